@@ -1,0 +1,172 @@
+// The stand-in backend: one process on loopback that plays the service's backend on every
+// channel the system uses. Each channel lives in channels/<name>.js and exports
+// `attach(ctx)`; this file only owns the listeners, the test controls and the lifetime.
+//
+//   node server.js [--port N] [--rpc-port N] [--lifetime SECONDS] [--seed FILE]
+//
+// Prints one line "READY {json}" on stdout once listening: {"port":N,"rpcPort":M,...}.
+// Test controls: POST /__control/<name> with a JSON body; GET /__control/state dumps state.
+import http from 'node:http';
+import net from 'node:net';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+function parseArgs(argv) {
+  const opts = { port: 0, rpcPort: 0, lifetime: 600, seed: null, host: '127.0.0.1' };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const next = () => argv[++i];
+    if (a === '--port') opts.port = Number(next());
+    else if (a === '--rpc-port') opts.rpcPort = Number(next());
+    else if (a === '--lifetime') opts.lifetime = Number(next());
+    else if (a === '--seed') opts.seed = next();
+    else if (a === '--host') opts.host = next();
+    else throw new Error(`unknown option ${a}`);
+  }
+  return opts;
+}
+
+export async function startBackend(opts = {}) {
+  opts = { port: 0, rpcPort: 0, lifetime: 600, seed: null, host: '127.0.0.1', ...opts };
+  const controls = new Map();
+  const routes = [];
+  const upgrades = [];
+  const rpcHandlers = [];
+  const state = { seed: opts.seed ? JSON.parse(fs.readFileSync(opts.seed, 'utf8')) : {} };
+  const log = (...args) => {
+    if (process.env.STANDIN_VERBOSE) console.error('[standin]', ...args);
+  };
+
+  const httpServer = http.createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://localhost');
+    if (url.pathname.startsWith('/__control/')) {
+      const name = url.pathname.slice('/__control/'.length);
+      const body = await readBody(req);
+      const fn = controls.get(name);
+      if (name === 'state' && !fn) return sendJson(res, 200, summarize(state));
+      if (!fn) return sendJson(res, 404, { error: `no control ${name}` });
+      try {
+        const out = await fn(body ? JSON.parse(body) : {});
+        return sendJson(res, 200, out ?? { ok: true });
+      } catch (e) {
+        return sendJson(res, 500, { error: String(e && e.message ? e.message : e) });
+      }
+    }
+    for (const route of routes) {
+      if (await route(req, res, url)) return;
+    }
+    sendJson(res, 404, { error: 'not found' });
+  });
+  httpServer.on('upgrade', (req, socket, head) => {
+    const url = new URL(req.url, 'http://localhost');
+    for (const handler of upgrades) {
+      if (handler(req, socket, head, url)) return;
+    }
+    socket.destroy();
+  });
+
+  // The CLI RPC: raw TCP, handed to whichever channel claims it.
+  const rpcServer = net.createServer((socket) => {
+    for (const handler of rpcHandlers) {
+      if (handler(socket)) return;
+    }
+    socket.destroy();
+  });
+
+  const ctx = {
+    state,
+    log,
+    opts,
+    control: (name, fn) => controls.set(name, fn),
+    route: (fn) => routes.push(fn),
+    upgrade: (fn) => upgrades.push(fn),
+    rpc: (fn) => rpcHandlers.push(fn),
+    sendJson,
+    readBody,
+  };
+
+  const dir = path.join(here, 'channels');
+  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.js')).sort()) {
+    const mod = await import(pathToFileURL(path.join(dir, file)).href);
+    if (typeof mod.attach === 'function') await mod.attach(ctx);
+  }
+
+  await new Promise((r) => httpServer.listen(opts.port, opts.host, r));
+  await new Promise((r) => rpcServer.listen(opts.rpcPort, opts.host, r));
+  const info = { port: httpServer.address().port, rpcPort: rpcServer.address().port };
+  for (const [k, v] of Object.entries(state.info || {})) info[k] = v;
+
+  // Bounded lifetime: a stand-in left behind by a crashed test ends by itself.
+  const timer = setTimeout(() => close(), opts.lifetime * 1000);
+  timer.unref();
+  const sockets = new Set();
+  httpServer.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  rpcServer.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  async function close() {
+    clearTimeout(timer);
+    for (const s of sockets) s.destroy();
+    await Promise.all([
+      new Promise((r) => httpServer.close(r)),
+      new Promise((r) => rpcServer.close(r)),
+    ]);
+  }
+  return { ...info, state, close, ctx };
+}
+
+function summarize(state) {
+  const out = {};
+  for (const [k, v] of Object.entries(state)) {
+    if (v && typeof v === 'object' && typeof v.toJSON !== 'function' && !Array.isArray(v)) {
+      out[k] = v.summary ? v.summary() : v;
+    } else out[k] = v;
+  }
+  return out;
+}
+
+export function sendJson(res, status, body, headers = {}) {
+  const text = JSON.stringify(body);
+  res.writeHead(status, { 'content-type': 'application/json', ...headers });
+  res.end(text);
+}
+
+export function readBody(req, limit = 16 * 1024 * 1024) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (c) => {
+      size += c.length;
+      if (size > limit) {
+        reject(new Error('body too large'));
+        req.destroy();
+      } else chunks.push(c);
+    });
+    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    req.on('error', reject);
+  });
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const opts = parseArgs(process.argv.slice(2));
+  const backend = await startBackend(opts);
+  const { close, state, ctx, ...info } = backend;
+  process.stdout.write(`READY ${JSON.stringify(info)}\n`);
+  const stop = async () => {
+    await close();
+    process.exit(0);
+  };
+  process.on('SIGTERM', stop);
+  process.on('SIGINT', stop);
+  // Ends with its parent: a closed stdin means the test that started us is gone.
+  process.stdin.on('end', stop);
+  process.stdin.resume();
+  setTimeout(stop, opts.lifetime * 1000).unref();
+}
