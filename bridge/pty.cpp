@@ -1,0 +1,391 @@
+#include "bridge/pty.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "bridge/shells.h"
+#include "bridge/toolpath.h"
+
+namespace {
+
+const int kCloseWaitMs = 2000;
+const int kWriteWaitMs = 1000;
+
+long long mono_ms(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+int map_spawn_errno(int e) {
+    switch (e) {
+        case ENOENT:
+        case ENOTDIR:
+            return ENOENT;
+        case EMFILE:
+        case ENFILE:
+            return EMFILE;
+        case EACCES:
+        case EPERM:
+            return EACCES;
+        case ENOMEM:
+        case EAGAIN:
+            return ENOMEM;
+        default:
+            return EIO;
+    }
+}
+
+// The agent's environment, which every shell inherits: pagers that never wait for a key.
+void set_shell_environment(void) {
+    static const char *const pagers[] = {"PAGER", "GH_PAGER", "GIT_PAGER", "MANPAGER",
+                                         "SYSTEMD_PAGER"};
+    for (const char *name : pagers) setenv(name, "cat", 1);
+    setenv("AWS_PAGER", "", 1);
+    setenv("PS1", "", 1);
+    setenv("PS2", "", 1);
+}
+
+// Orphans of a shell's session are re-parented to the agent, so that pty_close can reap them
+// instead of leaving zombies with a parent that never waits.
+void become_subreaper(void) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
+
+// The child side after fork: only async-signal-safe calls until exec.
+[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd,
+                             int err_fd) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; sig++) {
+        if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+    }
+    int e = 0;
+    int slave = -1;
+    if (setsid() < 0) {
+        e = errno;
+    } else if ((slave = open(slave_name, O_RDWR)) < 0) {
+        e = errno;
+    } else if (ioctl(slave, TIOCSCTTY, 0) < 0) {
+        e = errno;
+    } else if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0) {
+        e = errno;
+    } else if (cwd && *cwd && chdir(cwd) < 0) {
+        e = errno;
+    }
+    if (e == 0) {
+        if (slave > 2) close(slave);
+        const char *argv[4] = {shell, nullptr, nullptr, nullptr};
+        if (shell_wants_norc(shell)) {
+            argv[1] = "--norc";
+            argv[2] = "--noprofile";
+        }
+        execv(shell, (char *const *)argv);
+        e = errno;
+    }
+    ssize_t w = write(err_fd, &e, sizeof e);
+    (void)w;
+    _exit(127);
+}
+
+// Every process whose session is `sid`, except the calling process; at most cap.
+size_t session_members(pid_t sid, pid_t *out, size_t cap, bool zombies_only) {
+    DIR *d = opendir("/proc");
+    if (!d) return 0;
+    size_t n = 0;
+    struct dirent *de;
+    char path[64], buf[512];
+    while ((de = readdir(d)) != nullptr && n < cap) {
+        char *end;
+        long pid = strtol(de->d_name, &end, 10);
+        if (*end || pid <= 0 || pid == getpid()) continue;
+        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ssize_t r = read(fd, buf, sizeof buf - 1);
+        close(fd);
+        if (r <= 0) continue;
+        buf[r] = '\0';
+        // The command name may hold blanks and parentheses; the fields resume after the last ')'.
+        char *p = strrchr(buf, ')');
+        char state;
+        long ppid, pgrp, session;
+        if (!p || sscanf(p + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &session) != 4) continue;
+        if (session != sid) continue;
+        if (zombies_only && state != 'Z') continue;
+        out[n++] = (pid_t)pid;
+    }
+    closedir(d);
+    return n;
+}
+
+// Signals the shell's process group and then every member of its session; repeated a few times
+// because a member may fork while it is being looked for.
+void kill_session(pid_t sid, int sig) {
+    kill(-sid, sig);
+    kill(sid, sig);
+    pid_t members[512];
+    for (int round = 0; round < 4; round++) {
+        size_t n = session_members(sid, members, 512, false);
+        size_t live = 0;
+        for (size_t i = 0; i < n; i++) {
+            if (kill(members[i], sig) == 0) live++;
+        }
+        if (live == 0) break;
+    }
+}
+
+// Reaps the session's zombies that are the agent's children (the shell's orphans, re-parented
+// here), until none is left or the time is up.
+void reap_session(pid_t sid, long long until_ms) {
+    pid_t members[512];
+    for (;;) {
+        size_t n = session_members(sid, members, 512, false);
+        for (size_t i = 0; i < n; i++) waitpid(members[i], nullptr, WNOHANG);
+        if (n == 0 || mono_ms() >= until_ms) return;
+        struct timespec ts = {0, 2 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+}
+
+}  // namespace
+
+int pty_map_wait_status(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return -WTERMSIG(status);
+    return -1;
+}
+
+void pty_init(pty_handle *h) {
+    h->pid = 0;
+    h->master = -1;
+    h->running = 0;
+    h->exit_code = 0;
+}
+
+int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
+    pty_init(h);
+    path_prepend_tool_dirs();
+    become_subreaper();
+    if (!shell || !*shell) shell = shell_find(nullptr);
+
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) {
+        errno = map_spawn_errno(errno);
+        return -1;
+    }
+    char slave_name[128];
+    struct winsize ws = {};
+    ws.ws_col = PTY_COLS;
+    ws.ws_row = PTY_ROWS;
+    int err_pipe[2] = {-1, -1};
+    if (grantpt(master) < 0 || unlockpt(master) < 0 ||
+        ptsname_r(master, slave_name, sizeof slave_name) != 0 ||
+        ioctl(master, TIOCSWINSZ, &ws) < 0 || pipe2(err_pipe, O_CLOEXEC) < 0) {
+        int e = errno;
+        close(master);
+        errno = map_spawn_errno(e);
+        return -1;
+    }
+    set_shell_environment();
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        int e = errno;
+        close(master);
+        close(err_pipe[0]);
+        close(err_pipe[1]);
+        errno = map_spawn_errno(e);
+        return -1;
+    }
+    if (pid == 0) {
+        close(err_pipe[0]);
+        close(master);
+        child_exec(slave_name, shell, cwd, err_pipe[1]);
+    }
+    close(err_pipe[1]);
+    int child_errno = 0;
+    ssize_t r;
+    do {
+        r = read(err_pipe[0], &child_errno, sizeof child_errno);
+    } while (r < 0 && errno == EINTR);
+    close(err_pipe[0]);
+    if (r > 0) {
+        // exec failed: the child reported why and exits at once.
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        close(master);
+        errno = map_spawn_errno(child_errno);
+        return -1;
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    h->pid = pid;
+    h->master = master;
+    h->running = 1;
+    return 0;
+}
+
+long pty_read(pty_handle *h, void *buf, size_t cap) {
+    if (h->master < 0 || cap == 0) return 0;
+    ssize_t r;
+    do {
+        r = read(h->master, buf, cap);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 ? (long)r : 0;
+}
+
+static bool shell_gone(const pty_handle *h) {
+    if (!h->running) return true;
+    siginfo_t info;
+    info.si_pid = 0;
+    return waitid(P_PID, (id_t)h->pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
+int pty_write_all(pty_handle *h, const void *data, size_t len) {
+    if (h->master < 0 || shell_gone(h)) {
+        errno = EPIPE;
+        return -1;
+    }
+    const uint8_t *p = (const uint8_t *)data;
+    size_t done = 0;
+    long long until = mono_ms() + kWriteWaitMs;
+    while (done < len) {
+        ssize_t w = write(h->master, p + done, len - done);
+        if (w > 0) {
+            done += (size_t)w;
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno != EAGAIN) {
+            // EIO on a master means the terminal has no reader left: the shell is gone.
+            errno = (errno == EIO || errno == EPIPE) ? EPIPE : EIO;
+            return -1;
+        }
+        long long left = until - mono_ms();
+        if (left <= 0) {
+            errno = done ? EIO : EPIPE;
+            return -1;
+        }
+        struct pollfd pfd = {h->master, POLLOUT, 0};
+        poll(&pfd, 1, (int)left);
+    }
+    return 0;
+}
+
+size_t pty_input_convert(uint8_t *out, const uint8_t *in, size_t n) {
+    size_t o = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (in[i] == '\r' && i + 1 < n && in[i + 1] == '\n') {
+            out[o++] = '\r';
+            i++;
+        } else if (in[i] == '\n') {
+            out[o++] = '\r';
+        } else {
+            out[o++] = in[i];
+        }
+    }
+    return o;
+}
+
+int pty_write_input(pty_handle *h, const void *data, size_t len) {
+    const uint8_t *in = (const uint8_t *)data;
+    uint8_t chunk[PTY_WRITE_CHUNK];
+    size_t i = 0;
+    while (i < len) {
+        // A block of input never converts to more bytes than it holds; a CR LF pair is never
+        // split between two blocks, so the block may take one byte more than the chunk.
+        size_t n = len - i < (size_t)PTY_WRITE_CHUNK ? len - i : (size_t)PTY_WRITE_CHUNK;
+        size_t extra = (in[i + n - 1] == '\r' && i + n < len && in[i + n] == '\n') ? 1 : 0;
+        size_t out = pty_input_convert(chunk, in + i, n - extra);
+        if (extra) chunk[out++] = '\r';
+        if (pty_write_all(h, chunk, out) < 0) return -1;
+        i += n + extra;
+    }
+    return 0;
+}
+
+int pty_signal(pty_handle *h, int sig) {
+    if (h->pid <= 0) return 0;
+    kill_session(h->pid, sig);
+    return 1;
+}
+
+int pty_poll_exit(pty_handle *h, int *code) {
+    if (h->pid <= 0 || !h->running) return 0;
+    int status;
+    pid_t r = waitpid(h->pid, &status, WNOHANG);
+    if (r != h->pid) return 0;
+    h->running = 0;
+    h->exit_code = pty_map_wait_status(status);
+    *code = h->exit_code;
+    return 1;
+}
+
+int pty_close(pty_handle *h) {
+    int code = 0;
+    if (h->master >= 0) {
+        // Closing the master hangs up the terminal: the shell gets SIGHUP.
+        close(h->master);
+        h->master = -1;
+    }
+    if (h->pid > 0) {
+        long long until = mono_ms() + kCloseWaitMs;
+        if (h->running) {
+            int status;
+            for (;;) {
+                pid_t r = waitpid(h->pid, &status, WNOHANG);
+                if (r == h->pid) {
+                    code = pty_map_wait_status(status);
+                    break;
+                }
+                if (r < 0 || mono_ms() >= until) {
+                    kill_session(h->pid, SIGKILL);
+                    if (r == 0 && waitpid(h->pid, &status, 0) == h->pid)
+                        code = pty_map_wait_status(status);
+                    break;
+                }
+                struct timespec ts = {0, 2 * 1000 * 1000};
+                nanosleep(&ts, nullptr);
+            }
+            h->running = 0;
+        }
+        // Whatever the shell left running in its session ends here.
+        kill_session(h->pid, SIGKILL);
+        reap_session(h->pid, mono_ms() + kCloseWaitMs);
+    }
+    pty_init(h);
+    return code;
+}
+
+int pty_pollable_descriptor(const pty_handle *h) {
+    return h->master;
+}
+
+int pty_query_stdin_waiter(pid_t pid, int *value, int *password) {
+    (void)pid;
+    *value = 0;
+    *password = 0;
+    return 0;
+}
+
+size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap) {
+    (void)h;
+    if (cap > 0) buf[0] = '\0';
+    return 0;
+}
