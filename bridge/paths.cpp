@@ -3,13 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-const char *user_profile_dir() {
-    const char *dir = std::getenv("USERPROFILE");
-    if (dir && *dir) return dir;
-    dir = std::getenv("HOME");
-    return dir && *dir ? dir : nullptr;
-}
-
 int config_dir(char *buf, size_t cap) {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     int n;

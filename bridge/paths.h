@@ -4,9 +4,7 @@
 
 #include <cstddef>
 
-// The user's profile folder: USERPROFILE when set and not empty, else HOME; nullptr when
-// neither is usable.
-const char *user_profile_dir();
+#include "bridge/toolpath.h"  // user_profile_dir
 
 // The agent's config folder, which holds the credentials, the device policy and the lock's
 // process id files: $XDG_CONFIG_HOME/quellmoth when XDG_CONFIG_HOME is an absolute path,
