@@ -1,0 +1,152 @@
+#include "src/bridge_proc/bridge_command.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+extern char **environ;
+
+namespace quellmoth::bridge_proc {
+
+UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept {
+    if (this != &other) {
+        reset();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() {
+    reset();
+}
+
+int UniqueFd::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void UniqueFd::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::variant<BridgeCommand, std::string> build_bridge_command(
+    const std::string &executable, const std::vector<std::string> &args) {
+    BridgeCommand command;
+    if (executable.empty()) {
+        char path[PATH_MAX];
+        const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+        if (n < 0) return std::string(std::strerror(errno));
+        if (static_cast<size_t>(n) >= sizeof path) return std::string(std::strerror(ENAMETOOLONG));
+        command.program.assign(path, static_cast<size_t>(n));
+    } else {
+        command.program = executable;
+    }
+    command.argv.reserve(args.size() + 2);
+    command.argv.push_back(command.program);
+    command.argv.push_back("bridge");
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    return command;
+}
+
+namespace {
+
+// Frees the spawn attributes and file actions on every path out of start_bridge_child.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+};
+
+std::variant<std::pair<UniqueFd, UniqueFd>, int> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    return std::pair{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+}  // namespace
+
+std::variant<BridgeChild, std::string> start_bridge_child(const BridgeCommand &command) {
+    for (const auto &arg : command.argv) {
+        if (arg.find('\0') != std::string::npos) return std::string(std::strerror(EINVAL));
+    }
+    auto out_pipe = make_pipe();
+    if (auto *e = std::get_if<int>(&out_pipe)) return std::string(std::strerror(*e));
+    auto err_pipe = make_pipe();
+    if (auto *e = std::get_if<int>(&err_pipe)) return std::string(std::strerror(*e));
+    auto &[out_read, out_write] = std::get<0>(out_pipe);
+    auto &[err_read, err_write] = std::get<0>(err_pipe);
+
+    SpawnSetup setup;
+    int rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, out_write.get(), 1);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, err_write.get(), 2);
+    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attr, &all);
+    if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attr, &none);
+    if (rc == 0) rc = posix_spawnattr_setpgroup(&setup.attr, 0);
+    if (rc == 0) {
+        rc = posix_spawnattr_setflags(
+            &setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    }
+    if (rc != 0) return std::string(std::strerror(rc));
+
+    std::vector<char *> argv;
+    argv.reserve(command.argv.size() + 1);
+    for (const auto &arg : command.argv) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    rc = ::posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attr, argv.data(),
+                       environ);
+    if (rc != 0) return std::string(std::strerror(rc));
+
+    BridgeChild child;
+    child.pid = pid;
+    child.out = std::move(out_read);
+    child.err = std::move(err_read);
+    return child;
+}
+
+ChildPoll poll_child(pid_t pid) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return ChildPoll::Failed;
+    }
+    return info.si_pid == 0 ? ChildPoll::Running : ChildPoll::Ended;
+}
+
+void kill_child_group(pid_t pid) {
+    if (pid > 0) ::kill(-pid, SIGKILL);
+}
+
+std::optional<int> reap_child(pid_t pid) {
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, 0);
+        if (r == pid) return status;
+        if (r < 0 && errno == EINTR) continue;
+        return std::nullopt;
+    }
+}
+
+}  // namespace quellmoth::bridge_proc
