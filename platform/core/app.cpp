@@ -1,0 +1,170 @@
+#include "platform/app.h"
+
+#include "platform/log.h"
+
+namespace quellmoth::platform {
+namespace {
+
+constexpr const char *kTarget = "quellmoth_platform";
+// Events wait in the queue only while the UI thread is busy; past this many something is
+// wrong with the UI thread, and further events are refused rather than growing without end.
+constexpr size_t kMaxPendingEvents = 100000;
+
+}  // namespace
+
+App::App(Builder builder, Context context, RunEventCallback on_event)
+    : context_(std::move(context)),
+      paths_(context_.identifier),
+      plugins_(std::move(builder.plugins_)),
+      setup_(std::move(builder.setup_)),
+      states_(std::move(builder.states_)),
+      handler_(std::move(builder.handler_)),
+      on_event_(std::move(on_event)) {}
+
+App::~App() {
+    runtime_.shutdown();
+}
+
+Status App::post(std::function<void()> fn) {
+    return post_impl(std::move(fn));
+}
+
+void App::emit(std::string event, Json payload) {
+    bool schedule = false;
+    {
+        std::lock_guard lock(events_mu_);
+        if (events_.size() >= kMaxPendingEvents) {
+            log_error(kTarget, "event queue full; dropping event " + event);
+            return;
+        }
+        events_.push_back({std::move(event), std::move(payload)});
+        if (!drain_posted_) drain_posted_ = schedule = true;
+    }
+    if (schedule && !post([this] { drain_events(); })) {
+        std::lock_guard lock(events_mu_);
+        drain_posted_ = false;
+        events_.clear();  // the loop has ended: no web view is left to receive them
+    }
+}
+
+void App::drain_events() {
+    std::vector<EmittedEvent> batch;
+    {
+        std::lock_guard lock(events_mu_);
+        batch.swap(events_);
+        drain_posted_ = false;
+    }
+    for (const auto &e : batch) deliver_event_impl(kMainWindow, e);
+}
+
+size_t App::pending_events() const {
+    std::lock_guard lock(events_mu_);
+    return events_.size();
+}
+
+Window *App::window(std::string_view label) {
+    for (auto &w : windows_) {
+        if (w->label() == label) return w.get();
+    }
+    return nullptr;
+}
+
+std::vector<Window *> App::windows() {
+    std::vector<Window *> out;
+    for (auto &w : windows_) out.push_back(w.get());
+    return out;
+}
+
+Status App::add_plugin(Plugin p) {
+    if (p.setup) {
+        if (auto s = p.setup(*this); !s) return s;
+    }
+    plugins_.push_back(std::move(p));
+    return {};
+}
+
+Status App::boot() {
+    for (auto &p : plugins_) {
+        if (!p.setup) continue;
+        if (auto s = p.setup(*this); !s) {
+            return Status::err("plugin " + p.name + " failed to initialize: " + s.error());
+        }
+    }
+    dispatch_run_event({RunEventKind::Ready, {}, 0});
+    for (const auto &config : context_.windows) {
+        if (!config.create) continue;
+        auto created = create_window_impl(config);
+        if (!created)
+            return Status::err("cannot create window " + config.label + ": " + created.error());
+        windows_.push_back(std::move(*created));
+        Window &w = *windows_.back();
+        // Plugins added later (while running) see only windows created after them.
+        const size_t count = plugins_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (plugins_[i].on_window_ready) plugins_[i].on_window_ready(*this, w);
+        }
+    }
+    if (setup_) {
+        if (auto s = setup_(*this); !s) return s;
+    }
+    return {};
+}
+
+void App::dispatch_run_event(const RunEvent &event) {
+    const size_t count = plugins_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (plugins_[i].on_event) plugins_[i].on_event(*this, event);
+    }
+    if (on_event_) on_event_(*this, event);
+}
+
+void App::exit(int code) {
+    if (!on_ui_thread()) {
+        if (!post([this, code] { exit(code); })) exiting_ = true;
+        return;
+    }
+    if (exiting_.exchange(true)) return;
+    dispatch_run_event({RunEventKind::Exit, {}, code});
+    quit_loop_impl(code);
+}
+
+void App::window_closed(const std::string &label) {
+    dispatch_run_event({RunEventKind::WindowClosing, label, 0});
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+        if ((*it)->label() == label) {
+            // Keep the object until the close has been handled; the backend destroys the
+            // toolkit window itself.
+            if (windows_.size() == 1) {
+                exit(0);
+                return;
+            }
+            windows_.erase(it);
+            return;
+        }
+    }
+}
+
+void App::handle_ipc(IpcCall call) {
+    Invocation inv{std::move(call.command), std::move(call.args), call.window_label,
+                   std::move(call.responder)};
+    if (call.window_label != kMainWindow || !call.top_frame || !call.app_origin) {
+        inv.responder.reject("command " + inv.name +
+                             " not allowed: only the application's own pages may call it");
+        return;
+    }
+    if (!inv.args.is_object()) {
+        inv.responder.reject("invalid args for command `" + inv.name + "`: expected an object");
+        return;
+    }
+    if (inv.name.rfind("plugin:", 0) == 0) {
+        // Plugin commands are checked against the main window's capability; none is granted
+        // in this build, so each is refused the way an ungranted one is.
+        inv.responder.reject(inv.name + " not allowed. Command not found");
+        return;
+    }
+    if (!handler_ || !handler_(*this, inv)) {
+        inv.responder.reject("command " + inv.name + " not found");
+    }
+}
+
+}  // namespace quellmoth::platform

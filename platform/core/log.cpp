@@ -1,0 +1,87 @@
+#include "platform/log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace quellmoth::platform {
+namespace {
+
+std::mutex g_sink_mu;
+std::shared_ptr<LogSink> g_sink;
+
+}  // namespace
+
+std::string_view log_level_name(LogLevel level) {
+    switch (level) {
+        case LogLevel::Error:
+            return "ERROR";
+        case LogLevel::Warn:
+            return "WARN";
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Debug:
+            return "DEBUG";
+        case LogLevel::Trace:
+            return "TRACE";
+    }
+    return "INFO";
+}
+
+void set_log_sink(std::shared_ptr<LogSink> sink) {
+    std::lock_guard lock(g_sink_mu);
+    g_sink = std::move(sink);
+}
+
+std::shared_ptr<LogSink> log_sink() {
+    std::lock_guard lock(g_sink_mu);
+    return g_sink;
+}
+
+void log(LogLevel level, std::string_view target, std::string_view message) {
+    auto sink = log_sink();
+    if (sink && sink->enabled(level)) sink->write(level, target, message);
+}
+
+std::string escape_control(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\x%02x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string format_log_line(const std::tm &t, std::string_view target, LogLevel level,
+                            std::string_view message) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d][%02d:%02d:%02d]", t.tm_year + 1900,
+                  t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    std::string line = stamp;
+    line += '[';
+    line += escape_control(target);
+    line += "][";
+    line += log_level_name(level);
+    line += "] ";
+    line += escape_control(message);
+    return line;
+}
+
+}  // namespace quellmoth::platform

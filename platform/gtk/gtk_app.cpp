@@ -1,0 +1,366 @@
+// The GTK 3 + WebKitGTK 4.1 backend: the event loop, windows with their web views, the
+// application's URI scheme and the IPC message handler.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/app.h"
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/trace.h"
+#include "platform/log.h"
+
+extern const char kIpcPageScript[];
+extern const char kIpcBridgeScript[];
+
+namespace quellmoth::platform::gtk {
+namespace {
+
+constexpr const char *kTarget = "quellmoth_platform";
+// The application's own origin. Not "quellmoth": that is the deep-link scheme.
+constexpr const char *kScheme = "qmapp";
+constexpr const char *kOrigin = "qmapp://localhost";
+constexpr const char *kIpcWorld = "quellmoth-ipc";
+constexpr const char *kIpcHandler = "quellmothIpc";
+
+std::string env(const char *name) {
+    const char *v = std::getenv(name);
+    return v ? v : "";
+}
+
+Json os_info() {
+    struct utsname u {};
+    uname(&u);
+    char host[256] = {0};
+    gethostname(host, sizeof host - 1);
+    Json locale = nullptr;
+    for (const char *var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        std::string v = env(var);
+        if (v.empty() || v == "C" || v == "POSIX") continue;
+        v = v.substr(0, v.find('.'));
+        for (auto &c : v) c = c == '_' ? '-' : c;
+        locale = v;
+        break;
+    }
+    return {{"platform", "linux"},  {"family", "unix"}, {"arch", u.machine},
+            {"version", u.release}, {"type", "Linux"},  {"eol", "\n"},
+            {"exeExtension", ""},   {"hostname", host}, {"locale", locale}};
+}
+
+// The request's path as the page asked for it, before any decoding.
+std::string request_path(WebKitURISchemeRequest *request) {
+    const char *path = webkit_uri_scheme_request_get_path(request);
+    return path ? path : "/";
+}
+
+}  // namespace
+
+class GtkApp : public App {
+  public:
+    GtkApp(Builder builder, Context context, RunEventCallback on_event)
+        : App(std::move(builder), std::move(context), std::move(on_event)),
+          ui_thread_(std::this_thread::get_id()) {
+        const std::string fixture = env("QUELLMOTH_TEST_WEBUI_DIR");
+        if (!fixture.empty()) {
+            // Test hook, not a feature: GUI tests point the main view at a folder of fixture
+            // pages; it also enables the page report endpoint below.
+            test_assets_ = std::make_shared<DirectoryAssets>(fixture);
+        }
+        web_context_ = make_web_context();
+    }
+
+    ~GtkApp() override {
+        if (web_context_) g_object_unref(web_context_);
+    }
+
+    int run_loop() {
+        g_unix_signal_add(SIGTERM, on_signal, this);
+        g_unix_signal_add(SIGINT, on_signal, this);
+        g_unix_signal_add(SIGHUP, on_signal, this);
+        post([this] {
+            if (auto s = boot(); !s) {
+                std::fprintf(stderr, "error while running the application: %s\n",
+                             s.error().c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+        gtk_main();
+        {
+            std::lock_guard lock(post_mu_);
+            loop_ended_ = true;
+        }
+        return exit_code_;
+    }
+
+  protected:
+    Status post_impl(std::function<void()> fn) override {
+        std::lock_guard lock(post_mu_);
+        if (loop_ended_) return Status::err("the event loop is not running");
+        auto *boxed = new std::function<void()>(std::move(fn));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()> *>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            boxed, [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
+        return {};
+    }
+
+    bool on_ui_thread_impl() const override { return std::this_thread::get_id() == ui_thread_; }
+
+    Result<std::unique_ptr<Window>> create_window_impl(const WindowConfig &config) override {
+        WebKitUserContentManager *ucm = webkit_user_content_manager_new();
+        const bool main = config.label == kMainWindow;
+        if (main) install_ipc(ucm, config);
+        WebKitSettings *settings = webkit_settings_new();
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+        webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+        webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+        webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+        auto *view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                  "user-content-manager", ucm, "settings", settings,
+                                                  nullptr));
+        g_object_unref(settings);
+        g_object_unref(ucm);
+        auto window = std::make_unique<GtkWebWindow>(config, view);
+        g_signal_connect(window->gtk_window(), "delete-event", G_CALLBACK(on_delete), this);
+        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+        if (main) main_ = window.get();
+        webkit_web_view_load_uri(view, start_url(config.url).c_str());
+        return std::unique_ptr<Window>(std::move(window));
+    }
+
+    void deliver_event_impl(const std::string &window_label, const EmittedEvent &e) override {
+        if (window_label != kMainWindow || !main_) return;
+        const Json message = {{"event", e.event}, {"payload", e.payload}};
+        const std::string script =
+            "window.__quellmothDeliver && window.__quellmothDeliver(" +
+            Json(message.dump(-1, ' ', false, Json::error_handler_t::replace)).dump() + ")";
+        webkit_web_view_evaluate_javascript(main_->web_view(), script.c_str(), -1, kIpcWorld,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void quit_loop_impl(int code) override {
+        exit_code_ = code;
+        gtk_main_quit();
+    }
+
+    NativeMainWindow native_main_window_impl() override {
+        return main_ ? main_->native() : NativeMainWindow{};
+    }
+
+  private:
+    static std::string start_url(const std::string &url) {
+        if (url.find("://") != std::string::npos) return url;
+        return std::string(kOrigin) + "/" + (url.empty() || url[0] != '/' ? url : url.substr(1));
+    }
+
+    WebKitWebContext *make_web_context() {
+        std::string data = paths().app_data_dir() ? *paths().app_data_dir() + "/webview" : "";
+        std::string cache = paths().app_cache_dir() ? *paths().app_cache_dir() + "/webview" : "";
+        WebKitWebsiteDataManager *manager = webkit_website_data_manager_new(
+            "base-data-directory", data.empty() ? nullptr : data.c_str(), "base-cache-directory",
+            cache.empty() ? nullptr : cache.c_str(), nullptr);
+        WebKitWebContext *ctx = webkit_web_context_new_with_website_data_manager(manager);
+        if (!data.empty()) {
+            const std::string cookies = data + "/cookies.sqlite";
+            webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(ctx),
+                                                         cookies.c_str(),
+                                                         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        }
+        g_object_unref(manager);
+        webkit_web_context_register_uri_scheme(ctx, kScheme, on_scheme_request, this, nullptr);
+        WebKitSecurityManager *security = webkit_web_context_get_security_manager(ctx);
+        webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+        return ctx;
+    }
+
+    void install_ipc(WebKitUserContentManager *ucm, const WindowConfig &config) {
+        const Json init = {{"os", os_info()},
+                           {"app",
+                            {{"name", context().product_name},
+                             {"version", context().version.text()},
+                             {"identifier", context().identifier}}},
+                           {"window", {{"label", config.label}}}};
+        const std::string page = std::string(kIpcPageScript) + "(" + init.dump() + ");";
+        WebKitUserScript *page_script =
+            webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript *bridge_script = webkit_user_script_new_for_world(
+            kIpcBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kIpcWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(ucm, bridge_script);
+        webkit_user_content_manager_add_script(ucm, page_script);
+        webkit_user_script_unref(page_script);
+        webkit_user_script_unref(bridge_script);
+        webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kIpcHandler,
+                                                                               kIpcWorld);
+        g_signal_connect(
+            ucm, (std::string("script-message-with-reply-received::") + kIpcHandler).c_str(),
+            G_CALLBACK(on_ipc_message), this);
+    }
+
+    static gboolean on_ipc_message(WebKitUserContentManager *, JSCValue *value,
+                                   WebKitScriptMessageReply *reply, gpointer data) {
+        auto *self = static_cast<GtkApp *>(data);
+        webkit_script_message_reply_ref(reply);
+        // The reply may come from any thread; it is handed back to WebKit on the UI thread.
+        auto sink = [self, reply](CommandResult result) {
+            auto answer = [reply, result = std::move(result)] {
+                if (result.ok()) {
+                    const std::string text =
+                        result.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+                    JSCContext *js = jsc_context_new();
+                    JSCValue *v = jsc_value_new_string(js, text.c_str());
+                    webkit_script_message_reply_return_value(reply, v);
+                    g_object_unref(v);
+                    g_object_unref(js);
+                } else {
+                    webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+                }
+                webkit_script_message_reply_unref(reply);
+            };
+            if (self->on_ui_thread()) {
+                answer();
+            } else if (!self->post(answer)) {
+                // The loop has ended; WebKit is gone with it.
+            }
+        };
+        IpcCall call;
+        call.responder = Responder(sink);
+        // Only the main view's content manager has the handler, and only its top frame's
+        // isolated world has the script that posts to it.
+        call.window_label = self->main_ ? self->main_->label() : "";
+        call.top_frame = true;
+        const char *uri = self->main_ ? webkit_web_view_get_uri(self->main_->web_view()) : nullptr;
+        const std::string origin_prefix = std::string(kOrigin) + "/";
+        call.app_origin =
+            uri && std::strncmp(uri, origin_prefix.c_str(), origin_prefix.size()) == 0;
+        char *text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        Json message = text ? Json::parse(text, nullptr, false) : Json();
+        g_free(text);
+        if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+            call.responder.reject("malformed IPC message");
+            return TRUE;
+        }
+        call.command = message["cmd"].get<std::string>();
+        call.args = message.contains("args") ? message["args"] : Json::object();
+        self->handle_ipc(std::move(call));
+        return TRUE;
+    }
+
+    static void on_scheme_request(WebKitURISchemeRequest *request, gpointer data) {
+        auto *self = static_cast<GtkApp *>(data);
+        const std::string path = request_path(request);
+        if (self->test_assets_ && path == "/__test/report") {
+            self->test_report(request);
+            return;
+        }
+        const AssetProvider *assets =
+            self->test_assets_ ? self->test_assets_.get() : self->context().assets.get();
+        std::optional<ResolvedAsset> asset;
+        if (assets) asset = resolve_asset(*assets, path);
+        if (!asset) {
+            trace("asset-missing " + path);
+            GError *error =
+                g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path.c_str());
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+            return;
+        }
+        trace("asset " + path + " -> " + asset->key + " " + asset->mime + " " +
+              std::to_string(asset->bytes.size()));
+        std::string type = asset->mime;
+        if (type.rfind("text/", 0) == 0) type += ";charset=utf-8";
+        GBytes *bytes = g_bytes_new(asset->bytes.data(), asset->bytes.size());
+        GInputStream *stream = g_memory_input_stream_new_from_bytes(bytes);
+        WebKitURISchemeResponse *response =
+            webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+        webkit_uri_scheme_response_set_status(response, 200, "OK");
+        webkit_uri_scheme_response_set_content_type(response, type.c_str());
+        // fetch() sees only the headers set here, not the content type above.
+        SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", type.c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+    }
+
+    // Test hook: a fixture page reports a result line by requesting "/__test/report?<text>".
+    void test_report(WebKitURISchemeRequest *request) {
+        const char *uri = webkit_uri_scheme_request_get_uri(request);
+        const char *q = uri ? std::strchr(uri, '?') : nullptr;
+        const std::string text = q ? percent_decode(q + 1) : "";
+        std::printf("TEST-REPORT %s\n", escape_control(text).c_str());
+        std::fflush(stdout);
+        GInputStream *stream = g_memory_input_stream_new();
+        WebKitURISchemeResponse *response = webkit_uri_scheme_response_new(stream, 0);
+        webkit_uri_scheme_response_set_content_type(response, "text/plain");
+        SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", "text/plain");
+        webkit_uri_scheme_response_set_http_headers(response, headers);
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+    }
+
+    static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer) {
+        if (event == WEBKIT_LOAD_FINISHED) {
+            const char *uri = webkit_web_view_get_uri(view);
+            trace(std::string("load-finished ") + (uri ? uri : ""));
+        }
+    }
+
+    static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
+        auto *self = static_cast<GtkApp *>(data);
+        if (self->main_) self->window_closed(self->main_->label());
+        return TRUE;  // the window goes with the application
+    }
+
+    static gboolean on_signal(gpointer data) {
+        static_cast<GtkApp *>(data)->exit(0);
+        return G_SOURCE_CONTINUE;
+    }
+
+    std::thread::id ui_thread_;
+    std::mutex post_mu_;
+    bool loop_ended_ = false;
+    int exit_code_ = 0;
+    WebKitWebContext *web_context_ = nullptr;
+    GtkWebWindow *main_ = nullptr;
+    std::shared_ptr<DirectoryAssets> test_assets_;
+};
+
+}  // namespace quellmoth::platform::gtk
+
+namespace quellmoth::platform {
+
+int run(Builder builder, Context context, RunEventCallback on_event) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "quellmoth: cannot open the display\n");
+        return 1;
+    }
+    auto *app = new gtk::GtkApp(std::move(builder), std::move(context), std::move(on_event));
+    const int code = app->run_loop();
+    // The process ends with its loop. Workers may still wait on children or pipes, and WebKit
+    // tears down its processes by itself, so nothing is unwound beyond flushing the log.
+    if (auto sink = log_sink()) sink->flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+}  // namespace quellmoth::platform
