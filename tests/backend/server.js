@@ -89,7 +89,8 @@ export async function startBackend(opts = {}) {
   };
 
   const dir = path.join(here, 'channels');
-  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.js')).sort()) {
+  const files = fs.existsSync(dir) ? fs.readdirSync(dir) : [];
+  for (const file of files.filter((f) => f.endsWith('.js')).sort()) {
     const mod = await import(pathToFileURL(path.join(dir, file)).href);
     if (typeof mod.attach === 'function') await mod.attach(ctx);
   }
