@@ -139,7 +139,9 @@ int policy_open(const char *path, int flags, mode_t mode) {
     } else if (policy_resolve_path(path, target, sizeof target) < 0) {
         std::snprintf(target, sizeof target, "%s", path);
     }
-    return open(target, flags | O_CLOEXEC, mode);
+    // The resolved path ends in a link only when the link dangles or was swapped in since;
+    // either way it must not be followed (O_CREAT would create its target).
+    return open(target, flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 const char *policy_default_cwd() {

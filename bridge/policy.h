@@ -38,7 +38,7 @@ void policy_parse(const char *text, size_t text_size);
 // a usable policy. Relative paths are denied.
 bool policy_allows_path(const char *path);
 // open(2) of the resolved path when the policy allows it (no policy: the path as given after
-// tilde expansion); else -1 with errno EACCES. Add O_NOFOLLOW to refuse a last-moment link.
+// tilde expansion); else -1 with errno EACCES. Always with O_NOFOLLOW and O_CLOEXEC.
 int policy_open(const char *path, int flags, mode_t mode);
 // The first workspace of a usable policy, or nullptr.
 const char *policy_default_cwd();

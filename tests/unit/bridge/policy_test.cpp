@@ -190,6 +190,10 @@ TEST(Policy, OpenIsGuarded) {
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(policy_open((home / "w/leak").c_str(), O_RDONLY, 0), -1);
     EXPECT_EQ(errno, EACCES);
+    // A dangling link to outside: creating through it would write outside the workspace.
+    fs::create_symlink(home / "created-outside", home / "w/dangling");
+    EXPECT_EQ(policy_open((home / "w/dangling").c_str(), O_WRONLY | O_CREAT, 0600), -1);
+    EXPECT_FALSE(fs::exists(home / "created-outside"));
     int fd = policy_open((home / "w/new.txt").c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     close(fd);
