@@ -1,0 +1,265 @@
+#include "bridge/agent.h"
+
+#include <errno.h>
+#include <poll.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bridge/frames.h"
+#include "bridge/json.h"
+#include "bridge/main.h"
+#include "bridge/net.h"
+
+void agent_set_error(bridge_ctx *ctx, const char *fmt, ...) {
+    if (ctx->last_error[0] == '\0') {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(ctx->last_error, sizeof ctx->last_error, fmt, ap);
+        va_end(ap);
+    }
+    ctx->failed = 1;
+    ctx->closing = 1;
+}
+
+void agent_reset_attempt(bridge_ctx *ctx) {
+    std::memset(&ctx->ws, 0, sizeof ctx->ws);
+    ctx->ws.sock = -1;
+    noise_wipe(&ctx->noise);
+    ctx->closing = 0;
+    ctx->failed = 0;
+    ctx->identity_sent = 0;
+    ctx->authenticated = 0;
+    ctx->auth_sent_ms = 0;
+    ctx->closed_by_server = 0;
+    ctx->close_code = 0;
+    ctx->close_reason[0] = '\0';
+    ctx->last_error[0] = '\0';
+    secure_wipe(ctx->device_token, sizeof ctx->device_token);
+}
+
+void agent_build_api_url(char *buf, size_t size, const char *host, uint16_t port) {
+    const bool local = is_local_host(host);
+    if (local && port != 80) {
+        std::snprintf(buf, size, "%s://%s:%u", "http", host, static_cast<unsigned>(port));
+    } else {
+        std::snprintf(buf, size, "%s://%s", local ? "http" : "https", host);
+    }
+}
+
+long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
+    size_t pos = 0;
+    const char open[] = "{\"type\":\"auth\"";
+    if (json_append_raw(buf, cap, &pos, open, sizeof open - 1) != 0) return -1;
+    if (ctx->session_token) {
+        if (json_append_raw(buf, cap, &pos, ",\"sessionToken\":", 16) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->session_token, -1) != 0) {
+            return -1;
+        }
+    } else {
+        if (json_append_raw(buf, cap, &pos, ",\"deviceId\":", 12) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->device_id ? ctx->device_id : "", -1) != 0 ||
+            json_append_raw(buf, cap, &pos, ",\"secret\":", 10) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->device_secret ? ctx->device_secret : "", -1) !=
+                0) {
+            return -1;
+        }
+    }
+    if (ctx->vantrel) {
+        if (json_append_raw(buf, cap, &pos, ",\"vantrel\":true,\"todoId\":", 25) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->todo_id, -1) != 0 ||
+            json_append_raw(buf, cap, &pos, ",\"workspacePath\":", 17) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->workspace, -1) != 0) {
+            return -1;
+        }
+    }
+    if (json_append_raw(buf, cap, &pos, "}", 1) != 0) return -1;
+    return static_cast<long>(pos);
+}
+
+// ---- Call points of the run engine ----------------------------------------------------------
+// Until the dispatcher is built in, a message is handled as one of unknown type: no trace.
+static void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
+    (void)ctx;
+    (void)msg;
+    (void)len;
+}
+
+// The per-turn work of sessions, spare shells, jobs and a pending update.
+static void agent_turn(bridge_ctx *ctx, int64_t now) {
+    (void)now;
+    if (ctx->update_pending && ctx->vantrel) ctx->update_pending = 0;
+}
+
+// Everything an attempt opened ends here; sessions and the local listener stay.
+static void agent_end_attempt(bridge_ctx *ctx) {
+    ws_close(&ctx->ws);
+    noise_wipe(&ctx->noise);
+}
+
+static void send_auth(bridge_ctx *ctx) {
+    char frame[2048];
+    const long n = agent_build_auth(ctx, frame, sizeof frame);
+    if (n < 0) {
+        secure_wipe(frame, sizeof frame);
+        agent_set_error(ctx, "failed to build auth frame");
+        return;
+    }
+    const int r = agent_send_json(ctx, frame, static_cast<size_t>(n));
+    secure_wipe(frame, sizeof frame);
+    if (r != 0) {
+        agent_set_error(ctx, "failed to send auth frame");
+        return;
+    }
+    ctx->auth_sent_ms = now_ms();
+}
+
+void agent_on_ws_message(uint8_t opcode, const uint8_t *payload, size_t len, void *user) {
+    bridge_ctx *ctx = static_cast<bridge_ctx *>(user);
+    if (opcode != WS_OP_BINARY) return;
+    const uint32_t was_ready = ctx->noise.transport_ready;
+    const long n = noise_receive(&ctx->noise, payload, len, ctx->plain_buf, sizeof ctx->plain_buf);
+    if (n < 0) {
+        if (was_ready) {
+            agent_set_error(ctx, "noise decrypt failed (corrupt frame, replay, or out-of-order)");
+        } else {
+            agent_set_error(ctx,
+                            "noise handshake failed (server identity changed \xE2\x80\x94 re-run "
+                            "`%s login`)",
+                            BRIDGE_PROGRAM);
+        }
+        return;
+    }
+    if (n == 0) {
+        send_auth(ctx);
+        return;
+    }
+    wire_log("\xE2\x86\x90 recv", n, ctx->plain_buf);
+    if (!ctx->authenticated && ctx->auth_sent_ms != 0) {
+        ctx->authenticated = 1;
+        if (ctx->user_label && ctx->user_label[0]) {
+            std::fprintf(stderr, "\xE2\x9C\x93 Authenticated as %s\n", ctx->user_label);
+        } else {
+            std::fprintf(stderr, "\xE2\x9C\x93 Authenticated\n");
+        }
+        if (ctx->vantrel) {
+            std::fprintf(stdout, "BRIDGE_READY id=vantrel-%s\n", ctx->todo_id);
+            std::fflush(stdout);
+        }
+    }
+    agent_deliver(ctx, ctx->plain_buf, static_cast<size_t>(n));
+}
+
+static void send_identity(bridge_ctx *ctx) {
+    char frame[1024];
+    const long n = build_identity_frame(frame, sizeof frame);
+    if (n < 0 || agent_send_json(ctx, frame, static_cast<size_t>(n)) != 0) {
+        agent_set_error(ctx, "failed to send identity frame");
+        return;
+    }
+    ctx->identity_sent = 1;
+}
+
+static void record_ws_end(bridge_ctx *ctx) {
+    if (ctx->ws.close_received) {
+        ctx->close_code = ctx->ws.close_code;
+        ctx->closed_by_server = 1;
+        std::snprintf(ctx->close_reason, sizeof ctx->close_reason, "%s", ctx->ws.close_reason);
+    }
+}
+
+int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *device_secret,
+                            const char *host, uint16_t port, const char *path,
+                            const uint8_t *pinned_key) {
+    ctx->device_id = device_id;
+    ctx->device_secret = device_secret;
+    // The local discovery listener opens here once the identity component provides it.
+    agent_build_api_url(ctx->api_url, sizeof ctx->api_url, host, port);
+    ctx->backend_key_pinned = pinned_key ? 1 : 0;
+    if (noise_init(&ctx->noise, pinned_key) != 0) {
+        agent_set_error(ctx, "failed to initialize noise (bad server pubkey?)");
+        return -1;
+    }
+    if (ws_connect(&ctx->ws, host, port, path, AGENT_RX_CAP, AGENT_CONNECT_TIMEOUT_MS) != 0) {
+        agent_set_error(ctx, "%s", ctx->ws.error);
+        noise_wipe(&ctx->noise);
+        return -1;
+    }
+    if (noise_send_message1(&ctx->noise, &ctx->ws) != 0) {
+        agent_set_error(ctx, "failed to start noise handshake");
+        agent_end_attempt(ctx);
+        return -1;
+    }
+    const size_t nfds = static_cast<size_t>(ctx->max_sessions > 0 ? ctx->max_sessions : 1) + 2;
+    struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
+    if (!fds) {
+        agent_set_error(ctx, "out of memory allocating pollfds");
+        agent_end_attempt(ctx);
+        return -1;
+    }
+
+    while (!ctx->closing) {
+        nfds_t count = 0;
+        fds[count++] = {ctx->ws.sock, static_cast<short>(POLLIN | (ctx->ws.tx_len ? POLLOUT : 0)),
+                        0};
+        int listener_at = -1;
+        if (ctx->local_listener >= 0) {
+            listener_at = static_cast<int>(count);
+            fds[count++] = {ctx->local_listener, POLLIN, 0};
+        }
+        const int r = poll(fds, count, AGENT_POLL_MS);
+        if (r < 0 && errno != EINTR) {
+            agent_set_error(ctx, "poll failed (%s)", std::strerror(errno));
+            break;
+        }
+        if (r > 0) {
+            const short ev = fds[0].revents;
+            if (ev & (POLLERR | POLLNVAL)) {
+                agent_set_error(ctx, "socket error (revents=0x%x)", static_cast<unsigned>(ev));
+                break;
+            }
+            if (ev & (POLLIN | POLLHUP)) {
+                const int rr = ws_receive(&ctx->ws, agent_on_ws_message, ctx);
+                record_ws_end(ctx);
+                if (rr != 0 || ctx->ws.closed) {
+                    if (ctx->ws.error[0]) {
+                        agent_set_error(ctx, "%s", ctx->ws.error);
+                    } else if (ctx->identity_sent) {
+                        agent_set_error(ctx,
+                                        "peer closed connection (server died or network dropped)");
+                    } else {
+                        agent_set_error(ctx, "peer closed connection before authentication");
+                    }
+                    ws_flush(&ctx->ws);
+                    break;
+                }
+            }
+            if ((ev & POLLOUT) && ws_flush(&ctx->ws) != 0) {
+                agent_set_error(ctx, "%s", ctx->ws.error);
+                break;
+            }
+            (void)listener_at;
+        }
+        const int64_t now = now_ms();
+        if (ctx->noise.transport_ready && !ctx->identity_sent && ctx->auth_sent_ms != 0 &&
+            now - ctx->auth_sent_ms >= AGENT_IDENTITY_DELAY_MS) {
+            send_identity(ctx);
+            if (!ctx->identity_sent) break;
+        }
+        agent_turn(ctx, now);
+        if (ws_check_liveness(&ctx->ws, AGENT_PING_AFTER_MS, AGENT_DEAD_AFTER_MS)) {
+            agent_set_error(ctx, "%s",
+                            ctx->ws.error[0] ? ctx->ws.error : "connection liveness check failed");
+            break;
+        }
+        if (ctx->ws.tx_len && ws_flush(&ctx->ws) != 0) {
+            agent_set_error(ctx, "%s", ctx->ws.error);
+            break;
+        }
+    }
+    std::free(fds);
+    agent_end_attempt(ctx);
+    return ctx->failed;
+}
