@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// The output pipeline of a session's shell: terminal sequences stripped, everything before the
+// step's begin marker dropped, the end line with the exit code recognised and cut out, the rest
+// handed to the limiter. Reading and processing are separate, so that tests and fuzzing drive
+// the same calls as the tick: session_feed is everything after the read.
+
+struct run_ctx;
+struct session;
+
+enum { DRAIN_LIMIT = 65536 };
+
+// Reads once from the shell (never waits) and feeds what was read; returns the bytes read.
+long session_read_pty(run_ctx *ctx, session *s);
+
+// Processes bytes read from the shell; buf is modified (stripped in place).
+void session_feed(run_ctx *ctx, session *s, uint8_t *buf, size_t n);
+
+// Strips terminal sequences in place with the session's stripper state; the kept length.
+size_t strip_escapes(int32_t *state, uint8_t *buf, size_t n);
+
+// First occurrence of needle, or NULL (an empty needle is found at the start).
+const uint8_t *memmem_find(const uint8_t *buf, size_t len, const uint8_t *needle, size_t nlen);
+
+// The longest tail of pending that equals the first bytes of the step marker (at most its
+// length - 1); 0 when none.
+size_t marker_partial_suffix(const session *s);

@@ -1,0 +1,185 @@
+#pragma once
+// A run engine whose frames are recorded instead of sent, for the run engine's tests.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/dispatch.h"
+#include "bridge/net.h"
+#include "bridge/session.h"
+#include "bridge/tick.h"
+
+struct recorded_frame {
+    std::string type;  // output, exit, run_started, step_awaiting_input, step_done, error, ack,
+                       // pong, fc_error, fc_result, preview_error
+    std::string session_id, block_id, request_id, code, message, reason, data;
+    int exit_code = 0;
+    bool has_exit_code = false, timed_out = false, created = false, password = false;
+    std::string agent_id, edge_id;
+};
+
+struct run_fixture {
+    run_ctx ctx{};
+    std::vector<recorded_frame> frames;
+    size_t backlog = 0;
+
+    static run_fixture *self(void *arg) { return static_cast<run_fixture *>(arg); }
+    static std::string str(const char *p, size_t n) {
+        return p ? std::string(p, n) : std::string();
+    }
+
+    explicit run_fixture(int sessions = 4) {
+        std::string n = std::to_string(sessions);
+        setenv("BRIDGE_MAX_SESSIONS", n.c_str(), 1);
+        EXPECT_EQ(run_ctx_init(&ctx), 0);
+        unsetenv("BRIDGE_MAX_SESSIONS");
+        run_frames &f = ctx.frames;
+        f.arg = this;
+        f.output = [](void *a, const session *s, const uint8_t *d, size_t n) {
+            recorded_frame r;
+            r.type = "output";
+            r.session_id = s->id;
+            if (s->step_state == 1) r.block_id = s->block_id;
+            r.data.assign((const char *)d, n);
+            self(a)->frames.push_back(r);
+        };
+        f.exit = [](void *a, const session *s, int code) {
+            recorded_frame r;
+            r.type = "exit";
+            r.session_id = s->id;
+            r.block_id = s->block_id;
+            r.exit_code = code;
+            self(a)->frames.push_back(r);
+        };
+        f.run_started = [](void *a, const session *s, int created) {
+            recorded_frame r;
+            r.type = "run_started";
+            r.session_id = s->id;
+            r.block_id = s->block_id;
+            r.created = created;
+            self(a)->frames.push_back(r);
+        };
+        f.step_awaiting_input = [](void *a, const session *s, int pw, const char *reason) {
+            recorded_frame r;
+            r.type = "step_awaiting_input";
+            r.session_id = s->id;
+            r.block_id = s->block_id;
+            r.password = pw;
+            r.reason = reason;
+            self(a)->frames.push_back(r);
+        };
+        f.step_done = [](void *a, const session *s, int has, int code, int timed_out) {
+            recorded_frame r;
+            r.type = "step_done";
+            r.session_id = s->id;
+            r.block_id = s->block_id;
+            r.has_exit_code = has;
+            r.exit_code = code;
+            r.timed_out = timed_out;
+            self(a)->frames.push_back(r);
+        };
+        f.session_error = [](void *a, const char *sid, size_t sl, const char *bid, size_t bl,
+                             const char *code, const char *msg) {
+            recorded_frame r;
+            r.type = "error";
+            r.session_id = str(sid, sl);
+            r.block_id = str(bid, bl);
+            r.code = code;
+            r.message = msg;
+            self(a)->frames.push_back(r);
+        };
+        f.request_error = [](void *a, const char *sid, size_t sl, const char *rid, size_t rl,
+                             const char *code, const char *msg) {
+            recorded_frame r;
+            r.type = "error";
+            r.session_id = str(sid, sl);
+            r.request_id = str(rid, rl);
+            r.code = code;
+            r.message = msg;
+            self(a)->frames.push_back(r);
+        };
+        f.ack = [](void *a, const char *rid, size_t n) {
+            recorded_frame r;
+            r.type = "ack";
+            r.request_id = str(rid, n);
+            self(a)->frames.push_back(r);
+        };
+        f.pong = [](void *a, const char *rid, size_t n) {
+            recorded_frame r;
+            r.type = "pong";
+            r.request_id = str(rid, n);
+            self(a)->frames.push_back(r);
+        };
+        f.fc_error = [](void *a, const char *rid, size_t rl, const char *aid, size_t al,
+                        const char *eid, size_t el, const char *err) {
+            recorded_frame r;
+            r.type = "fc_error";
+            r.request_id = str(rid, rl);
+            r.agent_id = str(aid, al);
+            r.edge_id = str(eid, el);
+            r.message = err;
+            self(a)->frames.push_back(r);
+        };
+        f.preview_error = [](void *a, const char *rid, size_t n, const char *err) {
+            recorded_frame r;
+            r.type = "preview_error";
+            r.request_id = str(rid, n);
+            r.message = err;
+            self(a)->frames.push_back(r);
+        };
+        f.tx_backlog = [](void *a) { return self(a)->backlog; };
+    }
+    ~run_fixture() { run_ctx_free(&ctx); }
+
+    void dispatch(const std::string &msg) { agent_dispatch(&ctx, msg.data(), msg.size()); }
+
+    // Ticks until a frame of `type` has been recorded (or the time is up); true when it came.
+    bool tick_until(const std::string &type, int timeout_ms = 10000) {
+        int64_t until = now_ms() + timeout_ms;
+        while (now_ms() < until) {
+            for (const auto &f : frames)
+                if (f.type == type) return true;
+            session_tick(&ctx);
+            poll(nullptr, 0, 5);
+        }
+        for (const auto &f : frames)
+            if (f.type == type) return true;
+        return false;
+    }
+
+    std::string output() const {
+        std::string out;
+        for (const auto &f : frames)
+            if (f.type == "output") out += f.data;
+        return out;
+    }
+
+    // A session armed by hand, without a shell: the pipeline's input comes from the test.
+    session *armed_session(const char *mode = nullptr) {
+        session *s = &ctx.sessions[0];
+        memset(s, 0, sizeof *s);
+        pty_init(&s->pty);
+        s->in_use = 1;
+        strcpy(s->id, "00000000-0000-4000-8000-000000000000");
+        EXPECT_EQ(session_arm_step(s, "blk", 3, 0, mode, mode ? strlen(mode) : 0), 0);
+        s->step_state = 1;
+        return s;
+    }
+
+    std::vector<std::string> types() const {
+        std::vector<std::string> t;
+        for (const auto &f : frames)
+            if (t.empty() || f.type != "output" || t.back() != "output") t.push_back(f.type);
+        return t;
+    }
+
+    const recorded_frame *find(const std::string &type) const {
+        for (const auto &f : frames)
+            if (f.type == type) return &f;
+        return nullptr;
+    }
+};
