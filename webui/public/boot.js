@@ -1,0 +1,88 @@
+// Boot scripts of the start document: they run before the application's module so that the
+// first frame already has the right theme and no landing-page flash.
+(function () {
+  'use strict';
+  var STALE_CHUNK =
+    /ChunkLoadError|Loading chunk [\w-]+ failed|(Failed to|error) (load|fetch|loading)( dynamically imported)? (module|chunk)|Importing a module script failed/i;
+  var STALE_CHUNK_WINDOW_MS = 60000;
+
+  // Reloads once for a script chunk that a newer build replaced; a second failure within a
+  // minute on the same address is left to the error screen. Returns whether it reloads.
+  function reloadForStaleChunk(message) {
+    if (!STALE_CHUNK.test(String(message || ''))) return false;
+    try {
+      var key = '__chunkReload:' + location.pathname + location.search;
+      var last = Number(sessionStorage.getItem(key) || 0);
+      var now = Date.now();
+      if (last && now - last < STALE_CHUNK_WINDOW_MS) return false;
+      sessionStorage.setItem(key, String(now));
+    } catch (e) {
+      return false;
+    }
+    location.reload();
+    return true;
+  }
+  window.__quellmothStaleChunk = reloadForStaleChunk;
+  window.addEventListener('error', function (ev) {
+    reloadForStaleChunk((ev && ev.message) || (ev && ev.error && ev.error.message));
+  });
+  window.addEventListener('unhandledrejection', function (ev) {
+    var r = ev && ev.reason;
+    reloadForStaleChunk(r && r.message ? r.message : r);
+  });
+
+  try {
+    if (localStorage.getItem('appShell') === '1') {
+      var style = document.createElement('style');
+      style.id = 'anti-landing-flash';
+      style.textContent = '[data-landing]{display:none}';
+      document.head.appendChild(style);
+    }
+  } catch (e) {
+    /* storage disabled */
+  }
+
+  var theme = 'system';
+  try {
+    theme = localStorage.getItem('theme') || 'system';
+  } catch (e) {
+    /* storage disabled */
+  }
+  if (theme === 'system') {
+    theme = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
+  }
+  document.documentElement.classList.add(theme === 'light' ? 'light' : 'dark');
+
+  function restoreScroll() {
+    var saved = null;
+    try {
+      saved = JSON.parse(sessionStorage.getItem('tsr-scroll-restoration-v1_3') || 'null');
+    } catch (e) {
+      saved = null;
+    }
+    var entry = saved && saved[location.href];
+    if (entry && typeof entry === 'object') {
+      Object.keys(entry).forEach(function (selector) {
+        var pos = entry[selector] || {};
+        if (selector === 'window') window.scrollTo(pos.scrollX || 0, pos.scrollY || 0);
+        else {
+          var el = document.querySelector(selector);
+          if (el) {
+            el.scrollLeft = pos.scrollX || 0;
+            el.scrollTop = pos.scrollY || 0;
+          }
+        }
+      });
+      return;
+    }
+    if (location.hash) {
+      var target = document.getElementById(decodeURIComponent(location.hash.slice(1)));
+      if (target) {
+        target.scrollIntoView();
+        return;
+      }
+    }
+    window.scrollTo(0, 0);
+  }
+  document.addEventListener('DOMContentLoaded', restoreScroll);
+})();

@@ -1,0 +1,90 @@
+// This tab's id (sent as x-tab-id and as frontendId). A duplicated browser tab copies session
+// storage, so the first use asks the other tabs whether one already holds the id.
+import { createLogger } from '../lib/logger';
+import { readStorage, writeStorage } from '../lib/storage';
+
+const log = createLogger('tab-id');
+const KEY = 'tabId';
+const CHANNEL = 'tab-id-check';
+const CHECK_MS = 100;
+
+let tabId: string | null = null;
+
+export function newUuid(): string {
+  if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  const b = new Uint8Array(16);
+  crypto.getRandomValues(b);
+  b[6] = (b[6]! & 0x0f) | 0x40;
+  b[8] = (b[8]! & 0x3f) | 0x80;
+  const h = [...b].map((x) => x.toString(16).padStart(2, '0')).join('');
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+}
+
+interface PingMessage {
+  type: 'ping' | 'ping-response';
+  tabId: string;
+  from?: string;
+}
+
+// Each page keeps answering pings for its id for as long as it lives: a tab duplicated minutes
+// later must still find its twin. `from` keeps a page from answering its own ping.
+const pageNonce = newUuid();
+let responder: BroadcastChannel | null = null;
+
+function openChannel(): BroadcastChannel | null {
+  if (typeof BroadcastChannel === 'undefined') return null;
+  try {
+    return new BroadcastChannel(CHANNEL);
+  } catch {
+    return null;
+  }
+}
+
+function startResponder(): void {
+  if (responder) return;
+  responder = openChannel();
+  if (!responder) return;
+  const channel = responder;
+  channel.onmessage = (ev: MessageEvent<PingMessage>) => {
+    const msg = ev.data;
+    if (!msg || typeof msg !== 'object' || msg.type !== 'ping' || msg.from === pageNonce) return;
+    if (tabId && msg.tabId === tabId) channel.postMessage({ type: 'ping-response', tabId: msg.tabId, from: pageNonce });
+  };
+}
+
+function checkForTwin(id: string): void {
+  const channel = openChannel();
+  if (!channel) return;
+  let twin = false;
+  channel.onmessage = (ev: MessageEvent<PingMessage>) => {
+    const msg = ev.data;
+    if (msg && typeof msg === 'object' && msg.type === 'ping-response' && msg.tabId === id && msg.from !== pageNonce) {
+      twin = true;
+    }
+  };
+  channel.postMessage({ type: 'ping', tabId: id, from: pageNonce });
+  setTimeout(() => {
+    channel.close();
+    if (typeof window === 'undefined') return; // the page is gone
+    if (twin && tabId === id) {
+      const fresh = newUuid();
+      tabId = fresh;
+      writeStorage('session', KEY, fresh);
+      log.info(`Tab ID conflict detected for ${id}, generated new ID: ${fresh}`);
+      window.dispatchEvent(new CustomEvent('tabIdChanged', { detail: { newTabId: fresh } }));
+    } else {
+      log.info(`Tab ID ${id} is unique`);
+    }
+  }, CHECK_MS);
+}
+
+export function getTabId(): string {
+  if (typeof window === 'undefined') return 'server';
+  if (tabId) return tabId;
+  const stored = readStorage('session', KEY);
+  tabId = stored || newUuid();
+  if (!stored) writeStorage('session', KEY, tabId);
+  startResponder();
+  checkForTwin(tabId);
+  return tabId;
+}

@@ -1,0 +1,26 @@
+// One logger per module name. Only errors reach the console of a shipped build; information and
+// warnings are printed while logging is enabled (development builds, or tests that switch it on).
+let enabled = import.meta.env.DEV;
+
+export function setLoggingEnabled(on: boolean): void {
+  enabled = on;
+}
+
+export interface Logger {
+  info(...args: unknown[]): void;
+  warn(...args: unknown[]): void;
+  error(...args: unknown[]): void;
+}
+
+export function createLogger(module: string): Logger {
+  const prefix = `[${module}]`;
+  return {
+    info: (...args) => {
+      if (enabled) console.info(prefix, ...args);
+    },
+    warn: (...args) => {
+      if (enabled) console.warn(prefix, ...args);
+    },
+    error: (...args) => console.error(prefix, ...args),
+  };
+}

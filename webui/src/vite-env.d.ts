@@ -1,0 +1,9 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  readonly VITE_QUELLMOTH_API_URL?: string;
+  readonly VITE_QUELLMOTH_SITES_URL?: string;
+  readonly VITE_QUELLMOTH_PUBLISHABLE_KEY?: string;
+  readonly VITE_QUELLMOTH_EXTENSION_ID?: string;
+  readonly VITE_QUELLMOTH_GOOGLE_CLIENT_ID?: string;
+}
