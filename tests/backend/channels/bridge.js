@@ -1,0 +1,133 @@
+// The bridge agent's side of the backend: WebSocket "/ws/v2/bridge", every message one
+// binary frame, Noise NX as responder (noise-nx.js), then JSON inside the transport.
+//
+// Controls (POST /__control/<name>):
+//   bridge/seed      {devices:[{deviceId, secret}], sessionTokens:[...], greet:bool,
+//                     staticKey:hex}         seeded credentials and behaviour
+//   bridge/info      {}                      -> {publicKey, connections, accepted, attempts}
+//   bridge/push      {message}               send a JSON message to the newest agent
+//   bridge/received  {clear:bool}            -> {messages:[...]} what agents sent (auth redacted)
+//   bridge/close     {code, reason}          WebSocket CLOSE to every agent
+//   bridge/drop      {}                      destroy every agent's TCP connection
+//   bridge/down      {ms}                    refuse upgrades for that long
+import { WebSocketServer } from 'ws';
+import { NxResponder, keyPair, toHex, fromHex } from './noise-nx.js';
+
+export async function attach(ctx) {
+  const wss = new WebSocketServer({ noServer: true, maxPayload: 8 * 1024 * 1024 });
+  const st = {
+    static: keyPair(),
+    devices: new Map(),
+    sessionTokens: new Set(),
+    greet: true,
+    conns: new Set(),
+    received: [],
+    attempts: 0,
+    accepted: 0,
+    downUntil: 0,
+    summary() {
+      return { publicKey: toHex(this.static.publicKey), connections: this.conns.size, accepted: this.accepted, attempts: this.attempts };
+    },
+  };
+  ctx.state.bridge = st;
+  const seedFrom = (seed) => {
+    if (!seed) return;
+    for (const d of seed.devices || []) st.devices.set(d.deviceId, d.secret);
+    for (const t of seed.sessionTokens || []) st.sessionTokens.add(t);
+    if (typeof seed.greet === 'boolean') st.greet = seed.greet;
+    if (seed.staticKey) st.static = keyPair(fromHex(seed.staticKey));
+  };
+  seedFrom(ctx.state.seed && ctx.state.seed.bridge);
+
+  ctx.upgrade((req, socket, head, url) => {
+    if (url.pathname !== '/ws/v2/bridge') return false;
+    st.attempts++;
+    if (Date.now() < st.downUntil) {
+      socket.destroy();
+      return true;
+    }
+    wss.handleUpgrade(req, socket, head, (ws) => serve(ws));
+    return true;
+  });
+
+  function serve(ws) {
+    const conn = { ws, responder: new NxResponder({ staticKey: st.static }), cipher: null, authed: false };
+    st.conns.add(conn);
+    ws.on('close', () => st.conns.delete(conn));
+    ws.on('error', () => {});
+    const send = (obj) => {
+      const text = typeof obj === 'string' ? obj : JSON.stringify(obj);
+      ws.send(Buffer.from(conn.cipher.send.encrypt(new Uint8Array(0), new TextEncoder().encode(text))));
+    };
+    conn.send = send;
+    ws.on('message', (data, isBinary) => {
+      if (!isBinary) return;
+      const msg = new Uint8Array(data);
+      try {
+        if (!conn.cipher) {
+          conn.responder.readMessage1(msg);
+          ws.send(Buffer.from(conn.responder.writeMessage2()));
+          conn.cipher = conn.responder.split();
+          return;
+        }
+        const text = new TextDecoder().decode(conn.cipher.recv.decrypt(new Uint8Array(0), msg));
+        let obj;
+        try {
+          obj = JSON.parse(text);
+        } catch {
+          obj = { unparsed: text };
+        }
+        if (!conn.authed && obj.type === 'auth') return authenticate(conn, obj);
+        st.received.push(obj);
+        ctx.log('bridge recv', text.slice(0, 200));
+      } catch (e) {
+        ctx.log('bridge noise failure', e.message);
+        ws.close(1002, 'noise failure');
+      }
+    });
+  }
+
+  function authenticate(conn, auth) {
+    // What the test sees of an auth frame: which credential, never its value.
+    st.received.push({ type: 'auth', deviceId: auth.deviceId, hasSecret: typeof auth.secret === 'string', hasSessionToken: typeof auth.sessionToken === 'string', vantrel: auth.vantrel, todoId: auth.todoId });
+    if (auth.sessionToken !== undefined) {
+      if (!st.sessionTokens.has(auth.sessionToken)) return conn.ws.close(4403, 'session token rejected');
+    } else if (!auth.deviceId || st.devices.get(auth.deviceId) !== auth.secret) {
+      return conn.ws.close(4401, 'invalid device credentials');
+    }
+    conn.authed = true;
+    st.accepted++;
+    if (st.greet) conn.send({ type: 'ping', requestId: 'hello' });
+  }
+
+  const newest = () => [...st.conns].filter((c) => c.authed).pop();
+  ctx.control('bridge/seed', (body) => {
+    seedFrom(body);
+    return st.summary();
+  });
+  ctx.control('bridge/info', () => st.summary());
+  ctx.control('bridge/push', (body) => {
+    const c = newest();
+    if (!c) throw new Error('no authenticated agent');
+    c.send(body.message);
+    return { ok: true };
+  });
+  ctx.control('bridge/received', (body) => {
+    const messages = st.received.slice();
+    if (body.clear) st.received.length = 0;
+    return { messages };
+  });
+  ctx.control('bridge/close', (body) => {
+    for (const c of st.conns) c.ws.close(body.code ?? 1000, body.reason ?? '');
+    return { closed: st.conns.size };
+  });
+  ctx.control('bridge/drop', () => {
+    const n = st.conns.size;
+    for (const c of st.conns) c.ws.terminate();
+    return { dropped: n };
+  });
+  ctx.control('bridge/down', (body) => {
+    st.downUntil = Date.now() + (body.ms ?? 0);
+    return { ok: true };
+  });
+}

@@ -1,0 +1,178 @@
+// The real agent against the stand-in backend on loopback: handshake, authentication, the
+// server's close codes, reconnection and one agent per device.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { backend, device, makeHome, writeCredentials, startBridge, waitFor } from './harness.js';
+
+const AUTH = /✓ Authenticated/;
+
+test('authenticates with the pinned key and sends auth, then identity', async () => {
+  const dev = device(1);
+  const b = await backend({ devices: [dev] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey, email: 'ada@example.com' });
+  const p = startBridge(home, b.port);
+  try {
+    await p.waitFor(/✓ Authenticated as ada@example.com/);
+    await waitFor(async () => (await b.control('bridge/received')).messages.some((m) => m.type === 'identity'));
+    const { messages } = await b.control('bridge/received');
+    assert.equal(messages[0].type, 'auth');
+    assert.equal(messages[0].deviceId, dev.deviceId);
+    assert.equal(messages[0].hasSecret, true);
+    assert.match(p.stderr, /Connecting to 127\.0\.0\.1:\d+ \(device: dev-1-01…, bridge d1d7fa9\) \.\.\./);
+    // Secrets never reach the output.
+    assert.ok(!p.stderr.includes(dev.secret));
+  } finally {
+    await p.stop();
+    await b.close();
+  }
+});
+
+test('a server key that differs from the pinned one fails the handshake and retries', async () => {
+  const dev = device(2);
+  const b = await backend({ devices: [dev] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: 'ab'.repeat(32) });
+  const p = startBridge(home, b.port);
+  try {
+    await p.waitFor(/Connection failed: noise handshake failed \(server identity changed/);
+    await p.waitFor(/Reconnecting in 1s \(attempt 1\/20\)/);
+    await p.waitFor(/Reconnecting in 2s \(attempt 2\/20\)/);
+    // The same failure in a row is printed once.
+    assert.equal(p.count('Connection failed'), 1);
+    assert.equal((await b.control('bridge/info')).accepted, 0);
+  } finally {
+    await p.stop();
+    await b.close();
+  }
+});
+
+test('4401 with unchanged credentials prints the hint once and keeps retrying', async () => {
+  const dev = device(3);
+  const b = await backend({ devices: [{ deviceId: dev.deviceId, secret: 'something-else' }] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey });
+  const p = startBridge(home, b.port);
+  try {
+    await p.waitFor(/Disconnected by server \(code=4401\): invalid device credentials\./);
+    await p.waitFor(/Device credentials rejected by server/);
+    await p.waitFor(/attempt 3\/20/);
+    assert.equal(p.count('Device credentials rejected'), 1);
+    assert.equal(p.exited, null);
+  } finally {
+    await p.stop();
+    await b.close();
+  }
+});
+
+test('4401 after new credentials were saved adopts them and reconnects at once', async () => {
+  const old = device(4);
+  const fresh = device(5);
+  const b = await backend({ devices: [fresh] });
+  const home = makeHome();
+  writeCredentials(home, { ...old, publicKey: b.publicKey });
+  const p = startBridge(home, b.port);
+  try {
+    await p.waitFor(/code=4401/);
+    writeCredentials(home, { ...fresh, publicKey: b.publicKey });
+    await p.waitFor(/Credentials changed on disk — reloading and reconnecting\.\.\./, 15000);
+    await p.waitFor(AUTH);
+    const { messages } = await b.control('bridge/received');
+    assert.equal(messages.filter((m) => m.type === 'auth').pop().deviceId, fresh.deviceId);
+  } finally {
+    await p.stop();
+    await b.close();
+  }
+});
+
+test('4403 ends the agent with exit code 1', async () => {
+  const dev = device(6);
+  const b = await backend({ devices: [dev] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey });
+  const p = startBridge(home, b.port);
+  try {
+    await p.waitFor(AUTH);
+    await b.control('bridge/close', { code: 4403, reason: 'token expired' });
+    const { code } = await p.exit;
+    assert.equal(code, 1);
+    assert.match(p.stderr, /Disconnected by server \(code=4403\): token expired\./);
+    assert.match(p.stderr, /error: vantrel session token rejected by server \(expired\?\)\./);
+  } finally {
+    await p.stop();
+    await b.close();
+  }
+});
+
+test('a dropped TCP connection is followed by a reconnect that authenticates again', async () => {
+  const dev = device(7);
+  const b = await backend({ devices: [dev] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey });
+  const p = startBridge(home, b.port);
+  try {
+    await p.waitFor(AUTH);
+    await b.control('bridge/down', { ms: 300 });
+    await b.control('bridge/drop');
+    await p.waitFor(/Connection failed: TCP EOF \(peer closed without WS CLOSE\)\./);
+    await p.waitFor(/Reconnecting in 1s \(attempt 1\/60\)/);
+    await waitFor(() => p.count('✓ Authenticated') === 2, 15000, () => p.stderr);
+    assert.equal((await b.control('bridge/info')).accepted, 2);
+  } finally {
+    await p.stop();
+    await b.close();
+  }
+});
+
+test('a second agent for the same device is refused; --kill takes over', async () => {
+  const dev = device(8);
+  const b = await backend({ devices: [dev] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey });
+  const first = startBridge(home, b.port);
+  let second, third;
+  try {
+    await first.waitFor(AUTH);
+    const pidFile = path.join(home, '.config/quellmoth', `bridge-${dev.deviceId}.pid`);
+    assert.equal(fs.readFileSync(pidFile, 'utf8'), `${first.child.pid}\n`);
+    second = startBridge(home, b.port);
+    const { code } = await second.exit;
+    assert.equal(code, 1);
+    assert.match(second.stderr, /error: another quellmoth-bridge is already running for device dev-8-01… \(, profile dev\)\./);
+    assert.match(second.stderr, new RegExp(`It is pid ${first.child.pid}`));
+    third = startBridge(home, b.port, ['--kill']);
+    await third.waitFor(new RegExp(`kill: stopping existing bridge \\(pid ${first.child.pid}\\)`));
+    const gone = await first.exit;
+    assert.equal(gone.signal, 'SIGKILL');
+    await third.waitFor(AUTH);
+  } finally {
+    await first.stop();
+    if (second) await second.stop();
+    if (third) await third.stop();
+    await b.close();
+  }
+});
+
+test('--kill leaves a process that is not our bridge alone', async () => {
+  const dev = device(9);
+  const b = await backend({ devices: [dev] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey });
+  const first = startBridge(home, b.port);
+  try {
+    await first.waitFor(AUTH);
+    // A pid file naming this test's own process: --kill must not signal it.
+    const pidFile = path.join(home, '.config/quellmoth', `bridge-${dev.deviceId}.pid`);
+    fs.writeFileSync(pidFile, `${process.pid}\n`);
+    const other = startBridge(home, b.port, ['--kill']);
+    const { code } = await other.exit;
+    assert.equal(code, 1);
+    assert.match(other.stderr, /already running/);
+    assert.equal(first.exited, null);
+  } finally {
+    await first.stop();
+    await b.close();
+  }
+});

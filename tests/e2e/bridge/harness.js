@@ -1,0 +1,77 @@
+// Shared pieces of the agent's end-to-end tests: the stand-in backend in this process, a
+// temporary HOME with seeded credentials, and the real executable with its output watched.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { startBackend } = await import(path.join(here, '../../backend/server.js'));
+
+export const EXE = process.env.QUELLMOTH_EXE || path.join(here, '../../../build/bin/quellmoth');
+
+export async function backend(seed = {}) {
+  const b = await startBackend({ lifetime: 120 });
+  const control = async (name, body = {}) => {
+    const r = await fetch(`http://127.0.0.1:${b.port}/__control/${name}`, {
+      method: 'POST',
+      body: JSON.stringify(body),
+    });
+    const out = await r.json();
+    if (r.status !== 200) throw new Error(`${name}: ${out.error}`);
+    return out;
+  };
+  const info = await control('bridge/seed', seed);
+  return { ...b, control, publicKey: info.publicKey };
+}
+
+export function device(n = 1) {
+  return { deviceId: `dev-${n}-0123456789abcdef`, secret: `secret-${n}-${Math.random().toString(36).slice(2)}` };
+}
+
+// A HOME whose credentials hold `profile` under the name the agent picks for a loopback
+// host ("dev").
+export function makeHome() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-bridge-'));
+}
+
+export function writeCredentials(home, { deviceId, secret, publicKey, email = '' }) {
+  const dir = path.join(home, '.config', 'quellmoth');
+  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const profile = { deviceId, deviceSecret: secret, backendPubkey: publicKey };
+  if (email) profile.userEmail = email;
+  fs.writeFileSync(path.join(dir, 'credentials.json'), JSON.stringify({ sets: { dev: profile } }, null, 2), { mode: 0o600 });
+}
+
+export function startBridge(home, port, extra = [], env = {}) {
+  const child = spawn(EXE, ['bridge', '--host', '127.0.0.1', '--port', String(port), ...extra], {
+    env: {
+      PATH: process.env.PATH,
+      HOME: home,
+      BRIDGE_TEST_BACKOFF_SCALE: '0.02',
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const proc = { child, stderr: '', stdout: '', exited: null };
+  child.stderr.on('data', (d) => (proc.stderr += d));
+  child.stdout.on('data', (d) => (proc.stdout += d));
+  proc.exit = new Promise((resolve) => child.on('exit', (code, signal) => resolve((proc.exited = { code, signal }))));
+  proc.waitFor = (pattern, ms = 10000, from = 0) => waitFor(() => pattern.test(proc.stderr.slice(from)), ms, () => proc.stderr);
+  proc.count = (pattern) => (proc.stderr.match(new RegExp(pattern, 'g')) || []).length;
+  proc.stop = async () => {
+    if (!proc.exited) child.kill('SIGKILL');
+    await proc.exit;
+  };
+  return proc;
+}
+
+export async function waitFor(check, ms = 10000, describe = () => '') {
+  const until = Date.now() + ms;
+  while (Date.now() < until) {
+    if (await check()) return;
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  throw new Error(`timed out waiting; output so far:\n${describe()}`);
+}
