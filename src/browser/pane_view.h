@@ -1,0 +1,90 @@
+// The web-view layer under the browser panes: what the pane logic asks of a pane's web view,
+// and what a web view reports back through the pane's handlers. All of it runs on the UI thread.
+#pragma once
+
+#include "browser/bounds.h"
+#include "browser/one_shot.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace quellmoth::browser {
+
+// nullopt is success; otherwise the error text.
+using Failure = std::optional<std::string>;
+
+enum class ImageFormat : uint8_t { png = 0, jpeg = 1 };
+
+// A capture's outcome: the encoded image, or the capture's error text.
+struct Captured {
+    bool ok = false;
+    std::string data;  // image bytes when ok, else the error text
+};
+
+enum class LoadPhase { started, finished };
+
+// What a pane's web view reports. Set once at creation; the web view never calls a handler
+// after it has been closed.
+struct PaneHandlers {
+    // A navigation is about to start: true lets it go on.
+    std::function<bool(const std::string &url)> navigation;
+    // A new document began to load (started) and its navigation ended (finished).
+    std::function<void(LoadPhase phase, const std::string &url)> page_load;
+    std::function<void(const std::string &title)> title_changed;
+    // A text posted through window.ipc.postMessage.
+    std::function<void(std::string text)> ipc;
+    // The page asked for a new window: true opens it as a popup of the web view's own.
+    std::function<bool(const std::string &url, bool has_size)> new_window;
+    // A download began, identified by a number unique in the process; path is its destination.
+    std::function<void(uint64_t download, const std::string &url, const std::string &path)>
+        download_started;
+    // A download ended; path is reported only when it completed.
+    std::function<void(uint64_t download, const std::string &url,
+                       const std::optional<std::string> &path, bool success)>
+        download_completed;
+};
+
+class PaneView {
+  public:
+    virtual ~PaneView() = default;  // closes the web view
+
+    // The applied rectangle, in logical pixels of the parent window.
+    virtual Failure set_bounds(const Bounds &rect) = 0;
+    virtual Failure set_visible(bool visible) = 0;
+    virtual Failure reload() = 0;
+    virtual void open_devtools() = 0;
+    virtual Failure navigate(const std::string &url) = 0;
+    // Starts a script in the top document; its completion is not waited for.
+    virtual Failure run_script(const std::string &script) = 0;
+    virtual std::optional<std::string> current_url() = 0;
+    // Starts a capture of what the pane shows; the outcome goes to reply (dropping it unsent
+    // tells the waiting command that the capture was dropped).
+    virtual void capture(ImageFormat format, Sender<Captured> reply) = 0;
+    // Runs then once everything the page has sent before now has been taken in, so that the
+    // address the web view reports is up to date.
+    virtual void after_page_settles(std::function<void()> then) = 0;
+};
+
+struct PaneSetup {
+    std::filesystem::path data_dir;  // the shared profile's folder, used by the first creation
+    std::string url;                 // already http(s) or about:blank
+    std::string id;
+    Bounds rect;  // the applied rectangle
+    bool visible = false;
+    void *calling_view = nullptr;  // the web view whose page asked for the pane
+};
+
+class WebViewLayer {
+  public:
+    virtual ~WebViewLayer() = default;
+    // Builds the pane's web view with its handlers and scripts, then starts loading setup.url.
+    virtual std::variant<std::unique_ptr<PaneView>, std::string> create(const PaneSetup &setup,
+                                                                        PaneHandlers handlers) = 0;
+};
+
+}  // namespace quellmoth::browser

@@ -1,0 +1,29 @@
+// The UI-thread operations of the browser commands and the page handlers of a pane.
+#pragma once
+
+#include "browser/bounds.h"
+#include "browser/pane_view.h"
+
+#include <optional>
+#include <string>
+
+namespace quellmoth::browser {
+
+Failure create_browser(void *calling_view, const std::string &id, const std::string &url,
+                       const Bounds &bounds, bool visible);
+Failure browser_destroy_task(const std::string &id);
+Failure place_browser(const std::string &id, const Bounds &bounds, bool visible);
+Failure navigate_browser(const std::string &id, const std::string &url, uint64_t nav);
+Failure history_go_in_browser(const std::string &id, const std::string &script);
+Failure reload_browser(const std::string &id);
+Failure open_browser_devtools(const std::string &id);
+Failure eval_in_browser(const std::string &id, const std::string &script,
+                        const std::optional<std::string> &prelude);
+Failure capture_browser(const std::string &id, ImageFormat format, Sender<Captured> reply);
+
+// The body of every pane's page-message handler.
+void handle_browser_ipc(const std::string &id, std::string text);
+// True to let a navigation go on; mailto and tel go to the system's handler instead.
+bool allow_browser_navigation(const std::string &url);
+
+}  // namespace quellmoth::browser
