@@ -66,6 +66,12 @@ const char *json_skip_object(const char *p, const char *end, int depth);
 // ---- Writer -------------------------------------------------------------------------------
 // Each append returns 0, or -1 when it does not fit; on -1 the caller drops the whole text.
 int json_append_raw(char *buf, size_t cap, size_t *pos, const void *bytes, size_t count);
+// A NUL-terminated text copied as it is (the literal pieces of a frame).
+inline int json_append_text(char *buf, size_t cap, size_t *pos, const char *text) {
+    size_t n = 0;
+    while (text[n] != '\0') n++;
+    return json_append_raw(buf, cap, pos, text, n);
+}
 // Quoted and escaped; a negative len means the text runs to its NUL.
 int json_append_string(char *buf, size_t cap, size_t *pos, const char *text, long len);
 // Decimal text of a signed integer.
