@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "bridge/frames.h"
+#include "bridge/identity.h"
 #include "bridge/json.h"
+#include "bridge/localep.h"
 #include "bridge/main.h"
 #include "bridge/net.h"
 
@@ -153,8 +155,8 @@ void agent_on_ws_message(uint8_t opcode, const uint8_t *payload, size_t len, voi
 }
 
 static void send_identity(bridge_ctx *ctx) {
-    char frame[1024];
-    const long n = build_identity_frame(frame, sizeof frame);
+    char frame[IDENTITY_JSON_CAP];
+    const long n = identity_json(frame, sizeof frame, 0);
     if (n < 0 || agent_send_json(ctx, frame, static_cast<size_t>(n)) != 0) {
         agent_set_error(ctx, "failed to send identity frame");
         return;
@@ -175,7 +177,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                             const uint8_t *pinned_key) {
     ctx->device_id = device_id;
     ctx->device_secret = device_secret;
-    // The local discovery listener opens here once the identity component provides it.
+    // A port another agent holds is tried again at the next attempt.
+    if (ctx->local_listener < 0 && !ctx->vantrel) ctx->local_listener = local_endpoint_open();
     agent_build_api_url(ctx->api_url, sizeof ctx->api_url, host, port);
     ctx->backend_key_pinned = pinned_key ? 1 : 0;
     if (noise_init(&ctx->noise, pinned_key) != 0) {
@@ -240,7 +243,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                 agent_set_error(ctx, "%s", ctx->ws.error);
                 break;
             }
-            (void)listener_at;
+            if (listener_at >= 0 && (fds[listener_at].revents & POLLIN)) {
+                local_endpoint_serve(ctx->local_listener, ctx->vantrel ? nullptr : ctx->device_id);
+            }
         }
         const int64_t now = now_ms();
         if (ctx->noise.transport_ready && !ctx->identity_sent && ctx->auth_sent_ms != 0 &&

@@ -1,6 +1,5 @@
 #include "bridge/frames.h"
 
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -268,19 +267,6 @@ long frame_cloud_ssh_ready(char *buf, size_t cap, const char *cloud_device_id, i
         .raw(",\"ready\":")
         .boolean(ready)
         .raw("}")
-        .done();
-}
-
-long build_identity_frame(char *buf, size_t cap) {
-    // The short form until the device identity component is built in: what uname knows.
-    struct utsname u;
-    if (uname(&u) != 0) std::memset(&u, 0, sizeof u);
-    return writer(buf, cap)
-        .raw("{\"type\":\"identity\",\"data\":{\"os\":\"linux\",\"arch\":")
-        .str(u.machine)
-        .raw(",\"hostname\":")
-        .str(u.nodename)
-        .raw("}}")
         .done();
 }
 

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "bridge/json.h"
+#include "bridge/main.h"
 #include "bridge/shells.h"
 #include "bridge/toolpath.h"
-#include "bridge/version.h"
 
 int identity_cloud_ssh = 0;
 

@@ -9,6 +9,7 @@
 #include "bridge/agent.h"
 #include "bridge/creds.h"
 #include "bridge/daemon.h"
+#include "bridge/identity.h"
 #include "bridge/policy.h"
 
 #ifndef QUELLMOTH_DEFAULT_API_HOST
@@ -453,6 +454,7 @@ static int run_mode(int argc, char **argv) {
     }
     // Cloud SSH needs a platform hook this build does not have: always off.
     ctx->cloud_ssh_enabled = 0;
+    identity_cloud_ssh = ctx->cloud_ssh_enabled;
     return daemon_run(ctx, &cfg);
 }
 
