@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "bridge/child.h"
-#include "bridge/version.h"
+#include "bridge/main.h"
 
 #ifndef QUELLMOTH_UPDATE_URL
 #define QUELLMOTH_UPDATE_URL ""
