@@ -109,6 +109,7 @@ export function EmailCodeForm() {
   return (
     <form
       className="email-code-form"
+      noValidate
       onSubmit={(e) => {
         e.preventDefault();
         if (!sent) void send(false);

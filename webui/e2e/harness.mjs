@@ -1,0 +1,125 @@
+// End-to-end harness: the built web UI served from loopback, the stand-in backend, and Debian's
+// Chromium driven by playwright-core. Desktop cases get a fake native IPC global that answers
+// like the desktop application and records what it was asked.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+import { chromium } from 'playwright-core';
+import { startBackend } from '../../tests/backend/server.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const CHROMIUM = process.env.QUELLMOTH_CHROMIUM || '/usr/bin/chromium';
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2' };
+
+function serveStatic(root) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    let file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) file = path.join(root, 'index.html');
+    res.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+export async function startHarness() {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-webui-e2e-'));
+  const outDir = path.join(tmp, 'dist');
+  await build({ root: path.join(here, '..'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  const backend = await startBackend({ lifetime: 300 });
+  const api = `http://127.0.0.1:${backend.port}`;
+  const web = await serveStatic(outDir);
+  const origin = `http://127.0.0.1:${web.address().port}`;
+  // Playwright starts the browser with a fresh temporary profile (--user-data-dir) of its own;
+  // every page gets a context of its own, so no storage or cookie leaks between cases.
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  const control = async (name, body = {}) => {
+    const res = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+    const out = await res.json();
+    if (!res.ok) throw new Error(`${name}: ${out.error}`);
+    return out;
+  };
+  return {
+    api,
+    origin,
+    control,
+    // A page of the desktop application started with `argv` (after the program path).
+    async desktopPage(argv = []) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.addInitScript(fakeNativeIpc, { argv: ['/usr/bin/quellmoth', ...argv], api });
+      await page.goto(`${origin}/`);
+      return page;
+    },
+    async close() {
+      await browser.close().catch(() => undefined);
+      await backend.close();
+      await new Promise((r) => web.close(r));
+      fs.rmSync(tmp, { recursive: true, force: true });
+    },
+  };
+}
+
+// Runs inside the page before its scripts, as the native layer's injected global would.
+function fakeNativeIpc({ argv, api }) {
+  const handlers = new Map();
+  let nextId = 1;
+  const calls = [];
+  const opened = [];
+  let generation = 0;
+  const answers = {
+    get_cli_args: () => argv,
+    get_current_working_directory: () => '/home/tester',
+    get_env_var: (a) => (a.name === 'QUELLMOTH_API_URL' ? api : null),
+    open_external_url: (a) => {
+      opened.push(a.url);
+      return null;
+    },
+    bridge_exec: () => ({ code: 1, stdout: '', stderr: 'not logged in' }),
+    bridge_spawn: () => ++generation,
+    bridge_kill: () => null,
+    'plugin:window|set_title': () => null,
+    'plugin:app|version': () => '0.9.63',
+  };
+  window.__QUELLMOTH_IPC__ = {
+    async invoke(cmd, args = {}) {
+      calls.push({ cmd, args });
+      const fn = answers[cmd];
+      if (!fn) throw `command ${cmd} not found`;
+      return fn(args);
+    },
+    async listen(event, handler) {
+      const id = nextId++;
+      handlers.set(id, { event, handler });
+      return id;
+    },
+    async unlisten(_event, id) {
+      handlers.delete(id);
+    },
+    os: { platform: 'linux', family: 'unix', arch: 'x86_64', version: '6.1.0', type: 'Linux', eol: '\n', exeExtension: '', hostname: 'e2e', locale: 'en-US' },
+    app: { name: 'quellmoth', version: '0.9.63', identifier: 'com.quellmoth.desktop' },
+    window: { label: 'main' },
+  };
+  window.__fakeNative = {
+    calls,
+    opened,
+    emit(event, payload) {
+      for (const h of handlers.values()) if (h.event === event) h.handler({ event, payload });
+    },
+    generation: () => generation,
+  };
+}
