@@ -13,6 +13,7 @@
 
 #include "bridge/child.h"
 #include "bridge/cloud_ssh.h"
+#include "bridge/main.h"
 #include "bridge/preview.h"
 #include "bridge/tools.h"
 
@@ -362,7 +363,7 @@ int job_worker_main(job_kind_fn fn) {
 }
 
 int job_worker_run(const char *kind_text) {
-    const int kind = std::atoi(kind_text != nullptr ? kind_text : "");
+    const long kind = parse_decimal_prefix(kind_text);
     job_kind_fn fn = nullptr;
     switch (kind) {
         case JOB_KIND_TOOL_PROBE:

@@ -10,7 +10,9 @@
 #include "bridge/creds.h"
 #include "bridge/daemon.h"
 #include "bridge/identity.h"
+#include "bridge/jobs.h"
 #include "bridge/policy.h"
+#include "bridge/update.h"
 
 #ifndef QUELLMOTH_DEFAULT_API_HOST
 #define QUELLMOTH_DEFAULT_API_HOST "api.quellmoth.com"
@@ -460,10 +462,10 @@ static int run_mode(int argc, char **argv) {
 
 int bridge_main(int argc, char **argv) {
     if (argc >= 3 && std::strcmp(argv[1], "__job") == 0) {
-        const long kind = parse_decimal_prefix(argv[2]);
-        if (kind < 1 || kind > 4) return 2;
-        return not_in_this_build("the job worker");
+        policy_load();
+        return job_worker_run(argv[2]);
     }
+    jobs_guard_and_locate_exe(argv[0]);
     if (argc >= 2) {
         const char *cmd = argv[1];
         if (std::strcmp(cmd, "login") == 0) return not_in_this_build("login");
@@ -472,7 +474,7 @@ int bridge_main(int argc, char **argv) {
         if (std::strcmp(cmd, "whoami") == 0) return not_in_this_build("whoami");
         if (std::strcmp(cmd, "policy") == 0) return cmd_policy(argc - 1, argv + 1);
         if (std::strcmp(cmd, "update") == 0 || std::strcmp(cmd, "--update") == 0) {
-            return not_in_this_build("update");
+            return cmd_update(argc - 1, argv + 1);
         }
         if (std::strcmp(cmd, "--version") == 0 || std::strcmp(cmd, "-v") == 0 ||
             std::strcmp(cmd, "version") == 0) {

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char *const PROGRAM = "quellmoth-bridge";
-
 const char *setting(const char *name, const char *built_in) {
     const char *v = std::getenv(name);
     return v != nullptr && v[0] != '\0' ? v : built_in;
@@ -156,16 +154,15 @@ int update_install() {
 }
 
 int cmd_update(int argc, char **argv) {
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: %s %s\n", PROGRAM, "update");
+    static const long_option longopts[] = {{"help", 0, 'h'}, {nullptr, 0, 0}};
+    getopt_state st = GETOPT_INIT;
+    int c;
+    while ((c = getopt_long_permute(&st, argc, argv, 1, "h", longopts)) != -1) {
+        if (c == 'h') {
+            print_usage_line(stdout, BRIDGE_PROGRAM, "update");
             return 0;
         }
-        if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "error: unknown option %s\n", argv[i]);
-            std::fprintf(stderr, "Usage: %s %s\n", PROGRAM, "update");
-            return 1;
-        }
+        option_error_exit(BRIDGE_PROGRAM, "update", argc, argv, &st, c);
     }
     std::printf("installed: %s\n", BRIDGE_VERSION);
     std::fflush(stdout);
