@@ -39,9 +39,12 @@ function serveStatic(root) {
 export async function startHarness() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-webui-e2e-'));
   const outDir = path.join(tmp, 'dist');
-  await build({ root: path.join(here, '..'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
   const backend = await startBackend({ lifetime: 300 });
   const api = `http://127.0.0.1:${backend.port}`;
+  // The browser build knows its backend from build time; the desktop cases get it from the
+  // environment through get_env_var, which wins over this.
+  process.env.VITE_QUELLMOTH_API_URL = api;
+  await build({ root: path.join(here, '..'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
   const web = await serveStatic(outDir);
   const origin = `http://127.0.0.1:${web.address().port}`;
   // Playwright starts the browser with a fresh temporary profile (--user-data-dir) of its own;
@@ -65,6 +68,8 @@ export async function startHarness() {
       await page.goto(`${origin}/`);
       return page;
     },
+    // A context of a plain browser (no native global).
+    browserContext: () => browser.newContext(),
     async close() {
       await browser.close().catch(() => undefined);
       await backend.close();

@@ -101,3 +101,27 @@ test('the system-browser sign-in completes through the stand-in', { timeout: 60_
   assert.ok((await bearerAndCookies(page)).token);
   await page.context().close();
 });
+
+test('a plain browser keeps no bearer token, and a duplicated tab gets a new tab id', { timeout: 60_000 }, async () => {
+  const context = await h.browserContext();
+  const first = await context.newPage();
+  // Without a session a plain browser asks for a guest one; the answer's token is not kept.
+  const anonymous = first.waitForResponse((r) => r.url().endsWith('/api/auth/sign-in/anonymous'));
+  await first.goto(`${h.origin}/`);
+  const reply = await anonymous;
+  assert.ok(reply.headers()['set-auth-token']);
+  assert.equal(reply.request().headers()['authorization'], undefined);
+  const id = await first.evaluate(() => sessionStorage.getItem('tabId'));
+  assert.match(id, /^[0-9a-f-]{36}$/);
+  assert.equal(await first.evaluate(() => localStorage.getItem('quelmo_auth_token')), null);
+
+  // A duplicated tab starts with a copy of the first one's session storage.
+  const copy = await context.newPage();
+  await copy.addInitScript((tabId) => {
+    if (!sessionStorage.getItem('tabId')) sessionStorage.setItem('tabId', tabId);
+  }, id);
+  await copy.goto(`${h.origin}/`);
+  await copy.waitForFunction((old) => sessionStorage.getItem('tabId') !== old, id, { timeout: 5_000 });
+  assert.equal(await first.evaluate(() => sessionStorage.getItem('tabId')), id);
+  await context.close();
+});

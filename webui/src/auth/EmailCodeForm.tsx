@@ -80,7 +80,7 @@ export function EmailCodeForm() {
     setBusy(true);
     setError('');
     try {
-      await completeEmailCode(email, otp);
+      await completeEmailCode(email, otp, 'email code', true);
       removeStorage('session', STATE_KEY);
     } catch (e) {
       setError(errorText(e) || 'Invalid code');

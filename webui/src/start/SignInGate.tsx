@@ -7,11 +7,11 @@ import { authClient } from '../auth/authClient';
 import { useAuthStore } from '../auth/authStore';
 import { SignInDialog } from '../auth/SignInDialog';
 import { takeAuthNext } from './authNext';
+import { AUTH_SUCCESS_KEY } from './signIn';
 import { postToSelf } from '../lib/postMessage';
 
 const log = createLogger('auth');
 const ANON_RETRY_MS = 8_000;
-const AUTH_SUCCESS_KEY = 'quelmo_auth_success';
 
 function wantsSignIn(): boolean {
   return new URLSearchParams(window.location.search).get('signin') === '1';

@@ -3,6 +3,9 @@
 import { create } from 'zustand';
 import { createLogger } from '../lib/logger';
 
+// A parse error may quote the link, and a link may carry a sign-in token: log only its kind.
+const kind = (e: unknown) => (e instanceof Error ? e.name : 'error');
+
 const log = createLogger('cli-args');
 
 export type OptionValue = string | boolean | string[];
@@ -32,7 +35,7 @@ function readDeepLink(arg: string, out: CliArgs): void {
       if (token) out.token = token;
       else log.warn('No token parameter found in deep link');
     } catch (e) {
-      log.error('Failed to parse deep link URL:', e);
+      log.error('Failed to parse deep link URL:', kind(e));
     }
   } else if (arg.includes('/auth/verify?')) {
     try {
@@ -44,7 +47,7 @@ function readDeepLink(arg: string, out: CliArgs): void {
         out.verifyOtp = code;
       } else log.warn('auth/verify deep link missing email or code');
     } catch (e) {
-      log.error('Failed to parse auth/verify deep link URL:', e);
+      log.error('Failed to parse auth/verify deep link URL:', kind(e));
     }
   }
 }
@@ -55,7 +58,7 @@ function readMagicLink(arg: string, out: CliArgs): void {
     const token = new URL(arg).searchParams.get('token');
     if (token) out.token = token;
   } catch (e) {
-    log.error('Failed to parse magic link:', e);
+    log.error('Failed to parse magic link:', kind(e));
   }
 }
 

@@ -4,6 +4,8 @@ import { createLogger } from '../lib/logger';
 import { storeBearerToken } from '../api/bearer';
 import { settings } from '../api/settings';
 import { platformApi } from '../desktop/platformApi';
+import { isNativeShell } from '../desktop/setting';
+import { writeStorage } from '../lib/storage';
 import { authClient, readSession } from '../auth/authClient';
 
 const log = createLogger('auth');
@@ -43,11 +45,15 @@ export async function sendEmailCode(email: string): Promise<void> {
   if (res.error) throw new Error(res.error.message || '');
 }
 
-export async function completeEmailCode(email: string, otp: string, source = 'email code'): Promise<void> {
+// Other browser tabs of this site reload when one of them signs in.
+export const AUTH_SUCCESS_KEY = 'quelmo_auth_success';
+
+export async function completeEmailCode(email: string, otp: string, source = 'email code', notifyTabs = false): Promise<void> {
   const res = await authClient().signIn.emailOtp({ email, otp });
   if (res.error) throw new Error(res.error.message || 'Invalid code');
   const token = (res.data as { token?: string } | null)?.token;
   if (token) storeBearerToken(token);
+  if (notifyTabs && !isNativeShell()) writeStorage('local', AUTH_SUCCESS_KEY, String(Date.now()));
   await waitForSession(source);
 }
 

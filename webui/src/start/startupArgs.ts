@@ -60,7 +60,7 @@ export async function handleRuntimeLinks(urls: unknown): Promise<void> {
       await completeOneTimeToken(token, 'runtime deep link');
     }
   } catch (e) {
-    log.error('❌ Failed to handle runtime deep link:', errorText(e));
+    log.error('❌ Failed to handle runtime deep link:', e instanceof TypeError ? 'invalid link' : errorText(e));
   }
 }
 
