@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bridge/account.h"
 #include "bridge/agent.h"
 #include "bridge/creds.h"
 #include "bridge/daemon.h"
@@ -14,9 +15,6 @@
 #include "bridge/policy.h"
 #include "bridge/update.h"
 
-#ifndef QUELLMOTH_DEFAULT_API_HOST
-#define QUELLMOTH_DEFAULT_API_HOST "api.quellmoth.com"
-#endif
 #ifndef QUELLMOTH_DOCS_URL
 #define QUELLMOTH_DOCS_URL "https://docs.quellmoth.com/bridge"
 #endif
@@ -380,7 +378,11 @@ static int run_mode(int argc, char **argv) {
     creds_load_current(&creds);
     if (!opt.session_token && (!creds.deviceId[0] || !creds.deviceSecret[0])) {
         std::fprintf(stderr, "No device credentials found. Starting login...\n\n");
-        return not_in_this_build("login");
+        if (const int r = login_first_run(nullptr, nullptr, opt.host, nullptr)) return r;
+        if (creds_load_current(&creds) != 0 || !creds.deviceId[0] || !creds.deviceSecret[0]) {
+            std::fprintf(stderr, "error: login completed but no credentials saved.\n");
+            return 1;
+        }
     }
 
     daemon_config cfg = {};
@@ -468,10 +470,15 @@ int bridge_main(int argc, char **argv) {
     jobs_guard_and_locate_exe(argv[0]);
     if (argc >= 2) {
         const char *cmd = argv[1];
-        if (std::strcmp(cmd, "login") == 0) return not_in_this_build("login");
-        if (std::strcmp(cmd, "logout") == 0) return not_in_this_build("logout");
-        if (std::strcmp(cmd, "enroll") == 0) return not_in_this_build("enroll");
-        if (std::strcmp(cmd, "whoami") == 0) return not_in_this_build("whoami");
+        if (std::strcmp(cmd, "login") == 0) {
+            // A successful login goes on into run mode without reading its options again.
+            const int r = cmd_login(argc - 1, argv + 1);
+            if (r != LOGIN_CONTINUE) return r;
+            return run_mode(1, argv);
+        }
+        if (std::strcmp(cmd, "logout") == 0) return cmd_logout(argc - 1, argv + 1);
+        if (std::strcmp(cmd, "enroll") == 0) return cmd_enroll(argc - 1, argv + 1);
+        if (std::strcmp(cmd, "whoami") == 0) return cmd_whoami(argc - 1, argv + 1);
         if (std::strcmp(cmd, "policy") == 0) return cmd_policy(argc - 1, argv + 1);
         if (std::strcmp(cmd, "update") == 0 || std::strcmp(cmd, "--update") == 0) {
             return cmd_update(argc - 1, argv + 1);

@@ -8,6 +8,11 @@
 constexpr const char *BRIDGE_VERSION = "d1d7fa9";
 constexpr const char *BRIDGE_PROGRAM = "quellmoth-bridge";
 
+// The backend host when neither an option, the profile nor NOISE_BACKEND_HOST names one.
+#ifndef QUELLMOTH_DEFAULT_API_HOST
+#define QUELLMOTH_DEFAULT_API_HOST "api.quellmoth.com"
+#endif
+
 // The entry: argv[1] "__job" selects a job worker; otherwise a subcommand, the version, or
 // run mode. The result is the process exit code.
 int bridge_main(int argc, char **argv);
