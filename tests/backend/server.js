@@ -98,6 +98,7 @@ export async function startBackend(opts = {}) {
   await new Promise((r) => httpServer.listen(opts.port, opts.host, r));
   await new Promise((r) => rpcServer.listen(opts.rpcPort, opts.host, r));
   const info = { port: httpServer.address().port, rpcPort: rpcServer.address().port };
+  ctx.ports = info;
   for (const [k, v] of Object.entries(state.info || {})) info[k] = v;
 
   // Bounded lifetime: a stand-in left behind by a crashed test ends by itself.
