@@ -285,11 +285,6 @@ int parse_hex_key(const char *text, uint8_t out[32]) {
 
 // ---- Roles --------------------------------------------------------------------------------
 
-static int not_in_this_build(const char *what) {
-    std::fprintf(stderr, "error: %s is not available in this build\n", what);
-    return 1;
-}
-
 static uint16_t resolve_port(const char *port_text, const char *host) {
     const char *text = port_text ? port_text : std::getenv("BRIDGE_PORT");
     if (text) {
