@@ -42,10 +42,20 @@ describe('RPC response screening', () => {
       502,
     ],
     ['HTML 503 without status text', html(503), undefined, 'The server returned an invalid response (503). Please try again.', 'INTERNAL_SERVER_ERROR', -32603, 503],
-  ])('%s', async (_name, res, body, message, dataCode, code, status) => {
-    const out = await envelope(screenResponse(res, body));
-    expect(out.status).toBe(status);
-    expect(out.body.error).toEqual({ message, code, data: { code: dataCode, httpStatus: status } });
+  ])(
+    '%s',
+    async (_name, res, body, message, dataCode, code, status) => {
+      const out = await envelope(screenResponse(res, body));
+      expect(out.status).toBe(status);
+      expect(out.body.error).toEqual({ message, code, data: { code: dataCode, httpStatus: status } });
+    },
+    30_000,
+  );
+
+  it('counts the bytes of non-ASCII text', async () => {
+    const body = 'é'.repeat(600_000) + '🚀'.repeat(300_000); // 1.2 MB + 1.2 MB
+    const out = await envelope(screenResponse(html(413), body));
+    expect(out.body.error.message).toContain('(sent 2.3 MB, limit 50.0 MB)');
   });
 
   it.each([

@@ -12,8 +12,19 @@ function envelope(message: string, dataCode: string, code: number, httpStatus: n
   });
 }
 
+// UTF-8 size without encoding: a rejected body may be tens of megabytes.
 function byteLength(text: string): number {
-  return new TextEncoder().encode(text).length;
+  let n = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) n += 1;
+    else if (c < 0x800) n += 2;
+    else if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.length) {
+      n += 4; // a surrogate pair
+      i++;
+    } else n += 3;
+  }
+  return n;
 }
 
 export function tooLargeMessage(body: unknown): string {
