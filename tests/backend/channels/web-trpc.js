@@ -8,6 +8,7 @@
 //   web.failNext {kind}       -> the next RPC request answers: "html413", "html429",
 //                                "html200" or "json500"
 //   web.enrollTokens          -> {tokens: [{token, userId, email}]}
+// Minted enrolment tokens are also offered to the CLI RPC channel, which redeems them.
 import crypto from 'node:crypto';
 import { initTRPC, TRPCError } from '@trpc/server';
 import { nodeHTTPRequestHandler } from '@trpc/server/adapters/node-http';
@@ -16,6 +17,7 @@ import { corsHeaders, handlePreflight } from './web-cors.js';
 import { sessionOf } from './web-auth.js';
 
 const PREFIX = '/trpc/cookie';
+const ENROLL_TTL_MS = 5 * 60 * 1000;
 
 function rpcState(state) {
   state.webRpc ??= {
@@ -62,6 +64,8 @@ function buildRouter(ctxState) {
       mint: registered.input(empty).mutation(({ ctx }) => {
         const token = `enr_${crypto.randomBytes(24).toString('base64url')}`;
         ctxState.enrollTokens.set(token, { userId: ctx.auth.user.id, email: ctx.auth.user.email, createdAt: Date.now() });
+        // The bridge agent redeems it over the CLI RPC ("login --token").
+        ctxState.cli?.tokens?.set(token, { expires: Date.now() + ENROLL_TTL_MS, used: false });
         return { token };
       }),
     }),

@@ -10,7 +10,7 @@ async function withBackend(fn) {
   const post = (path, body, headers = {}) =>
     fetch(`${base}${path}`, { method: 'POST', headers: { 'content-type': 'application/json', ...headers }, body: JSON.stringify(body) });
   try {
-    await fn({ base, control, post });
+    await fn({ base, control, post, state: b.state });
   } finally {
     await b.close();
   }
@@ -63,7 +63,7 @@ test('desktop sign-in: pending until completed, then one token, once; a wrong se
   }));
 
 test('RPC: enroll.mint needs a registered user and records the call; failures can be injected', () =>
-  withBackend(async ({ base, control, post }) => {
+  withBackend(async ({ base, control, post, state }) => {
     const anon = await post('/api/auth/sign-in/anonymous', {});
     const anonToken = anon.headers.get('set-auth-token');
     const mint = (token) =>
@@ -76,6 +76,7 @@ test('RPC: enroll.mint needs a registered user and records the call; failures ca
     const { tokens } = await control('web.enrollTokens');
     assert.equal(tokens.at(-1).token, minted);
     assert.equal(tokens.at(-1).email, 'e@b.co');
+    assert.equal(state.cli.tokens.get(minted)?.used, false, 'the CLI RPC can redeem it');
     const { calls } = await control('web.calls');
     assert.deepEqual(calls.at(-1), { path: 'enroll.mint', type: 'mutation', input: {}, tabId: 'tab-9', clientContext: null, bearer: true });
     const bad = await fetch(`${base}/trpc/cookie/todo.get?batch=1&input=${encodeURIComponent('{"0":{"todoId":5}}')}`, {
