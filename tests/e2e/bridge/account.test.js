@@ -131,6 +131,21 @@ describe('login by device approval', { concurrency: true }, () => {
     }
   });
 
+  test('run mode without credentials logs in first, then connects', async () => {
+    const s = await setup();
+    try {
+      const a = agent(['--host', '127.0.0.1'], { ...s.env, NOISE_BACKEND_PORT: String(s.b.rpcPort) });
+      await a.until('No device credentials found. Starting login...');
+      await a.until('Waiting for approval');
+      await s.b.control('cli/approve');
+      await a.until('Authenticated');
+      await a.kill();
+      assert.ok(profileObject(s.h.creds(), 'dev').deviceId);
+    } finally {
+      await s.done();
+    }
+  });
+
   test('the URL goes to xdg-open as one argument unless BROWSER is none or --no-browser', async () => {
     const s = await setup();
     try {
@@ -232,6 +247,29 @@ describe('enrolment, whoami and logout', { concurrency: true }, () => {
       assert.equal(bad.code, 1);
       assert.match(bad.stderr, /error: connected to 127\.0\.0\.1:\d+ but Noise handshake failed\.\n  - Server identity changed since login — log in again\.\n/);
       assert.match(bad.stderr, /error: mint request failed\n/);
+    } finally {
+      await s.done();
+    }
+  });
+
+  test('option and profile errors, help, and a corrupt stored key', async () => {
+    const s = await setup();
+    try {
+      const help = await run(['login', '-h'], s.env);
+      assert.deepEqual([help.code, help.stdout], [0, 'Usage: quellmoth-bridge login [--device-name NAME] [--token TOKEN] [--no-browser]\n']);
+      const bad = await run(['login', '--profile', 'has blank', ...s.rpc], s.env);
+      assert.equal(bad.code, 2);
+      assert.match(bad.stderr, /error: invalid profile name 'has blank'/);
+      const unknown = await run(['enroll', '--bogus'], s.env);
+      assert.equal(unknown.code, 1);
+      assert.match(unknown.stderr, /error: unknown option --bogus\nUsage: quellmoth-bridge enroll\n/);
+
+      fs.mkdirSync(path.dirname(s.h.credsPath), { recursive: true });
+      fs.writeFileSync(s.h.credsPath, JSON.stringify({ deviceId: 'd1', deviceSecret: 's1', backendPubkey: 'a'.repeat(63) }));
+      const corrupt = await run(['enroll', ...s.rpc], s.env);
+      assert.equal(corrupt.code, 1);
+      assert.match(corrupt.stderr, /error: stored pubkey is corrupt \(re-run login\)\nerror: mint request failed\n/);
+      assert.equal((await s.b.control('cli/info')).connections, 0);
     } finally {
       await s.done();
     }
