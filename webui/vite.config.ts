@@ -1,4 +1,5 @@
-import { copyFileSync } from 'node:fs';
+import { copyFileSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { defineConfig, type Plugin } from 'vitest/config';
 import react from '@vitejs/plugin-react';
@@ -18,8 +19,26 @@ function shellDocument(): Plugin {
   };
 }
 
+// The variable UI font at the fixed address the start document preloads.
+function uiFont(): Plugin {
+  const require = createRequire(import.meta.url);
+  const file = require.resolve('@fontsource-variable/geist/files/geist-latin-wght-normal.woff2');
+  return {
+    name: 'quellmoth-ui-font',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'fonts/GeistVF.woff2', source: readFileSync(file) });
+    },
+    configureServer(server) {
+      server.middlewares.use('/fonts/GeistVF.woff2', (_req, res) => {
+        res.setHeader('content-type', 'font/woff2');
+        res.end(readFileSync(file));
+      });
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), shellDocument()],
+  plugins: [react(), shellDocument(), uiFont()],
   base: '/',
   build: { outDir: 'dist', emptyOutDir: true },
   test: { include: ['test/**/*.test.{ts,tsx}'], environment: 'jsdom' },

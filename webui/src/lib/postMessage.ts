@@ -26,17 +26,3 @@ export function postToParent(message: unknown): boolean {
 export function postToSelf(message: unknown): void {
   window.postMessage(message, window.location.origin);
 }
-
-// A listener for messages from one expected window and origin only.
-export function listenFrom(
-  source: () => Window | null,
-  origins: () => string[],
-  handler: (data: unknown) => void,
-): () => void {
-  const fn = (ev: MessageEvent) => {
-    if (ev.source !== source() || !origins().includes(ev.origin)) return;
-    handler(ev.data);
-  };
-  window.addEventListener('message', fn);
-  return () => window.removeEventListener('message', fn);
-}
