@@ -27,7 +27,11 @@ namespace {
 constexpr size_t ADDRESS_CAP = 280;
 constexpr size_t HOST_CAP = 256;
 constexpr size_t PORT_CAP = 16;
-constexpr size_t IDENTITY_CAP = 1100;
+// The identity travels with login and enrolment requests. Its buffer is the one that always
+// holds it (a long working folder or home makes it grow past a kilobyte), and the requests
+// that carry it leave that much room, so enrolling never fails for where it was started.
+constexpr size_t IDENTITY_CAP = IDENTITY_JSON_CAP;
+constexpr size_t IDENTITY_REQUEST_CAP = 2048 + IDENTITY_JSON_CAP;
 constexpr size_t DEVICE_NAME_ESCAPED_CAP = 256;
 
 // Cleared by --no-browser.
@@ -401,7 +405,7 @@ int login_device_approval(const char *address, const char *client_name, const ch
         return -1;
     }
 
-    char request[2048];
+    char request[IDENTITY_REQUEST_CAP];
     size_t pos = 0;
     bool fits = begin_request(request, sizeof request, &pos, "cli.login.init") == 0 &&
                 append_member(request, sizeof request, &pos, "clientName", client_name, true) == 0;
@@ -556,7 +560,7 @@ int enroll_redeem(const char *token, const char *device_name, const char *host, 
             }
         }
     }
-    char request[2048];
+    char request[IDENTITY_REQUEST_CAP];
     size_t pos = 0;
     bool fits = begin_request(request, sizeof request, &pos, "cli.enroll.redeem") == 0 &&
                 append_member(request, sizeof request, &pos, "token", token, true) == 0;

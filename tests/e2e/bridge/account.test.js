@@ -181,7 +181,11 @@ describe('enrolment, whoami and logout', { concurrency: true }, () => {
     const s = await setup();
     try {
       const { token } = await s.b.control('cli/token');
-      const a = agent(['login', '--token', token, '--device-name', 'build_box_2', ...s.rpc], s.env);
+      // Started from a deep folder whose names need escaping: the identity it sends is well
+      // past a kilobyte.
+      const deep = path.join(s.h.dir, ...Array(12).fill('"\\'.repeat(25)));
+      fs.mkdirSync(deep, { recursive: true });
+      const a = agent(['login', '--token', token, '--device-name', 'build_box_2', ...s.rpc], s.env, { cwd: deep });
       await a.until('Authenticated');
       await a.kill();
       assert.match(a.stderr, /\x1b\[32m✅ Enrolled as build_box_2 \(device dev_[0-9a-f]+\)\. Credentials saved to .*credentials\.json\x1b\[0m/);
@@ -190,6 +194,8 @@ describe('enrolment, whoami and logout', { concurrency: true }, () => {
       assert.equal(dev.backendPubkey, (await s.b.control('bridge/info')).publicKey);
       const redeem = (await s.b.control('cli/info')).requests.find((r) => r.type === 'cli.enroll.redeem');
       assert.deepEqual(Object.keys(redeem.payload), ['token', 'deviceName', 'identity']);
+      assert.ok(deep.startsWith(redeem.payload.identity.cwd));
+      assert.ok(JSON.stringify(redeem.payload.identity).length > 1100);
 
       const who = await run(['whoami', '--profile', 'dev'], s.env);
       assert.equal(who.code, 0);

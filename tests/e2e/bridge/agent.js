@@ -53,8 +53,8 @@ export function home() {
 
 // Starts "quellmoth bridge ARGS". `until(text)` resolves once stderr+stdout hold the text;
 // `exit` resolves with {code, stdout, stderr}.
-export function agent(args, env, { timeoutMs = 60000 } = {}) {
-  const child = spawn(exe, ['bridge', ...args], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+export function agent(args, env, { timeoutMs = 60000, cwd } = {}) {
+  const child = spawn(exe, ['bridge', ...args], { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
   let stdout = '';
   let stderr = '';
   const waiters = [];
