@@ -22,7 +22,7 @@ async function bearerAndCookies(page) {
   return { token, cookies };
 }
 
-test('a cold desktop start shows the sign-in dialog, which cannot be closed', { timeout: 60_000 }, async () => {
+test('a cold desktop start shows the sign-in dialog, which cannot be closed; a forwarded link signs in', { timeout: 60_000 }, async () => {
   const page = await h.desktopPage();
   await dialog(page).waitFor();
   assert.ok(await page.getByText('Your account is created on first sign in!').isVisible());
@@ -33,6 +33,11 @@ test('a cold desktop start shows the sign-in dialog, which cannot be closed', { 
   const classes = await page.evaluate(() => document.documentElement.className);
   assert.match(classes, /\bno-sweep\b/);
   assert.match(classes, /\blinux-webkit\b/);
+
+  // A second start of the application forwards its link as the deep-link event.
+  const { token } = await h.control('web.oneTimeToken', { email: 'runtime@example.com' });
+  await page.evaluate((t) => window.__fakeNative.emit('deep-link://new-url', ['https://x.test/', `quellmoth://auth/login?token=${t}`]), token);
+  await signedInAs(page, 'runtime@example.com');
   await page.context().close();
 });
 

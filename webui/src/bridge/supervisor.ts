@@ -123,10 +123,17 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
   }
 
   function register(): Promise<void> {
+    // A failed registration is forgotten, so the next start tries again.
     registration ??= Promise.all([
       deps.listen('bridge-output', onOutput),
       deps.listen('bridge-exit', onExit),
-    ]).then(() => undefined);
+    ]).then(
+      () => undefined,
+      (e: unknown) => {
+        registration = null;
+        throw e;
+      },
+    );
     return registration;
   }
 
