@@ -10,6 +10,7 @@
 #include "bridge/agent.h"
 #include "bridge/creds.h"
 #include "bridge/daemon.h"
+#include "bridge/dispatch.h"
 #include "bridge/identity.h"
 #include "bridge/jobs.h"
 #include "bridge/policy.h"
@@ -236,19 +237,6 @@ int is_local_host(const char *host) {
         return n >= 16 && n <= 31;
     }
     return 0;
-}
-
-bool uuid_text_valid(const char *text, size_t len) {
-    if (!text || len != 36) return false;
-    for (size_t i = 0; i < 36; i++) {
-        const char c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 long parse_decimal_prefix(const char *text) {

@@ -61,8 +61,6 @@ void print_help();
 
 // 1 for a loopback or private host (by its text alone), else 0.
 int is_local_host(const char *host);
-// 36 characters, '-' at positions 9, 14, 19 and 24 (from 1), hex digits elsewhere.
-bool uuid_text_valid(const char *text, size_t len);
 // The leading decimal number of a text (optional blanks and sign), saturated to 32 bits;
 // 0 when there is none.
 long parse_decimal_prefix(const char *text);
