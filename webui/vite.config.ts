@@ -40,6 +40,8 @@ function uiFont(): Plugin {
 export default defineConfig({
   plugins: [react(), shellDocument(), uiFont()],
   base: '/',
+  // The desktop application's development builds load the UI from here.
+  server: { port: 3001, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true },
   test: { include: ['test/**/*.test.{ts,tsx}'], environment: 'jsdom' },
 });
