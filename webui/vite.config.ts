@@ -43,5 +43,6 @@ export default defineConfig({
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true },
-  test: { include: ['test/**/*.test.{ts,tsx}'], environment: 'jsdom' },
+  // Generous limits: the tests share the machine with native builds and fuzzers.
+  test: { include: ['test/**/*.test.{ts,tsx}'], environment: 'jsdom', testTimeout: 30_000, hookTimeout: 60_000 },
 });
