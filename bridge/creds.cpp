@@ -409,6 +409,9 @@ int creds_rewrite(const char *name, const creds_profile *p) {
     }
 
     make_parents(path);
+    // The folder holds the device secret: private even when something else created it.
+    char dir[1024];
+    if (creds_dir(dir, sizeof dir) == 0) chmod(dir, 0700);
     const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
     fchmod(fd, 0600);
