@@ -13,6 +13,7 @@
 //   cli/drop    {method?}        the next request (of that method) loses its connection
 //   cli/token   {ttlSec?}        mint an enrolment token out of band -> {token}
 //   cli/user    {id, email, name} the user that approves logins from now on
+//   cli/expiry  {number}         send a minted token's "expiresIn" as a JSON number (or not)
 //   cli/info    {}               -> {connections, handshakes, requests, pending}
 import crypto from 'node:crypto';
 import { NxResponder, keyPair } from './noise-nx.js';
@@ -26,6 +27,7 @@ export async function attach(ctx) {
     tokens: new Map(), // token -> {expires, used}
     user: { id: 'user-1', email: 'ada@example.com', name: 'Ada' },
     faults: [], // {kind: 'fail'|'drop', method, message}
+    expiresInNumber: false,
     connections: 0,
     handshakes: 0,
     requests: [],
@@ -70,7 +72,7 @@ export async function attach(ctx) {
       const ttl = Number.isInteger(p.ttlSec) ? p.ttlSec : 300;
       const token = `enr_${hex(12)}`;
       st.tokens.set(token, { expires: Date.now() + ttl * 1000, used: false });
-      return { ok: true, token, expiresIn: String(ttl) };
+      return { ok: true, token, expiresIn: st.expiresInNumber ? ttl : String(ttl) };
     },
     'cli.enroll.redeem'(p) {
       const t = st.tokens.get(p.token);
@@ -181,6 +183,10 @@ export async function attach(ctx) {
   });
   ctx.control('cli/user', (body) => {
     st.user = { id: body.id, email: body.email, name: body.name };
+    return { ok: true };
+  });
+  ctx.control('cli/expiry', (body) => {
+    st.expiresInNumber = !!body.number;
     return { ok: true };
   });
   ctx.control('cli/info', () => st.summary());

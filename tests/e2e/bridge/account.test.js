@@ -248,6 +248,11 @@ describe('enrolment, whoami and logout', { concurrency: true }, () => {
       assert.deepEqual(Object.keys(req.payload), ['deviceId', 'secret', 'ttlSec']);
       assert.equal(req.payload.ttlSec, 120);
 
+      await s.b.control('cli/expiry', { number: true });
+      const numeric = await run(['enroll', ...s.rpc], s.env);
+      assert.equal(numeric.code, 0, numeric.stderr);
+      assert.match(numeric.stderr, /Enrollment token \(expires in \? s\):/);
+
       await s.b.control('bridge/seed', { staticKey: '22'.repeat(32) });
       const bad = await run(['enroll', ...s.rpc], s.env);
       assert.equal(bad.code, 1);
@@ -278,6 +283,46 @@ describe('enrolment, whoami and logout', { concurrency: true }, () => {
       assert.equal((await s.b.control('cli/info')).connections, 0);
     } finally {
       await s.done();
+    }
+  });
+
+  test('whoami shows what it knows of the user', async () => {
+    const s = await setup();
+    try {
+      fs.mkdirSync(path.dirname(s.h.credsPath), { recursive: true });
+      for (const [fields, line] of [
+        [{ userEmail: 'ada@example.com' }, 'User:   ada@example.com'],
+        [{ userName: 'Ada' }, 'User:   Ada'],
+        [{}, 'User:   (unknown — log in again to refresh identity)'],
+      ]) {
+        fs.writeFileSync(s.h.credsPath, JSON.stringify({ deviceId: 'd-7', deviceSecret: 's', ...fields }));
+        const who = await run(['whoami'], s.env);
+        assert.equal(who.stdout, `${line}\nDevice: (unnamed) (id: d-7)\nConfig: ${s.h.credsPath}\n`);
+      }
+    } finally {
+      await s.done();
+    }
+  });
+
+  test('a bracketed IPv6 address is split at its last colon', async (t) => {
+    let b;
+    try {
+      b = await standin({ host: '::1' });
+    } catch {
+      return t.skip('no IPv6 loopback here');
+    }
+    const h = home();
+    try {
+      const { token } = await b.control('cli/token');
+      const a = agent(['login', '--token', token, '--host', '[::1]', '--port', String(b.rpcPort)], h.env);
+      await a.until('Enrolled as');
+      await a.kill();
+      assert.equal(profileObject(h.creds(), 'dev').backendHost, '[::1]');
+      const noPort = await run(['enroll', '--host', '[::1]'], { ...h.env, NOISE_BACKEND_PORT: '' });
+      assert.equal(noPort.code, 1);
+    } finally {
+      h.cleanup();
+      await b.close();
     }
   });
 

@@ -11,11 +11,12 @@ export const sourceDir = path.resolve(here, '../../..');
 export const exe = process.env.QUELLMOTH_EXE;
 if (!exe) throw new Error('QUELLMOTH_EXE is not set');
 
-export async function standin() {
+export async function standin(opts = {}) {
   const { startBackend } = await import(path.join(sourceDir, 'tests/backend/server.js'));
-  const b = await startBackend({ lifetime: 120 });
+  const b = await startBackend({ lifetime: 120, ...opts });
+  const host = opts.host ? (opts.host.includes(':') ? `[${opts.host}]` : opts.host) : '127.0.0.1';
   b.control = async (name, body = {}) => {
-    const r = await fetch(`http://127.0.0.1:${b.port}/__control/${name}`, {
+    const r = await fetch(`http://${host}:${b.port}/__control/${name}`, {
       method: 'POST',
       body: JSON.stringify(body),
     });
