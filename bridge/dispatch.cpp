@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include "bridge/base64.h"
+#include "bridge/files.h"
 #include "bridge/json.h"
+#include "bridge/main.h"
 #include "bridge/policy.h"
 #include "bridge/session.h"
 #include "bridge/tick.h"
@@ -326,6 +328,10 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
     free(wrapper);
 }
 
+bool type_is(span type, const char *name) {
+    return type.len == strlen(name) && memcmp(type.ptr, name, type.len) == 0;
+}
+
 // ---- input and detach -------------------------------------------------------------------------
 
 // The session of an input or detach; NULL when refused (error sent). *rid is the valid request
@@ -494,7 +500,6 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
     size_t agent_len = payload_id(payload, "agentId", agent, sizeof agent);
     size_t edge_len = payload_id(payload, "edgeId", edge, sizeof edge);
     auto fail = [&](const char *error) {
-        fprintf(stderr, "function_call_error: %s\n", error);
         if (ctx->frames.fc_error)
             ctx->frames.fc_error(ctx->frames.arg, rid, (size_t)rid_len, agent, agent_len, edge,
                                  edge_len, error);
@@ -504,8 +509,29 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
         fail("FUNCTION_CALL_REQUEST_AGENT requires functionName");
         return;
     }
-    // The device functions (tool scan, file transfer, preview ports) are served by their own
-    // components; none is linked into this agent yet, so every name is unknown here.
+    const span fn = name_raw;
+    const bool is_write = type_is(fn, "write_file_b64");
+    if (is_write || type_is(fn, "read_file_b64")) {
+        json_span args = {nullptr, 0};
+        json_get_object(payload.ptr, payload.len, "args", &args);
+        char *result = nullptr;
+        size_t result_len = 0;
+        char err[FILE_ERROR_MAX];
+        err[0] = '\0';
+        int r = is_write ? file_write_b64(args.ptr, args.len, &result, &result_len, err, sizeof err)
+                         : file_read_b64(args.ptr, args.len, &result, &result_len, err, sizeof err);
+        if (r == 0) {
+            if (ctx->frames.fc_result)
+                ctx->frames.fc_result(ctx->frames.arg, rid, (size_t)rid_len, agent, agent_len, edge,
+                                      edge_len, result, result_len);
+        } else {
+            fail(err);
+        }
+        free(result);
+        return;
+    }
+    // The tool scan and the preview ports are served by components not linked into this agent
+    // yet: those names are answered as unknown.
     char name[kUnknownFunctionMax + 1];
     size_t name_len = payload_id(payload, "functionName", name, sizeof name);
     char msg[kUnknownFunctionMax + 1];
@@ -516,10 +542,6 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
     fail(msg);
 }
 
-bool type_is(span type, const char *name) {
-    return type.len == strlen(name) && memcmp(type.ptr, name, type.len) == 0;
-}
-
 }  // namespace
 
 int id_text_valid(const char *s, size_t len) {
@@ -528,19 +550,6 @@ int id_text_valid(const char *s, size_t len) {
 
 int model_id_text_valid(const char *s, size_t len) {
     return chars_valid(s, len, 128, true);
-}
-
-int uuid_text_valid(const char *s, size_t len) {
-    if (len != 36) return 0;
-    for (size_t i = 0; i < 36; i++) {
-        char c = s[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return 0;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            return 0;
-        }
-    }
-    return 1;
 }
 
 int message_holds_typed_input(const char *text, size_t len) {

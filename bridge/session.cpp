@@ -13,6 +13,7 @@
 
 #include "bridge/net.h"
 #include "bridge/noise.h"
+#include "bridge/pool.h"
 #include "bridge/shells.h"
 
 namespace {
@@ -79,7 +80,9 @@ int session_table_size(const char *v) {
     return (int)n;
 }
 
-int run_ctx_init(run_ctx *ctx) {
+int run_ctx_init(run_ctx *ctx, char *device_token, const char *api_url) {
+    ctx->device_token = device_token;
+    ctx->api_url = api_url;
     int n = session_table_size(getenv("BRIDGE_MAX_SESSIONS"));
     ctx->sessions = (session *)calloc((size_t)n, sizeof(session));
     if (!ctx->sessions) return -1;
@@ -307,7 +310,6 @@ void session_send_step_done(run_ctx *ctx, session *s, int has_exit_code, int exi
 
 void session_send_exit(run_ctx *ctx, session *s, int code) {
     session_flush_batch(ctx, s);
-    fprintf(stderr, "PTY exited: %s code=%d\n", s->id, code);
     if (ctx->frames.exit) ctx->frames.exit(ctx->frames.arg, s, code);
 }
 
@@ -362,13 +364,12 @@ session *session_choose_slot(run_ctx *ctx) {
 }
 
 int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
+    (void)ctx;
     const char *shell = shell_find(nullptr);
     int cmd_mode = shell_is_cmd(shell);
     bool adopted = false;
     pty_init(&s->pty);
-    if (!cmd_mode && ctx->hooks.pool_take_spare &&
-        ctx->hooks.pool_take_spare(ctx->hooks.arg, &s->pty) == 0)
-        adopted = true;
+    if (!cmd_mode && pool_take_spare(&s->pty) == 1) adopted = true;
     if (!adopted) {
         if (pty_spawn(&s->pty, shell, cwd) != 0) {
             *err = errno;

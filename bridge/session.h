@@ -119,15 +119,15 @@ struct run_hooks {
     void *arg;
     // Stores a received device session token in the current profile (not in vantrel mode).
     void (*save_device_token)(void *arg, const char *token, size_t len);
-    // Hands over a ready spare shell (already given its first line): 0, or -1 when none.
-    int (*pool_take_spare)(void *arg, pty_handle *out);
 };
 
 struct run_ctx {
     session *sessions;
     int max_sessions;
-    char device_token[DEVICE_TOKEN_MAX];
-    char api_url[API_URL_MAX];
+    // The agent's buffers: the device session token (DEVICE_TOKEN_MAX bytes, empty when none)
+    // and the backend's API URL, both read by the wrapper.
+    char *device_token;
+    const char *api_url;
     uint8_t pty_read_buf[RUN_READ_BUF];
     run_frames frames;
     run_hooks hooks;
@@ -138,8 +138,9 @@ struct run_ctx {
 int session_table_size(const char *env_value);
 
 // Allocates the zeroed table (size from BRIDGE_MAX_SESSIONS) and sweeps stale run scripts of
-// this user from the temporary folder. 0, or -1 when out of memory.
-int run_ctx_init(run_ctx *ctx);
+// this user from the temporary folder; token and URL point at the agent's buffers. 0, or -1
+// when out of memory.
+int run_ctx_init(run_ctx *ctx, char *device_token, const char *api_url);
 
 // Closes every in-use session's shell, deletes their script files, frees the table.
 void run_ctx_free(run_ctx *ctx);

@@ -24,6 +24,8 @@ struct recorded_frame {
 
 struct run_fixture {
     run_ctx ctx{};
+    char token[DEVICE_TOKEN_MAX] = {};
+    char api_url[API_URL_MAX] = "http://127.0.0.1:4000";
     std::vector<recorded_frame> frames;
     size_t backlog = 0;
 
@@ -35,7 +37,7 @@ struct run_fixture {
     explicit run_fixture(int sessions = 4) {
         std::string n = std::to_string(sessions);
         setenv("BRIDGE_MAX_SESSIONS", n.c_str(), 1);
-        EXPECT_EQ(run_ctx_init(&ctx), 0);
+        EXPECT_EQ(run_ctx_init(&ctx, token, api_url), 0);
         unsetenv("BRIDGE_MAX_SESSIONS");
         run_frames &f = ctx.frames;
         f.arg = this;
