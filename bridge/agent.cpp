@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bridge/dispatch.h"
 #include "bridge/frames.h"
 #include "bridge/identity.h"
 #include "bridge/json.h"
 #include "bridge/localep.h"
 #include "bridge/main.h"
 #include "bridge/net.h"
+#include "bridge/tick.h"
 
 void agent_set_error(bridge_ctx *ctx, const char *fmt, ...) {
     if (ctx->last_error[0] == '\0') {
@@ -82,16 +84,14 @@ long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
 }
 
 // ---- Call points of the run engine ----------------------------------------------------------
-// Until the dispatcher is built in, a message is handled as one of unknown type: no trace.
 static void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
-    (void)ctx;
-    (void)msg;
-    (void)len;
+    agent_dispatch(&ctx->runs, reinterpret_cast<const char *>(msg), len);
 }
 
 // The per-turn work of sessions, spare shells, jobs and a pending update.
 static void agent_turn(bridge_ctx *ctx, int64_t now) {
     (void)now;
+    session_tick(&ctx->runs);
     if (ctx->update_pending && ctx->vantrel) ctx->update_pending = 0;
 }
 
@@ -195,7 +195,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         agent_end_attempt(ctx);
         return -1;
     }
-    const size_t nfds = static_cast<size_t>(ctx->max_sessions > 0 ? ctx->max_sessions : 1) + 2;
+    const size_t nfds =
+        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2;
     struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
     if (!fds) {
         agent_set_error(ctx, "out of memory allocating pollfds");
@@ -207,6 +208,16 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         nfds_t count = 0;
         fds[count++] = {ctx->ws.sock, static_cast<short>(POLLIN | (ctx->ws.tx_len ? POLLOUT : 0)),
                         0};
+        // Shells of running steps wake the loop as soon as they print, unless the backend is
+        // not taking output (then the tick does not read them either).
+        if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX) {
+            for (int i = 0; i < ctx->runs.max_sessions; i++) {
+                const session *s = &ctx->runs.sessions[i];
+                const int fd =
+                    s->in_use && s->step_state == 1 ? pty_pollable_descriptor(&s->pty) : -1;
+                if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+            }
+        }
         int listener_at = -1;
         if (ctx->local_listener >= 0) {
             listener_at = static_cast<int>(count);

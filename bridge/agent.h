@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "bridge/noise.h"
+#include "bridge/session.h"
 #include "bridge/ws.h"
 
 constexpr const char *AGENT_WS_PATH = "/ws/v2/bridge";
@@ -48,8 +49,7 @@ struct bridge_ctx {
     char last_error[160];
     int32_t cloud_ssh_enabled;
     int32_t backend_key_pinned;
-    int max_sessions;  // the session table's size, fixed at start
-    uint8_t pty_read_buf[4096];
+    run_ctx runs;  // the session table and the run engine's links; survives attempts
     uint8_t plain_buf[AGENT_PLAIN_CAP];
 };
 

@@ -305,7 +305,8 @@ int daemon_run(bridge_ctx *ctx, daemon_config *cfg) {
         backoff_sleep(delay);
         agent_reset_attempt(ctx);
     }
-    // Sessions, spare shells and the local listener end with run mode once they exist.
+    // Every session's shell is closed and its script file deleted; the local listener ends.
+    run_ctx_free(&ctx->runs);
     if (ctx->local_listener >= 0) close(ctx->local_listener);
     secure_wipe(ctx->device_token, sizeof ctx->device_token);
     std::free(ctx);

@@ -8,6 +8,7 @@
 
 #include "bridge/agent.h"
 #include "bridge/base64.h"
+#include "bridge/dispatch.h"
 #include "bridge/json.h"
 
 // ---- Sending and the wire log ---------------------------------------------------------------
@@ -29,6 +30,9 @@ void wire_log(const char *label, long len, const uint8_t *bytes) {
     const size_t n = len > 0 ? static_cast<size_t>(len) : 0;
     if (wire_is_credential_frame(bytes, n)) {
         std::fprintf(stderr, "%s (%ld) <redacted: credential frame>\n", label, len);
+    } else if (message_holds_typed_input(reinterpret_cast<const char *>(bytes), n)) {
+        // What the user types into a command (a password, say) never reaches the log.
+        std::fprintf(stderr, "%s (%ld) <redacted: typed input>\n", label, len);
     } else {
         std::fprintf(stderr, "%s (%ld) %.*s\n", label, len, static_cast<int>(n > 512 ? 512 : n),
                      reinterpret_cast<const char *>(bytes));

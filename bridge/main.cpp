@@ -14,6 +14,7 @@
 #include "bridge/identity.h"
 #include "bridge/jobs.h"
 #include "bridge/policy.h"
+#include "bridge/run_link.h"
 #include "bridge/update.h"
 
 #ifndef QUELLMOTH_DOCS_URL
@@ -286,13 +287,6 @@ static uint16_t resolve_port(const char *port_text, const char *host) {
     return 80;
 }
 
-static int session_table_size() {
-    const char *text = std::getenv("BRIDGE_MAX_SESSIONS");
-    if (!text || !*text) return 256;
-    const long v = parse_decimal_prefix(text);
-    return v < 1 ? 1 : v > 4096 ? 4096 : static_cast<int>(v);
-}
-
 static int run_mode(int argc, char **argv) {
     run_options opt = {};
     getopt_state st = GETOPT_INIT;
@@ -407,10 +401,8 @@ static int run_mode(int argc, char **argv) {
     policy_load();
     policy_print_status();
 
-    const int max_sessions = session_table_size();
     bridge_ctx *ctx = static_cast<bridge_ctx *>(std::calloc(1, sizeof(bridge_ctx)));
     if (!ctx) return 1;
-    ctx->max_sessions = max_sessions;
     ctx->local_listener = -1;
     ctx->user_label = creds.userEmail;
     ctx->session_token = opt.session_token;
@@ -442,6 +434,11 @@ static int run_mode(int argc, char **argv) {
     // Cloud SSH needs a platform hook this build does not have: always off.
     ctx->cloud_ssh_enabled = 0;
     identity_cloud_ssh = ctx->cloud_ssh_enabled;
+    if (run_link_init(ctx) != 0) {
+        std::fprintf(stderr, "error: out of memory allocating the session table\n");
+        std::free(ctx);
+        return 1;
+    }
     return daemon_run(ctx, &cfg);
 }
 
