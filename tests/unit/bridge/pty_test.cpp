@@ -95,8 +95,9 @@ TEST(Pty, RunsACommandAndReportsItsExitCode) {
 TEST(Pty, SignalDeathIsNegativeAndCloseReturnsTheCode) {
     pty_handle h;
     ASSERT_EQ(pty_spawn(&h, "/bin/sh", nullptr), 0);
-    ASSERT_EQ(kill(h.pid, SIGTERM), 0);
-    EXPECT_EQ(wait_exit(&h), -SIGTERM);
+    // An interactive shell ignores SIGTERM once it is up, but not SIGUSR1.
+    ASSERT_EQ(kill(h.pid, SIGUSR1), 0);
+    EXPECT_EQ(wait_exit(&h), -SIGUSR1);
     pty_close(&h);
 
     ASSERT_EQ(pty_spawn(&h, "/bin/sh", nullptr), 0);
