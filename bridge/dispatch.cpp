@@ -552,6 +552,19 @@ int model_id_text_valid(const char *s, size_t len) {
     return chars_valid(s, len, 128, true);
 }
 
+int uuid_text_valid(const char *s, size_t len) {
+    if (!s || len != 36) return 0;
+    for (size_t i = 0; i < 36; i++) {
+        char c = s[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return 0;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int message_holds_typed_input(const char *text, size_t len) {
     span type;
     return get_string(text, len, "type", &type) && type_is(type, "input");
