@@ -1,10 +1,11 @@
-// Reads a browser command's JSON arguments key by key, in the command's order. The first key
-// that fails sets the command layer's argument error and every later read is skipped.
+// Reads a browser command's JSON arguments key by key, in the command's order, with the
+// framework's argument decoding. The first key that fails sets the argument error and every
+// later read is skipped.
 #pragma once
 
 #include "browser/bounds.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/ipc.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,8 +16,7 @@ namespace quellmoth::browser {
 
 class ArgReader {
   public:
-    ArgReader(std::string_view command, const nlohmann::json &args)
-        : command_(command), args_(args) {}
+    ArgReader(std::string_view command, const nlohmann::json &args);
 
     bool text(const char *key, std::string *out);
     bool optional_text(const char *key, std::optional<std::string> *out);
@@ -31,14 +31,10 @@ class ArgReader {
     const std::string &error() const { return error_; }
 
   private:
-    // The member under key; null when absent. Sets the missing-key error for a required key.
-    const nlohmann::json *member(const char *key, bool required);
-    bool fail(const char *key, const std::string &reason);
-    bool integer(const char *key, const nlohmann::json &v, int64_t min, uint64_t max,
-                 const char *type, uint64_t *as_unsigned, int64_t *as_signed);
+    template <class T, class Out>
+    bool take(platform::Result<T> r, Out *out);
 
-    std::string command_;
-    const nlohmann::json &args_;
+    platform::Invocation inv_;
     std::string error_;
 };
 

@@ -23,8 +23,8 @@ class BrowserHost {
     // tasks; task is then destroyed unrun. A queued task may also be destroyed unrun when the
     // loop ends. Callable from any thread.
     virtual bool post_to_ui(std::function<void()> task) = 0;
-    // Sends an event with a JSON payload text to the application's own web views. UI thread.
-    virtual void emit(const std::string &event, const std::string &payload_json) = 0;
+    // Sends an event with a JSON payload to the application's own web views. UI thread.
+    virtual void emit(const std::string &event, nlohmann::json payload) = 0;
     // The application-data folder; nullopt when it cannot be resolved.
     virtual std::optional<std::filesystem::path> app_data_dir() = 0;
     // Hands a URL to the system's default handler; the outcome is ignored.

@@ -4,6 +4,7 @@
 #include "browser/browser.h"
 #include "browser/eval_id.h"
 #include "browser/frame.h"
+#include "browser/limits.h"
 #include "browser/panes.h"
 #include "browser/pending_evals.h"
 #include "browser/scripts.h"
@@ -17,11 +18,6 @@
 namespace quellmoth::browser {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto kEvalLimit = 30s;
-constexpr auto kSnapshotLimit = 10s;
 
 void reply_error(const ReplyFn &reply, const std::string &text) {
     reply(BrowserReply{false, nlohmann::json(text)});
@@ -122,7 +118,7 @@ void cmd_eval(const nlohmann::json &args, ReplyFn reply) {
             // The limit counts from here: the time the task waited for the UI thread is not
             // the page's.
             waiting->wait(
-                kEvalLimit, [request_id] { pending_remove(request_id); },
+                wait_limits().eval, [request_id] { pending_remove(request_id); },
                 [reply](Received<EvalOutcome> got) {
                     switch (got.end) {
                         case End::value:
@@ -160,7 +156,7 @@ void cmd_snapshot(const nlohmann::json &args, ReplyFn reply) {
     run_on_main([id, format, to_ui] { return capture_browser(id, format, std::move(*to_ui)); },
                 [waiting, reply = std::move(reply)](Failure f) {
                     if (f) return reply_error(reply, *f);
-                    waiting->wait(kSnapshotLimit, nullptr, [reply](Received<Captured> got) {
+                    waiting->wait(wait_limits().snapshot, nullptr, [reply](Received<Captured> got) {
                         switch (got.end) {
                             case End::value:
                                 if (got.value->ok)
@@ -177,6 +173,11 @@ void cmd_snapshot(const nlohmann::json &args, ReplyFn reply) {
 }
 
 }  // namespace
+
+WaitLimits &wait_limits() {
+    static WaitLimits limits;
+    return limits;
+}
 
 bool is_browser_command(std::string_view name) {
     static const std::string_view names[] = {

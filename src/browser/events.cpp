@@ -1,62 +1,67 @@
 #include "browser/events.h"
 
-#include <nlohmann/json.hpp>
+#include <glib.h>
 
 namespace quellmoth::browser {
 
 namespace {
 
-using ordered = nlohmann::ordered_json;
+using ordered = nlohmann::json;
 
-std::string text(const ordered &payload) {
-    return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// Outside text (a file name) may not be UTF-8; the payload must be.
+std::string valid_utf8(const std::string &s) {
+    gchar *valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+    std::string out(valid);
+    g_free(valid);
+    return out;
 }
 
 }  // namespace
 
-std::string load_event(const std::string &id, bool done, uint64_t nav, const std::string &url) {
+nlohmann::json load_event(const std::string &id, bool done, uint64_t nav, const std::string &url) {
     ordered p;
     p["done"] = done;
     p["id"] = id;
     p["kind"] = "load";
     p["nav"] = nav;
     p["url"] = url;
-    return text(p);
+    return p;
 }
 
-std::string title_event(const std::string &id, const std::string &title, const std::string &url) {
+nlohmann::json title_event(const std::string &id, const std::string &title,
+                           const std::string &url) {
     ordered p;
     p["id"] = id;
     p["kind"] = "title";
     p["title"] = title;
     p["url"] = url;
-    return text(p);
+    return p;
 }
 
-std::string url_event(const std::string &id, const std::string &url) {
+nlohmann::json url_event(const std::string &id, const std::string &url) {
     ordered p;
     p["id"] = id;
     p["kind"] = "url";
     p["url"] = url;
-    return text(p);
+    return p;
 }
 
-std::string new_tab_event(const std::string &id, const std::string &url) {
+nlohmann::json new_tab_event(const std::string &id, const std::string &url) {
     ordered p;
     p["id"] = id;
     p["kind"] = "newTab";
     p["url"] = url;
-    return text(p);
+    return p;
 }
 
-std::string download_event(const std::string &url, const std::optional<std::string> &path,
-                           bool success) {
+nlohmann::json download_event(const std::string &url, const std::optional<std::string> &path,
+                              bool success) {
     ordered p;
     p["kind"] = "download";
-    p["path"] = path ? ordered(*path) : ordered(nullptr);
+    p["path"] = path ? ordered(valid_utf8(*path)) : ordered(nullptr);
     p["state"] = success ? "done" : "failed";
     p["url"] = url;
-    return text(p);
+    return p;
 }
 
 }  // namespace quellmoth::browser

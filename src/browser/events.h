@@ -1,5 +1,8 @@
-// Payloads of the "native-browser" event, members in ascending byte order of their keys.
+// Payloads of the "native-browser" event. The reader's objects keep their members sorted, so
+// they are written in ascending byte order of their keys.
 #pragma once
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -9,12 +12,12 @@ namespace quellmoth::browser {
 
 inline constexpr const char *kBrowserEvent = "native-browser";
 
-std::string load_event(const std::string &id, bool done, uint64_t nav, const std::string &url);
-std::string title_event(const std::string &id, const std::string &title, const std::string &url);
-std::string url_event(const std::string &id, const std::string &url);
-std::string new_tab_event(const std::string &id, const std::string &url);
+nlohmann::json load_event(const std::string &id, bool done, uint64_t nav, const std::string &url);
+nlohmann::json title_event(const std::string &id, const std::string &title, const std::string &url);
+nlohmann::json url_event(const std::string &id, const std::string &url);
+nlohmann::json new_tab_event(const std::string &id, const std::string &url);
 // path: bytes of a file-system path, shown as UTF-8 with invalid parts replaced by U+FFFD.
-std::string download_event(const std::string &url, const std::optional<std::string> &path,
-                           bool success);
+nlohmann::json download_event(const std::string &url, const std::optional<std::string> &path,
+                              bool success);
 
 }  // namespace quellmoth::browser

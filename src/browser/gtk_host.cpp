@@ -69,8 +69,8 @@ void GtkHost::shut_down() {
     }
 }
 
-void GtkHost::emit(const std::string &event, const std::string &payload_json) {
-    if (emit_) emit_(event, payload_json);
+void GtkHost::emit(const std::string &event, nlohmann::json payload) {
+    if (emit_) emit_(event, std::move(payload));
 }
 
 std::optional<std::filesystem::path> GtkHost::app_data_dir() {
@@ -81,6 +81,10 @@ std::optional<std::filesystem::path> GtkHost::app_data_dir() {
 
 void GtkHost::open_external(const std::string &url) {
     if (open_) return open_(url);
+    open_with_desktop(url);
+}
+
+void open_with_desktop(const std::string &url) {
     g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -14,9 +14,12 @@
 
 namespace quellmoth::browser {
 
+// Hands a URL to the desktop's default handler for its scheme; the outcome is not waited for.
+void open_with_desktop(const std::string &url);
+
 class GtkHost : public BrowserHost {
   public:
-    using Emit = std::function<void(const std::string &event, const std::string &payload)>;
+    using Emit = std::function<void(const std::string &event, nlohmann::json payload)>;
     using Open = std::function<void(const std::string &url)>;
 
     // open defaults to the desktop's handler for the URL's scheme.
@@ -24,7 +27,7 @@ class GtkHost : public BrowserHost {
     ~GtkHost() override;
 
     bool post_to_ui(std::function<void()> task) override;
-    void emit(const std::string &event, const std::string &payload_json) override;
+    void emit(const std::string &event, nlohmann::json payload) override;
     std::optional<std::filesystem::path> app_data_dir() override;
     void open_external(const std::string &url) override;
 

@@ -13,8 +13,8 @@ namespace quellmoth::browser {
 
 namespace {
 
-void emit(const std::string &payload) {
-    host().emit(kBrowserEvent, payload);
+void emit(nlohmann::json payload) {
+    host().emit(kBrowserEvent, std::move(payload));
 }
 
 // Destinations of a pane's downloads, per download: two downloads of one URL keep their own.

@@ -1,0 +1,69 @@
+#include "browser/platform_host.h"
+
+#include "browser/browser.h"
+#include "browser/frame.h"
+#include "browser/gtk_host.h"
+#include "browser/webkit_layer.h"
+
+#include <memory>
+
+namespace quellmoth::browser {
+
+namespace {
+
+class PlatformHost : public BrowserHost {
+  public:
+    explicit PlatformHost(platform::App &app) : app_(app) {}
+
+    bool post_to_ui(std::function<void()> task) override { return app_.post(std::move(task)).ok(); }
+    void emit(const std::string &event, nlohmann::json payload) override {
+        app_.emit(event, std::move(payload));
+    }
+    std::optional<std::filesystem::path> app_data_dir() override {
+        auto dir = app_.paths().app_data_dir();
+        if (!dir) return std::nullopt;
+        return std::filesystem::path(*dir);
+    }
+    void open_external(const std::string &url) override { open_with_desktop(url); }
+
+  private:
+    platform::App &app_;
+};
+
+struct Installed {
+    std::unique_ptr<PlatformHost> host;
+    std::unique_ptr<WebKitLayer> layer;
+};
+
+// Made on the UI thread at the first browser command; the panes' web context lives as long.
+Installed &installed(platform::App &app) {
+    static Installed i = [&] {
+        Installed made{std::make_unique<PlatformHost>(app), std::make_unique<WebKitLayer>()};
+        browser_install(made.host.get(), made.layer.get());
+        return made;
+    }();
+    return i;
+}
+
+}  // namespace
+
+bool browser_dispatch(platform::App &app, platform::Invocation &inv) {
+    if (!is_browser_command(inv.name)) return false;
+    installed(app);
+    // Window objects belong to the UI thread: the calling view is taken here.
+    void *calling_view = app.native_main_window().web_view;
+    platform::Responder responder = inv.responder;
+    auto run = [name = inv.name, args = inv.args, calling_view, responder] {
+        browser_command(name, args, calling_view, [responder](BrowserReply r) {
+            if (r.ok) {
+                responder.resolve(std::move(r.value));
+            } else {
+                responder.reject(r.value.get<std::string>());
+            }
+        });
+    };
+    if (!app.runtime().spawn(run)) responder.reject(kPostRefused);
+    return true;
+}
+
+}  // namespace quellmoth::browser
