@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bridge/base64.h"
+#include "bridge/frames.h"
 #include "bridge/json.h"
 
 namespace {
@@ -165,17 +166,6 @@ long cloud_ssh_config_json(const cloud_ssh_params *p, char *buf, size_t size) {
     return ok ? static_cast<long>(pos) : -1;
 }
 
-long cloud_ssh_ready_json(const char *id, size_t id_len, int ready, char *buf, size_t size) {
-    size_t pos = 0;
-    const bool ok = json_append_text(buf, size, &pos,
-                                     "{\"type\":\"cloud_ssh_ready\",\"cloudDeviceId\":") == 0 &&
-                    json_append_string(buf, size, &pos, id, static_cast<long>(id_len)) == 0 &&
-                    json_append_text(buf, size, &pos, ",\"ready\":") == 0 &&
-                    json_append_bool(buf, size, &pos, ready) == 0 &&
-                    json_append_text(buf, size, &pos, "}") == 0;
-    return ok ? static_cast<long>(pos) : -1;
-}
-
 int job_cloud_ssh_key(const char *, size_t, job_emit_fn, void *) {
     return -1;
 }
@@ -187,9 +177,8 @@ int job_cloud_ssh_config(const char *payload, size_t len, job_emit_fn emit, void
         std::fprintf(stderr, "cloud-ssh: rejected config (%s)\n", reason);
         return -1;
     }
-    char frame[160];
-    const long n = cloud_ssh_ready_json(p.cloud_device_id, std::strlen(p.cloud_device_id), 0, frame,
-                                        sizeof frame);
+    char frame[FRAME_CLOUD_SSH_READY_CAP];
+    const long n = frame_cloud_ssh_ready(frame, sizeof frame, p.cloud_device_id, 0);
     if (n < 0) return -1;
     return emit(emit_ctx, frame, static_cast<size_t>(n));
 }

@@ -23,9 +23,6 @@ typedef int (*text_validator_fn)(const char *text, size_t len);
 int cloud_ssh_validate(const char *json, size_t len, cloud_ssh_params *out, const char **reason);
 // The kind 4 payload; its length, or -1 when it does not fit.
 long cloud_ssh_config_json(const cloud_ssh_params *p, char *buf, size_t size);
-// The "cloud_ssh_ready" frame; its length, or -1 when it does not fit.
-long cloud_ssh_ready_json(const char *cloud_device_id, size_t id_len, int ready, char *buf,
-                          size_t size);
 
 int ssh_host_key_valid(const char *text, size_t len);
 int cloud_ssh_uuid_valid(const char *text, size_t len);

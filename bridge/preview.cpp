@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "bridge/base64.h"
+#include "bridge/frames.h"
 #include "bridge/json.h"
 #include "bridge/net.h"
 
@@ -274,13 +275,9 @@ int preview_chunk_begin(char *buf, size_t cap, size_t *pos, const char *request_
 void preview_emit_error(job_emit_fn emit, void *emit_ctx, const char *request_id, size_t id_len,
                         const char *text) {
     char buf[ERROR_CHUNK_BUF];
-    size_t pos = 0;
-    if (preview_chunk_begin(buf, sizeof buf, &pos, request_id, id_len, 0) != 0 ||
-        json_append_text(buf, sizeof buf, &pos, ",\"done\":true,\"error\":") != 0 ||
-        json_append_string(buf, sizeof buf, &pos, text, -1) != 0 ||
-        json_append_text(buf, sizeof buf, &pos, "}}") != 0)
-        return;
-    emit(emit_ctx, buf, pos);
+    const long n = frame_preview_error(buf, sizeof buf, request_id, id_len, text);
+    if (n < 0) return;
+    emit(emit_ctx, buf, static_cast<size_t>(n));
     std::fprintf(stderr, "preview error: %s\n", text);
 }
 

@@ -124,7 +124,5 @@ TEST(CloudSsh, PayloadAndReadyFrames) {
     EXPECT_NE(job_cloud_ssh_config("{}", 2, emit, &frames), 0);
     EXPECT_NE(job_cloud_ssh_key("{\"profile\":\"default\"}", 21, emit, &frames), 0);
     EXPECT_EQ(frames.size(), 1u);
-    EXPECT_EQ(cloud_ssh_ready_json(UUID, 36, 1, buf, 160), 94);
-    EXPECT_EQ(cloud_ssh_ready_json(UUID, 36, 1, buf, 94), -1);  // one byte stays free
     EXPECT_EQ(cloud_ssh_platform_supported(), 0);
 }
