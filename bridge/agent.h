@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge/jobs.h"
 #include "bridge/noise.h"
 #include "bridge/session.h"
 #include "bridge/ws.h"
@@ -47,6 +48,7 @@ struct bridge_ctx {
     int32_t closed_by_server;
     char close_reason[128];
     char last_error[160];
+    job_slot jobs[JOBS_MAX];  // the job workers of this attempt
     int32_t cloud_ssh_enabled;
     int32_t backend_key_pinned;
     run_ctx runs;  // the session table and the run engine's links; survives attempts

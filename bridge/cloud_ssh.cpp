@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bridge/agent.h"
 #include "bridge/base64.h"
+#include "bridge/creds.h"
 #include "bridge/frames.h"
 #include "bridge/json.h"
+#include "bridge/net.h"
 
 namespace {
 
@@ -181,4 +184,57 @@ int job_cloud_ssh_config(const char *payload, size_t len, job_emit_fn emit, void
     const long n = frame_cloud_ssh_ready(frame, sizeof frame, p.cloud_device_id, 0);
     if (n < 0) return -1;
     return emit(emit_ctx, frame, static_cast<size_t>(n));
+}
+
+// ---- Messages (daemon) ---------------------------------------------------------------------
+
+void cloud_ssh_send_not_ready(bridge_ctx *ctx, const char *cloud_device_id) {
+    char frame[FRAME_CLOUD_SSH_READY_CAP];
+    const long n = frame_cloud_ssh_ready(frame, sizeof frame, cloud_device_id, 0);
+    if (n > 0) agent_send_json(ctx, frame, static_cast<size_t>(n));
+}
+
+void cloud_ssh_handle_message(bridge_ctx *ctx, int offer, const char *text, size_t len) {
+    if (!ctx->cloud_ssh_enabled || !ctx->backend_key_pinned) {
+        std::fprintf(stderr, "cloud-ssh: ignoring %s (not enabled on this bridge)\n",
+                     offer ? "offer" : "config");
+        return;
+    }
+    if (offer) {
+        if (jobs_count_kind(ctx->jobs, JOB_KIND_CLOUD_SSH_KEY) > 0) return;
+        char payload[640];
+        size_t pos = 0;
+        if (json_append_text(payload, sizeof payload, &pos, "{\"profile\":") != 0 ||
+            json_append_string(payload, sizeof payload, &pos, creds_current_profile(), -1) != 0 ||
+            json_append_text(payload, sizeof payload, &pos, "}") != 0 ||
+            jobs_start(ctx->jobs, JOB_KIND_CLOUD_SSH_KEY, payload, pos, now_ms(),
+                       JOB_TIMEOUT_CLOUD_SSH_KEY_MS, nullptr, 0, nullptr, 0, nullptr, 0) != 0)
+            std::fprintf(stderr, "cloud-ssh: failed to start key worker\n");
+        return;
+    }
+    cloud_ssh_params p;
+    const char *reason = nullptr;
+    if (cloud_ssh_validate(text, len, &p, &reason) != 0) {
+        std::fprintf(stderr, "cloud-ssh: rejected config (%s)\n", reason);
+        json_span id;
+        if (json_get_string_span(text, len, "cloudDeviceId", &id) && id.len <= 63 &&
+            cloud_ssh_uuid_valid(id.ptr, id.len)) {
+            char cid[64];
+            std::memcpy(cid, id.ptr, id.len);
+            cid[id.len] = '\0';
+            cloud_ssh_send_not_ready(ctx, cid);
+        }
+        return;
+    }
+    if (jobs_count_kind(ctx->jobs, JOB_KIND_CLOUD_SSH_CONFIG) > 0) {
+        std::fprintf(stderr, "cloud-ssh: config already being applied; ignoring duplicate\n");
+        return;
+    }
+    std::snprintf(p.profile, sizeof p.profile, "%s", creds_current_profile());
+    char payload[640];
+    const long n = cloud_ssh_config_json(&p, payload, sizeof payload);
+    if (n < 0 || jobs_start(ctx->jobs, JOB_KIND_CLOUD_SSH_CONFIG, payload, static_cast<size_t>(n),
+                            now_ms(), JOB_TIMEOUT_CLOUD_SSH_CONFIG_MS, p.cloud_device_id,
+                            std::strlen(p.cloud_device_id), nullptr, 0, nullptr, 0) != 0)
+        cloud_ssh_send_not_ready(ctx, p.cloud_device_id);
 }

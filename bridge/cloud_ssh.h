@@ -39,3 +39,10 @@ int cloud_ssh_platform_supported();
 // and answers "ready": false).
 int job_cloud_ssh_key(const char *payload, size_t len, job_emit_fn emit, void *emit_ctx);
 int job_cloud_ssh_config(const char *payload, size_t len, job_emit_fn emit, void *emit_ctx);
+
+struct bridge_ctx;
+// A "cloud_ssh_offer" (offer 1) or "cloud_ssh_config" (offer 0) message. Inactive unless
+// cloud SSH is enabled and the backend key pinned, which this platform never is.
+void cloud_ssh_handle_message(bridge_ctx *ctx, int offer, const char *text, size_t len);
+// Sends "cloud_ssh_ready" with "ready": false while the connection is open.
+void cloud_ssh_send_not_ready(bridge_ctx *ctx, const char *cloud_device_id);

@@ -1,0 +1,27 @@
+#pragma once
+// Connects the job workers, the preview relay, the tool probe and the cloud SSH handler to
+// the agent: the two job callbacks that turn worker results into frames, and the handlers the
+// dispatcher hands preview requests, device function calls and cloud SSH messages to.
+
+#include <cstddef>
+
+#include "bridge/jobs.h"
+
+struct bridge_ctx;
+
+// The frame callback of jobs_pump: a tool-probe frame becomes a function-call result, every
+// other kind's frame is a finished message for the backend. 0 sent, -1 not sent.
+int agent_on_job_frame(void *ctx, job_slot *slot, const uint8_t *frame, size_t len);
+// The done callback of jobs_pump: the answers a failed (or silent) job still owes.
+void agent_on_job_done(void *ctx, const job_slot *slot, int ok, const char *error);
+
+// Admission of a "preview:http_request" payload object: the port check, then a kind 2 job;
+// refusals become error chunks when the request has an id.
+void preview_admit(bridge_ctx *ctx, const char *payload, size_t len);
+
+// The device functions served here: "scan_tools" and "preview_register_port". Answers the
+// call (result or error) and returns 1, or returns 0 for any other name. args may be null.
+int jobs_device_function(bridge_ctx *ctx, const char *name, size_t name_len, const char *args,
+                         size_t args_len, const char *request_id, size_t request_id_len,
+                         const char *agent_id, size_t agent_id_len, const char *edge_id,
+                         size_t edge_id_len);
