@@ -11,6 +11,7 @@
 #include "bridge/dispatch.h"
 #include "bridge/frames.h"
 #include "bridge/identity.h"
+#include "bridge/jobs_link.h"
 #include "bridge/json.h"
 #include "bridge/localep.h"
 #include "bridge/main.h"
@@ -90,13 +91,17 @@ static void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
 
 // The per-turn work of sessions, spare shells, jobs and a pending update.
 static void agent_turn(bridge_ctx *ctx, int64_t now) {
-    (void)now;
     session_tick(&ctx->runs);
+    // Like the shells, the workers wait (blocked on their pipes) while the backend is not
+    // taking what was already queued; a frame the transmit buffer refused would be lost.
+    if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX)
+        jobs_pump(ctx->jobs, now, agent_on_job_frame, agent_on_job_done, ctx);
     if (ctx->update_pending && ctx->vantrel) ctx->update_pending = 0;
 }
 
 // Everything an attempt opened ends here; sessions and the local listener stay.
 static void agent_end_attempt(bridge_ctx *ctx) {
+    jobs_kill_all(ctx->jobs);
     ws_close(&ctx->ws);
     noise_wipe(&ctx->noise);
 }
@@ -196,7 +201,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         return -1;
     }
     const size_t nfds =
-        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2;
+        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2 + JOBS_MAX;
     struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
     if (!fds) {
         agent_set_error(ctx, "out of memory allocating pollfds");
@@ -223,6 +228,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             listener_at = static_cast<int>(count);
             fds[count++] = {ctx->local_listener, POLLIN, 0};
         }
+        // Job workers wake the loop as soon as they write, under the same condition.
+        if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX)
+            count += static_cast<nfds_t>(jobs_poll_fds(ctx->jobs, fds + count, JOBS_MAX));
         const int r = poll(fds, count, AGENT_POLL_MS);
         if (r < 0 && errno != EINTR) {
             agent_set_error(ctx, "poll failed (%s)", std::strerror(errno));
