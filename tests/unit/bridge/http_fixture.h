@@ -2,7 +2,7 @@
 // A small HTTP server on 127.0.0.1 for the preview relay's tests. Each connection gets its
 // own thread; the reply is chosen by the request's path:
 //   /hang      a head without Content-Length, then nothing, and the connection stays open
-//   /slow      the "ok" reply after 400 ms
+//   /slow      the "ok" reply after 1 s
 //   /echo      200 with the whole request (head and body) as its body
 //   /big/N     200 with an N-byte body and Content-Length
 //   anything   the canned reply set in `reply` (default a small 200)
@@ -99,7 +99,7 @@ struct http_fixture {
             send_all(c, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\npartial");
             while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         } else if (path == "/slow") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             send_all(c, reply);
         } else if (path == "/echo") {
             send_all(c, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(req.size()) +

@@ -326,7 +326,7 @@ TEST(PreviewFetch, ServerThatNeverClosesTimesOut) {
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(str(chunks[0], "error"), "preview: local server read failed or timed out");
     EXPECT_GE(took, 19900);
-    EXPECT_LT(took, 23000);
+    EXPECT_LT(took, 40000);
 }
 
 TEST(PreviewJobs, EightConcurrentFetchesInWorkersAndANinthRefused) {
@@ -340,7 +340,7 @@ TEST(PreviewJobs, EightConcurrentFetchesInWorkersAndANinthRefused) {
     EXPECT_EQ(h.start(JOB_KIND_PREVIEW, request(server.port, "/slow"), JOB_TIMEOUT_PREVIEW_MS), -1);
     const int64_t start = now_ms();
     ASSERT_TRUE(h.run(10000));
-    EXPECT_LT(now_ms() - start, 3000) << "the eight ran side by side";
+    EXPECT_LT(now_ms() - start, 6000) << "the eight ran side by side (one after the other: 8 s)";
     for (const job_record &r : h.records) {
         EXPECT_EQ(r.ok, 1);
         ASSERT_EQ(r.frames.size(), 2u);

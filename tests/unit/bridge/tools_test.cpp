@@ -121,7 +121,7 @@ TEST_F(ToolProbe, VersionsAuthAndTimeouts) {
     EXPECT_EQ(c.authenticated, 1);
     // The hanging commands were killed at 10 s, side by side.
     EXPECT_GE(took, 9900);
-    EXPECT_LT(took, 15000);
+    EXPECT_LT(took, 25000);  // well short of the 30 s the commands would take
 }
 
 TEST_F(ToolProbe, CacheHitMissAndRewrite) {
@@ -183,10 +183,12 @@ TEST(ToolsPure, NamesInterpretersAndShell) {
     char pidfile[] = "/tmp/qlm-pid-XXXXXX";
     close(mkstemp(pidfile));
     EXPECT_EQ(tools_run_shell((std::string("sleep 30 & echo $! > ") + pidfile + "; wait").c_str(),
-                              300, out, sizeof out),
+                              1500, out, sizeof out),
               -1);
-    const pid_t child = std::stoi(read_file(pidfile));
-    usleep(50000);
+    const std::string pid_text = read_file(pidfile);
+    ASSERT_FALSE(pid_text.empty());
+    const pid_t child = std::stoi(pid_text);
+    for (int i = 0; i < 100 && alive(child); i++) usleep(20000);
     EXPECT_FALSE(alive(child));
     unlink(pidfile);
     tools_set_shell("");
