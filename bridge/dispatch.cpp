@@ -458,11 +458,15 @@ long payload_string(const json_span &payload, const char *key, char *buf, size_t
     return json_unescape(v.ptr, v.len, buf, cap);
 }
 
-// No preview relay is linked into this agent yet: a request with an id is answered as one
-// whose worker could not start, so the backend does not wait for it.
+// Without a preview relay linked in, a request with an id is answered as one whose worker
+// could not start, so the backend does not wait for it.
 void handle_preview(run_ctx *ctx, const char *t, size_t n) {
     json_span payload;
     if (!get_payload(ctx, t, n, "preview:http_request requires payload object", &payload)) return;
+    if (ctx->hooks.preview_request) {
+        ctx->hooks.preview_request(ctx->hooks.arg, payload.ptr, payload.len);
+        return;
+    }
     char rid[kRequestIdMax];
     long k = payload_string(payload, "requestId", rid, sizeof rid);
     if (k > 0 && ctx->frames.preview_error)
@@ -530,8 +534,14 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
         free(result);
         return;
     }
-    // The tool scan and the preview ports are served by components not linked into this agent
-    // yet: those names are answered as unknown.
+    // The tool scan and the preview ports are served by the job-backed components.
+    if (ctx->hooks.device_function) {
+        json_span args = {nullptr, 0};
+        json_get_object(payload.ptr, payload.len, "args", &args);
+        if (ctx->hooks.device_function(ctx->hooks.arg, fn.ptr, fn.len, args.ptr, args.len, rid,
+                                       (size_t)rid_len, agent, agent_len, edge, edge_len))
+            return;
+    }
     char name[kUnknownFunctionMax + 1];
     size_t name_len = payload_id(payload, "functionName", name, sizeof name);
     char msg[kUnknownFunctionMax + 1];
@@ -604,6 +614,8 @@ void agent_dispatch(run_ctx *ctx, const char *text, size_t len) {
         handle_preview(ctx, text, len);
     } else if (type_is(type, "FUNCTION_CALL_REQUEST_AGENT")) {
         handle_function_call(ctx, text, len);
+    } else if (type_is(type, "cloud_ssh_offer") || type_is(type, "cloud_ssh_config")) {
+        if (ctx->hooks.cloud_ssh)
+            ctx->hooks.cloud_ssh(ctx->hooks.arg, type_is(type, "cloud_ssh_offer"), text, len);
     }
-    // "cloud_ssh_offer" and "cloud_ssh_config" are recognised but inactive on this platform.
 }

@@ -153,3 +153,19 @@ int jobs_device_function(bridge_ctx *ctx, const char *name, size_t name_len, con
     }
     return 0;
 }
+
+void jobs_link_init(bridge_ctx *ctx) {
+    run_hooks &h = ctx->runs.hooks;
+    h.preview_request = [](void *a, const char *payload, size_t len) {
+        preview_admit(agent(a), payload, len);
+    };
+    h.device_function = [](void *a, const char *name, size_t name_len, const char *args,
+                           size_t args_len, const char *rid, size_t rid_len, const char *aid,
+                           size_t aid_len, const char *eid, size_t eid_len) {
+        return jobs_device_function(agent(a), name, name_len, args, args_len, rid, rid_len, aid,
+                                    aid_len, eid, eid_len);
+    };
+    h.cloud_ssh = [](void *a, int offer, const char *text, size_t len) {
+        cloud_ssh_handle_message(agent(a), offer, text, len);
+    };
+}

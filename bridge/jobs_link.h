@@ -9,6 +9,9 @@
 
 struct bridge_ctx;
 
+// Hands the dispatcher the preview, device-function and cloud SSH handlers below.
+void jobs_link_init(bridge_ctx *ctx);
+
 // The frame callback of jobs_pump: a tool-probe frame becomes a function-call result, every
 // other kind's frame is a finished message for the backend. 0 sent, -1 not sent.
 int agent_on_job_frame(void *ctx, job_slot *slot, const uint8_t *frame, size_t len);

@@ -8,11 +8,13 @@
 
 #include "bridge/account.h"
 #include "bridge/agent.h"
+#include "bridge/cloud_ssh.h"
 #include "bridge/creds.h"
 #include "bridge/daemon.h"
 #include "bridge/dispatch.h"
 #include "bridge/identity.h"
 #include "bridge/jobs.h"
+#include "bridge/jobs_link.h"
 #include "bridge/policy.h"
 #include "bridge/run_link.h"
 #include "bridge/update.h"
@@ -431,14 +433,18 @@ static int run_mode(int argc, char **argv) {
         std::fprintf(stderr, "vantrel session for todo %s (workspace: %s)\n", ctx->todo_id,
                      ctx->workspace);
     }
-    // Cloud SSH needs a platform hook this build does not have: always off.
-    ctx->cloud_ssh_enabled = 0;
+    // Cloud SSH also needs the platform's support, which this one does not have: always off.
+    const char *cloud_env = std::getenv("QUELLMOTH_CLOUD_SSH");
+    ctx->cloud_ssh_enabled = !ctx->vantrel && cfg.key_pinned && !policy_get()->present &&
+                             !(cloud_env && std::strcmp(cloud_env, "0") == 0) &&
+                             cloud_ssh_platform_supported();
     identity_cloud_ssh = ctx->cloud_ssh_enabled;
     if (run_link_init(ctx) != 0) {
         std::fprintf(stderr, "error: out of memory allocating the session table\n");
         std::free(ctx);
         return 1;
     }
+    jobs_link_init(ctx);
     return daemon_run(ctx, &cfg);
 }
 

@@ -119,6 +119,17 @@ struct run_hooks {
     void *arg;
     // Stores a received device session token in the current profile (not in vantrel mode).
     void (*save_device_token)(void *arg, const char *token, size_t len);
+    // The job-backed components (a NULL entry answers as if the component were absent):
+    // a "preview:http_request" payload object, admitted and relayed;
+    void (*preview_request)(void *arg, const char *payload, size_t len);
+    // scan_tools and preview_register_port: answers the call and returns 1, 0 for other names
+    // (the name as its raw span; args null when absent);
+    int (*device_function)(void *arg, const char *name, size_t name_len, const char *args,
+                           size_t args_len, const char *request_id, size_t request_id_len,
+                           const char *agent_id, size_t agent_id_len, const char *edge_id,
+                           size_t edge_id_len);
+    // "cloud_ssh_offer" (offer 1) and "cloud_ssh_config" (offer 0), the whole message.
+    void (*cloud_ssh)(void *arg, int offer, const char *text, size_t len);
 };
 
 struct run_ctx {
