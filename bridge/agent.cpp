@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "bridge/main.h"
 #include "bridge/net.h"
 #include "bridge/tick.h"
+#include "bridge/update.h"
 
 void agent_set_error(bridge_ctx *ctx, const char *fmt, ...) {
     if (ctx->last_error[0] == '\0') {
@@ -97,6 +99,19 @@ static void agent_turn(bridge_ctx *ctx, int64_t now) {
     if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX)
         jobs_pump(ctx->jobs, now, agent_on_job_frame, agent_on_job_done, ctx);
     if (ctx->update_pending && ctx->vantrel) ctx->update_pending = 0;
+    if (ctx->update_pending) {
+        for (int i = 0; i < ctx->runs.max_sessions; i++) {
+            const session *s = &ctx->runs.sessions[i];
+            if (s->in_use && s->step_state == 1) return;  // installs once no step runs
+        }
+        ctx->update_pending = 0;
+        if (update_install() == 0) {
+            // Whatever started the bridge brings it back on the new binary.
+            std::fprintf(stderr, "update: installed \xE2\x80\x94 restarting into the new binary\n");
+            std::fflush(stderr);
+            _exit(0);
+        }
+    }
 }
 
 // Everything an attempt opened ends here; sessions and the local listener stay.
