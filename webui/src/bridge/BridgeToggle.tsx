@@ -1,6 +1,6 @@
 // The "Connect PC" toggle: shows the bridge supervisor's state and starts or stops the bridge.
 // Desktop application only; it renders nothing elsewhere.
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type MouseEvent } from 'react';
 import { Dialog } from '../ui/Dialog';
 import { createLogger } from '../lib/logger';
 import { isDesktop } from '../desktop/setting';
@@ -59,7 +59,7 @@ export function BridgeToggle({ variant = 'button' }: { variant?: 'button' | 'men
   const [confirming, setConfirming] = useState(false);
   if (!isDesktop()) return null;
   const view = TOGGLE_VIEW[status];
-  const activate = (e: React.MouseEvent) => {
+  const activate = (e: MouseEvent) => {
     if (variant === 'menu') e.stopPropagation();
     const now = getBridgeStatus();
     log.info(`toggle clicked (status=${now})`);
