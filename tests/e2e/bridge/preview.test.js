@@ -142,6 +142,12 @@ test('scan_tools answers with the probe result, one at a time', async () => {
   await bridge.waitFor(/✓ Probed CLI tools: 1 installed, 0\/0 authenticated \(of tools with auth\)/);
   const missing = await functionCall('scan-2', 'scan_tools', {});
   assert.equal(missing.error, 'scan_tools requires args.entries');
+  // A result that cannot fit one frame fails the probe; the call is still answered.
+  const many = [...Array(900).keys()].map((i) => `t${String(i).padStart(61, '0')}\t\t\n`).join('');
+  const tooBig = await functionCall('scan-3', 'scan_tools', { entries: many });
+  assert.equal(tooBig.success, false);
+  assert.equal(tooBig.error, 'scan_tools failed (worker exited without finishing its result)');
+  await bridge.waitFor(/CLI tool probe failed: worker exited without finishing its result/);
 });
 
 test('cloud SSH messages are recognised and ignored on this platform', async () => {
