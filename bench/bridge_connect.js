@@ -1,0 +1,38 @@
+// Agent connection figures against the stand-in backend on loopback: the time from start to
+// "Authenticated" (target under 20 ms) and the resident memory while connected and idle
+// (target under 8 MiB).  node bench/bridge_connect.js [path/to/quellmoth] [runs]
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+process.env.QUELLMOTH_EXE ||= process.argv[2] || path.join(here, '../build/bin/quellmoth');
+const { backend, device, makeHome, writeCredentials, startBridge } = await import(
+  path.join(here, '../tests/e2e/bridge/harness.js')
+);
+
+const runs = Number(process.argv[3] || 20);
+const dev = device(1);
+const b = await backend({ devices: [dev] });
+const times = [];
+let rss = 0;
+for (let i = 0; i < runs; i++) {
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey });
+  const start = process.hrtime.bigint();
+  const p = startBridge(home, b.port);
+  await p.waitFor(/✓ Authenticated/);
+  times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  if (i === runs - 1) {
+    await new Promise((r) => setTimeout(r, 2000));
+    const status = fs.readFileSync(`/proc/${p.child.pid}/status`, 'utf8');
+    rss = Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]);
+  }
+  await p.stop();
+  fs.rmSync(home, { recursive: true, force: true });
+}
+await b.close();
+times.sort((x, y) => x - y);
+const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+console.log(`start to Authenticated over ${runs} runs: median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms (target < 20 ms)`);
+console.log(`resident memory connected and idle: ${(rss / 1024).toFixed(2)} MiB (target < 8 MiB)`);
