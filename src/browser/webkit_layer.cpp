@@ -297,41 +297,30 @@ class WebKitPane : public PaneView {
         delete then;
     }
 
-    static cairo_status_t append_bytes(void *closure, const unsigned char *data,
-                                       unsigned int length) {
-        static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-    }
-
     static Captured encode(cairo_surface_t *surface, ImageFormat format) {
-        Captured out;
-        if (format == ImageFormat::png) {
-            cairo_status_t status =
-                cairo_surface_write_to_png_stream(surface, append_bytes, &out.data);
-            if (status != CAIRO_STATUS_SUCCESS)
-                return Captured{false, cairo_status_to_string(status)};
-        } else {
-            const int w = cairo_image_surface_get_width(surface);
-            const int h = cairo_image_surface_get_height(surface);
-            GdkPixbuf *pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, w, h);
-            if (!pixbuf) return Captured{false, "the captured image could not be converted"};
-            gchar *buffer = nullptr;
-            gsize size = 0;
-            GError *error = nullptr;
-            const std::string quality = std::to_string(kJpegQuality);
-            if (!gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality",
-                                           quality.c_str(), nullptr)) {
-                g_object_unref(pixbuf);
-                Captured failed{false, error ? error->message : ""};
-                if (error) g_error_free(error);
-                return failed;
-            }
-            out.data.assign(buffer, size);
-            g_free(buffer);
-            g_object_unref(pixbuf);
+        const int w = cairo_image_surface_get_width(surface);
+        const int h = cairo_image_surface_get_height(surface);
+        GdkPixbuf *pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, w, h);
+        if (!pixbuf) return Captured{false, "the captured image could not be converted"};
+        gchar *buffer = nullptr;
+        gsize size = 0;
+        GError *error = nullptr;
+        // A light PNG compression: a capture is sent at once, not stored.
+        const std::string quality = std::to_string(kJpegQuality);
+        const bool saved = format == ImageFormat::png
+                               ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error,
+                                                           "compression", "1", nullptr)
+                               : gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error,
+                                                           "quality", quality.c_str(), nullptr);
+        g_object_unref(pixbuf);
+        if (!saved) {
+            Captured failed{false, error ? error->message : ""};
+            if (error) g_error_free(error);
+            return failed;
         }
+        Captured out{true, std::string(buffer, size)};
+        g_free(buffer);
         if (out.data.empty()) return Captured{false, "snapshot stream is empty"};
-        out.ok = true;
         return out;
     }
 
