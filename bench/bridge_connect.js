@@ -15,6 +15,7 @@ const runs = Number(process.argv[3] || 20);
 const dev = device(1);
 const b = await backend({ devices: [dev] });
 const times = [];
+const homes = [];
 let rss = 0;
 for (let i = 0; i < runs; i++) {
   const home = makeHome();
@@ -29,7 +30,14 @@ for (let i = 0; i < runs; i++) {
     rss = Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]);
   }
   await p.stop();
-  fs.rmSync(home, { recursive: true, force: true });
+  homes.push(home);
+}
+// Spare shells may still be writing their history as they end: remove the homes last.
+await new Promise((r) => setTimeout(r, 500));
+for (const home of homes) {
+  try {
+    fs.rmSync(home, { recursive: true, force: true });
+  } catch {}
 }
 await b.close();
 times.sort((x, y) => x - y);

@@ -17,6 +17,7 @@
 #include "bridge/localep.h"
 #include "bridge/main.h"
 #include "bridge/net.h"
+#include "bridge/pool.h"
 #include "bridge/tick.h"
 #include "bridge/update.h"
 
@@ -94,6 +95,7 @@ static void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
 // The per-turn work of sessions, spare shells, jobs and a pending update.
 static void agent_turn(bridge_ctx *ctx, int64_t now) {
     session_tick(&ctx->runs);
+    pool_tick(now);
     // Like the shells, the workers wait (blocked on their pipes) while the backend is not
     // taking what was already queued; a frame the transmit buffer refused would be lost.
     if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX)

@@ -16,6 +16,7 @@
 
 #include "bridge/agent.h"
 #include "bridge/main.h"
+#include "bridge/pool.h"
 
 static bool device_id_lockable(const char *id) {
     if (!id || !*id) return false;
@@ -307,6 +308,7 @@ int daemon_run(bridge_ctx *ctx, daemon_config *cfg) {
     }
     // Every session's shell is closed and its script file deleted; the local listener ends.
     run_ctx_free(&ctx->runs);
+    pool_kill_all();
     if (ctx->local_listener >= 0) close(ctx->local_listener);
     secure_wipe(ctx->device_token, sizeof ctx->device_token);
     std::free(ctx);

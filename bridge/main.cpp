@@ -16,6 +16,7 @@
 #include "bridge/jobs.h"
 #include "bridge/jobs_link.h"
 #include "bridge/policy.h"
+#include "bridge/pool.h"
 #include "bridge/run_link.h"
 #include "bridge/update.h"
 
@@ -402,6 +403,10 @@ static int run_mode(int argc, char **argv) {
                  cfg.host, static_cast<unsigned>(cfg.port), creds.deviceId, BRIDGE_VERSION);
     policy_load();
     policy_print_status();
+    static const char SPARE_INIT_LINE[] =
+        "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
+        "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
+    pool_init(nullptr, SPARE_INIT_LINE, sizeof SPARE_INIT_LINE - 1);
 
     bridge_ctx *ctx = static_cast<bridge_ctx *>(std::calloc(1, sizeof(bridge_ctx)));
     if (!ctx) return 1;
