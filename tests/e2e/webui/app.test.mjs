@@ -1,0 +1,79 @@
+// The real desktop application under Xvfb with its embedded web UI, against the stand-in
+// backend: a start-up sign-in link signs the window in, and "Connect PC" starts the real bridge
+// agent, which enrols with the minted token and connects.
+//
+// The stand-in listens on the ports the agent uses for a loopback backend (4000 for the
+// WebSocket, 14100 for the CLI RPC), because the web UI hands the agent only "--host".
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { EXE, waitFor } from '../bridge/harness.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { startBackend } = await import(path.join(here, '../../backend/server.js'));
+
+function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
+
+test('the embedded web UI signs in from a start-up link and "Connect PC" starts the bridge', { timeout: 150_000 }, async () => {
+  const backend = await startBackend({ port: 4000, rpcPort: 14100, lifetime: 150 });
+  const api = `http://127.0.0.1:${backend.port}`;
+  const control = async (name, body = {}) => {
+    const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+    const out = await r.json();
+    if (!r.ok) throw new Error(`${name}: ${out.error}`);
+    return out;
+  };
+  let app;
+  let log = '';
+  try {
+    const { token } = await control('web.oneTimeToken', { email: 'desk@example.com' });
+    app = spawn(EXE, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
+      env: { ...process.env, QUELLMOTH_API_URL: api },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    app.stdout.on('data', (d) => (log += d));
+    app.stderr.on('data', (d) => (log += d));
+    const exited = new Promise((r) => app.on('exit', (code) => r(code)));
+
+    // Signed in: the sign-in gate loads the user's profile with the bearer token.
+    const calls = async () => (await control('web.calls')).calls;
+    const profileCall = async () => (await calls()).find((c) => c.path === 'user.profile');
+    await waitFor(profileCall, 60_000, () => `the profile request\n${log}`);
+    const profile = await profileCall();
+    assert.ok(profile.bearer);
+    assert.equal(JSON.parse(profile.clientContext).client, 'desktop');
+    assert.equal((await control('bridge/info')).accepted, 0, '--no-daemon keeps the bridge stopped');
+
+    // "Connect PC" sits at the bottom of the sidebar, at the window's lower left corner.
+    const findWindow = () => {
+      try {
+        return xdotool('search', '--onlyvisible', '--name', '^Quellmoth').split('\n')[0];
+      } catch {
+        return null;
+      }
+    };
+    await waitFor(findWindow, 20_000, () => 'the main window');
+    const win = findWindow();
+    const geo = Object.fromEntries(
+      xdotool('getwindowgeometry', '--shell', win)
+        .split('\n')
+        .map((l) => l.split('=')),
+    );
+    await new Promise((r) => setTimeout(r, 1000));
+    xdotool('mousemove', '--sync', String(Number(geo.X) + 32), String(Number(geo.Y) + Number(geo.HEIGHT) - 29));
+    xdotool('click', '1');
+
+    await waitFor(async () => (await calls()).some((c) => c.path === 'enroll.mint'), 20_000, () => `enroll.mint\n${log}`);
+    await waitFor(async () => (await control('bridge/info')).accepted >= 1, 40_000, () => `the agent's connection\n${log}`);
+    app.kill('SIGTERM');
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 10_000))]);
+  } finally {
+    if (app && app.exitCode === null) app.kill('SIGKILL');
+    await backend.close();
+  }
+});
