@@ -582,12 +582,10 @@ int message_holds_typed_input(const char *text, size_t len) {
 
 const char *run_scratch_dir(void) {
     static char dir[SESSION_SCRIPT_PATH_MAX];
-    if (!dir[0]) {
-        snprintf(dir, sizeof dir, "%s/quellmoth", run_temp_dir());
-        // An existing folder is fine; one that cannot be made shows up as the shell's start
-        // failure.
-        mkdir(dir, 0700);
-    }
+    if (!dir[0]) snprintf(dir, sizeof dir, "%s/quellmoth", run_temp_dir());
+    // Made again whenever it went missing (temporary folders get cleaned); one that cannot be
+    // made shows up as the shell's start failure.
+    mkdir(dir, 0700);
     return dir;
 }
 

@@ -25,5 +25,5 @@ int uuid_text_valid(const char *s, size_t len);
 int message_holds_typed_input(const char *text, size_t len);
 
 // The folder a run without cwd and without a policy workspace runs in: "quellmoth" under the
-// temporary folder, created (0700) when missing; worked out once per process.
+// temporary folder (worked out once per process), created (0700) whenever it is missing.
 const char *run_scratch_dir(void);

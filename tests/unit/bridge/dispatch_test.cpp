@@ -165,7 +165,8 @@ TEST(Dispatch, EveryIdClassHasItsError) {
         if (key != "modelId") good += ",\"modelId\":\"a:b/c\"";
         fx.dispatch(run_msg("true", good + ",\"" + key + "\":\"" + c.bad + "\""));
         ASSERT_EQ(fx.frames.size(), 1u) << c.key;
-        EXPECT_EQ(describe(fx.frames[0]), std::string("error ") + c.code + " - blk-1 -");
+        EXPECT_EQ(describe(fx.frames[0]), std::string("error ") + c.code + " - blk-1 -")
+            << fx.frames[0].message;
         EXPECT_EQ(fx.ctx.sessions[0].in_use, 0) << c.key << ": the shell made for the run is gone";
         EXPECT_EQ(fx.ctx.sessions[0].pty.pid, 0);
     }

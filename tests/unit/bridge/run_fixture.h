@@ -10,6 +10,7 @@
 
 #include "bridge/dispatch.h"
 #include "bridge/net.h"
+#include "bridge/policy.h"
 #include "bridge/session.h"
 #include "bridge/tick.h"
 
@@ -35,6 +36,15 @@ struct run_fixture {
     }
 
     explicit run_fixture(int sessions = 4) {
+        // No device policy: other tests may leave one loaded in this process.
+        const char *xdg = getenv("XDG_CONFIG_HOME");
+        std::string saved = xdg ? xdg : "";
+        setenv("XDG_CONFIG_HOME", "/nonexistent/qlm-no-config", 1);
+        policy_load();
+        if (xdg)
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         std::string n = std::to_string(sessions);
         setenv("BRIDGE_MAX_SESSIONS", n.c_str(), 1);
         EXPECT_EQ(run_ctx_init(&ctx, token, api_url), 0);
