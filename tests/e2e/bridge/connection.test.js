@@ -13,9 +13,12 @@ test('authenticates with the pinned key and sends auth, then identity', async ()
   const b = await backend({ devices: [dev] });
   const home = makeHome();
   writeCredentials(home, { ...dev, publicKey: b.publicKey, email: 'ada@example.com' });
-  const p = startBridge(home, b.port);
+  const p = startBridge(home, b.port, [], { BRIDGE_DEBUG_WIRE: '' });
   try {
     await p.waitFor(/✓ Authenticated as ada@example.com/);
+    await p.waitFor(/→ send \(\d+\) \{"type":"identity"/);
+    assert.match(p.stderr, /→ send \(\d+\) <redacted: credential frame>/);
+    assert.match(p.stderr, /← recv \(35\) \{"type":"ping","requestId":"hello"\}/);
     await waitFor(async () => (await b.control('bridge/received')).messages.some((m) => m.type === 'identity'));
     const { messages } = await b.control('bridge/received');
     assert.equal(messages[0].type, 'auth');
@@ -116,7 +119,8 @@ test('a dropped TCP connection is followed by a reconnect that authenticates aga
     await p.waitFor(AUTH);
     await b.control('bridge/down', { ms: 300 });
     await b.control('bridge/drop');
-    await p.waitFor(/Connection failed: TCP EOF \(peer closed without WS CLOSE\)\./);
+    // A FIN reads as end of stream, a reset as a socket error: either ends the attempt.
+    await p.waitFor(/Connection failed: (TCP EOF \(peer closed without WS CLOSE\)|socket error \(revents=0x[0-9a-f]+\)|recv\(\) failed \(errno \d+\))\./);
     await p.waitFor(/Reconnecting in 1s \(attempt 1\/60\)/);
     await waitFor(() => p.count('✓ Authenticated') === 2, 15000, () => p.stderr);
     assert.equal((await b.control('bridge/info')).accepted, 2);
