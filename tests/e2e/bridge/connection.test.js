@@ -180,3 +180,27 @@ test('--kill leaves a process that is not our bridge alone', async () => {
     await b.close();
   }
 });
+
+test('vantrel mode authenticates with a session token, announces itself, and 4403 ends it', async () => {
+  const todo = '123e4567-e89b-12d3-a456-426614174000';
+  const b = await backend({ sessionTokens: ['sess-ok'] });
+  const home = makeHome();
+  const good = startBridge(home, b.port, ['--vantrel', todo, '--workspace', '/tmp'], { QUELLMOTH_VANTREL_TOKEN: 'sess-ok' });
+  const bad = startBridge(home, b.port, ['--vantrel', todo, '-A', 'sess-bad']);
+  try {
+    await good.waitFor(/✓ Authenticated/);
+    await waitFor(() => good.stdout.includes(`BRIDGE_READY id=vantrel-${todo}\n`), 5000, () => good.stdout);
+    assert.match(good.stderr, new RegExp(`vantrel session for todo ${todo} \\(workspace: /tmp\\)`));
+    const auth = (await b.control('bridge/received')).messages.find((m) => m.type === 'auth' && m.hasSessionToken);
+    assert.equal(auth.vantrel, true);
+    assert.equal(auth.todoId, todo);
+    const { code } = await bad.exit;
+    assert.equal(code, 1);
+    assert.match(bad.stderr, /Disconnected by server \(code=4403\): session token rejected\./);
+    assert.equal(good.exited, null);
+  } finally {
+    await good.stop();
+    await bad.stop();
+    await b.close();
+  }
+});
