@@ -133,6 +133,11 @@ TEST_F(Gui, LoadNumbering) {
     ASSERT_TRUE(h().wait_load("l", true, 1));
     EXPECT_EQ(loads_since(mark), (std::vector<std::string>{"start 1", "done 1"}));
 
+    // A URL the web view cannot parse is refused at once and leaves the number as it was.
+    BrowserReply bad =
+        h().call("browser_navigate", {{"id", "l"}, {"url", "http://[::1/"}, {"nav", 99}});
+    EXPECT_EQ(bad.value.get<std::string>().rfind("WebView2 error: 0x", 0), 0u) << bad.value;
+
     // A refused port: its error page is the one load reported, finished once.
     mark = h().events.size();
     navigate("l", "http://127.0.0.1:1/", 2);

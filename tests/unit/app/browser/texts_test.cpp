@@ -2,6 +2,7 @@
 #include "browser/eval_id.h"
 #include "browser/scripts.h"
 #include "browser/url_scheme.h"
+#include "browser/webkit_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,13 @@ TEST(Scripts, VerbatimSizes) {
     EXPECT_EQ(s.size(), 19u + 3 + 210 + 12 + 1 + 170);
     EXPECT_NE(s.find("var i=\"abc\""), std::string::npos);
     EXPECT_NE(s.find("return (1 // comment\n);"), std::string::npos);
+}
+
+TEST(WebviewErrorText, CodeAndMessage) {
+    GError *error =
+        g_error_new_literal(G_URI_ERROR, G_URI_ERROR_BAD_HOST, "Invalid host \n ");  // code 5
+    EXPECT_EQ(webview_error_text(error), "WebView2 error: 0x00000005 \"Invalid host\"");
+    g_error_free(error);
 }
 
 }  // namespace
