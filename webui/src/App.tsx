@@ -9,6 +9,7 @@ import { AppShell } from './ui/AppShell';
 import { SignInGate } from './start/SignInGate';
 import { DesktopProvider } from './start/DesktopProvider';
 import { listenForDeepLinks, processStartupArgs } from './start/startupArgs';
+import { useTheme } from './ui/theme';
 
 function Skeleton() {
   return (
@@ -38,17 +39,6 @@ function StartupArgsHandler({ children }: { children: ReactNode }) {
     };
   }, []);
   return ready ? <>{children}</> : <Skeleton />;
-}
-
-function useTheme(): 'light' | 'dark' {
-  const read = () => (document.documentElement.classList.contains('light') ? 'light' : 'dark');
-  const [theme, setTheme] = useState<'light' | 'dark'>(read);
-  useEffect(() => {
-    const obs = new MutationObserver(() => setTheme(read()));
-    obs.observe(document.documentElement, { attributes: true, attributeFilter: ['class'] });
-    return () => obs.disconnect();
-  }, []);
-  return theme;
 }
 
 export function App() {
