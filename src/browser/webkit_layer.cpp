@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -221,6 +222,8 @@ class WebKitPane : public PaneView {
                          G_CALLBACK(on_open_report), this);
         g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
         g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
+        g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
+        g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key), this);
         // The developer tools open in a window of their own: docked, the panes would cover them.
         g_signal_connect(webkit_web_view_get_inspector(view_), "attach", G_CALLBACK(on_attach),
                          this);
@@ -476,6 +479,45 @@ class WebKitPane : public PaneView {
     }
 
     static gboolean on_attach(WebKitWebInspector *, gpointer) { return TRUE; }
+
+    // Zoom control as users know it: Ctrl with the wheel, Ctrl with plus, minus and 0.
+    static void zoom(WebKitWebView *view, int step) {
+        double level = webkit_web_view_get_zoom_level(view);
+        level = step == 0 ? 1.0 : level * (step > 0 ? 1.1 : 1 / 1.1);
+        webkit_web_view_set_zoom_level(view, std::clamp(level, 0.25, 5.0));
+    }
+
+    static gboolean on_scroll(GtkWidget *widget, GdkEventScroll *event, gpointer) {
+        if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+        double dy = 0;
+        if (event->direction == GDK_SCROLL_UP) dy = -1;
+        if (event->direction == GDK_SCROLL_DOWN) dy = 1;
+        if (event->direction == GDK_SCROLL_SMOOTH)
+            gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent *>(event), nullptr, &dy);
+        if (dy != 0) zoom(WEBKIT_WEB_VIEW(widget), dy < 0 ? 1 : -1);
+        return TRUE;
+    }
+
+    static gboolean on_key(GtkWidget *widget, GdkEventKey *event, gpointer) {
+        if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+        switch (event->keyval) {
+            case GDK_KEY_plus:
+            case GDK_KEY_equal:
+            case GDK_KEY_KP_Add:
+                zoom(WEBKIT_WEB_VIEW(widget), 1);
+                return TRUE;
+            case GDK_KEY_minus:
+            case GDK_KEY_KP_Subtract:
+                zoom(WEBKIT_WEB_VIEW(widget), -1);
+                return TRUE;
+            case GDK_KEY_0:
+            case GDK_KEY_KP_0:
+                zoom(WEBKIT_WEB_VIEW(widget), 0);
+                return TRUE;
+            default:
+                return FALSE;
+        }
+    }
 
     GtkOverlay *overlay_;
     WebKitWebView *view_;

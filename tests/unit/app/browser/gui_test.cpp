@@ -286,6 +286,27 @@ TEST_F(Gui, SnapshotsAndPlacement) {
     destroy("s");
 }
 
+TEST_F(Gui, ZoomControl) {
+    open("z", "/page/zoom");
+    WebKitWebView *pane = WEBKIT_WEB_VIEW(h().panes().back());
+    auto key = [&](guint keyval) {
+        GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(pane))));
+        event->key.state = GDK_CONTROL_MASK;
+        event->key.keyval = keyval;
+        gtk_widget_event(GTK_WIDGET(pane), event);
+        gdk_event_free(event);
+    };
+    key(GDK_KEY_plus);
+    EXPECT_NEAR(webkit_web_view_get_zoom_level(pane), 1.1, 1e-9);
+    key(GDK_KEY_minus);
+    key(GDK_KEY_minus);
+    EXPECT_LT(webkit_web_view_get_zoom_level(pane), 1.0);
+    key(GDK_KEY_0);
+    EXPECT_EQ(webkit_web_view_get_zoom_level(pane), 1.0);
+    destroy("z");
+}
+
 // Run twice, in two processes over one HOME: the profile keeps cookies and storage.
 TEST_F(Gui, ProfileWrite) {
     open("p", "/page/profile");
