@@ -242,6 +242,11 @@ static int adopt_reloaded(bridge_ctx *ctx, daemon_config *cfg) {
                 stderr, "warning: bad backend pubkey in reloaded credentials; keeping previous.\n");
         }
     }
+    // A host taken from the profile follows the reload, but a profile that no longer names
+    // one keeps the host in use rather than leaving none.
+    if (cfg->host_from_profile && !reloaded.backendHost[0]) {
+        std::memcpy(reloaded.backendHost, cfg->creds->backendHost, sizeof reloaded.backendHost);
+    }
     *cfg->creds = reloaded;
     secure_wipe(&reloaded, sizeof reloaded);
     ctx->user_label = cfg->creds->userEmail;
