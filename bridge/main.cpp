@@ -18,6 +18,7 @@
 #include "bridge/policy.h"
 #include "bridge/pool.h"
 #include "bridge/run_link.h"
+#include "bridge/session.h"
 #include "bridge/update.h"
 
 #ifndef QUELLMOTH_DOCS_URL
@@ -403,10 +404,7 @@ static int run_mode(int argc, char **argv) {
                  cfg.host, static_cast<unsigned>(cfg.port), creds.deviceId, BRIDGE_VERSION);
     policy_load();
     policy_print_status();
-    static const char SPARE_INIT_LINE[] =
-        "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
-        "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
-    pool_init(nullptr, SPARE_INIT_LINE, sizeof SPARE_INIT_LINE - 1);
+    pool_init(nullptr, SESSION_POSIX_INIT_LINE, std::strlen(SESSION_POSIX_INIT_LINE));
 
     bridge_ctx *ctx = static_cast<bridge_ctx *>(std::calloc(1, sizeof(bridge_ctx)));
     if (!ctx) return 1;

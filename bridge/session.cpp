@@ -16,6 +16,10 @@
 #include "bridge/pool.h"
 #include "bridge/shells.h"
 
+const char SESSION_POSIX_INIT_LINE[] =
+    "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
+    "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
+
 namespace {
 
 const char kHex[] = "0123456789abcdef";
@@ -23,9 +27,6 @@ const char kScriptPrefix[] = "qlm-run-";
 const size_t kIdListMax = 624;
 const int64_t kScriptSweepAgeS = 60;
 
-const char kPosixInitLine[] =
-    "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
-    "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
 const char kCmdInitLine[] = "echo off\r\n";
 
 // The sudo helper and the subshell around the command; identical in both POSIX forms.
@@ -376,7 +377,7 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
             pty_init(&s->pty);
             return -1;
         }
-        const char *init = cmd_mode ? kCmdInitLine : kPosixInitLine;
+        const char *init = cmd_mode ? kCmdInitLine : SESSION_POSIX_INIT_LINE;
         if (pty_write_all(&s->pty, init, strlen(init)) != 0) {
             fprintf(stderr, "init-line PTY write failed (%s) — aborting spawn\n", strerror(errno));
             pty_signal(&s->pty, 9);

@@ -114,6 +114,9 @@ struct run_frames {
     size_t (*tx_backlog)(void *arg);
 };
 
+// The first line a fresh POSIX shell is given; the spare pool gives it to its shells too.
+extern const char SESSION_POSIX_INIT_LINE[];
+
 // What the run engine asks other components. A NULL entry means the component is absent.
 struct run_hooks {
     void *arg;

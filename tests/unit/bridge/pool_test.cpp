@@ -11,8 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "bridge/base64.h"
 #include "bridge/net.h"
 #include "bridge/pool.h"
+#include "tests/unit/bridge/run_fixture.h"
 #include "tests/unit/bridge/temp_home.h"
 
 namespace {
@@ -171,6 +173,31 @@ TEST_F(Pool, ADeadReadySpareIsNotHandedOver) {
     pty_handle h;
     EXPECT_EQ(pool_take_spare(&h), 0);
     EXPECT_FALSE(pool_slot(0)->alive);
+}
+
+// A run adopts a ready spare instead of starting a shell, and still runs in its cwd.
+TEST_F(Pool, ARunAdoptsAReadySpare) {
+    setenv("BRIDGE_SPARES", "1", 1);
+    testing::internal::CaptureStderr();
+    pool_init("/bin/sh", SESSION_POSIX_INIT_LINE, std::strlen(SESSION_POSIX_INIT_LINE));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(tick_until_ready(1), 1);
+    const pid_t spare = pool_slot(0)->pty.pid;
+
+    run_fixture run;
+    const char cmd[] = "echo pid=$$; pwd";
+    char cmd64[64];
+    b64_encode(reinterpret_cast<const uint8_t *>(cmd), sizeof cmd - 1, cmd64, sizeof cmd64);
+    testing::internal::CaptureStderr();
+    run.dispatch(std::string(R"({"type":"run","blockId":"b1","cwd":")") + home_.path() +
+                 R"(","cmdB64":")" + cmd64 + "\"}");
+    ASSERT_TRUE(run.tick_until("step_done"));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("PTY adopted"), std::string::npos) << log;
+    EXPECT_NE(run.output().find("pid=" + std::to_string(spare)), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find(home_.path()), std::string::npos);
+    EXPECT_EQ(run.find("step_done")->exit_code, 0);
+    EXPECT_FALSE(pool_slot(0)->alive);  // refilled by later ticks
 }
 
 }  // namespace
