@@ -12,6 +12,7 @@
 #include "bridge/base64.h"
 #include "bridge/files.h"
 #include "bridge/policy.h"
+#include "tests/unit/bridge/run_fixture.h"
 #include "tests/unit/bridge/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -202,6 +203,31 @@ TEST(FileFunctions, PolicyConfinesBoth) {
     EXPECT_EQ(read_call(R"({"path":"~/w/../secret.txt"})").rfind("err:device policy denies", 0),
               0u);
     EXPECT_EQ(slurp(home / "secret.txt"), "s");
+}
+
+// The dispatcher's function-call path: the answer frames carry the request's ids.
+TEST(FileFunctions, ThroughTheDispatcher) {
+    TempHome home;
+    policy_load();
+    run_fixture run;
+    const std::string ids = R"("requestId":"r1","agentId":"a1","edgeId":"e1")";
+    run.dispatch(R"({"type":"FUNCTION_CALL_REQUEST_AGENT","payload":{)" + ids +
+                 R"(,"functionName":"write_file_b64","args":{"path":"~/x.bin","dataB64":")" +
+                 b64(std::string("\0\x01\xff", 3)) + "\"}}}");
+    run.dispatch(R"({"type":"FUNCTION_CALL_REQUEST_AGENT","payload":{)" + ids +
+                 R"(,"functionName":"read_file_b64","args":{"path":"~/x.bin"}}})");
+    run.dispatch(R"({"type":"FUNCTION_CALL_REQUEST_AGENT","payload":{)" + ids +
+                 R"(,"functionName":"read_file_b64"}})");
+    ASSERT_EQ(run.frames.size(), 3u);
+    EXPECT_EQ(run.frames[0].type, "fc_result");
+    EXPECT_EQ(run.frames[0].data, R"({"bytesWritten":3,"totalSize":3})");
+    EXPECT_EQ(run.frames[1].type, "fc_result");
+    EXPECT_EQ(run.frames[1].data, R"({"bytesRead":3,"totalSize":3,"eof":true,"dataB64":"AAH/"})");
+    EXPECT_EQ(run.frames[1].request_id, "r1");
+    EXPECT_EQ(run.frames[1].agent_id, "a1");
+    EXPECT_EQ(run.frames[1].edge_id, "e1");
+    EXPECT_EQ(run.frames[2].type, "fc_error");
+    EXPECT_EQ(run.frames[2].message, "read_file_b64 requires args.path");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bridge/policy.h"
+#include "tests/unit/bridge/run_fixture.h"
 #include "tests/unit/bridge/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -300,6 +301,38 @@ TEST(PolicyCommand, XdgConfigHomeIsHonoured) {
     EXPECT_EQ(run_policy({"policy", "init", "w"}), 0);
     EXPECT_TRUE(fs::exists(home / "xdg/quellmoth/policy.json"));
     EXPECT_EQ(run_policy({"policy", "add", "xdg"}), 1);  // contains the config folder
+}
+
+}  // namespace
+
+namespace {
+
+// What the dispatcher makes of the policy for a run's working folder.
+TEST(Policy, RunsOutsideTheWorkspacesAreDenied) {
+    TempHome home;
+    fs::create_directories(home / "w");
+    fs::create_directories(home / "other");
+    load_policy(home, R"({"workspaces":["~/w"]})");
+    run_fixture run;
+    const std::string cmd = R"(,"cmdB64":"dHJ1ZQ==")";  // true
+    run.dispatch(R"({"type":"run","blockId":"b1","cwd":")" + (home / "other") + "\"" + cmd + "}");
+    ASSERT_EQ(run.frames.size(), 1u);
+    EXPECT_EQ(run.frames[0].code, "POLICY_DENIED");
+    EXPECT_EQ(run.frames[0].block_id, "b1");
+    EXPECT_EQ(run.frames[0].message,
+              "device policy denies access to " + (home / "other") +
+                  " \xE2\x80\x94 allow it on that machine with: quellmoth-bridge policy add \"" +
+                  (home / "other") + "\"");
+
+    load_policy(home, "{");
+    run.frames.clear();
+    run.dispatch(R"({"type":"run","blockId":"b2")" + cmd + "}");
+    ASSERT_EQ(run.frames.size(), 1u);
+    EXPECT_EQ(run.frames[0].code, "POLICY_DENIED");
+    EXPECT_EQ(
+        run.frames[0].message,
+        "device policy is unusable (not a single well-formed JSON document) \xE2\x80\x94 fix " +
+            home.config_dir() + "/policy.json on that machine");
 }
 
 }  // namespace

@@ -136,6 +136,16 @@ struct run_fixture {
             r.message = err;
             self(a)->frames.push_back(r);
         };
+        f.fc_result = [](void *a, const char *rid, size_t rl, const char *aid, size_t al,
+                         const char *eid, size_t el, const char *result, size_t n) {
+            recorded_frame r;
+            r.type = "fc_result";
+            r.request_id = str(rid, rl);
+            r.agent_id = str(aid, al);
+            r.edge_id = str(eid, el);
+            r.data.assign(result, n);
+            self(a)->frames.push_back(r);
+        };
         f.preview_error = [](void *a, const char *rid, size_t n, const char *err) {
             recorded_frame r;
             r.type = "preview_error";
