@@ -1,5 +1,7 @@
 # The bridge agent against the stand-in backend: node --test files in tests/e2e/bridge/.
-file(GLOB BRIDGE_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bridge/*.test.js)
+# The device services (identity, local endpoint, policy, spare shells) keep theirs in device/.
+file(GLOB BRIDGE_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bridge/*.test.js
+     ${CMAKE_CURRENT_SOURCE_DIR}/device/*.test.js)
 foreach(test_file ${BRIDGE_E2E_TESTS})
     get_filename_component(test_name ${test_file} NAME_WE)
     add_test(NAME bridge_e2e.${test_name} COMMAND node --test ${test_file})
