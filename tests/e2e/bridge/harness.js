@@ -50,6 +50,9 @@ export function startBridge(home, port, extra = [], env = {}) {
       PATH: process.env.PATH,
       HOME: home,
       BRIDGE_TEST_BACKOFF_SCALE: '0.02',
+      // No spare shells unless a test asks (an empty value lets the agent measure): on a slow
+      // machine the pool is on, and six shell starts per agent only slow the other tests.
+      BRIDGE_SPARES: '0',
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],

@@ -59,7 +59,7 @@ function rawRequest(port, text, { keepOpenMs = 0 } = {}) {
 
 test('identity frame and the local discovery endpoint', async () => {
   const port = await freePort();
-  const a = await connectedAgent(21, { env: { BRIDGE_LOCAL_PORT: String(port), BRIDGE_SPARES: '0' } });
+  const a = await connectedAgent(21, { env: { BRIDGE_LOCAL_PORT: String(port) } });
   try {
     const identity = await a.waitMessage((m) => m.type === 'identity');
     assert.equal(identity.data.edge_version, 'd1d7fa9');
@@ -99,7 +99,7 @@ test('identity frame and the local discovery endpoint', async () => {
 
 test('the device policy confines runs and file functions', async () => {
   const a = await connectedAgent(22, {
-    env: { BRIDGE_SPARES: '0', BRIDGE_LOCAL_PORT: String(await freePort()) },
+    env: { BRIDGE_LOCAL_PORT: String(await freePort()) },
     prepare(home) {
       fs.mkdirSync(path.join(home, 'w'));
       fs.mkdirSync(path.join(home, 'other'));
@@ -158,7 +158,7 @@ test('a slow shell turns the spare pool on; runs adopt spares and killed spares 
   const fixtureDir = makeHome();
   const slowShell = path.join(fixtureDir, 'slow-sh');
   fs.writeFileSync(slowShell, '#!/bin/sh\nsleep 0.2\nexec /bin/sh "$@"\n', { mode: 0o755 });
-  const a = await connectedAgent(23, { env: { BRIDGE_SHELL: slowShell, BRIDGE_LOCAL_PORT: String(await freePort()) } });
+  const a = await connectedAgent(23, { env: { BRIDGE_SHELL: slowShell, BRIDGE_SPARES: '', BRIDGE_LOCAL_PORT: String(await freePort()) } });
   try {
     assert.match(a.p.stderr, /pty pool: cold spawn \d+ ms -> enabled/);
     const pid = a.p.child.pid;
