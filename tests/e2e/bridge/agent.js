@@ -38,6 +38,9 @@ export function home() {
     TMPDIR: process.env.TMPDIR || '/tmp',
     BROWSER: 'none',
     BRIDGE_LOCAL_PORT: '0',
+    // Spare shells are bash here: each writes ~/.bash_history as it dies with its agent,
+    // which races the removal of this folder.
+    BRIDGE_SPARES: '0',
   };
   return {
     dir,
