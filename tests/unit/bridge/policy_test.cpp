@@ -310,10 +310,10 @@ namespace {
 // What the dispatcher makes of the policy for a run's working folder.
 TEST(Policy, RunsOutsideTheWorkspacesAreDenied) {
     TempHome home;
+    run_fixture run;  // starts without a policy: load one after it
     fs::create_directories(home / "w");
     fs::create_directories(home / "other");
     load_policy(home, R"({"workspaces":["~/w"]})");
-    run_fixture run;
     const std::string cmd = R"(,"cmdB64":"dHJ1ZQ==")";  // true
     run.dispatch(R"({"type":"run","blockId":"b1","cwd":")" + (home / "other") + "\"" + cmd + "}");
     ASSERT_EQ(run.frames.size(), 1u);
