@@ -21,7 +21,8 @@ for (let i = 0; i < runs; i++) {
   const home = makeHome();
   writeCredentials(home, { ...dev, publicKey: b.publicKey });
   const start = process.hrtime.bigint();
-  const p = startBridge(home, b.port);
+  // BRIDGE_SPARES=0 leaves out the spare pool's cold-start measurement, to see the agent alone.
+  const p = startBridge(home, b.port, [], process.env.BRIDGE_SPARES ? { BRIDGE_SPARES: process.env.BRIDGE_SPARES } : {});
   await p.waitFor(/✓ Authenticated/);
   times.push(Number(process.hrtime.bigint() - start) / 1e6);
   if (i === runs - 1) {
