@@ -86,6 +86,7 @@ class GtkApp : public App {
         g_unix_signal_add(SIGINT, on_signal, this);
         g_unix_signal_add(SIGHUP, on_signal, this);
         post([this] {
+            trace("loop-ready");
             if (auto s = boot(); !s) {
                 std::fprintf(stderr, "error while running the application: %s\n",
                              s.error().c_str());
@@ -137,6 +138,7 @@ class GtkApp : public App {
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
         if (main) main_ = window.get();
         webkit_web_view_load_uri(view, start_url(config.url).c_str());
+        trace("window-created " + config.label);
         return std::unique_ptr<Window>(std::move(window));
     }
 

@@ -1,0 +1,71 @@
+#include "platform/plugins/deep_link.h"
+
+#include <cctype>
+
+namespace quellmoth::platform::plugins {
+
+std::optional<std::string> url_scheme(const std::string &text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return std::nullopt;
+        scheme += static_cast<char>(std::tolower(c));
+    }
+    // What follows must be URL text: no blanks or control characters.
+    for (size_t i = colon + 1; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c <= 0x20 || c == 0x7f) return std::nullopt;
+    }
+    return scheme;
+}
+
+std::optional<std::string> DeepLinks::take_args(const std::vector<std::string> &args) {
+    if (args.size() != 2) return std::nullopt;
+    const auto scheme = url_scheme(args[1]);
+    if (!scheme) return std::nullopt;
+    for (const auto &s : schemes_) {
+        if (s == *scheme) {
+            std::lock_guard lock(mu_);
+            current_ = args[1];
+            return args[1];
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DeepLinks::current() const {
+    std::lock_guard lock(mu_);
+    return current_;
+}
+
+Plugin deep_link_plugin(std::vector<std::string> start_args) {
+    Plugin p;
+    p.name = "deep-link";
+    p.setup = [start_args = std::move(start_args)](App &app) {
+        std::vector<std::string> schemes;
+        const auto &settings = app.context().plugin_settings;
+        if (auto it = settings.find("deep-link"); it != settings.end() && it->contains("desktop")) {
+            const auto &desktop = (*it)["desktop"];
+            if (desktop.contains("schemes") && desktop["schemes"].is_array()) {
+                for (const auto &s : desktop["schemes"]) {
+                    if (s.is_string()) schemes.push_back(s.get<std::string>());
+                }
+            }
+        }
+        app.manage(std::make_shared<DeepLinks>(std::move(schemes)));
+        deep_link_forward(app, start_args);
+        return Status{};
+    };
+    return p;
+}
+
+void deep_link_forward(App &app, const std::vector<std::string> &args) {
+    auto *links = app.try_state<DeepLinks>();
+    if (!links) return;
+    if (auto link = links->take_args(args)) app.emit(kDeepLinkEvent, Json::array({*link}));
+}
+
+}  // namespace quellmoth::platform::plugins

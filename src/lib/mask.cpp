@@ -1,0 +1,62 @@
+#include "src/lib/mask.h"
+
+#include <array>
+#include <string_view>
+
+#include "src/bridge_proc/debug_text.h"
+
+namespace quellmoth::lib {
+namespace {
+
+constexpr std::array<std::string_view, 2> kTokenOptions = {"--token", "--session-token"};
+
+bool is_token_option(std::string_view a) {
+    for (auto opt : kTokenOptions) {
+        if (a == opt) return true;
+    }
+    return false;
+}
+
+// "--token=T" -> the length of "--token=", else 0.
+size_t inline_token_prefix(std::string_view a) {
+    for (auto opt : kTokenOptions) {
+        if (a.size() > opt.size() && a.substr(0, opt.size()) == opt && a[opt.size()] == '=') {
+            return opt.size() + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> mask_args(const std::vector<std::string> &args) {
+    std::vector<std::string> out;
+    out.reserve(args.size());
+    bool mask_next = false;
+    for (const auto &a : args) {
+        if (mask_next) {
+            out.emplace_back(kMask);
+            mask_next = false;
+            continue;
+        }
+        mask_next = is_token_option(a);
+        if (size_t n = inline_token_prefix(a)) {
+            out.push_back(a.substr(0, n) + kMask);
+            continue;
+        }
+        const auto cut = a.find_first_of("?#");
+        out.push_back(cut == std::string::npos ? a : a.substr(0, cut + 1) + kMask);
+    }
+    return out;
+}
+
+std::string debug_list(const std::vector<std::string> &items) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ", ";
+        out += bridge_proc::debug_quoted(items[i]);
+    }
+    return out + "]";
+}
+
+}  // namespace quellmoth::lib

@@ -1,0 +1,56 @@
+# Helpers of the application's GUI tests; sourced by each test script, which runs under
+# tests/e2e/with-display (its own Xvfb, HOME and XDG folders).
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$QUELLMOTH_TEST_TMP"/app*.err; do
+        [ -f "$f" ] && { echo "--- $f" >&2; tail -n 40 "$f" >&2; }
+    done
+    exit 1
+}
+
+# start_app NAME ARGS...: starts the application with tracing on; its pid in $app_pid, its
+# standard output in $QUELLMOTH_TEST_TMP/NAME.out, standard error in NAME.err.
+start_app() {
+    local name=$1
+    shift
+    QUELLMOTH_TEST_TRACE=1 "$QUELLMOTH_EXE" "$@" >"$QUELLMOTH_TEST_TMP/$name.out" \
+        2>"$QUELLMOTH_TEST_TMP/$name.err" &
+    app_pid=$!
+}
+
+# wait_for FILE PATTERN [SECONDS]: waits until a line of FILE matches the extended regex.
+wait_for() {
+    local file=$1 pattern=$2 limit=${3:-30} i
+    for ((i = 0; i < limit * 10; i++)); do
+        grep -Eq -- "$pattern" "$file" 2>/dev/null && return 0
+        kill -0 "$app_pid" 2>/dev/null || { sleep 0.2; grep -Eq -- "$pattern" "$file" && return 0; fail "application ended before '$pattern' in $file"; }
+        sleep 0.1
+    done
+    fail "no '$pattern' in $file after ${limit}s"
+}
+
+# The main window's id (the first mapped window named Quellmoth).
+main_window() {
+    local i id
+    for ((i = 0; i < 100; i++)); do
+        id=$(xdotool search --onlyvisible --name '^Quellmoth$' 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no visible main window"
+}
+
+# geometry ID: prints "X Y W H".
+geometry() {
+    xdotool getwindowgeometry --shell "$1" | awk -F= '{v[$1]=$2} END {print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]}'
+}
+
+# stop_app: asks the application to end (as a session logout would) and waits for it.
+stop_app() {
+    kill -TERM "$app_pid"
+    local code=0
+    wait "$app_pid" || code=$?
+    [ "$code" -eq 0 ] || fail "application exited with $code"
+}
