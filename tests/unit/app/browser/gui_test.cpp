@@ -286,6 +286,30 @@ TEST_F(Gui, SnapshotsAndPlacement) {
     destroy("s");
 }
 
+TEST_F(Gui, HistoryStepsAndHiddenCreation) {
+    ASSERT_TRUE(h().call("browser_create", {{"id", "hh"},
+                                            {"url", server->url("/page/first")},
+                                            {"bounds", {10, 10, 200, 100}},
+                                            {"visible", false}})
+                    .ok);
+    ASSERT_TRUE(h().wait_load("hh", true, 0));
+    EXPECT_FALSE(gtk_widget_get_visible(h().panes().back()));
+    navigate("hh", server->url("/page/second"), 5);
+    ASSERT_TRUE(h().wait_load("hh", true, 5));
+    const size_t mark = h().events.size();
+    ASSERT_TRUE(h().call("browser_history", {{"id", "hh"}, {"delta", -1}}).ok);
+    auto back = h().wait_event([&, i = size_t(0)](const nlohmann::json &e) mutable {
+        return ++i > mark && e["kind"] == "load" && e["id"] == "hh" && e["done"] == true;
+    });
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)["url"], server->url("/page/first"));
+    EXPECT_EQ((*back)["nav"], 5);  // a history step keeps the last number
+    EXPECT_TRUE(h().call("browser_history", {{"id", "hh"}, {"delta", 0}}).ok);
+    EXPECT_TRUE(h().call("browser_history", {{"id", "hh"}, {"delta", -5}}).ok);
+    EXPECT_TRUE(h().call("browser_devtools", {{"id", "hh"}}).ok);
+    destroy("hh");
+}
+
 TEST_F(Gui, ZoomControl) {
     open("z", "/page/zoom");
     WebKitWebView *pane = WEBKIT_WEB_VIEW(h().panes().back());
