@@ -20,7 +20,8 @@ static uint16_t endpoint_port() {
     if (text && *text) {
         char *end = nullptr;
         long port = std::strtol(text, &end, 10);
-        if (*end == '\0' && port > 0 && port <= 65535) return static_cast<uint16_t>(port);
+        // 0 lets the kernel pick a free port: tests that run many agents at once use it.
+        if (*end == '\0' && port >= 0 && port <= 65535) return static_cast<uint16_t>(port);
     }
     return LOCAL_ENDPOINT_PORT;
 }

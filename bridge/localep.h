@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint16_t LOCAL_ENDPOINT_PORT = 43127;  // BRIDGE_LOCAL_PORT overrides it
+constexpr uint16_t LOCAL_ENDPOINT_PORT = 43127;  // BRIDGE_LOCAL_PORT overrides it (0: any)
 constexpr int LOCAL_ENDPOINT_BUDGET_MS = 300;
 constexpr size_t LOCAL_REQUEST_MAX = 2048;  // NUL included
 constexpr size_t LOCAL_ANSWER_MAX = 1024;

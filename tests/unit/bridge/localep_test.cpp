@@ -192,3 +192,27 @@ TEST_F(LocalSocket, SlowOrOversizedClientGetsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LocalEndpoint, OpensOnTheConfiguredPort) {
+    setenv("BRIDGE_LOCAL_PORT", "0", 1);  // any free port
+    int a = local_endpoint_open();
+    int b = local_endpoint_open();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    getsockname(a, reinterpret_cast<sockaddr *>(&addr), &len);
+    EXPECT_EQ(addr.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_NE(fcntl(a, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(a, F_GETFD) & FD_CLOEXEC, 0);
+    // A port another agent holds cannot be opened twice.
+    setenv("BRIDGE_LOCAL_PORT", std::to_string(ntohs(addr.sin_port)).c_str(), 1);
+    EXPECT_EQ(local_endpoint_open(), -1);
+    close(a);
+    close(b);
+    unsetenv("BRIDGE_LOCAL_PORT");
+}
+
+}  // namespace
