@@ -35,14 +35,16 @@ struct Installed {
     std::unique_ptr<WebKitLayer> layer;
 };
 
-// Made on the UI thread at the first browser command; the panes' web context lives as long.
+// Made on the UI thread at the first browser command and kept for the life of the process: the
+// panes' web context is never torn down behind a toolkit that has already gone at exit.
 Installed &installed(platform::App &app) {
-    static Installed i = [&] {
-        Installed made{std::make_unique<PlatformHost>(app), std::make_unique<WebKitLayer>()};
-        browser_install(made.host.get(), made.layer.get());
+    static Installed *i = [&] {
+        auto *made =
+            new Installed{std::make_unique<PlatformHost>(app), std::make_unique<WebKitLayer>()};
+        browser_install(made->host.get(), made->layer.get());
         return made;
     }();
-    return i;
+    return *i;
 }
 
 }  // namespace
