@@ -104,8 +104,9 @@ void become_subreaper(void) {
     _exit(127);
 }
 
-// Every process whose session is `sid`, except the calling process; at most cap.
-size_t session_members(pid_t sid, pid_t *out, size_t cap, bool zombies_only) {
+// Every process whose session is `sid`, except the calling process; at most cap. Zombies are
+// left out unless asked for.
+size_t session_members(pid_t sid, pid_t *out, size_t cap, bool with_zombies) {
     DIR *d = opendir("/proc");
     if (!d) return 0;
     size_t n = 0;
@@ -128,7 +129,7 @@ size_t session_members(pid_t sid, pid_t *out, size_t cap, bool zombies_only) {
         long ppid, pgrp, session;
         if (!p || sscanf(p + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &session) != 4) continue;
         if (session != sid) continue;
-        if (zombies_only && state != 'Z') continue;
+        if (!with_zombies && state == 'Z') continue;
         out[n++] = (pid_t)pid;
     }
     closedir(d);
@@ -143,11 +144,8 @@ void kill_session(pid_t sid, int sig) {
     pid_t members[512];
     for (int round = 0; round < 4; round++) {
         size_t n = session_members(sid, members, 512, false);
-        size_t live = 0;
-        for (size_t i = 0; i < n; i++) {
-            if (kill(members[i], sig) == 0) live++;
-        }
-        if (live == 0) break;
+        if (n == 0) break;
+        for (size_t i = 0; i < n; i++) kill(members[i], sig);
     }
 }
 
@@ -156,7 +154,7 @@ void kill_session(pid_t sid, int sig) {
 void reap_session(pid_t sid, long long until_ms) {
     pid_t members[512];
     for (;;) {
-        size_t n = session_members(sid, members, 512, false);
+        size_t n = session_members(sid, members, 512, true);
         for (size_t i = 0; i < n; i++) waitpid(members[i], nullptr, WNOHANG);
         if (n == 0 || mono_ms() >= until_ms) return;
         struct timespec ts = {0, 2 * 1000 * 1000};
@@ -177,6 +175,7 @@ void pty_init(pty_handle *h) {
     h->master = -1;
     h->running = 0;
     h->exit_code = 0;
+    h->killed = 0;
 }
 
 int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
@@ -323,6 +322,7 @@ int pty_write_input(pty_handle *h, const void *data, size_t len) {
 int pty_signal(pty_handle *h, int sig) {
     if (h->pid <= 0) return 0;
     kill_session(h->pid, sig);
+    if (sig == SIGKILL) h->killed = 1;
     return 1;
 }
 
@@ -349,7 +349,8 @@ int pty_close(pty_handle *h) {
         if (h->running) {
             int status;
             for (;;) {
-                pid_t r = waitpid(h->pid, &status, WNOHANG);
+                // A killed shell ends at once: wait for it rather than poll.
+                pid_t r = waitpid(h->pid, &status, h->killed ? 0 : WNOHANG);
                 if (r == h->pid) {
                     code = pty_map_wait_status(status);
                     break;

@@ -13,6 +13,7 @@ struct pty_handle {
     int master;        // PTY master, non-blocking, close-on-exec; -1 when none
     uint32_t running;  // 1 from the start until the exit was observed
     int exit_code;     // mapped exit code, valid once running is 0 after an observed exit
+    int killed;        // SIGKILL was sent: the shell's end is certain and near
 };
 
 enum { PTY_COLS = 80, PTY_ROWS = 24, PTY_WRITE_CHUNK = 4096 };
