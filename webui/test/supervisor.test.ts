@@ -58,7 +58,8 @@ async function startAs(n: ReturnType<typeof fakeNative>, g: number) {
   await started;
 }
 
-beforeEach(() => vi.useFakeTimers({ shouldAdvanceTime: true }));
+// Fake time only: on a loaded machine real time must not leak into the 20-second limit.
+beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('bridge supervisor', () => {
@@ -159,6 +160,7 @@ describe('bridge supervisor', () => {
     await vi.advanceTimersByTimeAsync(5_000);
     expect(n.calls.some((c) => c.cmd === 'bridge_spawn')).toBe(false);
     n.setSession({ user: { isAnonymous: false } });
+    await vi.advanceTimersByTimeAsync(1_000);
     await n.whenSpawning();
     n.reply(1);
     await started;
