@@ -5,16 +5,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { agent, home, run, standin } from './agent.js';
+import { waitFor } from './harness.js';
 
-const waitFor = async (fn, what, ms = 15000) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-};
 const polls = async (b) => (await b.control('cli/info')).requests.filter((r) => r.type === 'cli.login.poll').length;
 const profileObject = (text, name) => JSON.parse(text).sets[name];
 
@@ -30,7 +22,7 @@ async function setup() {
     env,
     rpc,
     async done() {
-      h.cleanup();
+      await h.cleanup();
       await b.close();
     },
   };
@@ -43,7 +35,7 @@ describe('login by device approval', { concurrency: true }, () => {
       const a = agent(['login', ...s.rpc, '--device-name', 'desk "one"'], s.env);
       await a.until('Waiting for approval (expires in 10min)...');
       assert.match(a.stderr, /\x1b\[1m🔑 Open this URL to authorize:\x1b\[0m\n\x1b\[36mhttp:\/\/127\.0\.0\.1:\d+\/device\?code=\w+\x1b\[0m\n\n/);
-      await waitFor(async () => (await polls(s.b)) >= 1, 'a first poll');
+      await waitFor(async () => (await polls(s.b)) >= 1, 15000, () => 'a first poll');
       await s.b.control('cli/approve');
       await a.until('Login successful! Credentials saved to ' + s.h.credsPath);
       const creds = s.h.creds();
@@ -106,7 +98,7 @@ describe('login by device approval', { concurrency: true }, () => {
       await s.b.control('cli/drop', { method: 'cli.login.poll' });
       const a = agent(['login', ...s.rpc], s.env);
       await a.until('Reconnecting...');
-      await waitFor(async () => (await s.b.control('cli/info')).handshakes === 2, 'the second handshake');
+      await waitFor(async () => (await s.b.control('cli/info')).handshakes === 2, 15000, () => 'the second handshake');
       await s.b.control('cli/approve');
       await a.until('Login successful!');
       await a.kill();
@@ -321,7 +313,7 @@ describe('enrolment, whoami and logout', { concurrency: true }, () => {
       const noPort = await run(['enroll', '--host', '[::1]'], { ...h.env, NOISE_BACKEND_PORT: '' });
       assert.equal(noPort.code, 1);
     } finally {
-      h.cleanup();
+      await h.cleanup();
       await b.close();
     }
   });

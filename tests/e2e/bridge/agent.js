@@ -5,11 +5,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { EXE } from './harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, '../../..');
-export const exe = process.env.QUELLMOTH_EXE;
-if (!exe) throw new Error('QUELLMOTH_EXE is not set');
+export const exe = EXE;
 
 export async function standin(opts = {}) {
   const { startBackend } = await import(path.join(sourceDir, 'tests/backend/server.js'));
@@ -41,6 +41,7 @@ export function home() {
     // Spare shells are bash here: each writes ~/.bash_history as it dies with its agent,
     // which races the removal of this folder.
     BRIDGE_SPARES: '0',
+    HISTFILE: '',
   };
   return {
     dir,
@@ -49,8 +50,10 @@ export function home() {
     creds() {
       return fs.existsSync(this.credsPath) ? fs.readFileSync(this.credsPath, 'utf8') : null;
     },
-    cleanup() {
-      fs.rmSync(dir, { recursive: true, force: true });
+    // Asynchronous, so that the stand-ins of tests running alongside keep answering; a killed
+    // agent's shells may still be writing here for a moment after their terminal hung up.
+    async cleanup() {
+      await fs.promises.rm(dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 }).catch(() => {});
     },
   };
 }

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import readline from 'node:readline';
-import { exe, home, standin } from './agent.js';
+import { exe, home, standin } from '../bridge/agent.js';
 
 const driver = process.env.QUELLMOTH_SUPERVISOR_DRIVER;
 
@@ -50,7 +50,7 @@ test('the supervisor starts, watches and stops the real agent', { skip: !driver 
     child.stdin.end();
     await new Promise((r) => child.on('close', r));
   } finally {
-    h.cleanup();
+    await h.cleanup();
     await b.close();
   }
 });
