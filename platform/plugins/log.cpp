@@ -25,14 +25,18 @@ int open_log(const std::string &path) {
 }  // namespace
 
 FileLogSink::FileLogSink(std::string path, LogOptions options, Clock clock, int fd, size_t size)
-    : path_(std::move(path)), options_(std::move(options)), clock_(std::move(clock)), fd_(fd), size_(size) {}
+    : path_(std::move(path)),
+      options_(std::move(options)),
+      clock_(std::move(clock)),
+      fd_(fd),
+      size_(size) {}
 
 FileLogSink::~FileLogSink() {
     if (fd_ >= 0) close(fd_);
 }
 
 Result<std::shared_ptr<FileLogSink>> FileLogSink::open(const std::string &path, LogOptions options,
-                                                        Clock clock) {
+                                                       Clock clock) {
     using R = Result<std::shared_ptr<FileLogSink>>;
     const int fd = open_log(path);
     if (fd < 0) return R::err("cannot open " + path + ": " + std::strerror(errno));

@@ -23,10 +23,10 @@ Plugin log_plugin(LogOptions options = {});
 
 // The sink behind the plugin, usable on its own (tests give it a fixed clock).
 class FileLogSink : public LogSink {
-public:
+  public:
     using Clock = std::function<std::tm()>;
     static Result<std::shared_ptr<FileLogSink>> open(const std::string &path, LogOptions options,
-                                                      Clock clock = {});
+                                                     Clock clock = {});
     ~FileLogSink() override;
     bool enabled(LogLevel level) const override { return level <= options_.level; }
     void write(LogLevel level, std::string_view target, std::string_view message) override;
@@ -34,7 +34,7 @@ public:
 
     FileLogSink(std::string path, LogOptions options, Clock clock, int fd, size_t size);
 
-private:
+  private:
     std::mutex mu_;
     std::string path_;
     LogOptions options_;

@@ -23,13 +23,16 @@ constexpr const char *kTarget = "quellmoth_lib";
 using platform::Invocation;
 using platform::Json;
 
-void log_info(const std::string &m) { platform::log_info(kTarget, m); }
+void log_info(const std::string &m) {
+    platform::log_info(kTarget, m);
+}
 
 void get_env_var(Invocation &inv) {
     auto name = platform::arg_string(inv, "name");
     if (!name) return inv.responder.reject(name.error());
     log_info("Getting environment variable: " + *name);
-    const char *value = name->find('\0') == std::string::npos ? std::getenv(name->c_str()) : nullptr;
+    const char *value =
+        name->find('\0') == std::string::npos ? std::getenv(name->c_str()) : nullptr;
     if (!value || !utf8_valid(value)) return inv.responder.resolve(nullptr);
     // A variable's value never reaches the log.
     log_info("Environment variable " + *name + " = " + kMask);

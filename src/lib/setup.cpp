@@ -41,7 +41,8 @@ platform::Status setup_app(platform::App &app) {
         if (visible && *visible) {
             (void)main->set_focus();
         } else {
-            platform::log_info(kTarget, "Main window still hidden after window-ready hooks; showing it");
+            platform::log_info(kTarget,
+                               "Main window still hidden after window-ready hooks; showing it");
             clamp_to_work_area(*main);
             (void)main->show();
             (void)main->set_focus();

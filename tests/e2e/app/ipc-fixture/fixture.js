@@ -1,0 +1,52 @@
+// Drives the native side through the page global and reports each result line to the test
+// through the fixture server's report endpoint.
+const report = (line) => fetch('/__test/report?' + encodeURIComponent(line));
+const settle = (p) => p.then((v) => 'ok ' + JSON.stringify(v), (e) => 'err ' + e);
+
+const IFRAME = `<script>
+  const out = {};
+  out.global = typeof window.__QUELLMOTH_IPC__;
+  try { out.parent = typeof parent.__QUELLMOTH_IPC__; } catch (e) { out.parent = 'blocked'; }
+  try { out.top = typeof top.document; } catch (e) { out.top = 'blocked'; }
+  out.handler = typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quellmothIpc);
+  let answered = false;
+  document.addEventListener('__quellmoth_ipc_reply', () => { answered = true; });
+  document.dispatchEvent(new CustomEvent('__quellmoth_ipc_call', { detail: JSON.stringify({ id: 1, cmd: 'get_env_var', args: { name: 'QM_IFRAME_PROBE' } }) }));
+  setTimeout(() => { out.answered = answered; parent.postMessage(JSON.stringify(out), '*'); }, 1000);
+<\/script>`;
+
+async function main() {
+  const ipc = window.__QUELLMOTH_IPC__;
+  if (!ipc) return report('no page global');
+  await report(`values ${ipc.os.platform} ${ipc.os.family} ${ipc.app.identifier} ${ipc.app.version} ${ipc.window.label}`);
+  await report('env ' + (await settle(ipc.invoke('get_env_var', { name: 'QM_FIXTURE_VAR' }))));
+  await report('unset ' + (await settle(ipc.invoke('get_env_var', { name: 'QM_FIXTURE_UNSET' }))));
+  await report('missing ' + (await settle(ipc.invoke('get_env_var', {}))));
+  await report('case ' + (await settle(ipc.invoke('Get_Env_Var', { name: 'HOME' }))));
+  await report('plugin ' + (await settle(ipc.invoke('plugin:window|minimize'))));
+  const args = await ipc.invoke('get_cli_args');
+  await report('args ' + JSON.stringify(args.slice(1)));
+  await report('cwd ' + (await settle(ipc.invoke('get_current_working_directory'))));
+  await report('opener ' + (await settle(ipc.invoke('open_external_url', { url: 'file:///etc/passwd' }))));
+
+  // Events keep their order: the bridge child's output comes before its exit.
+  const seen = [];
+  const exited = new Promise((resolve) => {
+    ipc.listen('bridge-output', (e) => seen.push('output'));
+    ipc.listen('bridge-exit', (e) => { seen.push('exit'); resolve(); });
+  });
+  await report('spawn ' + (await settle(ipc.invoke('bridge_spawn', { args: ['--version'] }))));
+  await Promise.race([exited, new Promise((r) => setTimeout(r, 10000))]);
+  await report('events ' + seen.join(','));
+
+  await ipc.listen('deep-link://new-url', (e) => report('deeplink ' + JSON.stringify(e.payload)));
+
+  window.addEventListener('message', (e) => report('iframe ' + e.data));
+  const frame = document.createElement('iframe');
+  frame.sandbox = 'allow-scripts';
+  frame.srcdoc = IFRAME;
+  document.body.appendChild(frame);
+  setTimeout(() => report('ready'), 1500);
+}
+
+main().catch((e) => report('failed ' + e));
