@@ -7,6 +7,7 @@ const log = createLogger('tab-id');
 const KEY = 'tabId';
 const CHANNEL = 'tab-id-check';
 const CHECK_MS = 100;
+const LATE_ANSWER_MS = 900;
 
 let tabId: string | null = null;
 
@@ -55,26 +56,37 @@ function startResponder(): void {
 function checkForTwin(id: string): void {
   const channel = openChannel();
   if (!channel) return;
+  let settled = false;
+  const replaceId = () => {
+    settled = true;
+    channel.close();
+    if (typeof window === 'undefined' || tabId !== id) return; // the page is gone, or already replaced
+    const fresh = newUuid();
+    tabId = fresh;
+    writeStorage('session', KEY, fresh);
+    log.info(`Tab ID conflict detected for ${id}, generated new ID: ${fresh}`);
+    window.dispatchEvent(new CustomEvent('tabIdChanged', { detail: { newTabId: fresh } }));
+  };
   let twin = false;
+  let lateWindow = false;
   channel.onmessage = (ev: MessageEvent<PingMessage>) => {
     const msg = ev.data;
-    if (msg && typeof msg === 'object' && msg.type === 'ping-response' && msg.tabId === id && msg.from !== pageNonce) {
-      twin = true;
-    }
+    if (!msg || typeof msg !== 'object' || msg.type !== 'ping-response' || msg.tabId !== id || msg.from === pageNonce) return;
+    twin = true;
+    // An answer after the verdict still means a twin: a busy twin may answer late.
+    if (lateWindow && !settled) replaceId();
   };
   channel.postMessage({ type: 'ping', tabId: id, from: pageNonce });
   setTimeout(() => {
-    channel.close();
-    if (typeof window === 'undefined') return; // the page is gone
-    if (twin && tabId === id) {
-      const fresh = newUuid();
-      tabId = fresh;
-      writeStorage('session', KEY, fresh);
-      log.info(`Tab ID conflict detected for ${id}, generated new ID: ${fresh}`);
-      window.dispatchEvent(new CustomEvent('tabIdChanged', { detail: { newTabId: fresh } }));
-    } else {
-      log.info(`Tab ID ${id} is unique`);
-    }
+    if (twin) return replaceId();
+    log.info(`Tab ID ${id} is unique`);
+    lateWindow = true;
+    setTimeout(() => {
+      if (!settled) {
+        settled = true;
+        channel.close();
+      }
+    }, LATE_ANSWER_MS);
   }, CHECK_MS);
 }
 
