@@ -70,6 +70,10 @@ test('the embedded web UI signs in from a start-up link and "Connect PC" starts 
 
     await waitFor(async () => (await calls()).some((c) => c.path === 'enroll.mint'), 20_000, () => `enroll.mint\n${log}`);
     await waitFor(async () => (await control('bridge/info')).accepted >= 1, 40_000, () => `the agent's connection\n${log}`);
+    // The agent enrolled with the token the web UI minted for it.
+    const minted = (await control('web.enrollTokens')).tokens.map((t) => t.token);
+    assert.equal(minted.length, 1);
+    assert.equal(backend.state.cli.tokens.get(minted[0])?.used, true);
     app.kill('SIGTERM');
     await Promise.race([exited, new Promise((r) => setTimeout(r, 10_000))]);
   } finally {
