@@ -47,6 +47,6 @@ tests/e2e/with-display bash -c '
         done
         t1=${EPOCHREALTIME/./}
         kill -TERM $pid; wait $pid || true
-        echo $(((t1 - t0) / 1000000))
+        echo $(((t1 - t0) / 1000))
     done | sort -n | awk "{a[NR]=\$1} END {print \"app start to start document loaded: \" a[int((NR+1)/2)] \" ms median of \" NR}"
 ' bash "$PWD/$exe" "$app_runs"
