@@ -9,3 +9,11 @@ if(TARGET quellmoth_bridge_proc)
     set_tests_properties(supervisor.real_agent PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT
         "QUELLMOTH_EXE=${QUELLMOTH_EXE};QUELLMOTH_SUPERVISOR_DRIVER=$<TARGET_FILE:bridge_supervisor_driver>")
 endif()
+
+# The same through the real application under Xvfb and its page global.
+if(TARGET quellmoth-app)
+    add_test(NAME supervisor.app_real_agent
+             COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                     bash ${CMAKE_CURRENT_LIST_DIR}/supervisor/app.sh)
+    set_tests_properties(supervisor.app_real_agent PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
+endif()
