@@ -138,9 +138,12 @@ void process_step(run_ctx *ctx, session *s) {
             pending_drop_front(s, e + 1);
             continue;
         }
-        output_sink(ctx, s, s->pending, e - break_before(s->pending, e));
+        const size_t before = e - break_before(s->pending, e);
+        output_sink(ctx, s, s->pending, before);
         if (kind == END_INCOMPLETE) {
-            pending_drop_front(s, e);
+            // The line break stays with the marker: whether it is dropped is decided with the
+            // end line, which may still turn out to be none.
+            pending_drop_front(s, before);
             return;
         }
         end_step_by_marker(ctx, s, code);
@@ -251,6 +254,14 @@ size_t strip_escapes(int32_t *state, uint8_t *buf, size_t n) {
 }
 
 void session_feed(run_ctx *ctx, session *s, uint8_t *buf, size_t n) {
+    // pending has room for one read and what is held back: longer input goes in read-sized
+    // pieces, so that nothing is lost to its capacity.
+    if (!s->in_use) return;
+    while (n > RUN_READ_BUF) {
+        session_feed(ctx, s, buf, RUN_READ_BUF);
+        buf += RUN_READ_BUF;
+        n -= RUN_READ_BUF;
+    }
     n = strip_escapes(&s->strip_state, buf, n);
     if (n == 0) return;
     bool filled = false;

@@ -94,6 +94,8 @@ std::vector<stream_case> cases() {
          "see __BRIDGE_STEP_ and __BRIDGE_\r\n", true, 0},
         {"negative code", BEGIN "\r\nx\r\n\r\n" STEP ":-2\r\n", "x\r\n", true, -2},
         {"marker then :x", BEGIN "\r\n" STEP ":x\r\n\r\n" STEP ":0\r\n", STEP ":x\r\n", true, 0},
+        {"line break, then a marker that is no end line",
+         BEGIN "\r\nok\r\n" STEP ":-y\r\n\r\n" STEP ":0\r\n", "ok\r\n" STEP ":-y\r\n", true, 0},
         {"marker, CR, no LF", BEGIN "\r\n" STEP ":5\rZ\r\n\r\n" STEP ":1\r\n", STEP ":5\rZ\r\n",
          true, 1},
         {"empty line before end line", BEGIN "\r\nx\n\n" STEP ":0\r\n", "x\n", true, 0},
