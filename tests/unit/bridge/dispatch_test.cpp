@@ -301,3 +301,15 @@ TEST(Dispatch, FullTableAndEviction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dispatch, TypedInputIsRecognisedForTheWireLog) {
+    const std::string input = "{\"type\":\"input\",\"sessionId\":\"s\",\"data\":\"cGFzcw==\"}";
+    const std::string run = "{\"type\":\"run\",\"blockId\":\"b\",\"cmdB64\":\"\"}";
+    EXPECT_EQ(message_holds_typed_input(input.data(), input.size()), 1);
+    EXPECT_EQ(message_holds_typed_input(run.data(), run.size()), 0);
+    EXPECT_EQ(message_holds_typed_input("input", 5), 0);
+}
+
+}  // namespace
