@@ -19,6 +19,7 @@ namespace {
 const size_t kFcIdMax = 79;        // agentId and edgeId kept for the answer
 const size_t kRequestIdMax = 256;  // a function-call request id that can still be answered
 const size_t kUnknownFunctionMax = 159;
+const char *const kRandomUnavailable = "random source unavailable";
 
 struct span {
     const char *ptr;
@@ -248,6 +249,11 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
             free(rq.cmd);
             return;
         }
+        if (r == -3) {
+            session_error(ctx, nullptr, 0, block.ptr, block.len, "INTERNAL", kRandomUnavailable);
+            free(rq.cmd);
+            return;
+        }
         if (r == -2) {
             session_error(ctx, nullptr, 0, block.ptr, block.len, "PTY_WRITE_FAILED",
                           "shell spawned but not accepting input (starved/OOM-killed?)");
@@ -296,7 +302,7 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
         if (!json_get_int(t, n, "timeoutMs", &timeout)) timeout = 0;
         if (session_arm_step(s, block.ptr, block.len, timeout, mode.ptr, mode.len) != 0) {
             err_code = "INTERNAL";
-            err_message = "random source unavailable";
+            err_message = kRandomUnavailable;
         }
     }
     char *wrapper = nullptr;

@@ -376,13 +376,43 @@ int send_fc_result(bridge_ctx *ctx, const char *request_id, size_t request_id_le
     return r;
 }
 
+long frame_fc_error_fit(char *buf, size_t cap, const char *request_id, size_t request_id_len,
+                        const char *agent_id, size_t agent_id_len, const char *edge_id,
+                        size_t edge_id_len, const char *error) {
+    long n = frame_fc_error(buf, cap, request_id, request_id_len, agent_id, agent_id_len, edge_id,
+                            edge_id_len, error);
+    if (n >= 0) return n;
+    // The backend waits for every function call's answer, so a text too long for the frame
+    // (a denial naming a deep path) is shortened, at a character boundary, to the longest
+    // prefix that fits; the frame itself is never cut.
+    char cut[FRAME_FC_ERROR_CAP];
+    size_t lo = 0, hi = strnlen(error, sizeof cut - 1);
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        while (mid > lo && (static_cast<unsigned char>(error[mid]) & 0xC0) == 0x80) --mid;
+        if (mid == lo) break;
+        std::memcpy(cut, error, mid);
+        cut[mid] = '\0';
+        if (frame_fc_error(buf, cap, request_id, request_id_len, agent_id, agent_id_len, edge_id,
+                           edge_id_len, cut) >= 0) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    std::memcpy(cut, error, lo);
+    cut[lo] = '\0';
+    return frame_fc_error(buf, cap, request_id, request_id_len, agent_id, agent_id_len, edge_id,
+                          edge_id_len, cut);
+}
+
 int send_fc_error(bridge_ctx *ctx, const char *request_id, size_t request_id_len,
                   const char *agent_id, size_t agent_id_len, const char *edge_id,
                   size_t edge_id_len, const char *error) {
     std::fprintf(stderr, "function_call_error: %s\n", error);
     char buf[FRAME_FC_ERROR_CAP];
-    const long n = frame_fc_error(buf, sizeof buf, request_id, request_id_len, agent_id,
-                                  agent_id_len, edge_id, edge_id_len, error);
+    const long n = frame_fc_error_fit(buf, sizeof buf, request_id, request_id_len, agent_id,
+                                      agent_id_len, edge_id, edge_id_len, error);
     return n < 0 ? -1 : agent_send_json(ctx, buf, static_cast<size_t>(n));
 }
 

@@ -67,6 +67,11 @@ long frame_fc_result(char *buf, size_t cap, const char *request_id, size_t reque
 long frame_fc_error(char *buf, size_t cap, const char *request_id, size_t request_id_len,
                     const char *agent_id, size_t agent_id_len, const char *edge_id,
                     size_t edge_id_len, const char *error);
+// frame_fc_error, with an error text too long for the buffer shortened (at a character
+// boundary) to the longest prefix that fits, so a failed call is always answered.
+long frame_fc_error_fit(char *buf, size_t cap, const char *request_id, size_t request_id_len,
+                        const char *agent_id, size_t agent_id_len, const char *edge_id,
+                        size_t edge_id_len, const char *error);
 long frame_preview_error(char *buf, size_t cap, const char *request_id, size_t request_id_len,
                          const char *error);
 long frame_cloud_ssh_ready(char *buf, size_t cap, const char *cloud_device_id, int ready);

@@ -394,7 +394,7 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
         pty_signal(&s->pty, 9);
         pty_close(&s->pty);
         *err = EIO;
-        return -1;
+        return -3;
     }
     copy_text(s->cwd, sizeof s->cwd, nullptr, cwd, strlen(cwd));
     s->last_activity_ms = now_ms();

@@ -218,7 +218,8 @@ session *session_choose_slot(run_ctx *ctx);
 // Gives the slot a shell: a spare from the pool or one started in cwd, given its first line,
 // then sets the session up (new id, one-shot, in use). 0 started, 1 adopted; -1 when the
 // shell cannot start
-// (*err the errno); -2 when the started shell does not take its first line.
+// (*err the errno); -2 when the started shell does not take its first line; -3 when no session
+// id could be drawn from the random source.
 int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err);
 
 // Arms the step: markers, deadline (timeout_ms > 0), limiter mode, block id. -1 when the

@@ -80,6 +80,33 @@ TEST(Frames, AFrameThatDoesNotFitIsDroppedWhole) {
     EXPECT_EQ(frame_ack(b, sizeof b, long_id.data(), long_id.size()), -1);
 }
 
+TEST(Frames, FunctionCallErrorIsShortenedToFitNeverLost) {
+    char b[FRAME_FC_ERROR_CAP];
+    // A denial naming a deep path: far longer than the frame, with a multi-byte character
+    // and escapes, so the cut must land on a character boundary and keep the JSON whole.
+    std::string error = "read_file_b64: path \"";
+    while (error.size() < 3000) error += "/d\xc3\xa9p\\t";
+    const long n = frame_fc_error_fit(b, sizeof b, "req-1", 5, "a", 1, "e", 1, error.c_str());
+    ASSERT_GT(n, 0);
+    const std::string frame(b, static_cast<size_t>(n));
+    const std::string head =
+        R"({"type":"FUNCTION_CALL_RESULT_AGENT","payload":{"requestId":"req-1")";
+    EXPECT_EQ(frame.compare(0, head.size(), head), 0) << frame;
+    EXPECT_EQ(frame.substr(frame.size() - 3), "\"}}");
+    EXPECT_NE(frame.find(R"("error":"read_file_b64: path \"/d)"), std::string::npos);
+    // Nothing of a split two-byte character: every byte of 0xC3 is followed by 0xA9.
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (static_cast<unsigned char>(frame[i]) == 0xC3) {
+            ASSERT_LT(i + 1, frame.size());
+            EXPECT_EQ(static_cast<unsigned char>(frame[i + 1]), 0xA9);
+        }
+    }
+    // A short text is sent as it is.
+    char s[FRAME_FC_ERROR_CAP];
+    EXPECT_EQ(frame_fc_error_fit(s, sizeof s, "r", 1, nullptr, 0, "e", 1, "boom"),
+              frame_fc_error(b, sizeof b, "r", 1, nullptr, 0, "e", 1, "boom"));
+}
+
 TEST(WireLog, RedactsCredentialFramesAndCutsLongOnes) {
     setenv("BRIDGE_DEBUG_WIRE", "", 1);
     auto log = [](const std::string &frame) {
