@@ -29,7 +29,7 @@ Status App::post(std::function<void()> fn) {
     return post_impl(std::move(fn));
 }
 
-void App::emit(std::string event, Json payload) {
+void App::emit(std::string event, EventPayload payload) {
     bool schedule = false;
     {
         std::lock_guard lock(events_mu_);

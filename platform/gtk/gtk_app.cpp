@@ -144,7 +144,7 @@ class GtkApp : public App {
 
     void deliver_event_impl(const std::string &window_label, const EmittedEvent &e) override {
         if (window_label != kMainWindow || !main_) return;
-        const Json message = {{"event", e.event}, {"payload", e.payload}};
+        const EventPayload message = {{"event", e.event}, {"payload", e.payload}};
         const std::string script =
             "window.__quellmothDeliver && window.__quellmothDeliver(" +
             Json(message.dump(-1, ' ', false, Json::error_handler_t::replace)).dump() + ")";

@@ -34,7 +34,7 @@ bridge_proc::BridgeHost bridge_host() {
     bridge_proc::BridgeHost host;
     host.emit = [](std::string_view event, const nlohmann::ordered_json &payload) {
         if (platform::App *app = g_app.load()) {
-            app->emit(std::string(event), platform::Json::parse(payload.dump()));
+            app->emit(std::string(event), payload);
         }
     };
     host.log = [](bridge_proc::LogLevel level, const std::string &message) {

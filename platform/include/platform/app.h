@@ -75,9 +75,13 @@ class Builder {
 };
 
 // An event for the main window's web UI.
+// Payloads keep the order their keys were written in: the web UI's events have a fixed key
+// order, which a sorted object would lose. A plain Json converts to it (its keys sorted).
+using EventPayload = nlohmann::ordered_json;
+
 struct EmittedEvent {
     std::string event;
-    Json payload;
+    EventPayload payload;
 };
 
 // What the web view reports about a call. The backend fills in what it knows of the caller;
@@ -110,7 +114,7 @@ class App {
 
     // Sends an event to the main window's web UI. Any thread; events arrive in the order they
     // were emitted (one queue, drained on the UI thread).
-    void emit(std::string event, Json payload);
+    void emit(std::string event, EventPayload payload);
 
     // UI thread only.
     Window *window(std::string_view label);

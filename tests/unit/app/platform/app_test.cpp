@@ -86,6 +86,18 @@ TEST(App, EventsFromManyThreadsReachTheMainWindowInEmissionOrderPerThread) {
     EXPECT_EQ(app.delivered.back().second.event, "last");
 }
 
+TEST(App, EventPayloadsKeepTheirKeyOrder) {
+    FakeApp app(Builder{}, one_window());
+    ASSERT_TRUE(app.start());
+    EventPayload exit;
+    exit["generation"] = 7;
+    exit["code"] = nullptr;
+    app.emit("bridge-exit", exit);
+    app.run_pending();
+    ASSERT_EQ(app.delivered.size(), 1u);
+    EXPECT_EQ(app.delivered[0].second.payload.dump(), R"({"generation":7,"code":null})");
+}
+
 struct Call {
     std::optional<CommandResult> result;
     IpcCall make(std::string cmd, Json args = Json::object()) {

@@ -43,7 +43,7 @@ TEST(DeepLink, OnlyTheProgramAndExactlyOneLinkOfTheSchemeIsALink) {
         if (c.link) {
             ASSERT_EQ(app->delivered.size(), 1u) << c.args[1];
             EXPECT_EQ(app->delivered[0].second.event, "deep-link://new-url");
-            EXPECT_EQ(app->delivered[0].second.payload, Json::array({c.args[1]}));
+            EXPECT_EQ(app->delivered[0].second.payload, EventPayload::array({c.args[1]}));
             EXPECT_EQ(app->state<plugins::DeepLinks>().current(), c.args[1]);
         } else {
             EXPECT_TRUE(app->delivered.empty()) << (c.args.size() > 1 ? c.args[1] : "");
