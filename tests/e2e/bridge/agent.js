@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { EXE } from './harness.js';
+import { EXE, controller } from './harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, '../../..');
@@ -15,15 +15,7 @@ export async function standin(opts = {}) {
   const { startBackend } = await import(path.join(sourceDir, 'tests/backend/server.js'));
   const b = await startBackend({ lifetime: 120, ...opts });
   const host = opts.host ? (opts.host.includes(':') ? `[${opts.host}]` : opts.host) : '127.0.0.1';
-  b.control = async (name, body = {}) => {
-    const r = await fetch(`http://${host}:${b.port}/__control/${name}`, {
-      method: 'POST',
-      body: JSON.stringify(body),
-    });
-    const out = await r.json();
-    if (r.status !== 200) throw new Error(`control ${name}: ${JSON.stringify(out)}`);
-    return out;
-  };
+  b.control = controller(`http://${host}:${b.port}`);
   return b;
 }
 

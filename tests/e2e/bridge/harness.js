@@ -11,17 +11,20 @@ const { startBackend } = await import(path.join(here, '../../backend/server.js')
 
 export const EXE = process.env.QUELLMOTH_EXE || path.join(here, '../../../build/bin/quellmoth');
 
-export async function backend(seed = {}) {
-  const b = await startBackend({ lifetime: 120 });
-  const control = async (name, body = {}) => {
-    const r = await fetch(`http://127.0.0.1:${b.port}/__control/${name}`, {
-      method: 'POST',
-      body: JSON.stringify(body),
-    });
+// Calls the stand-in's test controls at `origin` ("http://127.0.0.1:N"): POST
+// /__control/<name> with a JSON body, answering the control's JSON or throwing its error.
+export function controller(origin) {
+  return async (name, body = {}) => {
+    const r = await fetch(`${origin}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
     const out = await r.json();
-    if (r.status !== 200) throw new Error(`${name}: ${out.error}`);
+    if (r.status !== 200) throw new Error(`control ${name}: ${out.error ?? JSON.stringify(out)}`);
     return out;
   };
+}
+
+export async function backend(seed = {}) {
+  const b = await startBackend({ lifetime: 120 });
+  const control = controller(`http://127.0.0.1:${b.port}`);
   const info = await control('bridge/seed', seed);
   return { ...b, control, publicKey: info.publicKey };
 }
