@@ -19,6 +19,31 @@ int64_t now_ms() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int net_send_all(int sock, const void *data, size_t len, int64_t deadline) {
+    const char *p = static_cast<const char *>(data);
+    size_t sent = 0;
+    while (sent < len) {
+        const int64_t left = deadline - now_ms();
+        if (left <= 0) return ETIMEDOUT;
+        const ssize_t n = send(sock, p + sent, len - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Waits in slices of at most a second, so the deadline is checked often.
+            struct pollfd pfd = {sock, POLLOUT, 0};
+            const int r = poll(&pfd, 1, static_cast<int>(left < 1000 ? left : 1000));
+            if (r < 0 && errno != EINTR) return errno;
+            if (r > 0 && (pfd.revents & POLLNVAL)) return EBADF;
+            continue;
+        }
+        return n < 0 ? errno : EPIPE;
+    }
+    return 0;
+}
+
 void socket_close(int sock) {
     if (sock >= 0) close(sock);
 }

@@ -81,25 +81,6 @@ int wait_socket(int sock, short events, int64_t deadline) {
     return 1;
 }
 
-int send_all(int sock, const char *data, size_t len, int64_t deadline) {
-    size_t sent = 0;
-    while (sent < len) {
-        if (now_ms() >= deadline) return -1;
-        const ssize_t n = send(sock, data + sent, len - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (wait_socket(sock, POLLOUT, deadline) <= 0) return -1;
-            continue;
-        }
-        return -1;
-    }
-    return 0;
-}
-
 // Reads the response into *buf; 0, or -1 with the error text.
 int receive_all(int sock, int64_t deadline, uint8_t **buf_out, size_t *len_out,
                 const char **error) {
@@ -548,7 +529,7 @@ void preview_fetch(const char *payload, size_t len, job_emit_fn emit, void *emit
                                   : "preview: malformed request headers");
     }
     const int64_t deadline = start + FETCH_TOTAL_MS;
-    const int sent = send_all(sock, request, static_cast<size_t>(req_len), deadline);
+    const int sent = net_send_all(sock, request, static_cast<size_t>(req_len), deadline);
     std::free(request);
     if (sent != 0) {
         socket_close(sock);

@@ -47,24 +47,6 @@ static int ws_fail(ws_conn *ws) {
     return -1;
 }
 
-static int send_all(int sock, const char *data, size_t len) {
-    size_t sent = 0;
-    while (sent < len) {
-        const ssize_t n = send(sock, data + sent, len - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (wait_for(sock, POLLOUT, 5000) <= 0) return errno ? errno : ETIMEDOUT;
-            continue;
-        }
-        return errno;
-    }
-    return 0;
-}
-
 int ws_connect(ws_conn *ws, const char *host, uint16_t port, const char *path, size_t rx_cap,
                int timeout_ms) {
     std::memset(ws, 0, sizeof *ws);
@@ -97,7 +79,7 @@ int ws_connect(ws_conn *ws, const char *host, uint16_t port, const char *path, s
         ws_set_error(ws, "request too large");
         return ws_fail(ws);
     }
-    const int serr = send_all(ws->sock, req, static_cast<size_t>(n));
+    const int serr = net_send_all(ws->sock, req, static_cast<size_t>(n), now_ms() + 5000);
     if (serr != 0) {
         ws_set_error(ws, "send Upgrade request failed (errno %d)", serr);
         return ws_fail(ws);
