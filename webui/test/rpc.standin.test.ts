@@ -18,7 +18,11 @@ beforeAll(async () => {
   backend = await startBackend({ lifetime: 120 });
   base = `http://127.0.0.1:${backend.port}`;
   const { token } = await control<{ token: string }>('web.oneTimeToken', { email: 'rpc@example.com' });
-  const res = await fetch(`${base}/api/auth/one-time-token/verify`, { method: 'POST', body: JSON.stringify({ token }) });
+  const res = await fetch(`${base}/api/auth/one-time-token/verify`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ token }),
+  });
   bearer = res.headers.get('set-auth-token') ?? '';
 });
 afterAll(async () => backend?.close());

@@ -1,188 +1,153 @@
-// The web UI's sign-in endpoints: the auth service under "/api/auth" (bearer sessions, e-mail
-// codes, anonymous sessions, one-time tokens) and the desktop sign-in through the system
-// browser. Sessions are bearer tokens only; the stand-in sets no cookies.
+// The web UI's sign-in endpoints: Better Auth's own server under "/api/auth" (the client's
+// version, an in-memory database, the client's plugins plus bearer), so session cookies, bearer
+// tokens, e-mail codes, guest sessions and one-time tokens behave as the service's do; and the
+// service's desktop sign-in through the system browser under "/desktop-auth/".
 //
 // Controls:
 //   web.otp {email}                 -> {code}: the last code sent to that address
-//   web.oneTimeToken {email}        -> {token}: a one-time token for that user (signs them up)
+//   web.oneTimeToken {email}        -> {token}: a one-time token for a fresh session of that user
+//                                      (signs them up)
 //   web.completeDesktopAuth {nonce, email} -> completes a pending desktop sign-in
+//   web.desktopNonces               -> {nonces}
 //   web.sessions                    -> {count, users}
 import crypto from 'node:crypto';
+import { betterAuth } from 'better-auth';
+import { memoryAdapter } from 'better-auth/adapters/memory';
+import { fromNodeHeaders, toNodeHandler } from 'better-auth/node';
+import { anonymous, bearer, deviceAuthorization, emailOTP, oneTimeToken } from 'better-auth/plugins';
 import { corsHeaders, handlePreflight } from './web-cors.js';
+
+const AUTH_PREFIX = '/api/auth/';
+const DESKTOP_PREFIX = '/desktop-auth/';
+
+// Loopback pages (a dev server, the end-to-end harness) and the desktop application's origin.
+export const TRUSTED_ORIGINS = ['http://127.0.0.1:*', 'http://localhost:*', 'qmapp://localhost'];
 
 const random = (n = 24) => crypto.randomBytes(n).toString('base64url');
 
+function createAuth(codes) {
+  return betterAuth({
+    // The stand-in listens on whatever port it was given; the origin comes from each request.
+    baseURL: { allowedHosts: ['127.0.0.1:*', 'localhost:*'], protocol: 'http' },
+    secret: 'quellmoth-standin-secret-not-for-production-use',
+    database: memoryAdapter({ user: [], session: [], account: [], verification: [], deviceCode: [] }),
+    trustedOrigins: TRUSTED_ORIGINS,
+    plugins: [
+      emailOTP({
+        async sendVerificationOTP({ email, otp }) {
+          codes.set(email.toLowerCase(), otp);
+        },
+      }),
+      anonymous(),
+      oneTimeToken(),
+      deviceAuthorization(),
+      bearer(),
+    ],
+    // Tests sign in many times from one address within seconds.
+    rateLimit: { enabled: false },
+    telemetry: { enabled: false },
+    logger: { disabled: !process.env.STANDIN_VERBOSE },
+  });
+}
+
 export function webAuthState(state) {
-  state.webAuth ??= {
-    users: new Map(), // email -> user
-    sessions: new Map(), // token -> {token, userId, expiresAt}
-    otps: new Map(), // email -> code
-    oneTimeTokens: new Map(), // token -> userId
-    desktop: new Map(), // nonce -> {secret, token|null}
-    summary() {
-      return { users: this.users.size, sessions: this.sessions.size, desktopPending: this.desktop.size };
-    },
-  };
+  if (!state.webAuth) {
+    const codes = new Map(); // email -> last code sent
+    state.webAuth = {
+      codes,
+      auth: createAuth(codes),
+      desktop: new Map(), // nonce -> {secret, token|null}
+      summary() {
+        return { desktopPending: this.desktop.size };
+      },
+    };
+  }
   return state.webAuth;
 }
 
-function userFor(auth, email, anonymous = false) {
-  if (email && auth.users.has(email)) return auth.users.get(email);
-  const id = `usr_${random(9)}`;
-  const user = {
-    id,
-    email: email ?? `anon-${id}@anonymous.invalid`,
-    name: email ? email.split('@')[0] : 'Anonymous',
-    emailVerified: !!email,
-    isAnonymous: anonymous,
-    image: null,
-    createdAt: new Date().toISOString(),
-    updatedAt: new Date().toISOString(),
-  };
-  auth.users.set(user.email, user);
-  return user;
+// The session of a request, as the service reads it: the session cookie or a bearer token.
+export async function sessionOf(state, req) {
+  const { auth } = webAuthState(state);
+  return (await auth.api.getSession({ headers: fromNodeHeaders(req.headers) })) ?? null;
 }
 
-function userById(auth, id) {
-  for (const u of auth.users.values()) if (u.id === id) return u;
-  return null;
-}
-
-function openSession(auth, user) {
-  const token = random();
-  const session = {
-    id: `ses_${random(9)}`,
-    token,
-    userId: user.id,
-    expiresAt: new Date(Date.now() + 7 * 86400_000).toISOString(),
-  };
-  auth.sessions.set(token, session);
-  return session;
-}
-
-// The session of a request: its bearer token.
-export function sessionOf(state, req) {
-  const auth = webAuthState(state);
-  const m = /^Bearer (.+)$/.exec(req.headers.authorization || '');
-  const session = m ? auth.sessions.get(m[1]) : null;
-  if (!session) return null;
-  const user = userById(auth, session.userId);
-  return user ? { session, user } : null;
+// A new session for `email` (the user is created on first use) and a one-time token for it, as
+// the service's web front end hands its session to another client.
+async function oneTimeTokenFor(auth, email, host) {
+  const ctx = await auth.$context;
+  const address = email.toLowerCase();
+  const user =
+    (await ctx.internalAdapter.findUserByEmail(address))?.user ??
+    (await ctx.internalAdapter.createUser({ email: address, name: address.split('@')[0], emailVerified: true }));
+  const session = await ctx.internalAdapter.createSession(user.id);
+  const headers = new Headers({ host, authorization: `Bearer ${session.token}` });
+  const { token } = await auth.api.generateOneTimeToken({ headers });
+  return token;
 }
 
 export function attach(ctx) {
-  const auth = webAuthState(ctx.state);
+  const web = webAuthState(ctx.state);
+  const host = () => `127.0.0.1:${ctx.ports?.port ?? 0}`;
+  const handler = toNodeHandler(web.auth);
 
-  ctx.control('web.otp', ({ email }) => ({ code: auth.otps.get(email) ?? null }));
-  ctx.control('web.oneTimeToken', ({ email }) => {
-    const user = userFor(auth, email);
-    const token = random();
-    auth.oneTimeTokens.set(token, user.id);
-    return { token };
-  });
-  ctx.control('web.completeDesktopAuth', ({ nonce, email }) => {
-    const pending = auth.desktop.get(nonce);
+  ctx.control('web.otp', ({ email }) => ({ code: web.codes.get(String(email).toLowerCase()) ?? null }));
+  ctx.control('web.oneTimeToken', async ({ email }) => ({ token: await oneTimeTokenFor(web.auth, email, host()) }));
+  ctx.control('web.completeDesktopAuth', async ({ nonce, email }) => {
+    const pending = web.desktop.get(nonce);
     if (!pending) throw new Error(`no desktop sign-in with nonce ${nonce}`);
-    const user = userFor(auth, email);
-    const token = random();
-    auth.oneTimeTokens.set(token, user.id);
-    pending.token = token;
+    pending.token = await oneTimeTokenFor(web.auth, email, host());
     return { ok: true };
   });
-  ctx.control('web.desktopNonces', () => ({ nonces: [...auth.desktop.keys()] }));
-  ctx.control('web.sessions', () => ({
-    count: auth.sessions.size,
-    users: [...auth.sessions.values()].map((s) => userById(auth, s.userId)?.email),
-  }));
-
-  const json = async (req) => {
-    const text = await ctx.readBody(req);
-    if (!text) return {};
-    try {
-      return JSON.parse(text);
-    } catch {
-      return null;
-    }
-  };
+  ctx.control('web.desktopNonces', () => ({ nonces: [...web.desktop.keys()] }));
+  ctx.control('web.sessions', async () => {
+    const adapter = (await web.auth.$context).adapter;
+    const sessions = await adapter.findMany({ model: 'session' });
+    const users = await adapter.findMany({ model: 'user' });
+    const email = new Map(users.map((u) => [u.id, u.email]));
+    return { count: sessions.length, users: sessions.map((s) => email.get(s.userId)) };
+  });
 
   ctx.route(async (req, res, url) => {
     const p = url.pathname;
-    if (!p.startsWith('/api/auth/') && !p.startsWith('/desktop-auth/')) return false;
+    const isAuth = p.startsWith(AUTH_PREFIX);
+    if (!isAuth && !p.startsWith(DESKTOP_PREFIX)) return false;
     if (handlePreflight(req, res)) return true;
     const cors = corsHeaders(req);
-    const send = (status, body, extra = {}) => ctx.sendJson(res, status, body, { ...cors, ...extra });
-    const fail = (status, code, message) => send(status, { code, message });
-    const current = sessionOf(ctx.state, req);
-    const body = req.method === 'POST' ? await json(req) : {};
-    if (body === null) return fail(400, 'BAD_REQUEST', 'invalid JSON'), true;
-    const route = `${req.method} ${p}`;
-
-    switch (route) {
-      case 'GET /api/auth/get-session':
-        send(200, current ? { session: current.session, user: current.user } : null);
-        return true;
-      case 'POST /api/auth/email-otp/send-verification-otp': {
-        if (typeof body.email !== 'string' || !/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(body.email)) {
-          return fail(400, 'INVALID_EMAIL', 'Invalid email'), true;
-        }
-        auth.otps.set(body.email, String(crypto.randomInt(0, 1_000_000)).padStart(6, '0'));
-        send(200, { success: true });
-        return true;
-      }
-      case 'POST /api/auth/sign-in/email-otp': {
-        const code = auth.otps.get(body.email);
-        if (!code) return fail(400, 'OTP_EXPIRED', 'OTP expired'), true;
-        if (code !== body.otp) return fail(400, 'INVALID_OTP', 'Invalid OTP'), true;
-        auth.otps.delete(body.email);
-        const session = openSession(auth, userFor(auth, body.email));
-        send(200, { token: session.token, user: userById(auth, session.userId) }, { 'set-auth-token': session.token });
-        return true;
-      }
-      case 'POST /api/auth/sign-in/anonymous': {
-        if (current?.user.isAnonymous) {
-          return fail(400, 'ANONYMOUS_USERS_CANNOT_SIGN_IN_AGAIN_ANONYMOUSLY', 'Anonymous users cannot sign in again anonymously'), true;
-        }
-        const session = openSession(auth, userFor(auth, null, true));
-        send(200, { token: session.token, user: userById(auth, session.userId) }, { 'set-auth-token': session.token });
-        return true;
-      }
-      case 'GET /api/auth/one-time-token/generate': {
-        if (!current) return fail(401, 'UNAUTHORIZED', 'Unauthorized'), true;
-        const token = random();
-        auth.oneTimeTokens.set(token, current.user.id);
-        send(200, { token });
-        return true;
-      }
-      case 'POST /api/auth/one-time-token/verify': {
-        const userId = auth.oneTimeTokens.get(body.token);
-        if (!userId) return fail(400, 'INVALID_TOKEN', 'Invalid token'), true;
-        auth.oneTimeTokens.delete(body.token);
-        const session = openSession(auth, userById(auth, userId));
-        send(200, { session, user: userById(auth, userId) }, { 'set-auth-token': session.token });
-        return true;
-      }
-      case 'POST /api/auth/sign-out':
-        if (current) auth.sessions.delete(current.session.token);
-        send(200, { success: true });
-        return true;
-      case 'POST /desktop-auth/init': {
-        const nonce = random(16);
-        const secret = random(24);
-        auth.desktop.set(nonce, { secret, token: null });
-        send(200, { nonce, secret });
-        return true;
-      }
-      case 'POST /desktop-auth/status': {
-        const pending = auth.desktop.get(body.nonce);
-        if (!pending || pending.secret !== body.secret) return fail(403, 'FORBIDDEN', 'unknown sign-in'), true;
-        if (!pending.token) return send(200, { status: 'pending' }), true;
-        auth.desktop.delete(body.nonce);
-        send(200, { status: 'complete', token: pending.token });
-        return true;
-      }
-      default:
-        fail(404, 'NOT_FOUND', `no auth endpoint ${route}`);
-        return true;
+    if (isAuth) {
+      for (const [k, v] of Object.entries(cors)) res.setHeader(k, v);
+      await handler(req, res);
+      return true;
     }
+    await desktopAuth(ctx, web, req, res, p, cors);
+    return true;
   });
+}
+
+// The service's own pairing of a desktop window with a browser sign-in: the window polls with
+// its nonce and secret until the browser side leaves a one-time token.
+async function desktopAuth(ctx, web, req, res, p, cors) {
+  const send = (status, body) => ctx.sendJson(res, status, body, cors);
+  const fail = (status, code, message) => send(status, { code, message });
+  let body = {};
+  try {
+    const text = await ctx.readBody(req);
+    body = text ? JSON.parse(text) : {};
+  } catch {
+    return fail(400, 'BAD_REQUEST', 'invalid JSON');
+  }
+  const route = `${req.method} ${p}`;
+  if (route === 'POST /desktop-auth/init') {
+    const nonce = random(16);
+    const secret = random(24);
+    web.desktop.set(nonce, { secret, token: null });
+    return send(200, { nonce, secret });
+  }
+  if (route === 'POST /desktop-auth/status') {
+    const pending = web.desktop.get(body.nonce);
+    if (!pending || pending.secret !== body.secret) return fail(403, 'FORBIDDEN', 'unknown sign-in');
+    if (!pending.token) return send(200, { status: 'pending' });
+    web.desktop.delete(body.nonce);
+    return send(200, { status: 'complete', token: pending.token });
+  }
+  return fail(404, 'NOT_FOUND', `no auth endpoint ${route}`);
 }

@@ -142,7 +142,7 @@ export function attach(ctx) {
       req,
       res,
       path: url.pathname.slice(PREFIX.length + 1),
-      createContext: () => ({ req, auth: sessionOf(ctx.state, req) }),
+      createContext: async () => ({ req, auth: await sessionOf(ctx.state, req) }),
     });
     return true;
   });

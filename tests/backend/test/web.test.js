@@ -26,26 +26,39 @@ test('CORS echoes the origin, allows credentials and exposes set-auth-token', ()
     assert.equal(pre.headers.get('access-control-allow-origin'), 'http://localhost:5173');
     assert.equal(pre.headers.get('access-control-allow-credentials'), 'true');
     assert.equal(pre.headers.get('access-control-allow-headers'), 'x-tab-id,authorization');
-    const r = await fetch(`${base}/api/auth/get-session`, { headers: { origin: 'tauri://localhost' } });
-    assert.equal(r.headers.get('access-control-allow-origin'), 'tauri://localhost');
+    const r = await fetch(`${base}/api/auth/get-session`, { headers: { origin: 'qmapp://localhost' } });
+    assert.equal(r.headers.get('access-control-allow-origin'), 'qmapp://localhost');
     assert.equal(r.headers.get('access-control-expose-headers'), 'set-auth-token');
     assert.equal(await r.json(), null);
   }));
 
-test('an e-mail code opens a bearer session without cookies; a wrong code is refused', () =>
+test('an e-mail code opens a session that a cookie or a bearer token carries; a wrong code is refused', () =>
   withBackend(async ({ base, control, post }) => {
-    assert.equal((await post('/api/auth/email-otp/send-verification-otp', { email: 'a@b.co', type: 'sign-in' })).status, 200);
+    const page = { origin: 'http://127.0.0.1:3001' };
+    assert.equal((await post('/api/auth/email-otp/send-verification-otp', { email: 'a@b.co', type: 'sign-in' }, page)).status, 200);
     const { code } = await control('web.otp', { email: 'a@b.co' });
     assert.match(code, /^\d{6}$/);
-    const wrong = await post('/api/auth/sign-in/email-otp', { email: 'a@b.co', otp: code === '000000' ? '111111' : '000000' });
+    const wrong = await post('/api/auth/sign-in/email-otp', { email: 'a@b.co', otp: code === '000000' ? '111111' : '000000' }, page);
     assert.equal((await wrong.json()).code, 'INVALID_OTP');
-    const ok = await post('/api/auth/sign-in/email-otp', { email: 'a@b.co', otp: code });
+    const ok = await post('/api/auth/sign-in/email-otp', { email: 'a@b.co', otp: code }, page);
+    assert.equal(ok.status, 200);
     const token = ok.headers.get('set-auth-token');
-    assert.ok(token);
-    assert.equal(ok.headers.get('set-cookie'), null);
-    assert.equal((await ok.json()).token, token);
-    const s = await fetch(`${base}/api/auth/get-session`, { headers: { authorization: `Bearer ${token}` } });
-    assert.equal((await s.json()).user.email, 'a@b.co');
+    const cookie = /^(better-auth\.session_token=[^;]+);.*HttpOnly; SameSite=Lax/i.exec(ok.headers.get('set-cookie') ?? '');
+    assert.ok(token && cookie, 'both a bearer token and a session cookie');
+    const sessionWith = async (headers) => (await (await fetch(`${base}/api/auth/get-session`, { headers })).json())?.user?.email;
+    assert.equal(await sessionWith({ authorization: `Bearer ${token}` }), 'a@b.co');
+    assert.equal(await sessionWith({ cookie: cookie[1] }), 'a@b.co');
+    assert.equal(await sessionWith({}), undefined);
+    // A cookie-carrying request from a page the service does not trust is refused.
+    for (const [origin, status] of [
+      ['https://elsewhere.example', 403],
+      ['qmapp://localhost', 200],
+      ['http://localhost:3001', 200],
+    ]) {
+      const r = await post('/api/auth/email-otp/send-verification-otp', { email: 'a@b.co', type: 'sign-in' }, { origin, cookie: cookie[1] });
+      assert.equal(r.status, status, origin);
+    }
+    assert.deepEqual(await control('web.sessions'), { count: 1, users: ['a@b.co'] });
   }));
 
 test('desktop sign-in: pending until completed, then one token, once; a wrong secret is refused', () =>
