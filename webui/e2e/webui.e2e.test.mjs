@@ -41,7 +41,7 @@ test('a cold desktop start shows the sign-in dialog, which cannot be closed; a f
   await page.context().close();
 });
 
-test('an e-mail code signs in with a bearer token and no cookie, then the bridge enrols', { timeout: 60_000 }, async () => {
+test('an e-mail code signs the desktop in on its bearer token alone, then the bridge enrols', { timeout: 60_000 }, async () => {
   const page = await h.desktopPage();
   await dialog(page).waitFor();
   await page.getByLabel('Email address').fill('nope');
@@ -54,9 +54,8 @@ test('an e-mail code signs in with a bearer token and no cookie, then the bridge
   await page.locator('input[autocomplete="one-time-code"]').click();
   await page.keyboard.type(code);
   await signedInAs(page, 'otp@example.com');
-  const { token, cookies } = await bearerAndCookies(page);
+  const { token } = await bearerAndCookies(page);
   assert.ok(token && token.length > 10);
-  assert.deepEqual(cookies, []);
 
   // The desktop provider starts the bridge: not enrolled, so it mints a token and logs in.
   await page.waitForFunction(() => window.__fakeNative.generation() === 1);
@@ -79,6 +78,11 @@ test('an e-mail code signs in with a bearer token and no cookie, then the bridge
   assert.ok(mint.bearer);
   assert.match(mint.tabId, /^[0-9a-f-]{36}$/);
   assert.equal(JSON.parse(mint.clientContext).client, 'desktop');
+
+  // The desktop's web view keeps no cookie jar for the backend: the token alone carries on.
+  await page.context().clearCookies();
+  await page.reload();
+  await signedInAs(page, 'otp@example.com');
   await page.context().close();
 });
 

@@ -2,13 +2,17 @@
 import { useEffect, useRef, useState } from 'react';
 import { OTPInput, REGEXP_ONLY_DIGITS } from 'input-otp';
 import { readStorage, removeStorage, writeStorage } from '../lib/storage';
-import { errorText } from '../lib/errors';
-import { completeEmailCode, sendEmailCode } from '../start/signIn';
+import { isNativeShell } from '../desktop/setting';
+import { completeEmailCode, NO_COOKIE_TEXT, sendEmailCode, serverMessage } from '../start/signIn';
 
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const STATE_KEY = 'otp_form_state';
 const STATE_TTL_MS = 300_000;
 const RESEND_S = 60;
+const SEND_FAILED = 'Failed to send the code. Please try again.';
+const RESEND_FAILED = 'Failed to resend the code. Please try again.';
+const VERIFY_FAILED = 'Failed to verify the code. Please try again.';
+const NO_SESSION = 'The code was accepted, but no session was opened. Please try again.';
 
 interface SavedState {
   email: string;
@@ -69,8 +73,7 @@ export function EmailCodeForm() {
       setLastSentEmail(email);
       setCountdown(RESEND_S);
     } catch (e) {
-      const msg = errorText(e);
-      setError(msg || (resend ? 'Failed to resend the code. Please try again.' : 'Failed to send the code. Please try again.'));
+      setError(serverMessage(e) || (resend ? RESEND_FAILED : SEND_FAILED));
     } finally {
       setBusy(false);
     }
@@ -80,10 +83,14 @@ export function EmailCodeForm() {
     setBusy(true);
     setError('');
     try {
-      await completeEmailCode(email, otp, 'email code', true);
-      removeStorage('session', STATE_KEY);
+      if (await completeEmailCode(email, otp, 'email code', true)) {
+        removeStorage('session', STATE_KEY);
+      } else {
+        setError(isNativeShell() ? NO_SESSION : NO_COOKIE_TEXT);
+        setCode('');
+      }
     } catch (e) {
-      setError(errorText(e) || 'Invalid code');
+      setError(serverMessage(e) || VERIFY_FAILED);
       setCode('');
     } finally {
       setBusy(false);
@@ -123,6 +130,7 @@ export function EmailCodeForm() {
         value={email}
         onChange={(e) => onEmailChange(e.target.value)}
         disabled={busy && !sent}
+        data-autofocus={sent ? undefined : ''}
       />
       {!sent ? (
         <button type="submit" disabled={busy}>
@@ -138,6 +146,7 @@ export function EmailCodeForm() {
             value={code}
             onChange={setCode}
             disabled={busy}
+            autoFocus
             aria-label="Verification code"
             render={({ slots }) => (
               <div className="otp-slots">

@@ -19,16 +19,49 @@ function refreshSessionAtom(): void {
   authClient().$store.notify('$sessionSignal');
 }
 
-async function waitForSession(source: string): Promise<void> {
+// Resolves false when the backend never showed the session (a browser that keeps no cookie).
+async function waitForSession(source: string): Promise<boolean> {
   for (let i = 0; i < SESSION_READS; i++) {
     if ((await readSession())?.user) {
       refreshSessionAtom();
-      return;
+      return true;
     }
     await pause(SESSION_READ_GAP_MS);
   }
   log.warn(`⚠️ Session not available after ${source}, proceeding anyway`);
   refreshSessionAtom();
+  return false;
+}
+
+// A refusal worded by the backend, fit to be shown as it stands; other failures (the network,
+// a proxy's page) are not, and the screens show their own text instead.
+export class ServerMessageError extends Error {}
+
+function refusal(error: { message?: string } | null | undefined, fallback: string): Error {
+  return error?.message ? new ServerMessageError(error.message) : new Error(fallback);
+}
+
+export function serverMessage(e: unknown): string {
+  return e instanceof ServerMessageError ? e.message : '';
+}
+
+export const NO_COOKIE_TEXT = 'This browser did not keep the session. Allow cookies for this site and try again.';
+
+// A guest session for a plain browser without one. Resolves null once the backend shows the
+// session, else the text to show: the backend's refusal, or why there is no session.
+export async function startGuestSession(): Promise<string | null> {
+  try {
+    const res = await authClient().signIn.anonymous();
+    if (res.error) return res.error.message || '';
+  } catch (e) {
+    log.warn('Guest sign-in failed:', e);
+    return '';
+  }
+  if (await readSession()) {
+    refreshSessionAtom();
+    return null;
+  }
+  return NO_COOKIE_TEXT;
 }
 
 // Verifies a one-time token and keeps the session it opens.
@@ -42,19 +75,20 @@ export async function completeOneTimeToken(token: string, source: string): Promi
 
 export async function sendEmailCode(email: string): Promise<void> {
   const res = await authClient().emailOtp.sendVerificationOtp({ email, type: 'sign-in' });
-  if (res.error) throw new Error(res.error.message || '');
+  if (res.error) throw refusal(res.error, '');
 }
 
 // Other browser tabs of this site reload when one of them signs in.
 export const AUTH_SUCCESS_KEY = 'quelmo_auth_success';
 
-export async function completeEmailCode(email: string, otp: string, source = 'email code', notifyTabs = false): Promise<void> {
+// Resolves false when the code was accepted but the backend never showed the session.
+export async function completeEmailCode(email: string, otp: string, source = 'email code', notifyTabs = false): Promise<boolean> {
   const res = await authClient().signIn.emailOtp({ email, otp });
-  if (res.error) throw new Error(res.error.message || 'Invalid code');
+  if (res.error) throw refusal(res.error, 'Invalid code');
   const token = (res.data as { token?: string } | null)?.token;
   if (token) storeBearerToken(token);
   if (notifyTabs && !isNativeShell()) writeStorage('local', AUTH_SUCCESS_KEY, String(Date.now()));
-  await waitForSession(source);
+  return waitForSession(source);
 }
 
 export const DESKTOP_AUTH_POLLS = 120;

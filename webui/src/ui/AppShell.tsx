@@ -2,12 +2,30 @@
 import { useAuthStore } from '../auth/authStore';
 import { authClient } from '../auth/authClient';
 import { BridgeToggle } from '../bridge/BridgeToggle';
+import { openSignInDialog } from '../start/signInDialog';
 
-export function AppShell() {
+// A guest's account carries a made-up address of the backend's; it is nobody's to show.
+function SignedInAs() {
   const session = authClient().useSession();
   const appUser = useAuthStore((s) => s.appUser);
   const user = session.data?.user as { email?: string | null; isAnonymous?: boolean | null } | undefined;
-  const who = appUser?.email || user?.email || (user?.isAnonymous ? 'Guest' : '');
+  if (user?.isAnonymous) {
+    return (
+      <div className="signed-in-as">
+        <span>Signed in as a guest</span>
+        <button type="button" className="primary" onClick={openSignInDialog}>
+          Sign in
+        </button>
+      </div>
+    );
+  }
+  const who = appUser?.email || user?.email;
+  return <p className="signed-in-as">{who ? `Signed in as ${who}` : ''}</p>;
+}
+
+export function AppShell() {
+  const session = authClient().useSession();
+  const user = session.data?.user as { isAnonymous?: boolean | null } | undefined;
   return (
     <div className="app-shell" data-signed-in={user && !user.isAnonymous ? 'user' : 'guest'}>
       <aside className="sidebar">
@@ -17,7 +35,7 @@ export function AppShell() {
         </footer>
       </aside>
       <main className="app-main">
-        <p className="signed-in-as">{who ? `Signed in as ${who}` : ''}</p>
+        <SignedInAs />
       </main>
     </div>
   );
