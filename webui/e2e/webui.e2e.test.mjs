@@ -134,3 +134,89 @@ test('a plain browser keeps no bearer token, and a duplicated tab gets a new tab
   assert.equal(await first.evaluate(() => sessionStorage.getItem('tabId')), id);
   await context.close();
 });
+
+const focusedField = (page) => page.evaluate(() => document.activeElement?.getAttribute('name') ?? document.activeElement?.getAttribute('autocomplete'));
+
+// Requests from the page to the backend, as the browser sent them.
+function backendRequests(page) {
+  const seen = [];
+  page.on('request', (r) => {
+    if (r.url().startsWith(h.api)) seen.push({ url: r.url(), authorization: r.headers()['authorization'] });
+  });
+  return seen;
+}
+
+test('a browser signs in by e-mail code on the session cookie alone, from the keyboard', { timeout: 60_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  const requests = backendRequests(page);
+  await page.goto(`${h.origin}/?signin=1`);
+  await dialog(page).waitFor();
+  // The dialog took the focus: the address can be typed straight away.
+  assert.equal(await focusedField(page), 'email');
+  await page.keyboard.type('cookie@example.com');
+  assert.equal(await page.getByLabel('Email address').inputValue(), 'cookie@example.com');
+
+  // A network failure shows the form's own text, not the browser's.
+  await context.setOffline(true);
+  await page.keyboard.press('Enter');
+  await page.getByText('Failed to send the code. Please try again.').waitFor();
+  assert.equal(await page.getByText('Failed to fetch').count(), 0);
+  await context.setOffline(false);
+
+  await page.getByRole('button', { name: 'Continue with Email' }).click();
+  await page.getByText('Enter the 6-digit code sent to cookie@example.com').waitFor();
+  const { code } = await h.control('web.otp', { email: 'cookie@example.com' });
+  assert.equal(await focusedField(page), 'one-time-code');
+  await page.keyboard.type(code);
+  await signedInAs(page, 'cookie@example.com');
+
+  const { token, cookies } = await bearerAndCookies(page);
+  assert.equal(token, null);
+  const session = cookies.find((c) => c.name === 'better-auth.session_token');
+  assert.ok(session?.httpOnly, 'an http-only session cookie for the backend');
+  assert.deepEqual(requests.filter((r) => r.authorization), []);
+  const { calls } = await h.control('web.calls');
+  assert.ok(calls.some((c) => c.path === 'user.profile' && !c.bearer), 'the profile was read on the cookie');
+
+  // A reload finds the session again from the cookie.
+  await page.reload();
+  await signedInAs(page, 'cookie@example.com');
+  await context.close();
+});
+
+test('a browser without a session shows why and retries; a guest shows as a guest and can sign in', { timeout: 60_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  // The guest sign-in fails as an unreachable backend does, until the test lets it through.
+  await page.addInitScript(() => {
+    const real = window.fetch.bind(window);
+    window.__guestDown = true;
+    window.fetch = (input, init) =>
+      window.__guestDown && String(input instanceof Request ? input.url : input).endsWith('/api/auth/sign-in/anonymous')
+        ? Promise.reject(new TypeError('Failed to fetch'))
+        : real(input, init);
+  });
+  await page.goto(`${h.origin}/`);
+  await page.getByRole('heading', { name: 'Quellmoth could not start a session' }).waitFor();
+  assert.equal(await page.getByText('Failed to fetch').count(), 0);
+  await page.evaluate(() => (window.__guestDown = false));
+  await page.getByRole('button', { name: 'Try again' }).click();
+
+  await page.getByText('Signed in as a guest').waitFor({ timeout: 15_000 });
+  assert.equal(await page.getByText(/@/).count(), 0, 'no made-up address on screen');
+  assert.ok((await bearerAndCookies(page)).cookies.some((c) => c.name === 'better-auth.session_token'));
+
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await dialog(page).waitFor();
+  await page.keyboard.press('Escape');
+  await dialog(page).waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await page.keyboard.type('guest@example.com');
+  await page.keyboard.press('Enter');
+  await page.getByText('Enter the 6-digit code sent to guest@example.com').waitFor();
+  const { code } = await h.control('web.otp', { email: 'guest@example.com' });
+  await page.keyboard.type(code);
+  await signedInAs(page, 'guest@example.com');
+  await context.close();
+});
