@@ -263,10 +263,10 @@ class GtkApp : public App {
         auto *self = static_cast<GtkApp *>(data);
         webkit_script_message_reply_ref(reply);
         // The answer is made in the context WebKit gave the message. A context of our own per
-        // reply meant a JavaScript VM born and torn down on the UI thread for each call, beside
-        // the one WebKit keeps for messages; WebKit's heap broke once that one was let go.
-        // Both references are dropped on the UI thread, after the reply; a reply the loop
-        // outlives is leaked with the process.
+        // reply meant a JavaScript VM created and torn down on the UI thread for each call,
+        // beside the one WebKit keeps for messages, and WebKit's heap broke within seconds of a
+        // page making calls. Both references are dropped on the UI thread, after the reply; a
+        // reply the loop outlives is leaked with the process.
         auto *js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
         // The reply may come from any thread; it is handed back to WebKit on the UI thread.
         auto sink = [self, reply, js](CommandResult result) {
@@ -291,8 +291,9 @@ class GtkApp : public App {
         };
         IpcCall call;
         call.responder = Responder(sink);
-        // Only the main view's content manager has the handler, and only its top frame's
-        // isolated world has the script that posts to it.
+        // The sender is known by the channel: only the main view's content manager has the
+        // handler, only its top frame's isolated world has the script that posts to it, and
+        // that script stops serving its document once a frame of the same origin appears.
         call.window_label = self->main_ ? self->main_->label() : "";
         call.top_frame = true;
         call.app_origin =
