@@ -24,12 +24,13 @@ async function main() {
   const name = await ipc.invoke('get_env_var', { name: 'QM_FRAMES_CASE' });
   await ipc.listen('deep-link://new-url', () => report('top event'));
   await report('before ok');
+  const probeRan = new Promise((resolve) => window.addEventListener('message', resolve));
   await CASES[name]();
-  await sleep(1500);
-  const after = await Promise.race([
-    ipc.invoke('get_cli_args').then(() => 'answered', (e) => 'refused ' + e),
-    sleep(1500).then(() => 'silent'),
-  ]);
+  // An inline probe runs: wait for it. A fetched one must never load: give it the time to.
+  await (name === 'srcdoc' ? Promise.race([probeRan, sleep(20000)]) : sleep(1500));
+  const answer = ipc.invoke('get_cli_args').then(() => 'answered', (e) => 'refused ' + e);
+  // The open channel is awaited; a closed one stays silent.
+  const after = name === 'foreign' ? await answer : await Promise.race([answer, sleep(1500).then(() => 'silent')]);
   await report(`after ${after} ${location.href}`);
   await report('ready');
 }

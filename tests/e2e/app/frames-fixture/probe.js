@@ -19,5 +19,5 @@
     doc.dispatchEvent(new parent.CustomEvent('__quellmoth_ipc_call',
       { detail: JSON.stringify({ id: 1000, cmd: 'get_env_var', args }) }));
   } catch (e) { }
-  report('ran ' + reached.join(','));
+  report('ran ' + reached.join(',')).then(() => parent.postMessage('probe ran', '*'));
 })();
