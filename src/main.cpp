@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/bridge_ffi.h"
+#include "src/parent_death.h"
 #include "src/role.h"
 #include "src/utf8.h"
 
@@ -50,6 +51,7 @@ int exe_main(int argc, char **argv) {
         args.push_back(std::move(a));
     }
     const auto role = quellmoth::pick_role(args);
+    if (role == quellmoth::Role::Bridge) quellmoth::end_with_parent_app();
     if (role != quellmoth::Role::App) {
         return quellmoth::run_bridge(quellmoth::forwarded_args(role, args));
     }
@@ -58,4 +60,6 @@ int exe_main(int argc, char **argv) {
 
 }  // namespace
 
-int main(int argc, char **argv) { return exe_main(argc, argv); }
+int main(int argc, char **argv) {
+    return exe_main(argc, argv);
+}

@@ -19,10 +19,16 @@ App::App(Builder builder, Context context, RunEventCallback on_event)
       setup_(std::move(builder.setup_)),
       states_(std::move(builder.states_)),
       handler_(std::move(builder.handler_)),
+      opener_(std::move(builder.opener_)),
       on_event_(std::move(on_event)) {}
 
 App::~App() {
     runtime_.shutdown();
+}
+
+Status App::open_external(const std::string &url) const {
+    if (!opener_) return Status::err("no external opener");
+    return opener_(url);
 }
 
 Status App::post(std::function<void()> fn) {

@@ -30,6 +30,9 @@ constexpr const char *kScheme = "qmapp";
 constexpr const char *kOrigin = "qmapp://localhost";
 constexpr const char *kIpcWorld = "quellmoth-ipc";
 constexpr const char *kIpcHandler = "quellmothIpc";
+// The app's pages may frame nothing fetched from an address: a frame of the app's own origin
+// could reach the page global of the top frame. Sandboxed inline snippets (srcdoc) still load.
+constexpr const char *kContentSecurityPolicy = "frame-src 'none'";
 
 std::string env(const char *name) {
     const char *v = std::getenv(name);
@@ -53,6 +56,16 @@ Json os_info() {
     return {{"platform", "linux"},  {"family", "unix"}, {"arch", u.machine},
             {"version", u.release}, {"type", "Linux"},  {"eol", "\n"},
             {"exeExtension", ""},   {"hostname", host}, {"locale", locale}};
+}
+
+bool is_app_address(const char *uri) {
+    const std::string prefix = std::string(kOrigin) + "/";
+    return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Documents a frame may hold without a fetch: their content comes from the page itself.
+bool is_inline_document(const char *uri) {
+    return uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0);
 }
 
 // The request's path as the page asked for it, before any decoding.
@@ -136,7 +149,10 @@ class GtkApp : public App {
         auto window = std::make_unique<GtkWebWindow>(config, view);
         g_signal_connect(window->gtk_window(), "delete-event", G_CALLBACK(on_delete), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-        if (main) main_ = window.get();
+        if (main) {
+            main_ = window.get();
+            g_signal_connect(view, "decide-policy", G_CALLBACK(on_main_decide_policy), this);
+        }
         webkit_web_view_load_uri(view, start_url(config.url).c_str());
         trace("window-created " + config.label);
         return std::unique_ptr<Window>(std::move(window));
@@ -144,6 +160,8 @@ class GtkApp : public App {
 
     void deliver_event_impl(const std::string &window_label, const EmittedEvent &e) override {
         if (window_label != kMainWindow || !main_) return;
+        // Events are the app's own: a page of another origin never gets them.
+        if (!is_app_address(webkit_web_view_get_uri(main_->web_view()))) return;
         const EventPayload message = {{"event", e.event}, {"payload", e.payload}};
         const std::string script =
             "window.__quellmothDeliver && window.__quellmothDeliver(" +
@@ -213,25 +231,57 @@ class GtkApp : public App {
             G_CALLBACK(on_ipc_message), this);
     }
 
+    // The main view shows only the app's own pages. A link or a script sending it elsewhere is
+    // refused; web addresses go to the system's browser instead.
+    static gboolean on_main_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision,
+                                          WebKitPolicyDecisionType type, gpointer data) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            return FALSE;
+        }
+        auto *self = static_cast<GtkApp *>(data);
+        WebKitNavigationAction *action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char *uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            (is_app_address(uri) || is_inline_document(uri))) {
+            return FALSE;
+        }
+        webkit_policy_decision_ignore(decision);
+        const std::string target = uri ? uri : "";
+        trace("navigation-refused " + target);
+        if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) {
+            if (auto s = self->open_external(target); !s) {
+                log_error(kTarget, "cannot open " + target + ": " + s.error());
+            }
+        }
+        return TRUE;
+    }
+
     static gboolean on_ipc_message(WebKitUserContentManager *, JSCValue *value,
                                    WebKitScriptMessageReply *reply, gpointer data) {
         auto *self = static_cast<GtkApp *>(data);
         webkit_script_message_reply_ref(reply);
+        // The answer is made in the context WebKit gave the message. A context of our own per
+        // reply meant a JavaScript VM created and torn down on the UI thread for each call,
+        // beside the one WebKit keeps for messages, and WebKit's heap broke within seconds of a
+        // page making calls. Both references are dropped on the UI thread, after the reply; a
+        // reply the loop outlives is leaked with the process.
+        auto *js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
         // The reply may come from any thread; it is handed back to WebKit on the UI thread.
-        auto sink = [self, reply](CommandResult result) {
-            auto answer = [reply, result = std::move(result)] {
+        auto sink = [self, reply, js](CommandResult result) {
+            auto answer = [reply, js, result = std::move(result)] {
                 if (result.ok()) {
                     const std::string text =
                         result.value().dump(-1, ' ', false, Json::error_handler_t::replace);
-                    JSCContext *js = jsc_context_new();
                     JSCValue *v = jsc_value_new_string(js, text.c_str());
                     webkit_script_message_reply_return_value(reply, v);
                     g_object_unref(v);
-                    g_object_unref(js);
                 } else {
                     webkit_script_message_reply_return_error_message(reply, result.error().c_str());
                 }
                 webkit_script_message_reply_unref(reply);
+                g_object_unref(js);
             };
             if (self->on_ui_thread()) {
                 answer();
@@ -241,14 +291,13 @@ class GtkApp : public App {
         };
         IpcCall call;
         call.responder = Responder(sink);
-        // Only the main view's content manager has the handler, and only its top frame's
-        // isolated world has the script that posts to it.
+        // The sender is known by the channel: only the main view's content manager has the
+        // handler, only its top frame's isolated world has the script that posts to it, and
+        // that script stops serving its document once a frame of the same origin appears.
         call.window_label = self->main_ ? self->main_->label() : "";
         call.top_frame = true;
-        const char *uri = self->main_ ? webkit_web_view_get_uri(self->main_->web_view()) : nullptr;
-        const std::string origin_prefix = std::string(kOrigin) + "/";
         call.app_origin =
-            uri && std::strncmp(uri, origin_prefix.c_str(), origin_prefix.size()) == 0;
+            self->main_ && is_app_address(webkit_web_view_get_uri(self->main_->web_view()));
         char *text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
         Json message = text ? Json::parse(text, nullptr, false) : Json();
         g_free(text);
@@ -294,6 +343,7 @@ class GtkApp : public App {
         // fetch() sees only the headers set here, not the content type above.
         SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Content-Type", type.c_str());
+        soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
         webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);

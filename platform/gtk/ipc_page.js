@@ -1,6 +1,7 @@
 // The page global of the application's main view, run in the page's own world before any page
 // script. It talks to the native side only through the isolated bridge script (ipc_bridge.js),
-// by DOM events on this document, which no other frame can reach.
+// by DOM events on this document. A frame of this origin could reach both; the bridge closes
+// the channel for good once one shows up, and the page's content policy keeps fetched frames out.
 (function (init) {
   'use strict';
   if (window.top !== window || window.__QUELLMOTH_IPC__) return;

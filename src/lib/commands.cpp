@@ -101,7 +101,7 @@ void bridge_exec(platform::App &app, Invocation &inv) {
         const bool blocking = app.runtime().spawn_blocking([args, responder] {
             auto r = bridge_proc::bridge_exec(args);
             if (auto *j = std::get_if<nlohmann::ordered_json>(&r)) {
-                return responder.resolve(Json::parse(j->dump()));
+                return responder.resolve(std::move(*j));
             }
             responder.reject(std::get<std::string>(r));
         });

@@ -11,6 +11,7 @@
 #include "src/bridge_proc/bridge_supervisor.h"
 #include "src/lib/commands.h"
 #include "src/lib/mask.h"
+#include "src/lib/opener.h"
 #include "src/lib/process_args.h"
 #include "src/lib/second_instance.h"
 #include "src/lib/setup.h"
@@ -73,6 +74,7 @@ int run_app() {
     builder.setup(setup_app);
     builder.manage(std::make_shared<bridge_proc::BridgeState>(bridge_host()));
     builder.invoke_handler(dispatch_command);
+    builder.external_opener(open_url);
     platform::Context context = context::build_context_thread(context::web_asset_table);
     return platform::run(std::move(builder), std::move(context), on_run_event);
 }

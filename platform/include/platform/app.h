@@ -24,6 +24,8 @@ namespace quellmoth::platform {
 
 using SetupHook = std::function<Status(App &)>;
 using RunEventCallback = std::function<void(App &, const RunEvent &)>;
+// Hands an address to the system's default handler (a browser, a mail client).
+using ExternalOpener = std::function<Status(const std::string &url)>;
 
 // Managed state: one shared object per type, handed to whoever asks for that type.
 class StateMap {
@@ -65,6 +67,11 @@ class Builder {
         handler_ = std::move(handler);
         return *this;
     }
+    // Where the main view sends the addresses it does not show itself.
+    Builder &external_opener(ExternalOpener opener) {
+        opener_ = std::move(opener);
+        return *this;
+    }
 
   private:
     friend class App;
@@ -72,6 +79,7 @@ class Builder {
     SetupHook setup_;
     std::shared_ptr<StateMap> states_ = std::make_shared<StateMap>();
     CommandHandler handler_;
+    ExternalOpener opener_;
 };
 
 // An event for the main window's web UI.
@@ -163,6 +171,8 @@ class App {
     // The backend calls this (UI thread) when a window closes by itself; the last one ends
     // the application.
     void window_closed(const std::string &label);
+    // Hands `url` to the external opener, if the application has one.
+    Status open_external(const std::string &url) const;
 
     virtual Status post_impl(std::function<void()> fn) = 0;
     virtual bool on_ui_thread_impl() const = 0;
@@ -180,6 +190,7 @@ class App {
     SetupHook setup_;
     std::shared_ptr<StateMap> states_;
     CommandHandler handler_;
+    ExternalOpener opener_;
     RunEventCallback on_event_;
     std::vector<std::unique_ptr<Window>> windows_;
 

@@ -14,7 +14,9 @@
 namespace quellmoth::platform {
 
 using Json = nlohmann::json;
-using CommandResult = Result<Json>;
+// A command's answer keeps the order its keys were written in, as the web UI reads them.
+using ReplyJson = nlohmann::ordered_json;
+using CommandResult = Result<ReplyJson>;
 
 // Answers one IPC call exactly once, from any thread. A responder destroyed without answering
 // rejects the call, so a page never waits forever on a lost reply.
@@ -24,7 +26,7 @@ class Responder {
     explicit Responder(Sink sink);
     Responder() = default;
 
-    void resolve(Json value) const { reply(CommandResult(std::move(value))); }
+    void resolve(ReplyJson value) const { reply(CommandResult(std::move(value))); }
     void reject(std::string text) const { reply(CommandResult::err(std::move(text))); }
     void reply(CommandResult result) const;
     bool answered() const;

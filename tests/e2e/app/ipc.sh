@@ -21,6 +21,7 @@ expect 'case err command Get_Env_Var not found'
 expect 'args ["-d"]'
 expect "cwd ok \"$PWD\""
 expect 'opener err Not allowed to open url file:///etc/passwd'
+expect 'exec keys code,stdout,stderr code 0'
 grep -Eq '^TEST-REPORT spawn ok [0-9]+$' "$out" || fail "bridge_spawn did not reply a generation"
 grep -Eq '^TEST-REPORT events (output,)+exit$' "$out" || fail "events out of order: $(grep events "$out")"
 grep -Eq '^TEST-REPORT plugin err ' "$out" || fail "plugin command not refused"

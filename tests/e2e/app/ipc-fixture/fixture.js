@@ -28,6 +28,8 @@ async function main() {
   await report('args ' + JSON.stringify(args.slice(1)));
   await report('cwd ' + (await settle(ipc.invoke('get_current_working_directory'))));
   await report('opener ' + (await settle(ipc.invoke('open_external_url', { url: 'file:///etc/passwd' }))));
+  const exec = await ipc.invoke('bridge_exec', { args: ['--version'] });
+  await report('exec keys ' + Object.keys(exec).join(',') + ' code ' + exec.code);
 
   // Events keep their order: the bridge child's output comes before its exit.
   const seen = [];

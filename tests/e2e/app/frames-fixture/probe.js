@@ -1,0 +1,23 @@
+// Runs inside a frame of the app's own origin and tries every way to the top frame's channel:
+// the page global, the bridge's DOM events on the top document, and its event stream.
+(function () {
+  const report = (line) => fetch('/__test/report?' + encodeURIComponent('frame ' + line));
+  const args = { name: 'QM_FRAME_PROBE' };
+  const reached = [];
+  try {
+    const ipc = parent.__QUELLMOTH_IPC__;
+    reached.push('global');
+    ipc.invoke('get_env_var', args).then(
+      (v) => report('answered ' + JSON.stringify(v)), (e) => report('refused ' + e));
+    ipc.listen('deep-link://new-url', () => report('event via global'));
+  } catch (e) { }
+  try {
+    const doc = parent.document;
+    reached.push('document');
+    doc.addEventListener('__quellmoth_ipc_reply', () => report('reply event'));
+    doc.addEventListener('__quellmoth_ipc_event', () => report('event via document'));
+    doc.dispatchEvent(new parent.CustomEvent('__quellmoth_ipc_call',
+      { detail: JSON.stringify({ id: 1000, cmd: 'get_env_var', args }) }));
+  } catch (e) { }
+  report('ran ' + reached.join(',')).then(() => parent.postMessage('probe ran', '*'));
+})();
