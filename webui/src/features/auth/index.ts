@@ -1,0 +1,5 @@
+// Sign-in: the auth client, the signed-in user's store, the sign-in steps and the dialog.
+export { authClient, readSession, type AuthClient, type SessionUser } from './authClient';
+export { useAuthStore, LAST_BOARD_KEY } from './authStore';
+export { AUTH_SUCCESS_KEY, completeEmailCode, completeOneTimeToken } from './signIn';
+export { SignInDialog } from './SignInDialog';
