@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { NativeIpc } from '../../lib/desktop/native-contract';
+import { installFakeNative } from '../../testing/fakeNative';
 
 const signIn = vi.hoisted(() => ({
   completeOneTimeToken: vi.fn(async () => undefined),
@@ -8,9 +8,7 @@ const signIn = vi.hoisted(() => ({
 vi.mock('../../features/auth', () => signIn);
 
 function installArgs(argv: string[], cwd = '/home/u') {
-  window.__QUELLMOTH_IPC__ = {
-    invoke: async (cmd: string) => (cmd === 'get_cli_args' ? argv : cmd === 'get_current_working_directory' ? cwd : null),
-  } as unknown as NativeIpc;
+  installFakeNative({ get_cli_args: () => argv, get_current_working_directory: () => cwd });
 }
 
 async function fresh() {

@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { NativeIpc } from '../../lib/desktop/native-contract';
+import { installFakeNative } from '../../testing/fakeNative';
 import { BridgeToggle } from './BridgeToggle';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -25,15 +25,8 @@ describe('BridgeToggle', () => {
   });
 
   it('menu form: shows "Connect PC", starts the bridge and keeps the menu open', async () => {
-    const invoked: string[] = [];
-    window.__QUELLMOTH_IPC__ = {
-      invoke: vi.fn(async (cmd: string) => {
-        invoked.push(cmd);
-        throw 'not here';
-      }),
-      listen: async () => 1,
-      unlisten: async () => undefined,
-    } as unknown as NativeIpc;
+    // Every command fails, so the start fails at its first step.
+    const fake = installFakeNative();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const menuClick = vi.fn();
     const el = await render(
@@ -45,7 +38,7 @@ describe('BridgeToggle', () => {
     expect(item.textContent).toBe('Connect PC');
     await act(async () => item.click());
     expect(menuClick).not.toHaveBeenCalled();
-    await vi.waitFor(() => expect(invoked).toContain('bridge_exec'));
+    await vi.waitFor(() => expect(fake.commands()).toContain('bridge_exec'));
     // whoami failed: the start failed and the toggle is back to "Connect PC".
     await vi.waitFor(() => expect(item.getAttribute('data-status')).toBe('disconnected'));
   });

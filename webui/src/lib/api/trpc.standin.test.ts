@@ -2,26 +2,20 @@
 // The RPC client against the stand-in backend's real tRPC server.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { TRPCClientError } from '@trpc/client';
-import { startBackend } from '../../../../tests/backend/server.js';
+import { startStandIn, type StandIn } from '../../testing/standin';
 import { createRpcClient } from './trpc';
 
-let backend: Awaited<ReturnType<typeof startBackend>>;
+let standIn: StandIn;
 let base = '';
 let bearer = '';
-
-async function control<T = unknown>(name: string, body: unknown = {}): Promise<T> {
-  const res = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-  return (await res.json()) as T;
-}
+const control = <T = unknown>(name: string, body: unknown = {}) => standIn.control<T>(name, body);
 
 beforeAll(async () => {
-  backend = await startBackend({ lifetime: 120 });
-  base = `http://127.0.0.1:${backend.port}`;
-  const { token } = await control<{ token: string }>('web.oneTimeToken', { email: 'rpc@example.com' });
-  const res = await fetch(`${base}/api/auth/one-time-token/verify`, { method: 'POST', body: JSON.stringify({ token }) });
-  bearer = res.headers.get('set-auth-token') ?? '';
+  standIn = await startStandIn();
+  base = standIn.base;
+  bearer = await standIn.signIn('rpc@example.com');
 });
-afterAll(async () => backend?.close());
+afterAll(async () => standIn?.close());
 beforeEach(async () => {
   await control('web.reset');
 });

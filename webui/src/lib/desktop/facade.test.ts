@@ -1,27 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { NativeIpc } from './native-contract';
+import { installFakeNative } from '../../testing/fakeNative';
 import { desktopApi } from './desktopApi';
 import { platformApi } from './platformApi';
 import { isDesktop, isEmbedded, isMobileShell, isNativeShell } from './setting';
-
-function installIpc(commands: Record<string, (args?: Record<string, unknown>) => unknown>) {
-  const calls: string[] = [];
-  const ipc: NativeIpc = {
-    invoke: async (cmd, args) => {
-      calls.push(cmd);
-      const fn = commands[cmd];
-      if (!fn) throw `command ${cmd} not found`;
-      return fn(args);
-    },
-    listen: async () => 1,
-    unlisten: async () => undefined,
-    os: { platform: 'linux', family: 'unix', arch: 'x86_64', version: '6.1.0', type: 'Linux', eol: '\n', exeExtension: '', hostname: 'box', locale: 'en-US' },
-    app: { name: 'quellmoth', version: '0.9.63', identifier: 'com.quellmoth.desktop' },
-    window: { label: 'main' },
-  };
-  window.__QUELLMOTH_IPC__ = ipc;
-  return calls;
-}
 
 afterEach(() => {
   delete window.__QUELLMOTH_IPC__;
@@ -32,7 +13,7 @@ afterEach(() => {
 describe('setting tests', () => {
   it('follow the page globals on every call', () => {
     expect([isDesktop(), isMobileShell(), isNativeShell(), isEmbedded()]).toEqual([false, false, false, false]);
-    installIpc({});
+    installFakeNative();
     expect([isDesktop(), isNativeShell()]).toEqual([true, true]);
     delete window.__QUELLMOTH_IPC__;
     (window as unknown as Record<string, unknown>)['Capacitor'] = {};
@@ -69,10 +50,10 @@ describe('facade in a browser', () => {
 
 describe('facade on the desktop', () => {
   it('answers from the native side', async () => {
-    const calls = installIpc({
+    const fake = installFakeNative({
       get_cli_args: () => ['/usr/bin/quellmoth', '-d'],
       get_current_working_directory: () => '/home/u',
-      get_env_var: (a) => (a?.['name'] === 'SET' ? 'value' : null),
+      get_env_var: (a) => (a.name === 'SET' ? 'value' : null),
       'plugin:app|version': () => '0.9.63',
       'plugin:window|set_title': () => null,
       open_external_url: () => null,
@@ -84,14 +65,14 @@ describe('facade on the desktop', () => {
     expect(await platformApi.getPlatform()).toEqual({ platform: 'linux', arch: 'x86_64', version: '6.1.0' });
     await platformApi.setWindowTitle('T');
     await platformApi.openExternalUrl('https://example.com/');
-    expect(calls).toContain('plugin:window|set_title');
-    expect(calls).toContain('open_external_url');
+    expect(fake.commands()).toContain('plugin:window|set_title');
+    expect(fake.commands()).toContain('open_external_url');
   });
 
   it('turns failures into null, empty and fallback values', async () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    installIpc({
+    installFakeNative({
       get_cli_args: () => {
         throw 'boom';
       },

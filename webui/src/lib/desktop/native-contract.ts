@@ -33,6 +33,29 @@ export interface NativeOsInfo {
   locale: string | null;
 }
 
+// The native commands the web UI calls: arguments and the JSON reply of each.
+export interface NativeCommands {
+  get_cli_args: { args: undefined; reply: string[] };
+  get_current_working_directory: { args: undefined; reply: string };
+  get_env_var: { args: { name: string }; reply: string | null };
+  open_devtools: { args: undefined; reply: null };
+  open_external_url: { args: { url: string }; reply: null };
+  bridge_exec: { args: { args: string[] }; reply: { code: number | null; stdout: string; stderr: string } };
+  bridge_spawn: { args: { args: string[] }; reply: number };
+  bridge_kill: { args: undefined; reply: null };
+  'plugin:window|set_title': { args: { label: string; value: string }; reply: null };
+  'plugin:app|version': { args: undefined; reply: string };
+}
+export type NativeCommand = keyof NativeCommands;
+
+// The native events the web UI listens to, with their payloads.
+export interface NativeEvents {
+  'bridge-output': { generation: number; line: string };
+  'bridge-exit': { generation: number; code: number | null };
+  'deep-link://new-url': string[];
+}
+export type NativeEventName = keyof NativeEvents;
+
 export interface NativeIpc {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (e: NativeEvent) => void): Promise<number>;
