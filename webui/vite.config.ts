@@ -44,5 +44,5 @@ export default defineConfig({
   server: { port: 3001, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true },
   // Generous limits: the tests share the machine with native builds and fuzzers.
-  test: { include: ['test/**/*.test.{ts,tsx}'], environment: 'jsdom', testTimeout: 30_000, hookTimeout: 60_000 },
+  test: { include: ['{src,tools}/**/*.test.{ts,tsx}'], environment: 'jsdom', testTimeout: 30_000, hookTimeout: 60_000 },
 });

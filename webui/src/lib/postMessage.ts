@@ -1,6 +1,6 @@
 // Messages to other windows always name their receiver's origin: a message that may carry a
 // key or a token must never reach a page we do not know.
-import { knownOrigins } from '../api/settings';
+import { knownOrigins } from './api/settings';
 
 function parentOrigin(): string | null {
   const ancestors = (window.location as Location & { ancestorOrigins?: DOMStringList }).ancestorOrigins;

@@ -1,0 +1,15 @@
+// The application root: the page's one query cache around the router.
+import { QueryClientProvider } from '@tanstack/react-query';
+import { RouterProvider } from '@tanstack/react-router';
+import { queryClient } from '../lib/api/queryClient';
+import { useTheme } from '../lib/theme';
+import { appRouter } from './router';
+
+export function App() {
+  useTheme();
+  return (
+    <QueryClientProvider client={queryClient()}>
+      <RouterProvider router={appRouter()} />
+    </QueryClientProvider>
+  );
+}

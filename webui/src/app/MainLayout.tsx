@@ -1,0 +1,50 @@
+// The layout of every application screen, providers from the outside in: the error boundary;
+// in the desktop and mobile shells the start-up argument handler; the sign-in gate around the
+// routes and, in the desktop application, its desktop services.
+import { useEffect, useState, type ReactNode } from 'react';
+import { Outlet } from '@tanstack/react-router';
+import { isDesktop, isMobileShell } from '../lib/desktop/setting';
+import { ErrorBoundary } from '../components/ErrorBoundary';
+import { SignInGate } from './start/SignInGate';
+import { DesktopProvider } from './start/DesktopProvider';
+import { listenForDeepLinks, processStartupArgs } from './start/startupArgs';
+
+export function Skeleton() {
+  return (
+    <div className="loading-skeleton" aria-busy="true">
+      <div className="skeleton-sidebar" />
+      <div className="skeleton-main" />
+    </div>
+  );
+}
+
+// Desktop and mobile shells: the sign-in links among the process arguments come first.
+function StartupArgsHandler({ children }: { children: ReactNode }) {
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    if (isDesktop()) {
+      void listenForDeepLinks().then((fn) => {
+        if (gone) fn();
+        else unlisten = fn;
+      });
+    }
+    void processStartupArgs().then(() => !gone && setReady(true));
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
+  }, []);
+  return ready ? <>{children}</> : <Skeleton />;
+}
+
+export function MainLayout() {
+  const gate = (
+    <SignInGate loading={<Skeleton />}>
+      <Outlet />
+      {isDesktop() ? <DesktopProvider /> : null}
+    </SignInGate>
+  );
+  return <ErrorBoundary>{isDesktop() || isMobileShell() ? <StartupArgsHandler>{gate}</StartupArgsHandler> : gate}</ErrorBoundary>;
+}

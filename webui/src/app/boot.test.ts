@@ -1,0 +1,42 @@
+// The start document's boot script, run in a fresh page.
+import { readFileSync } from 'node:fs';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const script = readFileSync(`${__dirname}/../../public/boot.js`, 'utf8');
+
+function runBoot() {
+  new Function(script)();
+  return window.__quellmothStaleChunk!;
+}
+
+beforeEach(() => {
+  sessionStorage.clear();
+  localStorage.clear();
+  document.documentElement.className = '';
+  document.getElementById('anti-landing-flash')?.remove();
+});
+
+describe('boot script', () => {
+  it('reloads once for a stale chunk within 60 seconds', () => {
+    const reload = vi.fn();
+    vi.spyOn(window, 'location', 'get').mockReturnValue({ ...window.location, pathname: '/t/1', search: '?a=1', reload } as Location);
+    const guard = runBoot();
+    vi.spyOn(Date, 'now').mockReturnValue(1_000_000);
+    expect(guard('Failed to fetch dynamically imported module: /assets/x.js')).toBe(true);
+    expect(guard('ChunkLoadError: Loading chunk 7 failed')).toBe(false);
+    expect(guard('TypeError: x is undefined')).toBe(false);
+    vi.spyOn(Date, 'now').mockReturnValue(1_061_000);
+    expect(guard('Importing a module script failed.')).toBe(true);
+    expect(reload).toHaveBeenCalledTimes(2);
+    expect(sessionStorage.getItem('__chunkReload:/t/1?a=1')).toBe('1061000');
+    vi.restoreAllMocks();
+  });
+
+  it('sets the theme class and hides the landing page for returning users', () => {
+    localStorage.setItem('theme', 'light');
+    localStorage.setItem('appShell', '1');
+    runBoot();
+    expect(document.documentElement.classList.contains('light')).toBe(true);
+    expect(document.getElementById('anti-landing-flash')?.textContent).toBe('[data-landing]{display:none}');
+  });
+});

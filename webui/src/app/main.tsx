@@ -1,0 +1,41 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import '../config/theme.css';
+import './styles.css';
+import { nativeIpc } from '../lib/desktop/native-contract';
+import { isDesktop } from '../lib/desktop/setting';
+import { desktopApi } from '../lib/desktop/desktopApi';
+import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
+import { captureAuthNext } from './start/authNext';
+import { createLogger } from '../lib/logger';
+
+const log = createLogger('app');
+
+// The desktop window opens the start document by its file name; the routes know it as "/".
+function startAtRoot(): void {
+  if (/^\/(index|_shell)\.html$/.test(window.location.pathname)) {
+    window.history.replaceState(window.history.state, '', `/${window.location.search}${window.location.hash}`);
+  }
+}
+
+async function boot(): Promise<void> {
+  if (isDesktop()) {
+    // WebKitGTK draws some effects poorly; the style sheet tones them down for it.
+    if (nativeIpc()?.os.platform === 'linux') document.documentElement.classList.add('no-sweep', 'linux-webkit');
+    const base = await desktopApi.getEnvVar(API_BASE_ENV_VAR);
+    if (base && !setApiBase(base)) log.error(`${API_BASE_ENV_VAR} is not an http(s) address; using the built-in one`);
+  }
+  startAtRoot();
+  captureAuthNext();
+  const { App } = await import('./App');
+  const root = document.getElementById('root');
+  if (root) {
+    createRoot(root).render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+  }
+}
+
+void boot();

@@ -1,0 +1,38 @@
+// The router: the route tree, the query cache in its context, and the settings every route
+// shares.
+import { createRouter, type RouterHistory } from '@tanstack/react-router';
+import type { QueryClient } from '@tanstack/react-query';
+import { queryClient } from '../lib/api/queryClient';
+import { routeTree } from './routes/tree';
+import { NotFound } from './routes/NotFound';
+import { RouteError } from './routes/RouteError';
+
+export function createAppRouter(client: QueryClient, history?: RouterHistory) {
+  return createRouter({
+    routeTree,
+    history,
+    context: { queryClient: client },
+    defaultPreload: 'intent',
+    // The query cache decides what is fresh; a preload always asks it.
+    defaultPreloadStaleTime: 0,
+    scrollRestoration: true,
+    defaultStructuralSharing: true,
+    defaultNotFoundComponent: NotFound,
+    defaultErrorComponent: RouteError,
+    notFoundMode: 'root',
+  });
+}
+
+export type AppRouter = ReturnType<typeof createAppRouter>;
+
+declare module '@tanstack/react-router' {
+  interface Register {
+    router: AppRouter;
+  }
+}
+
+let instance: AppRouter | null = null;
+export function appRouter(): AppRouter {
+  instance ??= createAppRouter(queryClient());
+  return instance;
+}

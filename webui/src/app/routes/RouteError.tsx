@@ -1,0 +1,20 @@
+import type { ErrorComponentProps } from '@tanstack/react-router';
+import { errorText } from '../../lib/errors';
+
+export function RouteError({ error }: ErrorComponentProps) {
+  return (
+    <main className="status-screen" role="alert">
+      <h1>This page didn’t load</h1>
+      <p>Something broke on our side. Reloading usually fixes it.</p>
+      <pre>{errorText(error)}</pre>
+      <div className="status-actions">
+        <button type="button" onClick={() => window.location.reload()}>
+          Reload
+        </button>
+        <button type="button" onClick={() => window.location.assign('/')}>
+          Back to home
+        </button>
+      </div>
+    </main>
+  );
+}

@@ -1,0 +1,127 @@
+// Decides between the sign-in dialog and the application on every change of the session.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { createLogger } from '../../lib/logger';
+import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
+import { removeStorage } from '../../lib/storage';
+import {
+  AUTH_SUCCESS_KEY,
+  authClient,
+  closeSignInDialog,
+  openSignInDialog,
+  SignInDialog,
+  startGuestSession,
+  useAuthStore,
+  useSignInDialog,
+} from '../../features/auth';
+import { takeAuthNext } from './authNext';
+import { GuestFailure } from './GuestFailure';
+import { postToSelf } from '../../lib/postMessage';
+
+const log = createLogger('auth');
+export const ANON_RETRY_MS = 8_000;
+
+function wantsSignIn(): boolean {
+  return new URLSearchParams(window.location.search).get('signin') === '1';
+}
+
+async function generateOneTimeToken(): Promise<string | null> {
+  const res = await authClient().oneTimeToken.generate();
+  return (res.data as { token?: string } | null)?.token ?? null;
+}
+
+export function SignInGate({ children, loading }: { children: ReactNode; loading: ReactNode }) {
+  const session = authClient().useSession();
+  const user = session.data?.user as { id: string; isAnonymous?: boolean | null } | undefined;
+  const dialogOpen = useSignInDialog((s) => s.open);
+  // null: no failed guest sign-in; else the text to show with the retry.
+  const [guestFailure, setGuestFailure] = useState<string | null>(null);
+  const anonTriedAt = useRef(0);
+  const ssoSentFor = useRef<string | null>(null);
+  const syncUserProfile = useAuthStore((s) => s.syncUserProfile);
+  const setAuth = useAuthStore((s) => s.setAuth);
+
+  const realUser = user && !user.isAnonymous ? user : null;
+  const forced = !session.isPending && !user && (isNativeShell() || isEmbedded());
+
+  const tryGuest = useCallback(async () => {
+    anonTriedAt.current = Date.now();
+    setGuestFailure(null);
+    const failure = await startGuestSession();
+    if (failure !== null) log.warn('No guest session:', failure || 'unreachable');
+    setGuestFailure(failure);
+  }, []);
+
+  useEffect(() => {
+    if (wantsSignIn()) openSignInDialog();
+  }, []);
+
+  // A failed guest sign-in is tried again 8 s after the attempt.
+  useEffect(() => {
+    if (guestFailure === null) return;
+    const t = setTimeout(() => void tryGuest(), Math.max(0, anonTriedAt.current + ANON_RETRY_MS - Date.now()));
+    return () => clearTimeout(t);
+  }, [guestFailure, tryGuest]);
+
+  useEffect(() => {
+    if (session.isPending) return;
+    if (realUser) {
+      closeSignInDialog();
+      setGuestFailure(null);
+      void syncUserProfile(realUser);
+      void takeAuthNext(generateOneTimeToken).then((next) => {
+        if (next) window.location.assign(next);
+      });
+      if (!isNativeShell() && !isEmbedded() && ssoSentFor.current !== realUser.id) {
+        ssoSentFor.current = realUser.id;
+        void generateOneTimeToken()
+          .then((token) => token && postToSelf({ type: 'QUELLMOTH_SSO_TOKEN', token }))
+          .catch(() => undefined);
+      }
+      return;
+    }
+    if (user) {
+      setGuestFailure(null); // anonymous: the dialog stays available
+      return;
+    }
+    if (isNativeShell() || isEmbedded()) {
+      log.info('🖥️ Desktop app - no session, showing login');
+      setAuth(null);
+      return;
+    }
+    if (wantsSignIn()) return;
+    if (Date.now() - anonTriedAt.current < ANON_RETRY_MS) return;
+    void tryGuest();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [session.isPending, user?.id, user?.isAnonymous]);
+
+  useEffect(() => {
+    if (isNativeShell()) return;
+    const onStorage = (e: StorageEvent) => {
+      if (e.key === AUTH_SUCCESS_KEY && e.newValue) {
+        removeStorage('local', AUTH_SUCCESS_KEY);
+        window.location.reload();
+      }
+    };
+    window.addEventListener('storage', onStorage);
+    return () => window.removeEventListener('storage', onStorage);
+  }, []);
+
+  // Closing the dialog without any session leaves a plain browser to its guest session.
+  const onClose = () => {
+    closeSignInDialog();
+    if (!user && Date.now() - anonTriedAt.current >= ANON_RETRY_MS) void tryGuest();
+  };
+
+  if (session.isPending) return <>{loading}</>;
+  let page: ReactNode = null;
+  if (user) page = children;
+  else if (guestFailure !== null) page = <GuestFailure message={guestFailure} onRetry={() => void tryGuest()} onSignIn={openSignInDialog} />;
+  else if (!forced && !dialogOpen) page = loading;
+  return (
+    <>
+      {page}
+      {forced ? <SignInDialog closeable={false} /> : null}
+      {!forced && !realUser && dialogOpen ? <SignInDialog closeable onClose={onClose} /> : null}
+    </>
+  );
+}

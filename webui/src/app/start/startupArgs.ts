@@ -1,0 +1,74 @@
+// Reads the process arguments once per run and completes a sign-in they carry; listens for the
+// sign-in links a second start of the application forwards.
+import { createLogger } from '../../lib/logger';
+import { errorText } from '../../lib/errors';
+import { platformApi } from '../../lib/desktop/platformApi';
+import { listen } from '../../lib/desktop/ipc';
+import { parseCliArgs, useCliArgs, type CliArgs } from './cliArgs';
+import { completeEmailCode, completeOneTimeToken } from '../../features/auth';
+
+const log = createLogger('startup');
+let running: Promise<CliArgs> | null = null;
+
+export function processStartupArgs(): Promise<CliArgs> {
+  if (running) {
+    log.info('Startup args already processed, skipping');
+    return running;
+  }
+  running = (async () => {
+    let args: CliArgs = {};
+    try {
+      const argv = await platformApi.getCliArgs();
+      args = parseCliArgs(argv.slice(1));
+      if (args.pwd === undefined) {
+        const cwd = await platformApi.getCurrentWorkingDirectory();
+        if (cwd) args.pwd = cwd;
+      }
+      useCliArgs.getState().setArgs(args);
+      if (args.token) await completeOneTimeToken(args.token, args.magicLinkUrl ? 'magic link' : 'startup deep link');
+      else if (args.verifyEmail && args.verifyOtp) await completeEmailCode(args.verifyEmail, args.verifyOtp, 'startup verify link');
+    } catch (e) {
+      log.error('❌ Error processing startup arguments:', errorText(e));
+    }
+    if (!useCliArgs.getState().processed) useCliArgs.getState().setArgs(args);
+    return args;
+  })();
+  return running;
+}
+
+export async function handleRuntimeLinks(urls: unknown): Promise<void> {
+  const list = Array.isArray(urls) ? urls.map(String) : [];
+  const link = list.find((u) => u.startsWith('quellmoth://auth/login?') || u.startsWith('quellmoth://auth/verify?'));
+  if (!link) return;
+  try {
+    const url = new URL(link);
+    const q = url.searchParams;
+    if (url.host === 'auth' && url.pathname === '/verify') {
+      const email = q.get('email');
+      const code = q.get('code');
+      if (!email || !code) {
+        log.warn('⚠️ Runtime deep link missing email or code');
+        return;
+      }
+      await completeEmailCode(email, code, 'runtime verify link');
+    } else {
+      const token = q.get('token');
+      if (!token) {
+        log.warn('⚠️ Runtime deep link missing token');
+        return;
+      }
+      await completeOneTimeToken(token, 'runtime deep link');
+    }
+  } catch (e) {
+    log.error('❌ Failed to handle runtime deep link:', e instanceof TypeError ? 'invalid link' : errorText(e));
+  }
+}
+
+export async function listenForDeepLinks(): Promise<() => void> {
+  try {
+    return await listen<unknown>('deep-link://new-url', (e) => void handleRuntimeLinks(e.payload));
+  } catch (e) {
+    log.warn('⚠️ Failed to register deep-link listener:', errorText(e));
+    return () => undefined;
+  }
+}

@@ -1,0 +1,23 @@
+// Tooltips on Radix, shown on hover and keyboard focus. One provider at the root sets the delay.
+import type { ComponentProps } from 'react';
+import { Tooltip as TooltipPrimitive } from 'radix-ui';
+
+export const TOOLTIP_DELAY_MS = 400;
+
+export function TooltipProvider(props: ComponentProps<typeof TooltipPrimitive.Provider>) {
+  return <TooltipPrimitive.Provider delayDuration={TOOLTIP_DELAY_MS} {...props} />;
+}
+
+export const Tooltip = TooltipPrimitive.Root;
+
+export function TooltipTrigger(props: ComponentProps<typeof TooltipPrimitive.Trigger>) {
+  return <TooltipPrimitive.Trigger data-slot="tooltip-trigger" {...props} />;
+}
+
+export function TooltipContent({ sideOffset = 4, ...props }: ComponentProps<typeof TooltipPrimitive.Content>) {
+  return (
+    <TooltipPrimitive.Portal>
+      <TooltipPrimitive.Content data-slot="tooltip-content" className="tooltip" sideOffset={sideOffset} {...props} />
+    </TooltipPrimitive.Portal>
+  );
+}

@@ -1,0 +1,64 @@
+// The sign-in client: a session cookie in a browser, a bearer token in the native shells (renewed
+// from "set-auth-token" on every auth response).
+import { createAuthClient } from 'better-auth/react';
+import {
+  anonymousClient,
+  deviceAuthorizationClient,
+  emailOTPClient,
+  oneTimeTokenClient,
+} from 'better-auth/client/plugins';
+import { createLogger } from '../../lib/logger';
+import { settings } from '../../lib/api/settings';
+import { getTabId } from '../../lib/api/tabId';
+import { getBearerToken, takeRenewedToken } from '../../lib/api/bearer';
+
+const log = createLogger('auth');
+
+function makeAuthClient() {
+  const tabId = typeof window === 'undefined' ? undefined : getTabId();
+  return createAuthClient({
+    baseURL: settings().BASE_URL_HTTP,
+    plugins: [emailOTPClient(), anonymousClient(), oneTimeTokenClient(), deviceAuthorizationClient()],
+    sessionOptions: { refetchOnWindowFocus: false },
+    fetchOptions: {
+      credentials: 'include',
+      headers: tabId ? { 'x-tab-id': tabId } : {},
+      auth: {
+        type: 'Bearer',
+        token: () => getBearerToken() ?? undefined,
+      },
+      onResponse: (ctx) => {
+        takeRenewedToken(ctx.response);
+      },
+      onError: (ctx) => {
+        log.error(`Auth client error: ${ctx.error?.message || 'unknown'}`);
+      },
+    },
+  });
+}
+
+export type AuthClient = ReturnType<typeof makeAuthClient>;
+
+let client: AuthClient | null = null;
+export function authClient(): AuthClient {
+  client ??= makeAuthClient();
+  return client;
+}
+
+export interface SessionUser {
+  id: string;
+  email?: string | null;
+  name?: string | null;
+  isAnonymous?: boolean | null;
+}
+
+// The current session read from the backend; a failed read counts as none.
+export async function readSession(): Promise<{ user: SessionUser } | null> {
+  try {
+    const res = await authClient().getSession();
+    const data = res.data as { user?: SessionUser } | null;
+    return data?.user ? { user: data.user } : null;
+  } catch {
+    return null;
+  }
+}

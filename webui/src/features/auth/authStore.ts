@@ -1,0 +1,134 @@
+// The signed-in user's store: the service's user record and settings, the tab fingerprint and
+// the user id the frontend WebSocket confirmed.
+import { create } from 'zustand';
+import { createLogger } from '../../lib/logger';
+import { removeStorage } from '../../lib/storage';
+import { postToParent } from '../../lib/postMessage';
+import { rpc } from '../../lib/api/trpc';
+import { getTabId } from '../../lib/api/tabId';
+import { clearBearerToken } from '../../lib/api/bearer';
+import type { AppUser, UserProfile, UserSettings } from '../../lib/api/router';
+import { authClient } from './authClient';
+
+const log = createLogger('auth-store');
+
+export const LAST_BOARD_KEY = 'quelmo_last_board';
+
+interface AuthState {
+  appUser: AppUser | null;
+  userSettings: UserSettings | null;
+  tabFingerprint: string;
+  wsConnectedUserId: string | null;
+  setAuth(profile: UserProfile | null): void;
+  syncUserProfile(sessionUser: { id: string } | null): Promise<void>;
+  updateUserSettingWithServer(patch: UserSettings): Promise<void>;
+  syncKeyboardSettings(patch: UserSettings): Promise<void>;
+  updateBillingInfo(fields: Record<string, unknown>): Promise<void>;
+  refreshUserSettings(): Promise<void>;
+  updateProjectAgentMapping(projectId?: string, agentSettingsId?: string): Promise<void>;
+  logout(): Promise<void>;
+}
+
+export const useAuthStore = create<AuthState>()((set, get) => ({
+  appUser: null,
+  userSettings: null,
+  tabFingerprint: typeof window === 'undefined' ? 'server' : getTabId(),
+  wsConnectedUserId: null,
+
+  setAuth(profile) {
+    if (profile) set({ appUser: profile.user, userSettings: profile.settings });
+    else set({ appUser: null, userSettings: null });
+  },
+
+  async syncUserProfile(sessionUser) {
+    if (sessionUser && get().appUser?.id === sessionUser.id) {
+      log.info('User already synced, skipping');
+      return;
+    }
+    try {
+      const profile = await rpc().user.profile.query({});
+      if (!profile?.user?.id) {
+        log.error('Invalid session data received');
+        return;
+      }
+      get().setAuth(profile);
+    } catch (e) {
+      log.error('Failed to sync user profile:', e);
+    }
+  },
+
+  async updateUserSettingWithServer(patch) {
+    const previous = get().userSettings;
+    set({ userSettings: { ...(previous ?? {}), ...patch } });
+    try {
+      await rpc().settings.updateUserSettings.mutate({ settings: patch });
+      if (!previous) set({ userSettings: await rpc().settings.getUserSettings.query({}) });
+    } catch (e) {
+      set({ userSettings: previous });
+      throw e;
+    }
+  },
+
+  syncKeyboardSettings(patch) {
+    return get().updateUserSettingWithServer(patch);
+  },
+
+  async updateBillingInfo(fields) {
+    const previous = get().userSettings;
+    if (!previous) throw new Error('No user settings available');
+    set({ userSettings: { ...previous, ...fields } });
+    try {
+      const result = await rpc().settings.updateBillingInfo.mutate(fields);
+      const next: UserSettings = { ...(get().userSettings ?? {}) };
+      if (result.addressValid !== undefined) next['addressValid'] = result.addressValid;
+      next['vatNumber'] = result.vatNumber;
+      const unchangedNumber = previous['vatNumber'] === result.vatNumber;
+      const keepStatus = result.vatStatus === 'pending' && unchangedNumber && previous['vatStatus'] && previous['vatStatus'] !== 'pending';
+      next['vatStatus'] = keepStatus ? previous['vatStatus'] : result.vatStatus;
+      set({ userSettings: next });
+    } catch (e) {
+      set({ userSettings: previous });
+      throw e;
+    }
+  },
+
+  async refreshUserSettings() {
+    try {
+      set({ userSettings: await rpc().settings.getUserSettings.query({}) });
+    } catch (e) {
+      log.error('Failed to refresh user settings:', e);
+    }
+  },
+
+  async updateProjectAgentMapping(projectId, agentSettingsId) {
+    if (!projectId || !agentSettingsId) {
+      log.warn('updateProjectAgentMapping needs a project and an agent');
+      return;
+    }
+    const user = get().appUser;
+    if (user) set({ appUser: { ...user, projectIdToAgentId: { ...(user.projectIdToAgentId ?? {}), [projectId]: agentSettingsId } } });
+    await rpc().user.updateProjectAgentMapping.mutate({ projectId, agentSettingsId });
+  },
+
+  async logout() {
+    postToParent({ type: 'LOGOUT' });
+    try {
+      await authClient().signOut();
+    } catch (e) {
+      log.error('Sign-out failed:', e);
+    } finally {
+      clearBearerToken();
+      removeStorage('local', LAST_BOARD_KEY);
+      set({ appUser: null, userSettings: null });
+      // There is no "/home" page in this application; every ended session lands on "/".
+      window.location.assign('/');
+    }
+  },
+}));
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('tabIdChanged', (ev) => {
+    const id = (ev as CustomEvent<{ newTabId?: string }>).detail?.newTabId;
+    if (id) useAuthStore.setState({ tabFingerprint: id });
+  });
+}

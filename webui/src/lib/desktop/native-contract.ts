@@ -1,0 +1,78 @@
+// The contract between the web UI and the desktop application's native side. The native layer
+// (platform/) injects `window.__QUELLMOTH_IPC__` into the main window's top frame only, before
+// any page script runs; its presence is what makes a page "desktop". Both sides are written
+// against this file.
+//
+// Commands: `invoke(name, args)` calls a native command by its lower-snake-case name with one
+// object of named arguments (camelCase keys). It resolves with the command's JSON reply (often
+// null) and rejects with the command's error text (a plain string, never an Error object).
+// Plugin commands of the platform are named "plugin:<plugin>|<command>", for example
+// "plugin:window|minimize"; they are checked against the main window's capability.
+//
+// Events: `listen(name, handler)` resolves with a listener id once the handler is registered;
+// events emitted from then on reach the handler in the order the native side emitted them.
+// `unlisten(name, id)` removes it. Event names are lower kebab case ("bridge-output").
+//
+// Values the native side injects with the global, read without a round trip:
+// `os` (operating-system facts), `app` (name, version, identifier), `window` (this window's label).
+
+export interface NativeEvent<T = unknown> {
+  event: string;
+  payload: T;
+}
+
+export interface NativeOsInfo {
+  platform: string; // "linux"
+  family: string; // "unix"
+  arch: string; // "x86_64", "aarch64", ...
+  version: string; // kernel release
+  type: string; // "Linux"
+  eol: string; // "\n"
+  exeExtension: string; // ""
+  hostname: string;
+  locale: string | null;
+}
+
+// The native commands the web UI calls: arguments and the JSON reply of each.
+export interface NativeCommands {
+  get_cli_args: { args: undefined; reply: string[] };
+  get_current_working_directory: { args: undefined; reply: string };
+  get_env_var: { args: { name: string }; reply: string | null };
+  open_devtools: { args: undefined; reply: null };
+  open_external_url: { args: { url: string }; reply: null };
+  bridge_exec: { args: { args: string[] }; reply: { code: number | null; stdout: string; stderr: string } };
+  bridge_spawn: { args: { args: string[] }; reply: number };
+  bridge_kill: { args: undefined; reply: null };
+  'plugin:window|set_title': { args: { label: string; value: string }; reply: null };
+  'plugin:app|version': { args: undefined; reply: string };
+}
+export type NativeCommand = keyof NativeCommands;
+
+// The native events the web UI listens to, with their payloads.
+export interface NativeEvents {
+  'bridge-output': { generation: number; line: string };
+  'bridge-exit': { generation: number; code: number | null };
+  'deep-link://new-url': string[];
+}
+export type NativeEventName = keyof NativeEvents;
+
+export interface NativeIpc {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (e: NativeEvent) => void): Promise<number>;
+  unlisten(event: string, id: number): Promise<void>;
+  readonly os: NativeOsInfo;
+  readonly app: { name: string; version: string; identifier: string };
+  readonly window: { label: string };
+}
+
+export const NATIVE_IPC_GLOBAL = '__QUELLMOTH_IPC__';
+
+declare global {
+  interface Window {
+    __QUELLMOTH_IPC__?: NativeIpc;
+  }
+}
+
+export function nativeIpc(): NativeIpc | undefined {
+  return typeof window === 'undefined' ? undefined : window.__QUELLMOTH_IPC__;
+}

@@ -1,0 +1,43 @@
+// The page's colour theme: "light", "dark" or "system" under local storage "theme"; the document
+// element carries the class "light" or "dark". The boot script sets it before the first frame;
+// this keeps it current when the system preference or another tab's choice changes.
+import { useEffect, useState } from 'react';
+import { readStorage } from './storage';
+
+export type Theme = 'light' | 'dark';
+const KEY = 'theme';
+
+function resolved(): Theme {
+  const choice = readStorage('local', KEY) || 'system';
+  if (choice === 'light' || choice === 'dark') return choice;
+  return window.matchMedia?.('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
+}
+
+function apply(theme: Theme): void {
+  const root = document.documentElement;
+  root.classList.toggle('light', theme === 'light');
+  root.classList.toggle('dark', theme === 'dark');
+}
+
+export function useTheme(): Theme {
+  const [theme, setTheme] = useState<Theme>(resolved);
+  useEffect(() => {
+    const update = () => {
+      const next = resolved();
+      apply(next);
+      setTheme(next);
+    };
+    update();
+    const media = window.matchMedia?.('(prefers-color-scheme: dark)');
+    media?.addEventListener('change', update);
+    const onStorage = (e: StorageEvent) => {
+      if (e.key === KEY) update();
+    };
+    window.addEventListener('storage', onStorage);
+    return () => {
+      media?.removeEventListener('change', update);
+      window.removeEventListener('storage', onStorage);
+    };
+  }, []);
+  return theme;
+}

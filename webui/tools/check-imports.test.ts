@@ -1,0 +1,93 @@
+// @vitest-environment node
+// The layer rule: a table of imports, then a planted bad import in a copy of a small tree.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { afterEach, describe, expect, it } from 'vitest';
+import { checkTree, importSpecifiers, violation } from './check-imports.mjs';
+
+const src = '/w/src';
+const at = (p: string) => path.join(src, p);
+
+describe('import rule', () => {
+  it.each<[string, string, string, RegExp | null]>([
+    // downward and sideways within a layer
+    ['app to a feature index', 'app/start/SignInGate.tsx', 'features/auth/index.ts', null],
+    ['app to lib', 'app/main.tsx', 'lib/api/settings.ts', null],
+    ['a feature to its own files', 'features/auth/SignInDialog.tsx', 'features/auth/signIn.ts', null],
+    ['a feature to another feature index', 'features/bridge/bridge.ts', 'features/auth/index.ts', null],
+    ['a feature to components', 'features/bridge/BridgeToggle.tsx', 'components/ui/dialog.tsx', null],
+    ['components to lib', 'components/ErrorBoundary.tsx', 'lib/logger.ts', null],
+    ['lib to config', 'lib/theme.ts', 'config/paths.ts', null],
+    ['anything to the root declarations', 'lib/api/settings.ts', 'vite-env.d.ts', null],
+    ['a test to src/testing', 'features/auth/signIn.test.ts', 'testing/fakeNative.ts', null],
+    ['a test to the stand-in', 'lib/api/trpc.standin.test.ts', '../../tests/backend/server.js', null],
+    ['src/testing to an app module', 'testing/render.tsx', 'app/routes/root.tsx', null],
+    // upward
+    ['a feature to app', 'features/auth/signIn.ts', 'app/start/authNext.ts', /features\/ may not import app\//],
+    ['components to a feature', 'components/ui/dialog.tsx', 'features/auth/index.ts', /components\/ may not import features\//],
+    ['lib to components', 'lib/api/trpc.ts', 'components/ui/toast.tsx', /lib\/ may not import components\//],
+    ['config to lib', 'config/paths.ts', 'lib/ids.ts', /config\/ may not import lib\//],
+    // into a feature's inside
+    ['a feature to another feature internal', 'features/bridge/bridge.ts', 'features/auth/authClient.ts', /only through features\/auth\/index\.ts/],
+    ['app to a feature internal', 'app/AppShell.tsx', 'features/bridge/BridgeToggle.tsx', /only through features\/bridge\/index\.ts/],
+    ['a test to another feature internal', 'features/bridge/bridge.test.ts', 'features/auth/authStore.ts', /only through/],
+    // test-only code
+    ['product code to src/testing', 'app/App.tsx', 'testing/fakeNative.ts', /src\/testing is for tests only/],
+    ['product code outside src', 'lib/api/trpc.ts', '../../tests/backend/server.js', /outside src is for tests only/],
+  ])('%s', (_name, from, to, reason) => {
+    const why = violation(src, at(from), at(to));
+    if (reason) expect(why).toMatch(reason);
+    else expect(why).toBeNull();
+  });
+
+  it('reads static, re-exported, type-only and literal dynamic imports', () => {
+    const code = [
+      "import a from './a';",
+      "import type { B } from '../b';",
+      "export * from './c';",
+      "export { d } from './d';",
+      "import './e.css';",
+      "const f = () => import('./f');",
+      'const g = (p: string) => import(p);',
+      "// import x from './comment';",
+    ].join('\n');
+    expect(importSpecifiers('x.tsx', code)).toEqual(['./a', '../b', './e.css', './c', './d', './f']);
+  });
+});
+
+describe('the checker on a tree', () => {
+  let dir = '';
+  afterEach(() => fs.rmSync(dir, { recursive: true, force: true }));
+
+  function tree(files: Record<string, string>): string {
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'check-imports-'));
+    for (const [name, text] of Object.entries(files)) {
+      fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+      fs.writeFileSync(path.join(dir, name), text);
+    }
+    return dir;
+  }
+
+  const clean = {
+    'app/main.tsx': "import { SignIn } from '../features/auth';\n",
+    'features/auth/index.ts': "export { SignIn } from './SignIn';\n",
+    'features/auth/SignIn.tsx': "import { log } from '../../lib/log';\nexport const SignIn = () => log;\n",
+    'lib/log.ts': 'export const log = 1;\n',
+  };
+
+  it('passes a clean tree and names each planted bad import', () => {
+    expect(checkTree(tree(clean))).toEqual([]);
+    fs.rmSync(dir, { recursive: true, force: true });
+    const planted = tree({
+      ...clean,
+      'lib/log.ts': "import { SignIn } from '../features/auth';\nexport const log = SignIn;\n",
+      'features/bridge/Toggle.tsx': "import { SignIn } from '../auth/SignIn';\nexport const T = () => import('../../app/main');\n",
+    });
+    expect(checkTree(planted).sort()).toEqual([
+      "features/bridge/Toggle.tsx: '../../app/main': features/ may not import app/ (imports run app -> features -> components, lib, config)",
+      "features/bridge/Toggle.tsx: '../auth/SignIn': features/auth is reached only through features/auth/index.ts",
+      "lib/log.ts: '../features/auth': lib/ may not import features/ (imports run app -> features -> components, lib, config)",
+    ]);
+  });
+});
