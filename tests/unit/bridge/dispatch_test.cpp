@@ -296,8 +296,8 @@ TEST(Dispatch, FullTableAndEviction) {
     EXPECT_EQ(fx.frames[0].exit_code, -9);
     EXPECT_EQ(fx.frames[1].type, "run_started");
     EXPECT_NE(fx.frames[1].session_id, old_id);
-    EXPECT_NE(kill(old_pid, 0), 0) << "the evicted shell is gone";
     EXPECT_TRUE(fx.tick_until("step_done"));
+    EXPECT_TRUE(fx.tick_until_gone(old_pid)) << "the evicted shell is torn down by the ticks";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 
 #include <string>
@@ -171,6 +172,17 @@ struct run_fixture {
         for (const auto &f : frames)
             if (f.type == type) return true;
         return false;
+    }
+
+    // Ticks until the process is gone, reaped included (or the time is up).
+    bool tick_until_gone(pid_t pid, int timeout_ms = 10000) {
+        int64_t until = now_ms() + timeout_ms;
+        while (now_ms() < until) {
+            if (kill(pid, 0) != 0) return true;
+            session_tick(&ctx);
+            poll(nullptr, 0, 5);
+        }
+        return kill(pid, 0) != 0;
     }
 
     std::string output() const {
