@@ -9,11 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "bridge/base64.h"
 #include "bridge/dispatch.h"
 #include "bridge/net.h"
 #include "bridge/policy.h"
 #include "bridge/session.h"
 #include "bridge/tick.h"
+
+// A run message for block "blk-1" with more members (",\"key\":...") after the command.
+inline std::string run_msg(const std::string &cmd, const std::string &extra = "") {
+    std::vector<char> cmd64(b64_encoded_cap(cmd.size()) + 1);
+    size_t n = b64_encode((const uint8_t *)cmd.data(), cmd.size(), cmd64.data(), cmd64.size());
+    return "{\"type\":\"run\",\"blockId\":\"blk-1\",\"cmdB64\":\"" + std::string(cmd64.data(), n) +
+           "\"" + extra + "}";
+}
 
 struct recorded_frame {
     std::string type;  // output, exit, run_started, step_awaiting_input, step_done, error, ack,
