@@ -11,7 +11,6 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -72,7 +71,6 @@ void become_subreaper(void) {
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
 
-// The child side after fork: only async-signal-safe calls until exec.
 // Starts the shell on the slave side: a new session whose controlling terminal is the slave
 // (opened right after setsid), default signal dispositions, an empty mask. posix_spawn shares
 // the agent's memory until the exec instead of copying its page tables, so a start costs the
@@ -107,35 +105,47 @@ int spawn_shell(pid_t *pid, const char *slave_name, const char *shell, const cha
     return e;
 }
 
+// The state letter and the session id of a process, from /proc/<pid>/stat. False when it is
+// gone or unreadable.
+bool proc_session(long pid, char *state, long *session) {
+    char path[64], buf[512];
+    snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t r = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (r <= 0) return false;
+    buf[r] = '\0';
+    // The command name may hold blanks and parentheses; the fields resume after the last ')'.
+    char *p = strrchr(buf, ')');
+    long ppid, pgrp;
+    return p && sscanf(p + 1, " %c %ld %ld %ld", state, &ppid, &pgrp, session) == 4;
+}
+
+// Calls fn(pid, state, session) for every process but the calling one.
+template <typename F>
+void each_process(F fn) {
+    DIR *d = opendir("/proc");
+    if (!d) return;
+    while (struct dirent *de = readdir(d)) {
+        char *end;
+        long pid = strtol(de->d_name, &end, 10);
+        char state;
+        long session;
+        if (*end || pid <= 0 || pid == getpid() || !proc_session(pid, &state, &session)) continue;
+        if (!fn(pid, state, session)) break;
+    }
+    closedir(d);
+}
+
 // Every process whose session is `sid`, except the calling process; at most cap. Zombies are
 // left out unless asked for.
 size_t session_members(pid_t sid, pid_t *out, size_t cap, bool with_zombies) {
-    DIR *d = opendir("/proc");
-    if (!d) return 0;
     size_t n = 0;
-    struct dirent *de;
-    char path[64], buf[512];
-    while ((de = readdir(d)) != nullptr && n < cap) {
-        char *end;
-        long pid = strtol(de->d_name, &end, 10);
-        if (*end || pid <= 0 || pid == getpid()) continue;
-        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ssize_t r = read(fd, buf, sizeof buf - 1);
-        close(fd);
-        if (r <= 0) continue;
-        buf[r] = '\0';
-        // The command name may hold blanks and parentheses; the fields resume after the last ')'.
-        char *p = strrchr(buf, ')');
-        char state;
-        long ppid, pgrp, session;
-        if (!p || sscanf(p + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &session) != 4) continue;
-        if (session != sid) continue;
-        if (!with_zombies && state == 'Z') continue;
-        out[n++] = (pid_t)pid;
-    }
-    closedir(d);
+    each_process([&](long pid, char state, long session) {
+        if (session == sid && (with_zombies || state != 'Z')) out[n++] = (pid_t)pid;
+        return n < cap;
+    });
     return n;
 }
 
@@ -178,24 +188,7 @@ size_t g_graves_len = 0, g_graves_cap = 0;
 // that are the agent's (re-parented orphans) reaped. Marks in `seen` the graves that still
 // have members.
 void sweep_graves(bool *seen) {
-    DIR *d = opendir("/proc");
-    if (!d) return;
-    char path[64], buf[512];
-    while (struct dirent *de = readdir(d)) {
-        char *end;
-        long pid = strtol(de->d_name, &end, 10);
-        if (*end || pid <= 0 || pid == getpid()) continue;
-        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ssize_t r = read(fd, buf, sizeof buf - 1);
-        close(fd);
-        if (r <= 0) continue;
-        buf[r] = '\0';
-        char *p = strrchr(buf, ')');
-        char state;
-        long ppid, pgrp, session;
-        if (!p || sscanf(p + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &session) != 4) continue;
+    each_process([&](long pid, char state, long session) {
         for (size_t i = 0; i < g_graves_len; i++) {
             if (session != g_graves[i].sid) continue;
             seen[i] = true;
@@ -206,8 +199,8 @@ void sweep_graves(bool *seen) {
             }
             break;
         }
-    }
-    closedir(d);
+        return true;
+    });
 }
 
 }  // namespace
