@@ -5,12 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -49,6 +49,15 @@ int map_spawn_errno(int e) {
     }
 }
 
+// 0 when `path` is of the kind (a regular file or a folder) and may be executed or entered;
+// otherwise the errno value.
+int usable(const char *path, mode_t kind) {
+    struct stat st;
+    if (stat(path, &st) != 0) return errno;
+    if ((st.st_mode & S_IFMT) != kind) return kind == S_IFDIR ? ENOTDIR : EACCES;
+    return access(path, X_OK) == 0 ? 0 : errno;
+}
+
 // The agent's environment, which every shell inherits: pagers that never wait for a key.
 void set_shell_environment(void) {
     static const char *const pagers[] = {"PAGER", "GH_PAGER", "GIT_PAGER", "MANPAGER",
@@ -71,38 +80,29 @@ void become_subreaper(void) {
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
 
-// Starts the shell on the slave side: a new session whose controlling terminal is the slave
-// (opened right after setsid), default signal dispositions, an empty mask. posix_spawn shares
-// the agent's memory until the exec instead of copying its page tables, so a start costs the
-// loop a fraction of a fork, and a shell or folder that cannot be used is reported at once.
-int spawn_shell(pid_t *pid, const char *slave_name, const char *shell, const char *cwd) {
-    posix_spawn_file_actions_t fa;
-    posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&fa) != 0) return ENOMEM;
-    if (posix_spawnattr_init(&attr) != 0) {
-        posix_spawn_file_actions_destroy(&fa);
-        return ENOMEM;
-    }
-    sigset_t all, none;
-    sigfillset(&all);
+// The child side after fork, async-signal-safe calls only. The parent does not wait for the exec:
+// what it could not check before the fork ends the child with 127, which the run sees as a shell
+// that exited before its begin marker.
+[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd) {
+    sigset_t none;
     sigemptyset(&none);
-    int e = posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (e == 0) e = posix_spawnattr_setsigdefault(&attr, &all);
-    if (e == 0) e = posix_spawnattr_setsigmask(&attr, &none);
-    if (e == 0) e = posix_spawn_file_actions_addopen(&fa, 0, slave_name, O_RDWR, 0);
-    if (e == 0) e = posix_spawn_file_actions_adddup2(&fa, 0, 1);
-    if (e == 0) e = posix_spawn_file_actions_adddup2(&fa, 0, 2);
-    if (e == 0 && cwd && *cwd) e = posix_spawn_file_actions_addchdir_np(&fa, cwd);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; sig++) {
+        if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+    }
+    int slave = -1;
+    if (setsid() < 0 || (slave = open(slave_name, O_RDWR)) < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 ||
+        dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
+        (cwd && *cwd && chdir(cwd) < 0))
+        _exit(127);
+    if (slave > 2) close(slave);
     const char *argv[4] = {shell, nullptr, nullptr, nullptr};
     if (shell_wants_norc(shell)) {
         argv[1] = "--norc";
         argv[2] = "--noprofile";
     }
-    if (e == 0) e = posix_spawn(pid, shell, &fa, &attr, (char *const *)argv, environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
-    return e;
+    execv(shell, (char *const *)argv);
+    _exit(127);
 }
 
 // The state letter and the session id of a process, from /proc/<pid>/stat. False when it is
@@ -224,6 +224,13 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     path_prepend_tool_dirs();
     become_subreaper();
     if (!shell || !*shell) shell = shell_find(nullptr);
+    // Checked here rather than reported back by the child: the loop does not wait for the exec.
+    int e = usable(shell, S_IFREG);
+    if (e == 0 && cwd && *cwd) e = usable(cwd, S_IFDIR);
+    if (e != 0) {
+        errno = map_spawn_errno(e);
+        return -1;
+    }
 
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
@@ -244,12 +251,18 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     }
     set_shell_environment();
 
-    pid_t pid = 0;
-    int e = spawn_shell(&pid, slave_name, shell, cwd);
-    if (e != 0) {
+    // fork rather than posix_spawn: its vfork waits for the child's exec, which on a busy
+    // machine holds the loop for milliseconds.
+    pid_t pid = fork();
+    if (pid < 0) {
+        int e = errno;
         close(master);
         errno = map_spawn_errno(e);
         return -1;
+    }
+    if (pid == 0) {
+        close(master);
+        child_exec(slave_name, shell, cwd);
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     h->pid = pid;
