@@ -142,7 +142,7 @@ int main(int argc, char **argv) {
     double cold = median_latency(&ctx, &c, runs, false, &p90);
     printf(
         "run latency (`true`, message to step_done, %d runs, shell started per run): median "
-        "%.2f ms, p90 %.2f ms (target: under 15 ms median)\n",
+        "%.2f ms, p90 %.2f ms (target: under 12 ms median)\n",
         runs, cold, p90);
     const char init[] =
         "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
@@ -150,8 +150,10 @@ int main(int argc, char **argv) {
     setenv("BRIDGE_SPARES", "2", 1);
     pool_init(nullptr, init, sizeof init - 1);
     double warm = median_latency(&ctx, &c, runs, true, &p90);
-    printf("run latency (same, adopting a ready spare shell): median %.2f ms, p90 %.2f ms\n", warm,
-           p90);
+    printf(
+        "run latency (same, adopting a ready spare shell): median %.2f ms, p90 %.2f ms (target: "
+        "under 5 ms median)\n",
+        warm, p90);
     pool_kill_all();
 
     char cmd[64];

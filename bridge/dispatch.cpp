@@ -586,15 +586,6 @@ int message_holds_typed_input(const char *text, size_t len) {
     return get_string(text, len, "type", &type) && type_is(type, "input");
 }
 
-const char *run_scratch_dir(void) {
-    static char dir[SESSION_SCRIPT_PATH_MAX];
-    if (!dir[0]) snprintf(dir, sizeof dir, "%s/quellmoth", run_temp_dir());
-    // Made again whenever it went missing (temporary folders get cleaned); one that cannot be
-    // made shows up as the shell's start failure.
-    mkdir(dir, 0700);
-    return dir;
-}
-
 void agent_dispatch(run_ctx *ctx, const char *text, size_t len) {
     span type;
     if (!get_string(text, len, "type", &type)) return;

@@ -23,7 +23,3 @@ int uuid_text_valid(const char *s, size_t len);
 // 1 when a received message carries typed input ("input"): a debug log of frames must not
 // show it.
 int message_holds_typed_input(const char *text, size_t len);
-
-// The folder a run without cwd and without a policy workspace runs in: "quellmoth" under the
-// temporary folder (worked out once per process), created (0700) whenever it is missing.
-const char *run_scratch_dir(void);

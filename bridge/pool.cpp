@@ -33,8 +33,7 @@ static void clear_slot(spare_shell *s) {
 }
 
 static void discard_slot(spare_shell *s) {
-    pty_signal(&s->pty, 9);
-    pty_close(&s->pty);
+    pty_discard(&s->pty);
     clear_slot(s);
 }
 
@@ -159,4 +158,5 @@ void pool_kill_all() {
             clear_slot(&s);
         }
     }
+    pty_reap_all();
 }

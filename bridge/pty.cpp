@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -48,6 +49,15 @@ int map_spawn_errno(int e) {
     }
 }
 
+// 0 when `path` is of the kind (a regular file or a folder) and may be executed or entered;
+// otherwise the errno value.
+int usable(const char *path, mode_t kind) {
+    struct stat st;
+    if (stat(path, &st) != 0) return errno;
+    if ((st.st_mode & S_IFMT) != kind) return kind == S_IFDIR ? ENOTDIR : EACCES;
+    return access(path, X_OK) == 0 ? 0 : errno;
+}
+
 // The agent's environment, which every shell inherits: pagers that never wait for a key.
 void set_shell_environment(void) {
     static const char *const pagers[] = {"PAGER", "GH_PAGER", "GIT_PAGER", "MANPAGER",
@@ -56,6 +66,9 @@ void set_shell_environment(void) {
     setenv("AWS_PAGER", "", 1);
     setenv("PS1", "", 1);
     setenv("PS2", "", 1);
+    // No history: a wrapper typed into the shell holds the device token, and bash saves its
+    // history when the terminal hangs up (an agent that dies mid-step).
+    setenv("HISTFILE", "", 1);
 }
 
 // Orphans of a shell's session are re-parented to the agent, so that pty_close can reap them
@@ -67,72 +80,72 @@ void become_subreaper(void) {
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
 
-// The child side after fork: only async-signal-safe calls until exec.
-[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd,
-                             int err_fd) {
+// The child side after fork, async-signal-safe calls only. The parent does not wait for the exec:
+// what it could not check before the fork ends the child with 127, which the run sees as a shell
+// that exited before its begin marker.
+[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; sig++) {
         if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
     }
-    int e = 0;
     int slave = -1;
-    if (setsid() < 0) {
-        e = errno;
-    } else if ((slave = open(slave_name, O_RDWR)) < 0) {
-        e = errno;
-    } else if (ioctl(slave, TIOCSCTTY, 0) < 0) {
-        e = errno;
-    } else if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0) {
-        e = errno;
-    } else if (cwd && *cwd && chdir(cwd) < 0) {
-        e = errno;
+    if (setsid() < 0 || (slave = open(slave_name, O_RDWR)) < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 ||
+        dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
+        (cwd && *cwd && chdir(cwd) < 0))
+        _exit(127);
+    if (slave > 2) close(slave);
+    const char *argv[4] = {shell, nullptr, nullptr, nullptr};
+    if (shell_wants_norc(shell)) {
+        argv[1] = "--norc";
+        argv[2] = "--noprofile";
     }
-    if (e == 0) {
-        if (slave > 2) close(slave);
-        const char *argv[4] = {shell, nullptr, nullptr, nullptr};
-        if (shell_wants_norc(shell)) {
-            argv[1] = "--norc";
-            argv[2] = "--noprofile";
-        }
-        execv(shell, (char *const *)argv);
-        e = errno;
-    }
-    ssize_t w = write(err_fd, &e, sizeof e);
-    (void)w;
+    execv(shell, (char *const *)argv);
     _exit(127);
+}
+
+// The state letter and the session id of a process, from /proc/<pid>/stat. False when it is
+// gone or unreadable.
+bool proc_session(long pid, char *state, long *session) {
+    char path[64], buf[512];
+    snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t r = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (r <= 0) return false;
+    buf[r] = '\0';
+    // The command name may hold blanks and parentheses; the fields resume after the last ')'.
+    char *p = strrchr(buf, ')');
+    long ppid, pgrp;
+    return p && sscanf(p + 1, " %c %ld %ld %ld", state, &ppid, &pgrp, session) == 4;
+}
+
+// Calls fn(pid, state, session) for every process but the calling one.
+template <typename F>
+void each_process(F fn) {
+    DIR *d = opendir("/proc");
+    if (!d) return;
+    while (struct dirent *de = readdir(d)) {
+        char *end;
+        long pid = strtol(de->d_name, &end, 10);
+        char state;
+        long session;
+        if (*end || pid <= 0 || pid == getpid() || !proc_session(pid, &state, &session)) continue;
+        if (!fn(pid, state, session)) break;
+    }
+    closedir(d);
 }
 
 // Every process whose session is `sid`, except the calling process; at most cap. Zombies are
 // left out unless asked for.
 size_t session_members(pid_t sid, pid_t *out, size_t cap, bool with_zombies) {
-    DIR *d = opendir("/proc");
-    if (!d) return 0;
     size_t n = 0;
-    struct dirent *de;
-    char path[64], buf[512];
-    while ((de = readdir(d)) != nullptr && n < cap) {
-        char *end;
-        long pid = strtol(de->d_name, &end, 10);
-        if (*end || pid <= 0 || pid == getpid()) continue;
-        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ssize_t r = read(fd, buf, sizeof buf - 1);
-        close(fd);
-        if (r <= 0) continue;
-        buf[r] = '\0';
-        // The command name may hold blanks and parentheses; the fields resume after the last ')'.
-        char *p = strrchr(buf, ')');
-        char state;
-        long ppid, pgrp, session;
-        if (!p || sscanf(p + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &session) != 4) continue;
-        if (session != sid) continue;
-        if (!with_zombies && state == 'Z') continue;
-        out[n++] = (pid_t)pid;
-    }
-    closedir(d);
+    each_process([&](long pid, char state, long session) {
+        if (session == sid && (with_zombies || state != 'Z')) out[n++] = (pid_t)pid;
+        return n < cap;
+    });
     return n;
 }
 
@@ -162,6 +175,34 @@ void reap_session(pid_t sid, long long until_ms) {
     }
 }
 
+// Shells handed to pty_discard whose sessions are not gone yet.
+struct grave {
+    pid_t sid;
+    bool reaped;  // the shell itself was waited for
+    long long since_ms;
+};
+grave *g_graves = nullptr;
+size_t g_graves_len = 0, g_graves_cap = 0;
+
+// One pass over /proc for every pending session: members still running are killed, zombies
+// that are the agent's (re-parented orphans) reaped. Marks in `seen` the graves that still
+// have members.
+void sweep_graves(bool *seen) {
+    each_process([&](long pid, char state, long session) {
+        for (size_t i = 0; i < g_graves_len; i++) {
+            if (session != g_graves[i].sid) continue;
+            seen[i] = true;
+            if (state == 'Z') {
+                waitpid((pid_t)pid, nullptr, WNOHANG);
+            } else {
+                kill((pid_t)pid, SIGKILL);
+            }
+            break;
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 int pty_map_wait_status(int status) {
@@ -183,6 +224,13 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     path_prepend_tool_dirs();
     become_subreaper();
     if (!shell || !*shell) shell = shell_find(nullptr);
+    // Checked here rather than reported back by the child: the loop does not wait for the exec.
+    int e = usable(shell, S_IFREG);
+    if (e == 0 && cwd && *cwd) e = usable(cwd, S_IFDIR);
+    if (e != 0) {
+        errno = map_spawn_errno(e);
+        return -1;
+    }
 
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
@@ -193,10 +241,9 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     struct winsize ws = {};
     ws.ws_col = PTY_COLS;
     ws.ws_row = PTY_ROWS;
-    int err_pipe[2] = {-1, -1};
     if (grantpt(master) < 0 || unlockpt(master) < 0 ||
         ptsname_r(master, slave_name, sizeof slave_name) != 0 ||
-        ioctl(master, TIOCSWINSZ, &ws) < 0 || pipe2(err_pipe, O_CLOEXEC) < 0) {
+        ioctl(master, TIOCSWINSZ, &ws) < 0) {
         int e = errno;
         close(master);
         errno = map_spawn_errno(e);
@@ -204,34 +251,18 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     }
     set_shell_environment();
 
+    // fork rather than posix_spawn: its vfork waits for the child's exec, which on a busy
+    // machine holds the loop for milliseconds.
     pid_t pid = fork();
     if (pid < 0) {
         int e = errno;
         close(master);
-        close(err_pipe[0]);
-        close(err_pipe[1]);
         errno = map_spawn_errno(e);
         return -1;
     }
     if (pid == 0) {
-        close(err_pipe[0]);
         close(master);
-        child_exec(slave_name, shell, cwd, err_pipe[1]);
-    }
-    close(err_pipe[1]);
-    int child_errno = 0;
-    ssize_t r;
-    do {
-        r = read(err_pipe[0], &child_errno, sizeof child_errno);
-    } while (r < 0 && errno == EINTR);
-    close(err_pipe[0]);
-    if (r > 0) {
-        // exec failed: the child reported why and exits at once.
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        close(master);
-        errno = map_spawn_errno(child_errno);
-        return -1;
+        child_exec(slave_name, shell, cwd);
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     h->pid = pid;
@@ -321,7 +352,10 @@ int pty_write_input(pty_handle *h, const void *data, size_t len) {
 
 int pty_signal(pty_handle *h, int sig) {
     if (h->pid <= 0) return 0;
-    kill_session(h->pid, sig);
+    // The shell's own group and the shell; what else runs in its session (jobs have groups
+    // of their own) is found when the handle is closed or discarded.
+    kill(-h->pid, sig);
+    if (h->running) kill(h->pid, sig);
     if (sig == SIGKILL) h->killed = 1;
     return 1;
 }
@@ -372,6 +406,59 @@ int pty_close(pty_handle *h) {
     }
     pty_init(h);
     return code;
+}
+
+void pty_discard(pty_handle *h) {
+    if (h->master >= 0) {
+        close(h->master);
+        h->master = -1;
+    }
+    if (h->pid > 0) {
+        pty_signal(h, SIGKILL);
+        if (g_graves_len == g_graves_cap) {
+            size_t cap = g_graves_cap ? 2 * g_graves_cap : 16;
+            grave *g = static_cast<grave *>(realloc(g_graves, cap * sizeof *g));
+            if (!g) {
+                pty_close(h);  // no room to defer it: done here
+                return;
+            }
+            g_graves = g;
+            g_graves_cap = cap;
+        }
+        g_graves[g_graves_len++] = {h->pid, !h->running, mono_ms()};
+    }
+    pty_init(h);
+}
+
+size_t pty_reap_pending(void) {
+    if (g_graves_len == 0) return 0;
+    for (size_t i = 0; i < g_graves_len; i++) {
+        grave *g = &g_graves[i];
+        if (!g->reaped && waitpid(g->sid, nullptr, WNOHANG) != 0) g->reaped = true;
+    }
+    bool seen_small[64] = {};
+    bool *seen =
+        g_graves_len <= 64 ? seen_small : static_cast<bool *>(calloc(g_graves_len, sizeof(bool)));
+    if (!seen) return g_graves_len;
+    sweep_graves(seen);
+    long long now = mono_ms();
+    size_t kept = 0;
+    for (size_t i = 0; i < g_graves_len; i++) {
+        const grave g = g_graves[i];
+        bool done = (g.reaped && !seen[i]) || now - g.since_ms >= kCloseWaitMs;
+        if (!done) g_graves[kept++] = g;
+    }
+    g_graves_len = kept;
+    if (seen != seen_small) free(seen);
+    return kept;
+}
+
+void pty_reap_all(void) {
+    long long until = mono_ms() + kCloseWaitMs;
+    while (pty_reap_pending() > 0 && mono_ms() < until) {
+        struct timespec ts = {0, 2 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
 }
 
 int pty_pollable_descriptor(const pty_handle *h) {

@@ -39,8 +39,8 @@ int pty_write_input(pty_handle *h, const void *data, size_t len);
 // The input conversion on its own: writes at most n bytes to out, returns their count.
 size_t pty_input_convert(uint8_t *out, const uint8_t *in, size_t n);
 
-// Kills the shell and every process of its session with signal `sig` (9: SIGKILL); 1 when the
-// shell was signalled.
+// Signals the shell and its process group with `sig` (9: SIGKILL); 1 when the shell was
+// signalled. The rest of its session is killed when the handle is closed or discarded.
 int pty_signal(pty_handle *h, int sig);
 
 // 1 and the exit code when the shell ended since the last look (clears running); else 0.
@@ -50,6 +50,18 @@ int pty_poll_exit(pty_handle *h, int *code);
 // reaps whatever is left of its session. Returns the shell's exit code when it was still marked
 // running, else 0. The handle is empty afterwards.
 int pty_close(pty_handle *h);
+
+// Closes the terminal and kills the shell with its whole session without waiting: the handle is
+// empty at once and what is left of the session is killed and reaped by pty_reap_pending.
+void pty_discard(pty_handle *h);
+
+// One step of the discarded shells' teardown, never waiting: reaps the shells, kills and reaps
+// what still runs in their sessions (one pass over /proc for all of them). A session is given
+// up 2,000 ms after its discard. The number still pending.
+size_t pty_reap_pending(void);
+
+// Repeats pty_reap_pending until nothing is pending or 2,000 ms have passed (the agent's end).
+void pty_reap_all(void);
 
 // The descriptor the connection loop may poll for output: the master, or -1.
 int pty_pollable_descriptor(const pty_handle *h);

@@ -1,6 +1,5 @@
 #include "bridge/session.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -8,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "bridge/net.h"
@@ -23,16 +21,18 @@ const char SESSION_POSIX_INIT_LINE[] =
 namespace {
 
 const char kHex[] = "0123456789abcdef";
-const char kScriptPrefix[] = "qlm-run-";
 const size_t kIdListMax = 624;
-const int64_t kScriptSweepAgeS = 60;
 
 const char kCmdInitLine[] = "echo off\r\n";
 
-// The sudo helper and the subshell around the command; identical in both POSIX forms.
+// The sudo helper and the subshell around the command; identical in both POSIX forms. The
+// command reaches the subshell as one quoted word that it evaluates: its text is never parsed
+// together with the wrapper, so an empty command or one with a syntax error still gets both
+// markers and ends with the shell's own status and error text.
 const char kSudoAndTrap[] =
     "; [ -n \"$SUDO_ASKPASS\" ] && sudo() ( for a; do case $a in --) break;; "
-    "--stdin|-S|-[!-]*S*) exec sudo \"$@\";; esac; done; exec sudo -A \"$@\" ); trap : INT; ( ";
+    "--stdin|-S|-[!-]*S*) exec sudo \"$@\";; esac; done; exec sudo -A \"$@\" ); trap : INT; "
+    "( eval ";
 
 int put(char *buf, size_t cap, size_t *pos, const void *bytes, size_t n) {
     if (n >= cap - *pos) return -1;
@@ -51,15 +51,6 @@ void copy_text(char *dst, size_t cap, size_t *dst_len, const char *src, size_t l
     memcpy(dst, src, len);
     dst[len] = '\0';
     if (dst_len) *dst_len = len;
-}
-
-bool is_run_script_name(const char *name) {
-    size_t plen = sizeof kScriptPrefix - 1;
-    if (strncmp(name, kScriptPrefix, plen) != 0 || strlen(name) != plen + 16 + 3) return false;
-    for (size_t i = plen; i < plen + 16; i++) {
-        if (!strchr(kHex, name[i]) || name[i] == '\0') return false;
-    }
-    return strcmp(name + plen + 16, ".sh") == 0;
 }
 
 void delete_script(session *s) {
@@ -89,6 +80,9 @@ int run_ctx_init(run_ctx *ctx, char *device_token, const char *api_url) {
     if (!ctx->sessions) return -1;
     ctx->max_sessions = n;
     for (int i = 0; i < n; i++) pty_init(&ctx->sessions[i].pty);
+    // Without the lock, wrappers are typed: a script of ours that no lock protects would be
+    // swept away by the next agent that starts.
+    run_scripts_claim();
     run_scripts_sweep();
     return 0;
 }
@@ -97,7 +91,9 @@ void run_ctx_free(run_ctx *ctx) {
     for (int i = 0; ctx->sessions && i < ctx->max_sessions; i++) {
         if (ctx->sessions[i].in_use) session_release(&ctx->sessions[i]);
     }
+    pty_reap_all();
     free(ctx->sessions);
+    run_scripts_release();
     ctx->sessions = nullptr;
     ctx->max_sessions = 0;
 }
@@ -176,60 +172,17 @@ size_t shell_cd_prefix(const char *dir, char *buf, size_t cap) {
     return pos;
 }
 
-const char *run_temp_dir(void) {
-    static char dir[SESSION_SCRIPT_PATH_MAX - 64];
-    const char *t = getenv("TMPDIR");
-    if (!t || !*t) t = "/tmp";
-    size_t n = strlen(t);
-    while (n > 1 && t[n - 1] == '/') n--;
-    if (n >= sizeof dir) {
-        t = "/tmp";
-        n = 4;
-    }
-    memcpy(dir, t, n);
-    dir[n] = '\0';
-    return dir;
-}
-
-void run_scripts_sweep(void) {
-    const char *tmp = run_temp_dir();
-    DIR *d = opendir(tmp);
-    if (!d) return;
-    int dfd = dirfd(d);
-    time_t now = time(nullptr);
-    while (struct dirent *de = readdir(d)) {
-        if (!is_run_script_name(de->d_name)) continue;
-        struct stat st;
-        if (fstatat(dfd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        // Only this user's own regular files that no running step can still be sourcing.
-        if (!S_ISREG(st.st_mode) || st.st_uid != getuid() || now - st.st_mtime < kScriptSweepAgeS)
-            continue;
-        unlinkat(dfd, de->d_name, 0);
-    }
-    closedir(d);
-}
-
 long run_script_write(session *s, const char *wrapper, size_t len, char *line, size_t line_cap) {
     delete_script(s);
-    const char *tmp = run_temp_dir();
-    for (const char *p = tmp; *p; p++) {
-        if ((uint8_t)*p >= 0x80 || *p == '\'') return -1;
-    }
-    uint8_t rnd[8];
-    if (random_bytes(rnd, sizeof rnd) != 0) return -1;
-    char name[17];
-    for (int i = 0; i < 8; i++) {
-        name[2 * i] = kHex[rnd[i] >> 4];
-        name[2 * i + 1] = kHex[rnd[i] & 15];
-    }
-    name[16] = '\0';
     char path[SESSION_SCRIPT_PATH_MAX];
-    int n = snprintf(path, sizeof path, "%s/%s%s.sh", tmp, kScriptPrefix, name);
-    if (n < 0 || (size_t)n >= sizeof path) return -1;
-    int ln = snprintf(line, line_cap, ". '%s'\n", path);
-    if (ln < 0 || (size_t)ln >= line_cap) return -1;
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = run_script_create(path, sizeof path);
     if (fd < 0) return -1;
+    int ln = snprintf(line, line_cap, ". '%s'\n", path);
+    if (ln < 0 || (size_t)ln >= line_cap) {
+        close(fd);
+        unlink(path);
+        return -1;
+    }
     size_t done = 0;
     while (done < len) {
         ssize_t w = write(fd, wrapper + done, len - done);
@@ -245,7 +198,7 @@ long run_script_write(session *s, const char *wrapper, size_t len, char *line, s
         unlink(path);
         return -1;
     }
-    memcpy(s->script_path, path, (size_t)n + 1);
+    snprintf(s->script_path, sizeof s->script_path, "%s", path);
     return ln;
 }
 
@@ -315,7 +268,7 @@ void session_send_exit(run_ctx *ctx, session *s, int code) {
 }
 
 void session_release(session *s) {
-    if (s->pty.pid > 0 || s->pty.master >= 0) pty_close(&s->pty);
+    if (s->pty.pid > 0 || s->pty.master >= 0) pty_discard(&s->pty);
     delete_script(s);
     s->in_use = 0;
     s->one_shot = 0;
@@ -337,8 +290,8 @@ void session_end_step(run_ctx *ctx, session *s) {
     s->last_activity_ms = now_ms();
     if (s->one_shot) {
         fprintf(stderr, "PTY auto-close %s (one-shot done)\n", s->id);
-        pty_signal(&s->pty, 9);
-        pty_close(&s->pty);
+        // The caller has sent step_done: the shell's teardown goes on in later ticks.
+        pty_discard(&s->pty);
         s->in_use = 0;
         s->one_shot = 0;
     }
@@ -380,8 +333,7 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
         const char *init = cmd_mode ? kCmdInitLine : SESSION_POSIX_INIT_LINE;
         if (pty_write_all(&s->pty, init, strlen(init)) != 0) {
             fprintf(stderr, "init-line PTY write failed (%s) — aborting spawn\n", strerror(errno));
-            pty_signal(&s->pty, 9);
-            pty_close(&s->pty);
+            pty_discard(&s->pty);
             return -2;
         }
     }
@@ -391,8 +343,7 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
     s->pty = pty;
     s->cmd_mode = cmd_mode;
     if (uuid_v4_make(s->id) != 0) {
-        pty_signal(&s->pty, 9);
-        pty_close(&s->pty);
+        pty_discard(&s->pty);
         *err = EIO;
         return -3;
     }
@@ -496,7 +447,7 @@ long wrapper_format_posix(char *buf, size_t cap, const char *cd_prefix, const ch
     }
     r |= puts_(buf, cap, &pos, exports);
     r |= puts_(buf, cap, &pos, kSudoAndTrap);
-    r |= put(buf, cap, &pos, cmd, cmd_len);
+    r |= shell_quote_append(buf, cap, &pos, (const char *)cmd, cmd_len);
     r |= puts_(buf, cap, &pos, "\n); __RC=$?; printf '\\n");
     r |= puts_(buf, cap, &pos, step_marker);
     r |= puts_(buf, cap, &pos, ":%d\\n' \"$__RC\"\n");
@@ -545,8 +496,8 @@ int session_build_wrapper(const run_ctx *ctx, const session *s, int adopted, con
             return -1;
         }
     }
-    // Quoting can make the token and URL up to four times longer.
-    size_t cap = cd_len + s->step_marker_len + s->begin_marker_len + cmd_len + 1925 +
+    // Quoting can make the command, the token and the URL up to four times longer.
+    size_t cap = cd_len + s->step_marker_len + s->begin_marker_len + 4 * cmd_len + 1925 +
                  4 * (strlen(ctx->device_token) + strlen(ctx->api_url)) + (size_t)ex;
     char *buf = (char *)malloc(cap);
     if (!buf) {

@@ -5,6 +5,7 @@
 
 #include "bridge/limiter.h"
 #include "bridge/pty.h"
+#include "bridge/run_files.h"
 
 // The run engine: a table of sessions, each a shell in a pseudo-terminal running at most one
 // command step between two random markers.
@@ -151,9 +152,9 @@ struct run_ctx {
 // value clamped to 1..4,096 (0, a negative value or no number gives 1).
 int session_table_size(const char *env_value);
 
-// Allocates the zeroed table (size from BRIDGE_MAX_SESSIONS) and sweeps stale run scripts of
-// this user from the temporary folder; token and URL point at the agent's buffers. 0, or -1
-// when out of memory.
+// Allocates the zeroed table (size from BRIDGE_MAX_SESSIONS), takes the script lock and sweeps
+// the run scripts that no live agent of this user owns from the temporary folder; token and URL
+// point at the agent's buffers. 0, or -1 when out of memory.
 int run_ctx_init(run_ctx *ctx, char *device_token, const char *api_url);
 
 // Closes every in-use session's shell, deletes their script files, frees the table.
@@ -174,12 +175,6 @@ int shell_quote_append(char *buf, size_t cap, size_t *pos, const char *text, siz
 
 // "cd -- '<dir>' || exit 1; " with the directory quoted; its length, or 0 when it does not fit.
 size_t shell_cd_prefix(const char *dir, char *buf, size_t cap);
-
-// The temporary folder: $TMPDIR when set and not empty, else /tmp (no trailing '/').
-const char *run_temp_dir(void);
-
-// Deletes this user's run scripts older than a minute from the temporary folder.
-void run_scripts_sweep(void);
 
 // Writes the wrapper to a new private script file and the line that sources it into line;
 // returns the line's length, or -1 (then the wrapper itself is typed).

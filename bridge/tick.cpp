@@ -156,4 +156,6 @@ void session_tick(run_ctx *ctx) {
         if (s->in_use && s->batch_len > 0 && now - s->batch_started_ms >= SESSION_BATCH_AGE_MS)
             session_flush_batch(ctx, s);
     }
+    // Ended shells are torn down here, after their frames went out.
+    pty_reap_pending();
 }

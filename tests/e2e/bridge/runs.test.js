@@ -2,18 +2,21 @@
 // behalf and streams their output back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { backend, device, makeHome, writeCredentials, startBridge, waitFor } from './harness.js';
 
 const b64 = (s) => Buffer.from(s).toString('base64');
 const RUN_TYPES = new Set(['run_started', 'output', 'step_done', 'step_awaiting_input', 'exit', 'ack', 'error']);
 
 // One connected agent, with helpers to push messages and read what it sent back.
-async function connected(n) {
+async function connected(n, env = {}) {
   const dev = device(n);
   const b = await backend({ devices: [dev] });
   const home = makeHome();
   writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const p = startBridge(home, b.port);
+  const p = startBridge(home, b.port, [], env);
   await p.waitFor(/Connecting to/);
   // The first message after the auth frame counts as acceptance: a ping provokes it.
   await waitFor(async () => (await b.control('bridge/info')).accepted > 0);
@@ -31,7 +34,7 @@ async function connected(n) {
     await p.stop();
     await b.close();
   };
-  return { b, p, frames, until, push, run, close };
+  return { b, p, home, frames, until, push, run, close };
 }
 
 const output = (frames) =>
@@ -166,6 +169,88 @@ test('malformed requests get their error frames', async () => {
     assert.deepEqual(errs.map((e) => e.code), ['MISSING_CMD', 'SESSION_NOT_FOUND']);
     assert.equal(errs[0].blockId, 'b1');
     assert.equal(errs[1].requestId, 'r1');
+  } finally {
+    await a.close();
+  }
+});
+
+test('commands that are empty or do not parse end with the shell\'s status and error', async () => {
+  const a = await connected(19);
+  try {
+    const cases = [
+      ['', 0, ''],
+      ['# nothing', 0, ''],
+      ['echo "unterminated', 2, 'unexpected EOF'],
+      ['echo hi )', 2, 'syntax error'],
+      ['fi', 2, 'syntax error'],
+    ];
+    for (const [i, [cmd, code, error]] of cases.entries()) {
+      const blockId = `parse-${i}`;
+      await a.push({ type: 'run', blockId, cmdB64: b64(cmd) });
+      const f = (await a.until((fr) => fr.some((x) => x.type === 'step_done' && x.blockId === blockId))).filter(
+        (x) => x.blockId === blockId,
+      );
+      assert.equal(f.find((x) => x.type === 'step_done').exitCode, code, JSON.stringify(cmd));
+      assert.ok(output(f).includes(error), `${JSON.stringify(cmd)}: ${output(f)}`);
+    }
+    // None of them is left holding a session.
+    await a.run('true');
+    await a.until((fr) => fr.filter((x) => x.type === 'step_done').length === cases.length + 1);
+  } finally {
+    await a.close();
+  }
+});
+
+const scripts = (dir) => fs.readdirSync(dir).filter((f) => /^qlm-run-[0-9a-f]{16}\.sh$/.test(f));
+const gone = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return false;
+  } catch {
+    return true;
+  }
+};
+
+test('a killed agent\'s run script is swept when the next agent starts', async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-runs-'));
+  const a = await connected(20, { TMPDIR: tmp });
+  try {
+    await a.run('sleep 30');
+    const [started] = await a.until((fr) => fr.some((x) => x.type === 'run_started'));
+    assert.equal(scripts(tmp).length, 1);
+    await a.p.stop(); // SIGKILL: no clean-up of its own
+    await waitFor(() => gone(started.shellPid));
+    assert.equal(scripts(tmp).length, 1, 'left behind');
+    const next = startBridge(a.home, a.b.port, [], { TMPDIR: tmp });
+    try {
+      await next.waitFor(/Connecting to/);
+      assert.deepEqual(scripts(tmp), []);
+    } finally {
+      await next.stop();
+    }
+  } finally {
+    await a.close();
+  }
+});
+
+test('a typed wrapper\'s token never reaches a shell history when the agent dies mid-step', async () => {
+  // A quote in the temporary folder's path: the wrapper cannot go through a script and is typed.
+  const tmp = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-runs-')), "it's");
+  fs.mkdirSync(tmp);
+  const a = await connected(21, { TMPDIR: tmp });
+  try {
+    await a.push({ type: 'subagent_token', token: 'tok-HISTORY-0123456789' });
+    await a.p.waitFor(/device session token received/);
+    await a.run('echo started; sleep 30');
+    const f = await a.until((fr) => fr.some((x) => x.type === 'output'));
+    assert.deepEqual(scripts(tmp), []);
+    await a.p.stop(); // the terminal hangs up: bash saves its history now, if it keeps one
+    await waitFor(() => gone(f.find((x) => x.type === 'run_started').shellPid));
+    for (const name of fs.readdirSync(a.home)) {
+      const file = path.join(a.home, name);
+      if (fs.statSync(file).isFile()) assert.ok(!fs.readFileSync(file, 'utf8').includes('0123456789'), name);
+    }
+    assert.ok(!fs.existsSync(path.join(a.home, '.bash_history')));
   } finally {
     await a.close();
   }

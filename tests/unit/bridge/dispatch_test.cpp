@@ -11,6 +11,7 @@
 
 #include "bridge/base64.h"
 #include "run_fixture.h"
+#include "temp_tmpdir.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ std::string b64(const std::string &s) {
     std::vector<char> out(b64_encoded_cap(s.size()) + 1);
     size_t n = b64_encode((const uint8_t *)s.data(), s.size(), out.data(), out.size());
     return std::string(out.data(), n);
-}
-
-std::string run_msg(const std::string &cmd, const std::string &extra = "") {
-    return "{\"type\":\"run\",\"blockId\":\"blk-1\",\"cmdB64\":\"" + b64(cmd) + "\"" + extra + "}";
 }
 
 const char kUuid[] = "0f8e3c1a-2b4d-4e6f-8a9b-0c1d2e3f4a5b";
@@ -187,6 +184,53 @@ TEST(Dispatch, RunGivesRunStartedOutputAndStepDone) {
     EXPECT_EQ(fx.find("exit"), nullptr);
 }
 
+// Commands the shell cannot parse, or that hold nothing to run, end like any other: the
+// markers still print and the shell's own status and error text come back. Each through the
+// script file and typed (a temporary folder the typed line cannot quote), in bash and in sh.
+TEST(Dispatch, CommandsThatDoNotParseStillEndWithTheShellsStatus) {
+    struct parse_case {
+        const char *name, *cmd;
+        int code;
+        const char *error;  // a piece of the output, lower-cased; "" for none expected
+    };
+    const parse_case cases[] = {
+        {"empty", "", 0, ""},
+        {"only a comment", "# nothing", 0, ""},
+        {"unterminated quote", "echo \"unterminated", 2, "unterminated|unexpected eof"},
+        {"stray parenthesis", "echo hi )", 2, "syntax error"},
+        {"stray fi", "fi", 2, "syntax error"},
+        {"unterminated here-document", "cat <<EOF\nabc", 0, "abc"},
+        {"exit in the command", "exit 3", 3, ""},
+    };
+    for (const char *shell : {"/bin/bash", "/bin/sh"}) {
+        for (const char *suffix : {"", "-it's"}) {
+            TempTmpdir tmp(suffix);
+            setenv("BRIDGE_SHELL", shell, 1);
+            run_fixture fx;
+            for (const parse_case &c : cases) {
+                SCOPED_TRACE(std::string(shell) + (*suffix ? " typed: " : " script: ") + c.name);
+                fx.frames.clear();
+                fx.dispatch(run_msg(c.cmd));
+                ASSERT_TRUE(fx.tick_until("step_done", 15000)) << fx.output();
+                EXPECT_EQ(fx.find("step_done")->exit_code, c.code);
+                std::string out = fx.output();
+                for (char &ch : out) ch = (char)tolower((unsigned char)ch);
+                bool found = !*c.error;
+                std::string alternatives = c.error;
+                for (size_t at = 0; !found && at <= alternatives.size();) {
+                    size_t bar = alternatives.find('|', at);
+                    if (bar == std::string::npos) bar = alternatives.size();
+                    found = out.find(alternatives.substr(at, bar - at)) != std::string::npos;
+                    at = bar + 1;
+                }
+                EXPECT_TRUE(found) << out;
+                EXPECT_EQ(out.find("__bridge_"), std::string::npos) << out;
+            }
+            unsetenv("BRIDGE_SHELL");
+        }
+    }
+}
+
 TEST(Dispatch, RunExportsAndTheTokenIsQuotedAndMasked) {
     run_fixture fx;
     // A token that would run a command if the wrapper did not quote it.
@@ -296,8 +340,8 @@ TEST(Dispatch, FullTableAndEviction) {
     EXPECT_EQ(fx.frames[0].exit_code, -9);
     EXPECT_EQ(fx.frames[1].type, "run_started");
     EXPECT_NE(fx.frames[1].session_id, old_id);
-    EXPECT_NE(kill(old_pid, 0), 0) << "the evicted shell is gone";
     EXPECT_TRUE(fx.tick_until("step_done"));
+    EXPECT_TRUE(fx.tick_until_gone(old_pid)) << "the evicted shell is torn down by the ticks";
 }
 
 }  // namespace

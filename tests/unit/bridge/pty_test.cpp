@@ -11,8 +11,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "temp_home.h"
 
 namespace {
 
@@ -134,7 +137,11 @@ TEST(Pty, ChildStartsWithDefaultSignalsAndEmptyMask) {
     ASSERT_EQ(pty_spawn(&h, "/bin/sh", nullptr), 0);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     signal(SIGPIPE, SIG_DFL);
-    const char *cmd = "grep -E '^Sig(Blk|Ign)' /proc/$$/status; echo E''ND\n";
+    // Read by the shell itself: a child reading it could catch the shell inside a fork, when
+    // dash blocks every signal for a moment.
+    const char *cmd =
+        "while read -r l; do case $l in SigBlk*|SigIgn*) echo \"$l\";; esac; done "
+        "</proc/$$/status; echo E''ND\n";
     pty_write_all(&h, cmd, strlen(cmd));
     std::string out = read_until(&h, "END\r\n");
     EXPECT_NE(out.find("SigBlk:\t0000000000000000"), std::string::npos) << out;
@@ -157,6 +164,37 @@ TEST(Pty, CloseLeavesNoProcessOfTheSessionBehind) {
     EXPECT_GE(session_processes(sid).size(), 3u);
     pty_close(&h);
     EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
+}
+
+// The loop's way to end a shell: nothing waits, and the ticks that follow kill and reap the
+// rest of its session, a background job in a group of its own and an orphan included.
+TEST(Pty, DiscardTearsTheSessionDownWithoutWaiting) {
+    pty_handle h;
+    ASSERT_EQ(pty_spawn(&h, "/bin/bash", nullptr), 0);
+    pid_t sid = h.pid;
+    const char *cmd = "set -m; sleep 1000 & (sleep 1000 &); echo STA''RTED\n";
+    ASSERT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
+    read_until(&h, "STARTED\r\n");
+    EXPECT_GE(session_processes(sid).size(), 3u);
+    pty_discard(&h);
+    EXPECT_EQ(h.pid, 0);
+    EXPECT_EQ(h.master, -1);
+    long long until = mono_ms() + 10000;
+    while (pty_reap_pending() > 0 && mono_ms() < until) usleep(5000);
+    EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
+}
+
+// A terminal that hangs up (the agent died) makes bash save its history: the shells the agent
+// starts keep none, so a typed wrapper's token never lands in a history file.
+TEST(Pty, ShellsKeepNoHistory) {
+    TempHome home;
+    pty_handle h;
+    ASSERT_EQ(pty_spawn(&h, "/bin/bash", nullptr), 0);
+    const char *cmd = "echo tok-SE''CRET-1234\n";
+    ASSERT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
+    read_until(&h, "tok-SECRET-1234\r\n");
+    pty_close(&h);  // a hang-up, not a kill: bash gets SIGHUP and would save
+    EXPECT_FALSE(std::filesystem::exists(home / ".bash_history"));
 }
 
 TEST(Pty, BashGetsNoRcAndTypedInputIsConverted) {

@@ -3,16 +3,26 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "bridge/base64.h"
 #include "bridge/dispatch.h"
 #include "bridge/net.h"
 #include "bridge/policy.h"
 #include "bridge/session.h"
 #include "bridge/tick.h"
+
+// A run message for block "blk-1" with more members (",\"key\":...") after the command.
+inline std::string run_msg(const std::string &cmd, const std::string &extra = "") {
+    std::vector<char> cmd64(b64_encoded_cap(cmd.size()) + 1);
+    size_t n = b64_encode((const uint8_t *)cmd.data(), cmd.size(), cmd64.data(), cmd64.size());
+    return "{\"type\":\"run\",\"blockId\":\"blk-1\",\"cmdB64\":\"" + std::string(cmd64.data(), n) +
+           "\"" + extra + "}";
+}
 
 struct recorded_frame {
     std::string type;  // output, exit, run_started, step_awaiting_input, step_done, error, ack,
@@ -171,6 +181,17 @@ struct run_fixture {
         for (const auto &f : frames)
             if (f.type == type) return true;
         return false;
+    }
+
+    // Ticks until the process is gone, reaped included (or the time is up).
+    bool tick_until_gone(pid_t pid, int timeout_ms = 10000) {
+        int64_t until = now_ms() + timeout_ms;
+        while (now_ms() < until) {
+            if (kill(pid, 0) != 0) return true;
+            session_tick(&ctx);
+            poll(nullptr, 0, 5);
+        }
+        return kill(pid, 0) != 0;
     }
 
     std::string output() const {

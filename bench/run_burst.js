@@ -1,0 +1,79 @@
+// The agent's loop under a burst of runs, through the real agent against the stand-in backend:
+// 256 runs (`sleep 0.5`, a shell started for each) arrive at once while the backend pings every
+// 10 ms; prints how late the pongs came while the runs started, ran and ended, beside the pongs
+// of the same agent when idle (target: every pong within 50 ms).
+//   node bench/run_burst.js [path/to/quellmoth] [runs] [spares]
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+process.env.QUELLMOTH_EXE ||= process.argv[2] || path.join(here, '../build/bin/quellmoth');
+const { backend, device, makeHome, writeCredentials, startBridge } = await import(
+  path.join(here, '../tests/e2e/bridge/harness.js')
+);
+
+const runs = Number(process.argv[3] || 256);
+const spares = Number(process.argv[4] || 0);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const now = () => Number(process.hrtime.bigint()) / 1e6;
+const pct = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
+
+const dev = device(1);
+const b = await backend({ devices: [dev] });
+const home = makeHome();
+writeCredentials(home, { ...dev, publicKey: b.publicKey });
+const p = startBridge(home, b.port, [], { BRIDGE_SPARES: String(spares), BRIDGE_MAX_SESSIONS: String(runs) });
+await p.waitFor(/✓ Authenticated/);
+await sleep(1000);
+const conn = [...b.state.bridge.conns].filter((c) => c.authed).pop();
+const st = b.state.bridge;
+
+// Every frame the agent sends is stamped on arrival.
+const sentPing = new Map();
+const pongs = []; // [sent at, delay]
+let stepDone = 0;
+let lastDone = 0;
+const push = st.received.push.bind(st.received);
+st.received.push = (m) => {
+  if (m.type === 'pong' && sentPing.has(m.requestId)) pongs.push([sentPing.get(m.requestId), now() - sentPing.get(m.requestId)]);
+  if (m.type === 'step_done') {
+    stepDone++;
+    lastDone = now();
+  }
+  return push(m);
+};
+let pingNo = 0;
+const ping = () => {
+  const id = `p${pingNo++}`;
+  sentPing.set(id, now());
+  conn.send({ type: 'ping', requestId: id });
+};
+
+// Idle reference.
+for (let i = 0; i < 50; i++) {
+  ping();
+  await sleep(10);
+}
+await sleep(100);
+const idle = pongs.splice(0).map(([, d]) => d);
+
+const t0 = now();
+const pinger = setInterval(ping, 10);
+for (let i = 0; i < runs; i++) conn.send({ type: 'run', blockId: `b${i}`, cmdB64: Buffer.from('sleep 0.5').toString('base64') });
+while (stepDone < runs && now() - t0 < 60000) await sleep(5);
+await sleep(300);
+clearInterval(pinger);
+await sleep(200);
+const during = pongs.map(([, d]) => d);
+const starting = pongs.filter(([at]) => at - t0 < 450).map(([, d]) => d);
+const ending = pongs.filter(([at]) => at - t0 >= 450).map(([, d]) => d);
+const lost = pingNo - 50 - pongs.length;
+await p.stop();
+await b.close();
+
+const f = (v) => `median ${pct(v, 0.5).toFixed(1)} ms, p99 ${pct(v, 0.99).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
+console.log(`pong delay, agent idle (${idle.length} pings): ${f(idle)}`);
+console.log(`pong delay while ${runs} runs start (${starting.length} pings): ${f(starting)}`);
+console.log(`pong delay while they run and end (${ending.length} pings): ${f(ending)}`);
+console.log(`all: max ${Math.max(...during).toFixed(1)} ms = ${(Math.max(...during) / pct(idle, 0.5)).toFixed(0)}x the idle median; ${lost} pings unanswered (target: every pong within 50 ms)`);
+console.log(`${stepDone} of ${runs} step_done, the last ${(lastDone - t0).toFixed(0)} ms after the burst (${spares} spares)`);
