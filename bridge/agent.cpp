@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -129,7 +130,12 @@ static void agent_end_attempt(bridge_ctx *ctx) {
     jobs_kill_all(ctx->jobs);
     // The socket still tells how far the peer acknowledged; the rest goes to the next one.
     outbox_settle(&ctx->outbox, &ctx->ws);
-    outbox_requeue(&ctx->outbox);
+    if (outbox_requeue(&ctx->outbox) && ctx->ws.sock >= 0) {
+        // Frames about to be sent again must not also leave from this socket's queue after
+        // it is closed: the close discards what is still unsent.
+        const struct linger abort_close = {1, 0};
+        setsockopt(ctx->ws.sock, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
+    }
     ws_close(&ctx->ws);
     noise_wipe(&ctx->noise);
 }

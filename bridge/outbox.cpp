@@ -70,12 +70,14 @@ void outbox_settle(outbox_queue *ob, const ws_conn *ws) {
     while (ob->head && ob->head != ob->waiting && ob->head->end <= acked) drop_head(ob);
 }
 
-void outbox_requeue(outbox_queue *ob) {
+int outbox_requeue(outbox_queue *ob) {
+    const int any = ob->head != ob->waiting;
     for (outbox_entry *e = ob->head; e != ob->waiting; e = e->next) {
         e->end = 0;
         ob->unsent += e->len;
     }
     ob->waiting = ob->head;
+    return any;
 }
 
 void outbox_cut_add(outbox_queue *ob, const char *session_id, uint64_t bytes) {

@@ -48,8 +48,9 @@ int outbox_push(outbox_queue *ob, const char *frame, size_t len, int essential);
 void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws);
 // Forgets the handed frames that the peer has acknowledged.
 void outbox_settle(outbox_queue *ob, const ws_conn *ws);
-// The connection is ending: what it did not get acknowledged waits for the next one.
-void outbox_requeue(outbox_queue *ob);
+// The connection is ending: what it did not get acknowledged waits for the next one. 1 when
+// any handed frame was taken back.
+int outbox_requeue(outbox_queue *ob);
 // Counts output bytes left out for a session; outbox_cut_take answers and clears the count.
 void outbox_cut_add(outbox_queue *ob, const char *session_id, uint64_t bytes);
 uint64_t outbox_cut_take(outbox_queue *ob, const char *session_id);

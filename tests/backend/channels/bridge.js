@@ -8,7 +8,10 @@
 //   bridge/push      {message}               send a JSON message to the newest agent
 //   bridge/received  {clear:bool}            -> {messages:[...]} what agents sent (auth redacted)
 //   bridge/close     {code, reason}          WebSocket CLOSE to every agent
-//   bridge/drop      {}                      destroy every agent's TCP connection
+//   bridge/drop      {quiet}                 destroy every agent's TCP connection; with
+//                                            quiet (ms), each once nothing has arrived on it
+//                                            for that long (at most 2 s later), so no frame the
+//                                            kernel took is left unread
 //   bridge/down      {ms}                    refuse upgrades for that long
 import { WebSocketServer } from 'ws';
 import { NxResponder, keyPair, toHex, fromHex } from './noise-nx.js';
@@ -51,7 +54,8 @@ export async function attach(ctx) {
   });
 
   function serve(ws) {
-    const conn = { ws, responder: new NxResponder({ staticKey: st.static }), cipher: null, authed: false };
+    const conn = { ws, responder: new NxResponder({ staticKey: st.static }), cipher: null, authed: false, lastData: Date.now() };
+    ws._socket.on('data', () => (conn.lastData = Date.now()));
     st.conns.add(conn);
     ws.on('close', () => st.conns.delete(conn));
     ws.on('error', () => {});
@@ -121,10 +125,17 @@ export async function attach(ctx) {
     for (const c of st.conns) c.ws.close(body.code ?? 1000, body.reason ?? '');
     return { closed: st.conns.size };
   });
-  ctx.control('bridge/drop', () => {
-    const n = st.conns.size;
-    for (const c of st.conns) c.ws.terminate();
-    return { dropped: n };
+  ctx.control('bridge/drop', async (body) => {
+    const conns = [...st.conns];
+    const quiet = body.quiet ?? 0;
+    await Promise.all(
+      conns.map(async (c) => {
+        const until = Date.now() + 2000;
+        while (quiet > 0 && Date.now() - c.lastData < quiet && Date.now() < until) await new Promise((r) => setTimeout(r, 1));
+        c.ws.terminate();
+      }),
+    );
+    return { dropped: conns.length };
   });
   ctx.control('bridge/down', (body) => {
     st.downUntil = Date.now() + (body.ms ?? 0);
