@@ -88,10 +88,6 @@ long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
     return static_cast<long>(pos);
 }
 
-void agent_pump_outbox(bridge_ctx *ctx) {
-    if (ctx->authenticated) outbox_pump(&ctx->outbox, &ctx->noise, &ctx->ws);
-}
-
 size_t agent_tx_backlog(const bridge_ctx *ctx) {
     return ctx->ws.tx_len + ctx->outbox.unsent;
 }

@@ -46,6 +46,10 @@ int agent_send_json(bridge_ctx *ctx, const char *frame, size_t len) {
     return noise_send(&ctx->noise, &ctx->ws, reinterpret_cast<const uint8_t *>(frame), len);
 }
 
+void agent_pump_outbox(bridge_ctx *ctx) {
+    if (ctx->authenticated) outbox_pump(&ctx->outbox, &ctx->noise, &ctx->ws);
+}
+
 // The frames of live sessions go through the outbox: held while no connection is
 // authenticated, handed over in order once one is.
 static int agent_send_session_json(bridge_ctx *ctx, const char *frame, size_t len, int essential) {
