@@ -131,7 +131,17 @@ export async function attach(ctx) {
     await Promise.all(
       conns.map(async (c) => {
         const until = Date.now() + 2000;
-        while (quiet > 0 && Date.now() - c.lastData < quiet && Date.now() < until) await new Promise((r) => setTimeout(r, 1));
+        while (quiet > 0 && Date.now() < until) {
+          await new Promise((r) => setTimeout(r, 1));
+          // A paused socket (ws holds reading back while it works through a burst) leaves what
+          // its kernel took unread: not quiet.
+          if (Date.now() - c.lastData < quiet || c.ws._socket.isPaused()) continue;
+          // A poll of the sockets runs before an immediate: whatever the kernel already took
+          // has been read once this resolves with nothing new.
+          const seen = c.lastData;
+          await new Promise((r) => setImmediate(r));
+          if (c.lastData === seen) break;
+        }
         c.ws.terminate();
       }),
     );

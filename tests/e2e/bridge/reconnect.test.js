@@ -35,7 +35,7 @@ async function connected(n) {
     await p.stop();
     await b.close();
   };
-  return { b, p, frames, drop, push, close };
+  return { b, p, frames, got, drop, push, close };
 }
 
 const outputOf = (frames, blockId) =>
@@ -79,7 +79,8 @@ test('a hundred short runs with ten drops among them each end once with their ou
         await a.drop();
       }
     }
-    await waitFor(async () => (await a.frames()).filter((x) => x.type === 'step_done').length >= 100, 60000, () => a.p.stderr);
+    const missing = (f) => [...Array(100).keys()].filter((i) => !f.some((x) => x.type === 'step_done' && x.blockId === `blk-${i}`));
+    await waitFor(async () => (await a.frames()).filter((x) => x.type === 'step_done').length >= 100, 60000, () => `no step_done for ${missing(a.got)}\n${a.p.stderr}`);
     const f = await a.frames();
     for (let i = 0; i < 100; i++) {
       const blockId = `blk-${i}`;
