@@ -32,6 +32,7 @@ async function connected(n) {
   };
   const push = (message) => b.control('bridge/push', { message });
   const close = async () => {
+    (await import('node:fs')).writeFileSync(`/tmp/agent-${process.pid}.log`, p.stderr);
     await p.stop();
     await b.close();
   };
@@ -44,8 +45,9 @@ const outputOf = (frames, blockId) =>
 test('ten dropped connections during a long output lose no line and repeat none', async () => {
   const a = await connected(71);
   try {
-    // A read loop paces seq, so that its output spans all ten drops.
-    const cmd = 'seq 1 200000 | while IFS= read -r l; do printf "%s\\n" "$l"; done';
+    // A read loop paces seq (a short sleep every thousand lines), so that its output spans all
+    // ten drops.
+    const cmd = 'seq 1 200000 | while IFS= read -r l; do printf "%s\\n" "$l"; case $l in *000) sleep 0.01;; esac; done';
     await a.push({ type: 'run', blockId: 'seq', cmdB64: b64(cmd), output: 'raw' });
     await waitFor(async () => (await a.frames()).some((x) => x.type === 'output'), 30000, () => a.p.stderr);
     let drops = 0;
@@ -55,6 +57,7 @@ test('ten dropped connections during a long output lose no line and repeat none'
     }
     await waitFor(async () => (await a.frames()).some((x) => x.type === 'step_done'), 60000, () => a.p.stderr);
     const f = await a.frames();
+    console.log('PID', process.pid);
     const lines = outputOf(f, 'seq').split('\r\n');
     assert.equal(lines.pop(), '');
     for (let i = 0; i < lines.length; i++) assert.equal(lines[i], String(i + 1), `line ${i + 1} after ${drops} drops`);
