@@ -19,6 +19,7 @@
 #include "bridge/json.h"
 #include "bridge/main.h"
 #include "bridge/net.h"
+#include "bridge/secret_arg.h"
 
 extern char **environ;
 
@@ -674,7 +675,7 @@ int cmd_login(int argc, char **argv) {
                 device_name = st.optarg;
                 break;
             case 't':
-                token = st.optarg;
+                token = secret_arg_take(st.optarg, LOGIN_TOKEN_ENV);
                 break;
             case 'H':
                 host = st.optarg;
@@ -692,6 +693,8 @@ int cmd_login(int argc, char **argv) {
                 option_error_exit(BRIDGE_PROGRAM, usage, argc, argv, &st, ch);
         }
     }
+    // Shells and workers started later never inherit it.
+    secret_env_drop(LOGIN_TOKEN_ENV);
     if (profile) {
         if (creds_select_profile(profile) != 0) return 2;
     } else if (is_local_host(host)) {

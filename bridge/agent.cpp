@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -87,6 +88,10 @@ long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
     return static_cast<long>(pos);
 }
 
+size_t agent_tx_backlog(const bridge_ctx *ctx) {
+    return ctx->ws.tx_len + ctx->outbox.unsent;
+}
+
 // ---- Call points of the run engine ----------------------------------------------------------
 static void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
     agent_dispatch(&ctx->runs, reinterpret_cast<const char *>(msg), len);
@@ -98,7 +103,7 @@ static void agent_turn(bridge_ctx *ctx, int64_t now) {
     pool_tick(now);
     // Like the shells, the workers wait (blocked on their pipes) while the backend is not
     // taking what was already queued; a frame the transmit buffer refused would be lost.
-    if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX)
+    if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)
         jobs_pump(ctx->jobs, now, agent_on_job_frame, agent_on_job_done, ctx);
     if (ctx->update_pending && ctx->vantrel) ctx->update_pending = 0;
     if (ctx->update_pending) {
@@ -119,6 +124,14 @@ static void agent_turn(bridge_ctx *ctx, int64_t now) {
 // Everything an attempt opened ends here; sessions and the local listener stay.
 static void agent_end_attempt(bridge_ctx *ctx) {
     jobs_kill_all(ctx->jobs);
+    // The socket still tells how far the peer acknowledged; the rest goes to the next one.
+    outbox_settle(&ctx->outbox, &ctx->ws);
+    if (outbox_requeue(&ctx->outbox) && ctx->ws.sock >= 0) {
+        // Frames about to be sent again must not also leave from this socket's queue after
+        // it is closed: the close discards what is still unsent.
+        const struct linger abort_close = {1, 0};
+        setsockopt(ctx->ws.sock, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
+    }
     ws_close(&ctx->ws);
     noise_wipe(&ctx->noise);
 }
@@ -172,6 +185,8 @@ void agent_on_ws_message(uint8_t opcode, const uint8_t *payload, size_t len, voi
             std::fprintf(stdout, "BRIDGE_READY id=vantrel-%s\n", ctx->todo_id);
             std::fflush(stdout);
         }
+        // What the sessions produced while no connection was authenticated leaves first.
+        agent_pump_outbox(ctx);
     }
     agent_deliver(ctx, ctx->plain_buf, static_cast<size_t>(n));
 }
@@ -232,7 +247,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                         0};
         // Shells of running steps wake the loop as soon as they print, unless the backend is
         // not taking output (then the tick does not read them either).
-        if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX) {
+        if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX) {
             for (int i = 0; i < ctx->runs.max_sessions; i++) {
                 const session *s = &ctx->runs.sessions[i];
                 const int fd =
@@ -246,7 +261,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             fds[count++] = {ctx->local_listener, POLLIN, 0};
         }
         // Job workers wake the loop as soon as they write, under the same condition.
-        if (ctx->ws.tx_len < TICK_TX_BACKLOG_MAX)
+        if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)
             count += static_cast<nfds_t>(jobs_poll_fds(ctx->jobs, fds + count, JOBS_MAX));
         const int r = poll(fds, count, AGENT_POLL_MS);
         if (r < 0 && errno != EINTR) {
@@ -290,6 +305,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             if (!ctx->identity_sent) break;
         }
         agent_turn(ctx, now);
+        outbox_settle(&ctx->outbox, &ctx->ws);
+        agent_pump_outbox(ctx);
         if (ws_check_liveness(&ctx->ws, AGENT_PING_AFTER_MS, AGENT_DEAD_AFTER_MS)) {
             agent_set_error(ctx, "%s",
                             ctx->ws.error[0] ? ctx->ws.error : "connection liveness check failed");

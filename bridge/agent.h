@@ -13,6 +13,7 @@
 
 #include "bridge/jobs.h"
 #include "bridge/noise.h"
+#include "bridge/outbox.h"
 #include "bridge/session.h"
 #include "bridge/ws.h"
 
@@ -51,7 +52,8 @@ struct bridge_ctx {
     job_slot jobs[JOBS_MAX];  // the job workers of this attempt
     int32_t cloud_ssh_enabled;
     int32_t backend_key_pinned;
-    run_ctx runs;  // the session table and the run engine's links; survives attempts
+    run_ctx runs;         // the session table and the run engine's links; survives attempts
+    outbox_queue outbox;  // the sessions' frames not yet acknowledged; survives attempts
     uint8_t plain_buf[AGENT_PLAIN_CAP];
 };
 
@@ -69,5 +71,10 @@ void agent_set_error(bridge_ctx *ctx, const char *fmt, ...) __attribute__((forma
 void agent_reset_attempt(bridge_ctx *ctx);
 // The backend's API base URL for a host and port.
 void agent_build_api_url(char *buf, size_t size, const char *host, uint16_t port);
+// Hands the outbox's waiting frames to the connection once it is authenticated.
+void agent_pump_outbox(bridge_ctx *ctx);
+// What waits to leave: the transmit buffer and the outbox's frames not handed over yet. The
+// shells and job workers are not read while it holds a mebibyte or more.
+size_t agent_tx_backlog(const bridge_ctx *ctx);
 // Builds the auth frame into buf; its length, or -1 when it does not fit.
 long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap);

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "bridge/agent.h"
+#include "bridge/log_text.h"
 #include "bridge/main.h"
 #include "bridge/pool.h"
 
@@ -127,6 +128,22 @@ static bool pid_is_our_bridge(long pid) {
     return static_cast<ssize_t>(first + 1) < n && std::strcmp(cmdline + first + 1, "bridge") == 0;
 }
 
+void daemon_holder_text(char *buf, size_t cap, long pid, int is_bridge, const char *pid_path) {
+    if (pid < 2) {
+        std::snprintf(buf, cap, "       Its pid could not be read; find it with ps.\n");
+    } else if (is_bridge) {
+        std::snprintf(buf, cap, "       It is pid %ld \xE2\x80\x94 stop it (kill %ld).\n", pid,
+                      pid);
+    } else {
+        // A stale pid file whose number now belongs to some other program: killing that
+        // program would not free the lock.
+        std::snprintf(buf, cap,
+                      "       The lock is held by a process that is not a bridge: the pid file %s\n"
+                      "       names pid %ld, which is not a bridge; do not kill it.\n",
+                      pid_path, pid);
+    }
+}
+
 static void sleep_ms(long ms) {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
@@ -168,12 +185,12 @@ int daemon_take_lock(const creds_profile *creds, int kill) {
                  "error: another %s is already running for device %.8s\xE2\x80\xA6 (%s, profile "
                  "%s).\n",
                  BRIDGE_PROGRAM, creds->deviceId, creds->deviceName, creds_current_profile());
-    if (now_pid >= 2) {
-        std::fprintf(stderr, "       It is pid %ld \xE2\x80\x94 stop it (kill %ld).\n", now_pid,
-                     now_pid);
-    } else {
-        std::fprintf(stderr, "       Its pid could not be read; find it with ps.\n");
-    }
+    char pid_path[1280] = "";
+    device_file(creds->deviceId, "pid", pid_path, sizeof pid_path);
+    char holder[1536];
+    daemon_holder_text(holder, sizeof holder, now_pid, now_pid >= 2 && pid_is_our_bridge(now_pid),
+                       pid_path);
+    std::fputs(holder, stderr);
     std::fprintf(stderr,
                  "       Or start with --kill to replace it (only that pid is killed,\n"
                  "       other profiles keep running).\n");
@@ -265,9 +282,15 @@ int daemon_run(bridge_ctx *ctx, daemon_config *cfg) {
         const int authenticated = ctx->authenticated;
         if (authenticated) ever_authenticated = 1;
         if (ctx->closed_by_server) {
+            // The reason is the server's text: escaped before it can reach the terminal.
+            char reason[4 * sizeof ctx->close_reason];
+            size_t at = 0;
+            log_escape_append(reason, sizeof reason, &at,
+                              reinterpret_cast<const uint8_t *>(ctx->close_reason),
+                              std::strlen(ctx->close_reason));
             std::fprintf(stderr, "Disconnected by server (code=%u): %s.\n",
                          static_cast<unsigned>(ctx->close_code),
-                         ctx->close_reason[0] ? ctx->close_reason : "(no reason)");
+                         reason[0] ? reason : "(no reason)");
             last_failure[0] = '\0';
         } else {
             const char *text =
@@ -313,6 +336,7 @@ int daemon_run(bridge_ctx *ctx, daemon_config *cfg) {
     }
     // Every session's shell is closed and its script file deleted; the local listener ends.
     run_ctx_free(&ctx->runs);
+    outbox_free(&ctx->outbox);
     pool_kill_all();
     if (ctx->local_listener >= 0) close(ctx->local_listener);
     secure_wipe(ctx->device_token, sizeof ctx->device_token);

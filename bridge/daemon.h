@@ -3,6 +3,7 @@
 // file beside the credentials), the --kill takeover, and the reconnection loop with its
 // back-off, give-up limits and the close codes 4401 and 4403.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bridge/creds.h"
@@ -23,6 +24,9 @@ struct daemon_config {
 int device_lock_acquire(const char *device_id);
 // The process id in the device's pid file, or 0.
 long read_pid_file(const char *device_id);
+// The refusal's line about the lock's holder: the pid to stop when the pid file names a
+// bridge, else that the holder is no bridge (naming the pid file), else that no pid was read.
+void daemon_holder_text(char *buf, size_t cap, long pid, int is_bridge, const char *pid_path);
 // Takes the lock for run mode, with the --kill takeover; prints the refusal. 0 or -1.
 int daemon_take_lock(const creds_profile *creds, int kill);
 

@@ -6,6 +6,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "bridge/base64.h"
 #include "bridge/files.h"
 #include "bridge/json.h"
@@ -17,7 +19,7 @@
 namespace {
 
 const size_t kFcIdMax = 79;        // agentId and edgeId kept for the answer
-const size_t kRequestIdMax = 256;  // a function-call request id that can still be answered
+const size_t kRequestIdMax = 256;  // a preview request id that can still be answered
 const size_t kUnknownFunctionMax = 159;
 const char *const kRandomUnavailable = "random source unavailable";
 
@@ -499,13 +501,21 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
     json_span payload;
     if (!get_payload(ctx, t, n, "FUNCTION_CALL_REQUEST_AGENT requires payload object", &payload))
         return;
-    char rid[kRequestIdMax];
-    long rid_len = payload_string(payload, "requestId", rid, sizeof rid);
+    // The id is answered whatever its length: a buffer of its own size holds it.
+    span rid_raw;
+    long rid_len = -1;
+    std::unique_ptr<char, decltype(&free)> rid_buf(nullptr, &free);
+    if (get_string(payload.ptr, payload.len, "requestId", &rid_raw)) {
+        rid_buf.reset((char *)malloc(rid_raw.len + 1));
+        if (rid_buf)
+            rid_len = json_unescape(rid_raw.ptr, rid_raw.len, rid_buf.get(), rid_raw.len + 1);
+    }
     if (rid_len <= 0) {
         session_error(ctx, nullptr, 0, nullptr, 0, "MISSING_REQUEST_ID",
                       "FUNCTION_CALL_REQUEST_AGENT requires requestId");
         return;
     }
+    const char *rid = rid_buf.get();
     char agent[kFcIdMax + 1], edge[kFcIdMax + 1];
     size_t agent_len = payload_id(payload, "agentId", agent, sizeof agent);
     size_t edge_len = payload_id(payload, "edgeId", edge, sizeof edge);

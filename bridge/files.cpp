@@ -66,6 +66,15 @@ static char *path_argument(const char *args, size_t args_size, const char *fn, c
     return path;
 }
 
+// An optional integer argument (left as it is when absent). A number the 32-bit getter would
+// have to saturate is refused, never moved to the nearest value it can hold. 0, or -1 after
+// writing the failure text.
+static int int_argument(const char *args, size_t args_size, const char *key, int32_t *out,
+                        const char *fn, char *err, size_t err_cap) {
+    if (!args || json_get_int_in_range(args, args_size, key, out) >= 0) return 0;
+    return fail(err, err_cap, "%s: malformed args.%s", fn, key);
+}
+
 // The failure text of a refused open.
 static void open_failure(const char *fn, const char *path, int error, char *err, size_t cap) {
     if (error == EACCES && policy_get()->present) {
@@ -111,7 +120,7 @@ int file_write_b64(const char *args, size_t args_size, char **result, size_t *re
         fail(err, err_cap, "write_file_b64 requires args.dataB64");
         goto done;
     }
-    if (!json_get_int(args, args_size, "offset", &offset)) offset = 0;
+    if (int_argument(args, args_size, "offset", &offset, FN, err, err_cap) != 0) goto done;
     if (offset < -1) {
         fail(err, err_cap, "write_file_b64: offset must be >= -1");
         goto done;
@@ -192,13 +201,13 @@ int file_read_b64(const char *args, size_t args_size, char **result, size_t *res
     size_t got = 0, b64_cap = 0, b64_len = 0;
     struct stat st;
 
-    if (!json_get_int(args, args_size, "offset", &offset)) offset = 0;
+    if (int_argument(args, args_size, "offset", &offset, FN, err, err_cap) != 0) goto done;
     if (offset < 0) {
         fail(err, err_cap, "read_file_b64: offset must be >= 0");
         goto done;
     }
-    if (!json_get_int(args, args_size, "length", &length) || length < 1 ||
-        static_cast<size_t>(length) > FILE_READ_MAX) {
+    if (int_argument(args, args_size, "length", &length, FN, err, err_cap) != 0) goto done;
+    if (length < 1 || static_cast<size_t>(length) > FILE_READ_MAX) {
         length = static_cast<int32_t>(FILE_READ_MAX);
     }
     fd = policy_open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);

@@ -193,9 +193,12 @@ int json_get_string(const char *text, size_t text_size, const char *key, char *b
     return 1;
 }
 
-int json_get_int(const char *text, size_t text_size, const char *key, int32_t *out) {
+// 1 read, 0 absent or no number, -1 a number outside 32 bits (saturated into *out), -2 a
+// number text too long to read at all.
+static int get_int_ranged(const char *text, size_t text_size, const char *key, int32_t *out) {
     json_span s;
-    if (!get_typed(text, text_size, key, JSON_NUMBER, &s) || s.len > 63) return 0;
+    if (!get_typed(text, text_size, key, JSON_NUMBER, &s)) return 0;
+    if (s.len > 63) return -2;
     size_t i = 0;
     const bool negative = s.ptr[0] == '-';
     if (negative) i++;
@@ -207,10 +210,27 @@ int json_get_int(const char *text, size_t text_size, const char *key, int32_t *o
         if (v <= 2147483648LL) v = v * 10 + (s.ptr[i] - '0');
     }
     if (negative) v = -v;
-    if (v > 2147483647LL) v = 2147483647LL;
-    if (v < -2147483648LL) v = -2147483648LL;
+    int r = 1;
+    if (v > 2147483647LL) {
+        v = 2147483647LL;
+        r = -1;
+    }
+    if (v < -2147483648LL) {
+        v = -2147483648LL;
+        r = -1;
+    }
     if (out) *out = static_cast<int32_t>(v);
-    return 1;
+    return r;
+}
+
+int json_get_int(const char *text, size_t text_size, const char *key, int32_t *out) {
+    const int r = get_int_ranged(text, text_size, key, out);
+    return r == 1 || r == -1;
+}
+
+int json_get_int_in_range(const char *text, size_t text_size, const char *key, int32_t *out) {
+    const int r = get_int_ranged(text, text_size, key, out);
+    return r < 0 ? -1 : r;
 }
 
 int json_get_bool(const char *text, size_t text_size, const char *key, int32_t *out) {

@@ -38,6 +38,9 @@ int json_get_string(const char *text, size_t text_size, const char *key, char *b
                     size_t *out_len);
 // Signed decimal prefix of the number text ("12.9" gives 12), saturated to 32 bits.
 int json_get_int(const char *text, size_t text_size, const char *key, int32_t *out);
+// json_get_int that tells a number it had to saturate: 1 read, 0 absent or no number, -1 out
+// of the 32-bit range.
+int json_get_int_in_range(const char *text, size_t text_size, const char *key, int32_t *out);
 int json_get_bool(const char *text, size_t text_size, const char *key, int32_t *out);
 int json_get_object(const char *text, size_t text_size, const char *key, json_span *value);
 int json_get_array(const char *text, size_t text_size, const char *key, json_span *value);

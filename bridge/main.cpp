@@ -18,6 +18,7 @@
 #include "bridge/policy.h"
 #include "bridge/pool.h"
 #include "bridge/run_link.h"
+#include "bridge/secret_arg.h"
 #include "bridge/session.h"
 #include "bridge/update.h"
 
@@ -35,7 +36,7 @@ static const long_option RUN_LONGOPTS[] = {
 static const char *const SCRUBBED_ENV[] = {
     "QUELLMOTH_VANTREL_TOKEN", "QUELLMOTH_VANTREL_API_KEY",       "QUELLMOTH_API_TOKEN",
     "QMOTH_VANTREL_TOKEN",     "QMOTH_VANTREL_API_KEY",           "QMOTH_API_TOKEN",
-    "NODE_CHANNEL_FD",         "NODE_CHANNEL_SERIALIZATION_MODE",
+    "NODE_CHANNEL_FD",         "NODE_CHANNEL_SERIALIZATION_MODE", LOGIN_TOKEN_ENV,
 };
 
 static char g_env_session_token[256];
@@ -320,7 +321,7 @@ static int run_mode(int argc, char **argv) {
                 opt.workspace = st.optarg;
                 break;
             case 'A':
-                opt.session_token = st.optarg;
+                opt.session_token = secret_arg_take(st.optarg, nullptr);
                 break;
             default:
                 option_error_exit(BRIDGE_PROGRAM, "", argc, argv, &st, c);
@@ -328,7 +329,9 @@ static int run_mode(int argc, char **argv) {
     }
 
     bool env_token_too_long = false;
-    if (!opt.session_token && opt.vantrel_todo) {
+    // An empty -A value leaves the token to the environment (a launcher's way to keep it off
+    // the command line).
+    if ((!opt.session_token || !*opt.session_token) && opt.vantrel_todo) {
         const char *env = std::getenv("QUELLMOTH_VANTREL_TOKEN");
         if (env && *env) {
             if (std::strlen(env) > 255) {
@@ -339,7 +342,7 @@ static int run_mode(int argc, char **argv) {
             }
         }
     }
-    for (const char *name : SCRUBBED_ENV) unsetenv(name);
+    for (const char *name : SCRUBBED_ENV) secret_env_drop(name);
     if (env_token_too_long) {
         std::fprintf(stderr, "error: QUELLMOTH_VANTREL_TOKEN is too long (max %zu bytes).\n",
                      static_cast<size_t>(255));

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "bridge/log_text.h"
 #include "bridge/net.h"
 #include "bridge/session.h"
 
@@ -31,17 +32,7 @@ void debug_dump(const session *s, const uint8_t *buf, long n) {
     int k = snprintf(line, sizeof line, "pty[%.8s] drain=%d state=%d tail=%zu read %ld: ", s->id,
                      s->draining, s->step_state, s->pending_len, n);
     size_t pos = k > 0 ? (size_t)k : 0;
-    for (long i = 0; i < n && pos < 2040; i++) {
-        uint8_t b = buf[i];
-        if (b == 0x1B) {
-            pos += (size_t)snprintf(line + pos, sizeof line - pos, "\\e");
-        } else if (b < 0x20) {
-            pos += (size_t)snprintf(line + pos, sizeof line - pos, "\\x%02x", b);
-        } else {
-            line[pos++] = (char)b;
-        }
-    }
-    if (pos > 2040) pos = 2040;
+    log_escape_append(line, 2041, &pos, buf, n > 0 ? (size_t)n : 0);
     fprintf(stderr, "%.*s\n", (int)pos, line);
 }
 

@@ -61,7 +61,7 @@ const run_frames kFrames = {
     [](void *a, const char *rid, size_t n, const char *err) {
         send_preview_error(agent(a), rid, n, err);
     },
-    [](void *a) { return agent(a)->ws.tx_len; },
+    [](void *a) { return agent_tx_backlog(agent(a)); },
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "bridge/base64.h"
+#include "bridge/log_text.h"
 #include "bridge/net.h"
 #include "bridge/noise.h"
 
@@ -111,8 +112,11 @@ int ws_connect(ws_conn *ws, const char *host, uint16_t port, const char *path, s
                       std::memcmp(resp, "HTTP/1.0 101", 12) != 0)) {
         const char *eol = static_cast<const char *>(memmem(resp, have, "\r\n", 2));
         size_t line = eol ? static_cast<size_t>(eol - resp) : have;
-        if (line > 159) line = 159;
-        ws_set_error(ws, "WS upgrade rejected: %.*s", static_cast<int>(line), resp);
+        // The status line is the server's text: escaped before it can reach the terminal.
+        char shown[sizeof ws->error];
+        size_t at = 0;
+        log_escape_append(shown, sizeof shown, &at, reinterpret_cast<const uint8_t *>(resp), line);
+        ws_set_error(ws, "WS upgrade rejected: %s", shown);
         return ws_fail(ws);
     }
     const size_t body_at = static_cast<size_t>(head_end - resp) + 4;
@@ -134,6 +138,7 @@ int ws_flush(ws_conn *ws) {
             send(ws->sock, ws->tx_buf + sent, ws->tx_len - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
+            ws->tx_written += static_cast<uint64_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -29,6 +29,7 @@ struct ws_conn {
     uint8_t *tx_buf;  // complete client frames waiting to be sent
     size_t tx_len;
     size_t tx_cap;        // rx_cap + 1,024 at connect, grows to WS_TX_MAX
+    uint64_t tx_written;  // bytes of the transmit buffer written to the socket so far
     uint16_t close_code;  // status of the server's CLOSE, 0 when none was given
     int32_t close_received;
     char close_reason[128];

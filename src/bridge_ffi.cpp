@@ -18,7 +18,7 @@ std::string bridge_argv0() {
     return s;
 }
 
-int run_bridge(const std::vector<std::string> &forwarded) {
+int run_bridge(const std::vector<std::string> &forwarded, char **in_place) {
     // Own every string for the duration of the call; an argument holding a NUL cannot be a C
     // string, so it goes in as "" and keeps its position.
     std::vector<std::string> strings;
@@ -30,6 +30,9 @@ int run_bridge(const std::vector<std::string> &forwarded) {
     std::vector<char *> argv;
     argv.reserve(strings.size() + 1);
     for (auto &s : strings) argv.push_back(s.data());
+    for (size_t i = 0; in_place && i < forwarded.size(); ++i) {
+        if (forwarded[i].find('\0') == std::string::npos) argv[i + 1] = in_place[i];
+    }
     argv.push_back(nullptr);
     return bridge_main(static_cast<int>(strings.size()), argv.data());
 }

@@ -53,7 +53,8 @@ int exe_main(int argc, char **argv) {
     const auto role = quellmoth::pick_role(args);
     if (role == quellmoth::Role::Bridge) quellmoth::end_with_parent_app();
     if (role != quellmoth::Role::App) {
-        return quellmoth::run_bridge(quellmoth::forwarded_args(role, args));
+        const auto forwarded = quellmoth::forwarded_args(role, args);
+        return quellmoth::run_bridge(forwarded, argv + (args.size() - forwarded.size()));
     }
     return run_app();
 }

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
+
+#include "src/bridge_proc/bridge_secrets.h"
 
 extern char **environ;
 
@@ -49,10 +52,12 @@ std::variant<BridgeCommand, std::string> build_bridge_command(
     } else {
         command.program = executable;
     }
-    command.argv.reserve(args.size() + 2);
+    auto handed = hand_over_secrets(args);
+    command.argv.reserve(handed.args.size() + 2);
     command.argv.push_back(command.program);
     command.argv.push_back("bridge");
-    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.argv.insert(command.argv.end(), handed.args.begin(), handed.args.end());
+    command.env = std::move(handed.env);
     return command;
 }
 
@@ -115,9 +120,23 @@ std::variant<BridgeChild, std::string> start_bridge_child(const BridgeCommand &c
     for (const auto &arg : command.argv) argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // The inherited environment, with the command's own entries in place of any of the same
+    // name.
+    std::vector<char *> envp;
+    for (char **e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const auto eq = entry.find('=');
+        const auto name = entry.substr(0, eq == std::string_view::npos ? entry.size() : eq + 1);
+        bool replaced = false;
+        for (const auto &own : command.env) replaced = replaced || own.starts_with(name);
+        if (!replaced) envp.push_back(*e);
+    }
+    for (const auto &own : command.env) envp.push_back(const_cast<char *>(own.c_str()));
+    envp.push_back(nullptr);
+
     pid_t pid = -1;
     rc = ::posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attr, argv.data(),
-                       environ);
+                       envp.data());
     if (rc != 0) return std::string(std::strerror(rc));
 
     BridgeChild child;

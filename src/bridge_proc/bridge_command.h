@@ -10,10 +10,12 @@
 namespace quellmoth::bridge_proc {
 
 // The program and argument vector of a bridge child: the executable, "bridge", then the
-// caller's arguments, each one argument of its own.
+// caller's arguments, each one argument of its own, with secret option values moved into the
+// child's environment (bridge_secrets.h).
 struct BridgeCommand {
     std::string program;
     std::vector<std::string> argv;
+    std::vector<std::string> env;  // "NAME=value" entries added to the inherited environment
 };
 
 // `executable` empty means the running executable (/proc/self/exe). The error is the text of

@@ -8,10 +8,31 @@
 //   bridge/push      {message}               send a JSON message to the newest agent
 //   bridge/received  {clear:bool}            -> {messages:[...]} what agents sent (auth redacted)
 //   bridge/close     {code, reason}          WebSocket CLOSE to every agent
-//   bridge/drop      {}                      destroy every agent's TCP connection
+//   bridge/drop      {quiet}                 destroy every agent's TCP connection; with
+//                                            quiet (ms), each once nothing has arrived on it
+//                                            for that long and its kernel holds nothing unread
+//                                            (at most 10 s later), so no byte the kernel
+//                                            acknowledged is thrown away
 //   bridge/down      {ms}                    refuse upgrades for that long
+import fs from 'node:fs';
 import { WebSocketServer } from 'ws';
 import { NxResponder, keyPair, toHex, fromHex } from './noise-nx.js';
+
+// What the kernel holds unread for a loopback TCP socket (its rx_queue in /proc/net/tcp or tcp6),
+// or -1
+// when the socket is not listed there.
+function unreadInKernel(sock) {
+  const hex = (n) => n.toString(16).toUpperCase().padStart(4, '0');
+  const local = `:${hex(sock.localPort)}`;
+  const remote = `:${hex(sock.remotePort)}`;
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    for (const line of fs.readFileSync(table, 'utf8').split('\n').slice(1)) {
+      const f = line.trim().split(/\s+/);
+      if (f.length > 4 && f[1].endsWith(local) && f[2].endsWith(remote)) return parseInt(f[4].split(':')[1], 16);
+    }
+  }
+  return -1;
+}
 
 export async function attach(ctx) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 8 * 1024 * 1024 });
@@ -51,7 +72,8 @@ export async function attach(ctx) {
   });
 
   function serve(ws) {
-    const conn = { ws, responder: new NxResponder({ staticKey: st.static }), cipher: null, authed: false };
+    const conn = { ws, responder: new NxResponder({ staticKey: st.static }), cipher: null, authed: false, lastData: Date.now() };
+    ws._socket.on('data', () => (conn.lastData = Date.now()));
     st.conns.add(conn);
     ws.on('close', () => st.conns.delete(conn));
     ws.on('error', () => {});
@@ -121,10 +143,26 @@ export async function attach(ctx) {
     for (const c of st.conns) c.ws.close(body.code ?? 1000, body.reason ?? '');
     return { closed: st.conns.size };
   });
-  ctx.control('bridge/drop', () => {
-    const n = st.conns.size;
-    for (const c of st.conns) c.ws.terminate();
-    return { dropped: n };
+  ctx.control('bridge/drop', async (body) => {
+    const conns = [...st.conns];
+    const quiet = body.quiet ?? 0;
+    await Promise.all(
+      conns.map(async (c) => {
+        const until = Date.now() + 10000;
+        while (quiet > 0 && Date.now() < until) {
+          await new Promise((r) => setTimeout(r, 1));
+          // Bytes the kernel took but this process has not read yet would be thrown away.
+          if (Date.now() - c.lastData < quiet || unreadInKernel(c.ws._socket) !== 0) continue;
+          // A poll of the sockets runs before an immediate: whatever the kernel already took
+          // has been read once this resolves with nothing new.
+          const seen = c.lastData;
+          await new Promise((r) => setImmediate(r));
+          if (c.lastData === seen) break;
+        }
+        c.ws.terminate();
+      }),
+    );
+    return { dropped: conns.length };
   });
   ctx.control('bridge/down', (body) => {
     st.downUntil = Date.now() + (body.ms ?? 0);

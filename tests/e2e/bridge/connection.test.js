@@ -174,6 +174,9 @@ test('--kill leaves a process that is not our bridge alone', async () => {
     const { code } = await other.exit;
     assert.equal(code, 1);
     assert.match(other.stderr, /already running/);
+    // The refusal names the pid file and does not tell the user to kill this unrelated process.
+    assert.ok(other.stderr.includes(`The lock is held by a process that is not a bridge: the pid file ${pidFile}\n`), other.stderr);
+    assert.ok(!other.stderr.includes(`kill ${process.pid}`), other.stderr);
     assert.equal(first.exited, null);
   } finally {
     await first.stop();
@@ -201,6 +204,27 @@ test('vantrel mode authenticates with a session token, announces itself, and 440
   } finally {
     await good.stop();
     await bad.stop();
+    await b.close();
+  }
+});
+
+test('a session token given with -A is blanked in the agent\'s command line, and still authenticates', async () => {
+  const todo = '123e4567-e89b-12d3-a456-426614174001';
+  const secret = 'sess-visible-nowhere-0123456789';
+  const b = await backend({ sessionTokens: [secret] });
+  const home = makeHome();
+  const p = startBridge(home, b.port, ['--vantrel', todo, '-A', secret]);
+  const q = startBridge(home, b.port, ['--vantrel', todo, `--session-token=${secret}`]);
+  try {
+    for (const agent of [p, q]) {
+      await agent.waitFor(/✓ Authenticated/);
+      const cmdline = fs.readFileSync(`/proc/${agent.child.pid}/cmdline`, 'latin1');
+      assert.ok(!cmdline.includes(secret), JSON.stringify(cmdline));
+      assert.ok(cmdline.includes('--vantrel\0' + todo), JSON.stringify(cmdline));
+    }
+  } finally {
+    await p.stop();
+    await q.stop();
     await b.close();
   }
 });

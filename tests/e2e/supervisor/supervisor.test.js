@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import readline from 'node:readline';
 import { exe, home, standin } from '../bridge/agent.js';
 
@@ -38,6 +39,13 @@ test('the supervisor starts, watches and stops the real agent', { skip: !driver 
     const auth = await next((e) => e.event === 'bridge-output' && e.payload.line.includes('Authenticated'), '"Authenticated"');
     assert.deepEqual(Object.keys(auth.payload), ['generation', 'line']);
     assert.equal(auth.payload.generation, 1);
+    // The token reached the agent (it enrolled) without ever being on its command line, which
+    // any local user can read; the words the web UI gave are all still there.
+    const pid = Number(/bridge daemon spawned \(gen 1, pid (\d+)\)/.exec(log)[1]);
+    const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').split('\0');
+    assert.ok(!cmdline.join(' ').includes(token), JSON.stringify(cmdline));
+    assert.deepEqual(cmdline.slice(1, 5), ['bridge', 'login', '--token', '']);
+    assert.ok(!fs.readFileSync(`/proc/${pid}/environ`, 'latin1').includes(token), 'token left in the environment block');
 
     child.stdin.write('kill\n');
     const exit = await next((e) => e.event === 'bridge-exit', 'bridge-exit');

@@ -357,3 +357,18 @@ TEST(Dispatch, TypedInputIsRecognisedForTheWireLog) {
 }
 
 }  // namespace
+
+// A present request id is answered with the function-call error whatever its length; only an
+// empty or absent one is MISSING_REQUEST_ID.
+TEST(Dispatch, FunctionCallRequestIdsOfAnyLength) {
+    for (size_t len : {1u, 255u, 256u, 1000u, 60000u}) {
+        SCOPED_TRACE(len);
+        const std::string rid(len, 'r');
+        run_fixture fx;
+        fx.dispatch("{\"type\":\"FUNCTION_CALL_REQUEST_AGENT\",\"payload\":{\"requestId\":\"" +
+                    rid + "\",\"functionName\":\"nope\"}}");
+        ASSERT_EQ(fx.frames.size(), 1u);
+        EXPECT_EQ(fx.frames[0].type, "fc_error");
+        EXPECT_EQ(fx.frames[0].request_id, rid);
+    }
+}
