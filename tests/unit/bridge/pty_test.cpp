@@ -134,7 +134,11 @@ TEST(Pty, ChildStartsWithDefaultSignalsAndEmptyMask) {
     ASSERT_EQ(pty_spawn(&h, "/bin/sh", nullptr), 0);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     signal(SIGPIPE, SIG_DFL);
-    const char *cmd = "grep -E '^Sig(Blk|Ign)' /proc/$$/status; echo E''ND\n";
+    // Builtins only: while the shell waits for a child it blocks every signal itself, so a
+    // child reading the shell's status could see that mask instead of the one it started with.
+    const char *cmd =
+        "while read -r k v; do case $k in SigBlk:|SigIgn:) printf '%s\\t%s\\n' \"$k\" \"$v\";; "
+        "esac; done </proc/$$/status; echo E''ND\n";
     pty_write_all(&h, cmd, strlen(cmd));
     std::string out = read_until(&h, "END\r\n");
     EXPECT_NE(out.find("SigBlk:\t0000000000000000"), std::string::npos) << out;
