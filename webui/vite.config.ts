@@ -37,8 +37,42 @@ function uiFont(): Plugin {
   };
 }
 
+// The entry awaits one IPC round trip before importing the application chunk; preloading that
+// chunk, its shared chunks and its style sheets from the start document fetches the first
+// screen at once instead of one chunk after the other.
+function preloadAppChunk(): Plugin {
+  return {
+    name: 'quellmoth-preload-app-chunk',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        const chunks = Object.values(ctx.bundle ?? {}).filter((c) => c.type === 'chunk');
+        const app = chunks.find((c) => c.isDynamicEntry && /\/src\/app\/App\.tsx$/.test(c.facadeModuleId ?? ''));
+        if (!app) throw new Error('no App chunk to preload');
+        const entry = new Set(ctx.chunk ? [ctx.chunk.fileName, ...ctx.chunk.imports] : []);
+        const scripts: string[] = [];
+        const styles = new Set<string>();
+        const visit = (name: string) => {
+          const c = chunks.find((k) => k.fileName === name);
+          if (!c || scripts.includes(name)) return;
+          if (entry.has(name)) return;
+          scripts.push(name);
+          c.viteMetadata?.importedCss.forEach((css) => styles.add(css));
+          c.imports.forEach(visit);
+        };
+        visit(app.fileName);
+        return [
+          ...scripts.map((f) => ({ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${f}` }, injectTo: 'head' as const })),
+          ...[...styles].map((f) => ({ tag: 'link', attrs: { rel: 'preload', as: 'style', crossorigin: true, href: `/${f}` }, injectTo: 'head' as const })),
+        ];
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont()],
+  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk()],
   base: '/',
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },

@@ -94,6 +94,14 @@ Result<std::string> Paths::app_runtime_dir() const {
     return join(runtime_dir(), identifier_);
 }
 
+Status Paths::make_app_dirs_private() const {
+    for (const auto &dir : {app_data_dir(), app_config_dir(), app_cache_dir()}) {
+        if (!dir) return Status::err(dir.error());
+        if (auto s = make_private_dir(*dir); !s) return s;
+    }
+    return {};
+}
+
 Result<std::string> Paths::resolve_resource(const std::string &name) const {
     // Resource names are fixed by the program, never by input; still, no climbing out.
     if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos) {
@@ -117,6 +125,16 @@ Status create_dirs(const std::string &dir, unsigned mode) {
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return Status::err("not a folder: " + dir);
+    }
+    return {};
+}
+
+Status make_private_dir(const std::string &dir) {
+    if (auto s = create_dirs(dir, 0700); !s) return s;
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) return Status::err(errno_text("cannot read " + dir, errno));
+    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+        return Status::err(errno_text("cannot restrict " + dir, errno));
     }
     return {};
 }

@@ -188,6 +188,13 @@ class GtkApp : public App {
     WebKitWebContext *make_web_context() {
         std::string data = paths().app_data_dir() ? *paths().app_data_dir() + "/webview" : "";
         std::string cache = paths().app_cache_dir() ? *paths().app_cache_dir() + "/webview" : "";
+        // The web view's local storage holds the session's bearer token, and WebKit creates
+        // its folders open to all: they and the application's folders are the user's alone.
+        if (auto s = paths().make_app_dirs_private(); !s) log_error(kTarget, s.error());
+        for (const auto &dir : {data, cache}) {
+            if (dir.empty()) continue;
+            if (auto s = make_private_dir(dir); !s) log_error(kTarget, s.error());
+        }
         WebKitWebsiteDataManager *manager = webkit_website_data_manager_new(
             "base-data-directory", data.empty() ? nullptr : data.c_str(), "base-cache-directory",
             cache.empty() ? nullptr : cache.c_str(), nullptr);

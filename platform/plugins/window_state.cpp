@@ -56,7 +56,7 @@ void save(Store &s) {
         text = s.saved.dump(2);
     }
     const auto slash = s.path.rfind('/');
-    if (auto st = create_dirs(s.path.substr(0, slash)); !st) {
+    if (auto st = make_private_dir(s.path.substr(0, slash)); !st) {
         log_error(kTarget, "cannot save window state: " + st.error());
         return;
     }

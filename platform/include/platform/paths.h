@@ -31,6 +31,8 @@ class Paths {
     Result<std::string> app_config_dir() const;   // $XDG_CONFIG_HOME/<identifier>
     Result<std::string> app_cache_dir() const;    // $XDG_CACHE_HOME/<identifier>
     Result<std::string> app_runtime_dir() const;  // $XDG_RUNTIME_DIR/<identifier>
+    // Makes the data, config and cache folders private (make_private_dir); the first failure.
+    Status make_app_dirs_private() const;
     // A resource file by its relative name, e.g. "busybox".
     Result<std::string> resolve_resource(const std::string &name) const;
     const std::string &identifier() const { return identifier_; }
@@ -41,6 +43,10 @@ class Paths {
 
 // Creates `dir` and missing parents with `mode` for the new ones.
 Status create_dirs(const std::string &dir, unsigned mode = 0755);
+
+// Creates `dir` and missing parents 0700, and takes group and other access away from `dir`
+// itself when an earlier run left it open: the folder holds what is the user's alone.
+Status make_private_dir(const std::string &dir);
 
 // Replaces `path` with `data` through "<path>.tmp" and a rename, mode `mode`.
 Status write_file_atomic(const std::string &path, const std::string &data, unsigned mode = 0600);

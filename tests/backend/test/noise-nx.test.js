@@ -1,4 +1,4 @@
-// The stand-in's Noise responder against the shared NX vectors, byte for byte.
+// The stand-in's Noise responder against the repository's NX vectors, byte for byte.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -7,12 +7,8 @@ import { fileURLToPath } from 'node:url';
 import { NxResponder, keyPair, toHex, fromHex } from '../channels/noise-nx.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const candidates = [
-  path.join(here, '../../../../shared/testdata'),
-  path.join(here, '../../../../../shared/testdata'),
-];
-const dir = candidates.find((d) => fs.existsSync(path.join(d, 'noise-nx-25519-chachapoly-blake2b.json')));
-const file = JSON.parse(fs.readFileSync(path.join(dir, 'noise-nx-25519-chachapoly-blake2b.json'), 'utf8'));
+const vectors = path.join(here, '../../vectors/noise-nx-25519-chachapoly-blake2b.json');
+const file = JSON.parse(fs.readFileSync(vectors, 'utf8'));
 
 for (const v of file.vectors) {
   test(`responder: ${v.description.slice(0, 60)}`, () => {

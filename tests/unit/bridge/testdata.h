@@ -1,18 +1,10 @@
 #pragma once
-// Where the shared test data lives: beside the repository, also from a linked worktree.
-#include <sys/stat.h>
-
+// Test data kept in the repository (tests/vectors), so that a clone tests on its own.
 #include <fstream>
 #include <sstream>
 #include <string>
 
 inline std::string testdata_path(const std::string &name) {
-    struct stat st;
-    for (std::string dir : {std::string(QUELLMOTH_TESTDATA),
-                            std::string(QUELLMOTH_SOURCE_DIR) + "/../../shared/testdata"}) {
-        const std::string p = dir + "/" + name;
-        if (stat(p.c_str(), &st) == 0) return p;
-    }
     return std::string(QUELLMOTH_TESTDATA) + "/" + name;
 }
 

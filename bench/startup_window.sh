@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The desktop application beside a bare WebKitGTK window (bench/bare_webkit.c) loading a local
+# page, runs alternating on one display; run by bench/startup.sh under tests/e2e/with-display.
+# Per run: exec to the start document loaded; for the application also exec to the sign-in
+# screen, which renders on the stand-in's answer to its session request (bench/signin_probe.mjs);
+# and one second after that, the RSS and PSS summed over the process and its descendants (the
+# web and network processes). Prints medians side by side as ratios.
+# Usage: bench/startup_window.sh EXE BARE RUNS
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exe=$1 bare=$2 runs=$3
+tmp=$QUELLMOTH_TEST_TMP
+page="file://$PWD/bench/bare_page.html"
+
+node bench/signin_probe.mjs >"$tmp/probe.out" &
+probe=$!
+trap 'kill -TERM $probe 2>/dev/null || true' EXIT
+for ((i = 0; i < 200; i++)); do
+    [ -s "$tmp/probe.out" ] && break
+    sleep 0.05
+done
+port=$(awk '$1 == "port" {print $2}' "$tmp/probe.out")
+[ -n "$port" ] || { echo "the stand-in did not start" >&2; exit 1; }
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# wait_line FILE PATTERN PID: until a line of FILE matches; 60 s at most.
+wait_line() {
+    local i
+    for ((i = 0; i < 12000; i++)); do
+        grep -Eq -- "$2" "$1" 2>/dev/null && return 0
+        kill -0 "$3" 2>/dev/null || { echo "ended before '$2'" >&2; return 1; }
+        sleep 0.005
+    done
+    echo "no '$2' in $1 after 60 s" >&2
+    return 1
+}
+
+# memory PID: "RSS PSS" in KiB over PID and its descendants.
+memory() {
+    local -a tree=("$1")
+    local i=0 p
+    while ((i < ${#tree[@]})); do
+        for p in $(ps -o pid= --ppid "${tree[i]}" 2>/dev/null); do tree+=("$p"); done
+        i=$((i + 1))
+    done
+    for p in "${tree[@]}"; do cat "/proc/$p/smaps_rollup" 2>/dev/null || true; done |
+        awk '$1 == "Rss:" {r += $2} $1 == "Pss:" {p += $2} END {print r, p}'
+}
+
+stop() {
+    kill -TERM "$1"
+    wait "$1" 2>/dev/null || true
+}
+
+: >"$tmp/bare.txt"
+: >"$tmp/app.txt"
+for ((run = 0; run < runs; run++)); do
+    : >"$tmp/bare.err"
+    t0=$(now_us)
+    "$bare" "$page" 2>"$tmp/bare.err" &
+    pid=$!
+    wait_line "$tmp/bare.err" '^load-finished ' $pid
+    t1=$(now_us)
+    sleep 1
+    echo "$(((t1 - t0) / 1000)) $(memory $pid)" >>"$tmp/bare.txt"
+    stop $pid
+
+    rm -rf "$XDG_RUNTIME_DIR/com.quellmoth.desktop"
+    : >"$tmp/app.err"
+    answered=$(grep -c '^session-answered ' "$tmp/probe.out" || true)
+    t0=$(now_us)
+    QUELLMOTH_TEST_TRACE=1 QUELLMOTH_API_URL="http://127.0.0.1:$port" "$exe" 2>"$tmp/app.err" &
+    pid=$!
+    wait_line "$tmp/app.err" '^quellmoth-trace: load-finished ' $pid
+    t1=$(now_us)
+    for ((i = 0; i < 12000; i++)); do
+        [ "$(grep -c '^session-answered ' "$tmp/probe.out" || true)" -gt "$answered" ] && break
+        sleep 0.005
+    done
+    t2=$(grep '^session-answered ' "$tmp/probe.out" | sed -n "$((answered + 1))p" | awk '{print $2}')
+    [ -n "$t2" ] || { echo "no session request from the sign-in screen" >&2; exit 1; }
+    sleep 1
+    echo "$(((t1 - t0) / 1000)) $(((t2 - t0) / 1000)) $(memory $pid)" >>"$tmp/app.txt"
+    stop $pid
+done
+
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+col() { awk -v c="$2" '{print $c}' "$1" | median; }
+bare_doc=$(col "$tmp/bare.txt" 1) bare_rss=$(col "$tmp/bare.txt" 2) bare_pss=$(col "$tmp/bare.txt" 3)
+app_doc=$(col "$tmp/app.txt" 1) app_signin=$(col "$tmp/app.txt" 2)
+app_rss=$(col "$tmp/app.txt" 3) app_pss=$(col "$tmp/app.txt" 4)
+awk -v n="$runs" -v bd="$bare_doc" -v br="$bare_rss" -v bp="$bare_pss" -v ad="$app_doc" \
+    -v as="$app_signin" -v ar="$app_rss" -v ap="$app_pss" 'BEGIN {
+    printf "window start-up, medians of %d alternating runs (application / bare WebKitGTK page):\n", n
+    printf "  exec to start document loaded: %d / %d ms, ratio %.2f (target <= 1.10)\n", ad, bd, ad / bd
+    printf "  exec to sign-in screen: %d ms / bare page loaded %d ms, ratio %.2f (target <= 1.30)\n", as, bd, as / bd
+    printf "  RSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ar / 1024, br / 1024, ar / br
+    printf "  PSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ap / 1024, bp / 1024, ap / bp
+}'
