@@ -104,7 +104,7 @@ struct IpcCall {
 };
 
 // The running application. Public methods hold the rules every backend shares; a backend
-// (gtk/, fake/) implements only the protected primitives.
+// (gtk/, or the tests' in-memory one) implements only the protected primitives.
 class App {
   public:
     virtual ~App();
