@@ -29,9 +29,6 @@ class DeepLinks {
     std::optional<std::string> current_;
 };
 
-// The scheme of an absolute URL, lower-cased, or none when `text` does not parse as one.
-std::optional<std::string> url_scheme(const std::string &text);
-
 // Reads its schemes from the context's "deep-link" settings, and takes the start's own
 // arguments when set up (before the web UI listens).
 Plugin deep_link_plugin(std::vector<std::string> start_args);

@@ -1,9 +1,7 @@
 # The desktop application under Xvfb: each script starts the real executable.
-if(TARGET quellmoth-app)
-    foreach(script window ipc frames soak orphan folders)
-        add_test(NAME app.${script}
-                 COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
-                         bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
-        set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
-    endforeach()
-endif()
+foreach(script window ipc frames soak orphan folders)
+    add_test(NAME app.${script}
+             COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                     bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
+    set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
+endforeach()

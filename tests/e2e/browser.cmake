@@ -1,8 +1,5 @@
 # The native browser on real WebKitGTK under Xvfb. The profile test runs two processes over one
 # HOME, so that cookies and storage are seen to outlive the first.
-if(NOT TARGET browser_gui_test)  # a build without the application (-DQUELLMOTH_APP=OFF)
-    return()
-endif()
 set(BROWSER_GUI_TEST $<TARGET_FILE:browser_gui_test>)
 add_test(NAME browser.gui
          COMMAND ${QUELLMOTH_WITH_DISPLAY} ${BROWSER_GUI_TEST} --gtest_filter=-Gui.Profile*)
