@@ -258,8 +258,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
 
     while (!ctx->closing) {
         nfds_t count = 0;
-        fds[count++] = {ctx->ws.sock, static_cast<short>(POLLIN | (ctx->ws.tx_len ? POLLOUT : 0)),
-                        0};
+        // A full inbox leaves further messages in the socket until the loop has caught up.
+        const short rx = inbox_full(&ctx->inbox) ? 0 : POLLIN;
+        fds[count++] = {ctx->ws.sock, static_cast<short>(rx | (ctx->ws.tx_len ? POLLOUT : 0)), 0};
         // Shells of running steps wake the loop as soon as they print, unless the backend is
         // not taking output (then the tick does not read them either).
         if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX) {

@@ -19,6 +19,7 @@ int inbox_push(inbox_queue *q, const char *text, size_t len) {
     }
     q->tail = e;
     q->count++;
+    q->bytes += len;
     return 0;
 }
 
@@ -27,6 +28,7 @@ static inbox_entry *take_head(inbox_queue *q) {
     q->head = e->next;
     if (!q->head) q->tail = nullptr;
     q->count--;
+    q->bytes -= e->len;
     return e;
 }
 
@@ -52,4 +54,8 @@ void inbox_free(inbox_queue *q) {
         std::free(e);
     }
     std::memset(q, 0, sizeof *q);
+}
+
+bool inbox_full(const inbox_queue *q) {
+    return q->bytes >= INBOX_MAX_BYTES;
 }

@@ -13,10 +13,15 @@ struct inbox_entry {
     char text[];
 };
 
+// The loop stops reading the socket while this much waits, so a backend sending faster than
+// runs can start is slowed by TCP instead of growing the agent's memory.
+constexpr size_t INBOX_MAX_BYTES = 8u << 20;
+
 struct inbox_queue {
     inbox_entry *head;
     inbox_entry *tail;
     size_t count;
+    size_t bytes;  // message bytes queued
 };
 
 // Queues a copy of the message at the end. 0, or -1 when out of memory.
@@ -27,3 +32,5 @@ int inbox_push(inbox_queue *q, const char *text, size_t len);
 size_t inbox_drain(inbox_queue *q, int64_t budget_ms,
                    void (*fn)(void *arg, const char *text, size_t len), void *arg);
 void inbox_free(inbox_queue *q);
+// Whether the queue holds INBOX_MAX_BYTES or more, so no more should be read for now.
+bool inbox_full(const inbox_queue *q);

@@ -40,6 +40,24 @@ TEST(Inbox, HandsOverInOrderAtLeastOnePerTurnAndLosesNothing) {
     inbox_free(&q);
 }
 
+// The queue counts what it holds, so the loop can stop reading the socket at the bound and
+// read again once handing over has brought it below.
+TEST(Inbox, CountsItsBytesAndIsFullAtTheBound) {
+    inbox_queue q{};
+    const std::string big(INBOX_MAX_BYTES - 1, 'x');
+    ASSERT_EQ(inbox_push(&q, big.data(), big.size()), 0);
+    EXPECT_EQ(q.bytes, INBOX_MAX_BYTES - 1);
+    EXPECT_FALSE(inbox_full(&q));
+    ASSERT_EQ(inbox_push(&q, "y", 1), 0);
+    EXPECT_TRUE(inbox_full(&q));
+    std::vector<std::string> got;
+    EXPECT_EQ(inbox_drain(&q, 0, collect, &got), 1u);
+    EXPECT_EQ(q.bytes, 1u);
+    EXPECT_FALSE(inbox_full(&q));
+    inbox_free(&q);
+    EXPECT_EQ(q.bytes, 0u);
+}
+
 // A handler that queues a message while one is handed over (as a reconnect's messages could):
 // it waits behind the ones already queued.
 struct requeue {
