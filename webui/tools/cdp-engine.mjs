@@ -2,6 +2,7 @@
 // one script with nothing of the web UI in it, wrapped as the installer function whose text the
 // panes client sends into browsed pages. The web UI reads that text as the module
 // "virtual:quellmoth-cdp-engine"; the browser tests build it the same way.
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
@@ -41,4 +42,14 @@ export function cdpEnginePlugin() {
       return `export default ${JSON.stringify(source)};`;
     },
   };
+}
+
+//   node tools/cdp-engine.mjs OUT    writes the installer's text to OUT (the native pane tests)
+if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
+  const out = process.argv[2];
+  if (!out) {
+    console.error('usage: node tools/cdp-engine.mjs OUT');
+    process.exit(2);
+  }
+  writeFileSync(out, await buildCdpEngine());
 }
