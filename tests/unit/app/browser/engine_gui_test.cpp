@@ -1,29 +1,22 @@
 // The web UI's in-page CDP engine in a real WebKitGTK pane: the built installer text injected
 // through browser_eval with the panes client's expression and prelude, as the web UI sends them.
+#include "engine_client.h"
 #include "fixture_server.h"
 #include "gui_harness.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 namespace quellmoth::browser::testing {
 namespace {
-
-std::string engine_source() {
-    std::ifstream in(QUELLMOTH_CDP_ENGINE_JS);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class EngineGui : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         server = new FixtureServer();
         harness = new GuiHarness();
-        engine = new std::string(engine_source());
+        engine = new std::string(read_engine_source(QUELLMOTH_CDP_ENGINE_JS));
     }
     static void TearDownTestSuite() {
         delete harness;
@@ -40,39 +33,15 @@ class EngineGui : public ::testing::Test {
                         .ok);
         ASSERT_TRUE(h().wait_load(id, true, 0)) << id;
         pane = id;
+        client = std::make_unique<EngineClient>(h(), id, *engine);
     }
 
-    // One browser_eval: the page's answer, or {"failed": text}.
     nlohmann::json page_eval(const std::string &expr, const std::string &prelude) {
-        nlohmann::json args = {{"id", pane}, {"expr", expr}};
-        if (!prelude.empty()) args["prelude"] = prelude;
-        BrowserReply r = h().call("browser_eval", args);
-        if (!r.ok) return {{"failed", r.value}};
-        nlohmann::json answer = nlohmann::json::parse(r.value.get<std::string>());
-        if (answer.value("ok", false) != true) return {{"failed", answer.value("e", "page error")}};
-        return answer["v"];
+        return client->page_eval(expr, prelude);
     }
-
-    // A CDP method run in the page as the panes client runs it.
     nlohmann::json rpc(const std::string &method,
                        nlohmann::json params = nlohmann::json::object()) {
-        const std::string args = nlohmann::json(method).dump() + "," + params.dump();
-        std::string text;
-        if (method == "Runtime.evaluate") text = params.value("expression", "");
-        if (method == "Runtime.callFunctionOn")
-            text = "(" + params.value("functionDeclaration", "") + ")";
-        std::string prelude;
-        if (!text.empty())
-            prelude = "(window.__qlmPrecompiled||(window.__qlmPrecompiled=new Map)).set(" +
-                      nlohmann::json(text).dump() + ",function(){return (" + text + "\n)})";
-        ++evaluations;
-        nlohmann::json v = page_eval(
-            "window.__quellmothCdp?window.__quellmothCdp(" + args + "):{__qlmNoEngine:1}", prelude);
-        if (v.is_object() && v.contains("__qlmNoEngine")) {
-            ++evaluations;
-            v = page_eval("((" + *engine + ")(),window.__quellmothCdp(" + args + "))", prelude);
-        }
-        return v;
+        return client->rpc(method, std::move(params));
     }
 
     nlohmann::json value(const std::string &expression) {
@@ -110,7 +79,7 @@ class EngineGui : public ::testing::Test {
     static GuiHarness *harness;
     static std::string *engine;
     std::string pane;
-    int evaluations = 0;
+    std::unique_ptr<EngineClient> client;
 };
 
 FixtureServer *EngineGui::server = nullptr;
@@ -120,9 +89,9 @@ std::string *EngineGui::engine = nullptr;
 TEST_F(EngineGui, InstallsOnceAndAnswersTheDomAndRuntime) {
     open("e1", "/page/engine");
     EXPECT_EQ(rpc("DOM.enable"), nlohmann::json::object());
-    EXPECT_EQ(evaluations, 2);
+    EXPECT_EQ(client->evaluations, 2);
     rpc("DOM.getDocument");
-    EXPECT_EQ(evaluations, 3);
+    EXPECT_EQ(client->evaluations, 3);
     EXPECT_NE(rpc("Overlay.highlightNode")
                   .value("failed", "")
                   .find("Overlay.highlightNode is not handled by the Quellmoth shim CDP engine"),
