@@ -5,32 +5,12 @@
 #include "engine_client.h"
 #include "fixture_server.h"
 #include "gui_harness.h"
+#include "pane_bench.h"
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace quellmoth::browser;
 using namespace quellmoth::browser::testing;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-template <class F>
-double median_ms(int n, F call) {
-    std::vector<double> out;
-    for (int i = 0; i < n; ++i) {
-        const auto start = Clock::now();
-        if (!call()) {
-            std::fprintf(stderr, "call %d failed\n", i);
-            std::exit(1);
-        }
-        out.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(out.begin(), out.end());
-    return out[out.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
     gtk_init(&argc, &argv);
@@ -41,14 +21,7 @@ int main(int argc, char **argv) {
     }
     FixtureServer server;
     GuiHarness h(1280, 720);
-    h.call("browser_create", {{"id", "bench"},
-                              {"url", server.url("/page/bench")},
-                              {"bounds", {0, 0, 1280, 720}},
-                              {"visible", true}});
-    if (!h.wait_load("bench", true, 0)) {
-        std::fprintf(stderr, "pane did not load\n");
-        return 1;
-    }
+    if (!open_bench_pane(h, "bench", server.url("/page/bench"))) return 1;
     EngineClient client(h, "bench", engine);
     client.rpc("Runtime.evaluate",
                {{"expression",
@@ -56,14 +29,14 @@ int main(int argc, char **argv) {
                  "`<section aria-label=s${i}><h3>Item ${i}</h3><p>text</p><button>Go</button>"
                  "</section>`).join(''), 0)"}});
 
-    const double bare = median_ms(200, [&] {
+    const double bare = median_ms(time_calls(200, [&] {
         return h.call("browser_eval", {{"id", "bench"}, {"expr", "1"}}).ok;
-    });
-    const double evaluate = median_ms(200, [&] {
+    }));
+    const double evaluate = median_ms(time_calls(200, [&] {
         return client.rpc("Runtime.evaluate", {{"expression", "1"}})["result"]["value"] == 1;
-    });
-    const double tree = median_ms(
-        20, [&] { return client.rpc("Accessibility.getFullAXTree")["nodes"].size() > 2000; });
+    }));
+    const double tree = median_ms(time_calls(
+        20, [&] { return client.rpc("Accessibility.getFullAXTree")["nodes"].size() > 2000; }));
     std::printf("browser_eval of \"1\": median %.3f ms over 200 calls (reference)\n", bare);
     std::printf(
         "Runtime.evaluate through the engine: median %.3f ms over 200 calls (%.2fx the "
