@@ -24,8 +24,19 @@ export function cachedTodo(todoId: string): Todo | undefined {
     .find(([, data]) => data != null)?.[1];
 }
 
+// Writes only the entries the function changed: a write wakes every view of the entry, and a
+// streamed chunk for a message that already exists must not cost a render.
+function patchEntries<T>(queryKey: readonly unknown[], fn: (old: T) => T): void {
+  const qc = queryClient();
+  for (const [key, old] of qc.getQueriesData<T>({ queryKey })) {
+    if (old == null) continue;
+    const next = fn(old);
+    if (next !== old) qc.setQueryData<T>(key, next);
+  }
+}
+
 export function patchTodo(todoId: string, fn: (todo: Todo) => Todo): void {
-  queryClient().setQueriesData<Todo>({ queryKey: trpc.todo.get.queryKey({ todoId }) }, (old) => (old ? fn(old) : old));
+  patchEntries<Todo>(trpc.todo.get.queryKey({ todoId }), fn);
 }
 
 export function patchMessage(todoId: string, messageId: string, fn: (m: Message) => Message): void {
@@ -64,7 +75,7 @@ function isLists(data: unknown): data is TodoLists {
 
 // Rows of the todo in every cached list (the board's pages, a project's lists).
 export function patchTodoRows(todoId: string, fn: (row: TodoRow) => TodoRow): void {
-  queryClient().setQueriesData<TodoLists>({ queryKey: trpc.todo.list.pathKey() }, (old) => {
+  patchEntries<TodoLists>(trpc.todo.list.pathKey(), (old) => {
     if (!isLists(old)) return old;
     let changed = false;
     const pages = old.pages.map((page) => {
@@ -106,7 +117,7 @@ export function addTodoRow(row: TodoRow): void {
 }
 
 export function patchProjects(fn: (projects: Project[]) => Project[]): void {
-  queryClient().setQueryData<Project[]>(trpc.project.list.queryKey(), (old) => (old ? fn(old) : old));
+  patchEntries<Project[]>(trpc.project.list.pathKey(), fn);
 }
 
 export function invalidate(queryKey: readonly unknown[]): void {
