@@ -13,10 +13,12 @@
 //   frontend.push {tab?, userId?, message} a message to one tab, or to every socket of a user
 //   frontend.sent {tab}                   -> {messages: [...]}: what the tab sent (PINGs included)
 //   frontend.wait {tab?, type, count?, ms?} -> {messages}: waits (bounded) until the tab sent that many
-// Other channels use `frontendSocket(state, tabId)` to bind a socket to a todo or project and
-// `frontendPublish(state, filter, message)` to push.
+// Each socket is registered with the model (model/store.js), which binds it to todos and projects
+// and publishes to it.
 import { WebSocketServer } from 'ws';
 import { sessionOf } from './web-auth.js';
+import { modelState } from '../model/index.js';
+import { registerFrontend, unregisterFrontend } from '../model/store.js';
 
 const PATH = '/ws/v1/frontend';
 const MAX_TABS = 256;
@@ -36,19 +38,14 @@ function frontendState(state) {
   return state.frontend;
 }
 
-export function frontendSocket(state, tabId) {
-  const tab = frontendState(state).tabs.get(tabId);
-  return tab && tab.open ? tab : null;
-}
-
 export function frontendPublish(state, filter, message) {
   let n = 0;
   for (const tab of frontendState(state).tabs.values()) {
     if (!tab.open) continue;
     if (filter.tabId && tab.tabId !== filter.tabId) continue;
     if (filter.userId && tab.userId !== filter.userId) continue;
-    if (filter.projectId && !tab.projects.has(filter.projectId)) continue;
-    if (filter.todoId && !tab.todos.has(filter.todoId)) continue;
+    if (filter.projectId && !tab.binding?.projects.has(filter.projectId)) continue;
+    if (filter.todoId && !tab.binding?.todos.has(filter.todoId)) continue;
     tab.ws.send(JSON.stringify(message));
     n++;
   }
@@ -106,10 +103,13 @@ export function attach(ctx) {
       confirmed: false,
       ignorePings: fe.ignorePings,
       sent: previous ? previous.sent : [],
-      todos: new Set(),
-      projects: new Set(),
     };
     if (previous?.open) previous.ws.terminate();
+    // The model binds todos and projects to the tab (todo.subscribe, project.subscribe) and
+    // publishes its changes through it.
+    const store = modelState(ctx.state).store;
+    registerFrontend(store, tabId, { userId: tab.userId, send: (m) => tab.open && ws.send(JSON.stringify(m)) });
+    tab.binding = store.frontends.get(tabId);
     fe.tabs.set(tabId, tab);
     fe.latest = tab;
     ctx.log('frontend socket', tabId);
@@ -131,6 +131,7 @@ export function attach(ctx) {
     });
     ws.on('close', () => {
       tab.open = false;
+      if (store.frontends.get(tabId) === tab.binding) unregisterFrontend(store, tabId);
       wake();
     });
     ws.on('error', () => {});
@@ -146,8 +147,8 @@ export function attach(ctx) {
       kind: t.kind,
       confirmed: t.confirmed,
       open: t.open,
-      todos: [...t.todos],
-      projects: [...t.projects],
+      todos: [...(t.binding?.todos ?? [])],
+      projects: [...(t.binding?.projects ?? [])],
     })),
   }));
   ctx.control('frontend.withholdConfirmation', ({ on }) => {

@@ -24,8 +24,59 @@ export interface BillingInfoResult {
   vatStatus?: string | null;
 }
 
-// The records the realtime layer patches in the cache; the backend's other keys pass through
-// untouched.
+export type TodoStatus =
+  | 'PROPOSED' | 'DISMISSED' | 'TODO' | 'SCHEDULED' | 'PAUSED' | 'POSTPONED' | 'REVIEW_REQUESTED' | 'RUNNING'
+  | 'WAITING_FOR_USER' | 'COMPACTING' | 'STOPPING' | 'READY' | 'READY_CHECKED' | 'DONE' | 'CANCELLED'
+  | 'CANCELLED_CHECKED' | 'ERROR' | 'ERROR_CHECKED' | 'ARCHIVED' | 'DELETED';
+export interface Project {
+  id: string;
+  name: string;
+  ownerId: string;
+  status: 'ACTIVE' | 'ARCHIVED' | 'MARKED_DELETED';
+  isShared?: boolean;
+  createdAt: number;
+  todoCount?: number;
+  memberCount?: number;
+}
+export interface ProjectMember {
+  userId: string;
+  name?: string;
+  email?: string;
+  image?: string | null;
+  role?: string;
+}
+export interface ProjectGroup {
+  id: string;
+  tag: string;
+  name: string;
+  archived: boolean;
+  order: number;
+}
+export interface Todo {
+  id: string;
+  projectId: string;
+  content: string;
+  status: TodoStatus;
+  creatorId?: string;
+  ownerId?: string;
+  agentSettingsId?: string | null;
+  groupTag?: string | null;
+  starred?: boolean;
+  scheduledTimestamp?: number | null;
+  createdAt: number;
+  updatedAt?: number;
+  lastActivityAt: number;
+  messageCount?: number;
+  privateOwnerId?: string | null;
+  contributorIds?: string[];
+  parentTodoId?: string | null;
+  statusRev?: number;
+  autoDone?: boolean;
+}
+// A todo as the board's rows hold it.
+export type TodoRow = Todo;
+// A block of a message and a message of a todo: the keys the realtime layer patches; the
+// backend's other keys pass through untouched.
 export interface Block {
   id: string;
   type?: string;
@@ -49,47 +100,42 @@ export interface Message {
   queued?: boolean;
   [key: string]: unknown;
 }
-export interface TodoRow {
-  id: string;
-  projectId: string;
-  agentSettingsId?: string | null;
-  status: string;
-  content: string;
-  messageCount?: number;
-  groupTag?: string | null;
-  privateOwnerId?: string | null;
-  createdAt?: string | number;
-  lastActivityAt?: string | number;
-  scheduledTimestamp?: number;
-  contributorIds?: string[];
-  parentTodoId?: string | null;
-  statusRev?: number;
-  autoDone?: boolean;
-}
-export interface Todo extends TodoRow {
+// A todo with its last messages, as todo.get and todo.subscribe answer.
+export interface TodoDetail extends Todo {
   messages: Message[];
-  summaries?: { timestamp?: unknown; messageIds?: unknown }[];
 }
 export interface TodoPage {
-  items: TodoRow[];
-  nextCursor?: string | null;
+  items: Todo[];
+  nextCursor: number | null;
 }
-export interface Project {
+export interface AgentSettings {
   id: string;
-  name?: string;
-  todoIds?: string[];
-  [key: string]: unknown;
+  name: string;
+  isDefault?: boolean;
+  isSetupAgent?: boolean;
 }
 export interface Device {
   id: string;
-  status?: string;
+  name: string;
+  status: 'ONLINE' | 'OFFLINE' | 'STOPPED';
   identity?: { sandboxId?: string } | null;
-  [key: string]: unknown;
 }
 export interface Edge {
   id: string;
+  deviceId?: string;
+  name?: string;
   status?: string;
-  [key: string]: unknown;
+}
+export interface SearchHit {
+  todoId: string;
+  projectId?: string;
+  messageId?: string;
+  snippet?: string;
+}
+export interface UnifiedSearchResult {
+  todos: Todo[];
+  hits: SearchHit[];
+  warnings?: string[];
 }
 
 const appRouter = t.router({
@@ -98,6 +144,7 @@ const appRouter = t.router({
   }),
   user: t.router({
     profile: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserProfile),
+    setDefaultProject: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
     updateProjectAgentMapping: t.procedure
       .input(input<{ projectId: string; agentSettingsId: string }>())
       .mutation(() => ({ ok: true })),
@@ -105,37 +152,36 @@ const appRouter = t.router({
   todo: t.router({
     get: t.procedure
       .input(input<{ todoId: string; messageLimit?: number }>())
-      .query(() => ({}) as Todo),
+      .query(() => ({}) as TodoDetail),
     list: t.procedure
-      .input(input<{ projectId: string; agentSettingsId?: string; limit?: number; search?: string; cursor?: string | null }>())
+      .input(input<{ projectId: string; agentSettingsId?: string; limit?: number; search?: string; cursor?: number | null }>())
       .query(() => ({}) as TodoPage),
-    listChildren: t.procedure.input(input<{ todoId: string }>()).query(() => [] as TodoRow[]),
-    subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as Todo),
+    update: t.procedure
+      .input(input<{ todoId: string; content?: string; starred?: boolean; groupTag?: string | null }>())
+      .mutation(() => ({}) as Todo),
+    updateStatus: t.procedure.input(input<{ todoId: string; status: TodoStatus }>()).mutation(() => ({}) as Todo),
+    subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as TodoDetail),
+    listChildren: t.procedure.input(input<{ todoId: string }>()).query(() => [] as Todo[]),
+    searchUnified: t.procedure
+      .input(input<{ query: string; projectId?: string }>())
+      .query(() => ({}) as UnifiedSearchResult),
   }),
   project: t.router({
-    list: t.procedure.input(input<Record<string, never> | void>()).query(() => [] as Project[]),
-    groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
-    surfaces: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
+    members: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectMember[]),
+    groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectGroup[]),
     subscribe: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
+    surfaces: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
   }),
+  // Read by views of later screens; the realtime layer patches or refreshes them.
   comment: t.router({
-    list: t.procedure.input(input<{ todoId: string }>()).query(() => [] as unknown[]),
+    list: t.procedure.input(input<{ todoId: string }>()).query(() => [] as { id: string }[]),
   }),
   context: t.router({
     getSummaries: t.procedure.input(input<{ todoId: string }>()).query(() => [] as unknown[]),
     getContextInfo: t.procedure
       .input(input<{ todoId: string; model?: string }>())
       .query(() => ({}) as { usedTokens?: number; contextWindow?: number; model?: string }),
-  }),
-  device: t.router({
-    list: t.procedure.input(input<Record<string, never> | void>()).query(() => [] as Device[]),
-    cloud: t.procedure.input(input<Record<string, never> | void>()).query(() => null as Device | null),
-  }),
-  edge: t.router({
-    list: t.procedure.input(input<Record<string, never> | void>()).query(() => [] as Edge[]),
-  }),
-  agentSettings: t.router({
-    list: t.procedure.input(input<Record<string, never> | void>()).query(() => [] as unknown[]),
   }),
   businessContext: t.router({
     get: t.procedure.input(input<{ projectId: string }>()).query(() => null as unknown),
@@ -147,17 +193,32 @@ const appRouter = t.router({
     listGrids: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
   }),
   feed: t.router({
-    list: t.procedure.input(input<Record<string, never> | void>()).query(() => [] as unknown[]),
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
     markRead: t.procedure.input(input<{ scope: string; seqs: number[] }>()).mutation(() => ({ ok: true })),
   }),
   activationOffer: t.router({
-    list: t.procedure.input(input<Record<string, never> | void>()).query(() => [] as unknown[]),
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
   }),
   billing: t.router({
-    getUsageStatus: t.procedure.input(input<Record<string, never> | void>()).query(() => ({}) as unknown),
-    getBalance: t.procedure.input(input<Record<string, never> | void>()).query(() => ({}) as unknown),
-    getSubscription: t.procedure.input(input<Record<string, never> | void>()).query(() => ({}) as unknown),
-    getTeams: t.procedure.input(input<Record<string, never> | void>()).query(() => ({}) as unknown),
+    getUsageStatus: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getBalance: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getSubscription: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getTeams: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+  }),
+  agentSettings: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as AgentSettings[]),
+  }),
+  device: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
+    cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
+  }),
+  edge: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
+  }),
+  apiKey: t.router({
+    getDefault: t.procedure
+      .input(input<Record<string, never>>())
+      .query(() => null as { name: string; apiKey: string } | null),
   }),
   settings: t.router({
     getUserSettings: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserSettings),

@@ -3,7 +3,7 @@
 import type { InfiniteData } from '@tanstack/react-query';
 import { queryClient } from '../api/queryClient';
 import { trpc } from '../api/trpc';
-import type { Block, Message, Project, Todo, TodoPage, TodoRow } from '../api/router';
+import type { Block, Message, Project, TodoDetail as Todo, TodoPage, TodoRow } from '../api/router';
 
 export const TODO_MESSAGE_LIMIT = 50;
 
@@ -26,7 +26,7 @@ export function cachedTodo(todoId: string): Todo | undefined {
 
 // Writes only the entries the function changed: a write wakes every view of the entry, and a
 // streamed chunk for a message that already exists must not cost a render.
-function patchEntries<T>(queryKey: readonly unknown[], fn: (old: T) => T): void {
+export function patchEntries<T>(queryKey: readonly unknown[], fn: (old: T) => T): void {
   const qc = queryClient();
   for (const [key, old] of qc.getQueriesData<T>({ queryKey })) {
     if (old == null) continue;

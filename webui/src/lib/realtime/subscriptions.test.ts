@@ -3,16 +3,18 @@ import { FakeWebSocket } from '../../testing/fakeWebSocket';
 import { fakeRpcFetch, type FakeRpc } from '../../testing/fakeRpc';
 import { queryClient } from '../api/queryClient';
 import { trpc } from '../api/trpc';
-import type { Todo } from '../api/router';
+import type { TodoDetail as Todo } from '../api/router';
 import { clearSubscriptions, realtime, resetRealtime, subscribeProject, subscribeTodo, unsubscribeTodo } from './index';
 import { todoKey } from './cache';
 
 const TODO = 'todo-1';
-const snapshot = (status = 'RUNNING'): Todo => ({
+const snapshot = (status: Todo['status'] = 'RUNNING'): Todo => ({
   id: TODO,
   projectId: 'p1',
   status,
   content: 'Write the report',
+  createdAt: 1,
+  lastActivityAt: 1,
   messages: [{ id: 'm1', blocks: [{ id: 'b1', content: 'Hello' }] }],
 });
 
@@ -191,7 +193,7 @@ describe('streamed text', () => {
   it('a status change reaches the todo and its rows in every list', async () => {
     const ws = await ready();
     const listKey = trpc.todo.list.infiniteQueryKey({ projectId: 'p1' });
-    queryClient().setQueryData(listKey, { pages: [{ items: [{ id: TODO, projectId: 'p1', status: 'RUNNING', content: 'x' }], nextCursor: null }], pageParams: [null] });
+    queryClient().setQueryData(listKey, { pages: [{ items: [{ id: TODO, projectId: 'p1', status: 'RUNNING', content: 'x', createdAt: 1, lastActivityAt: 1 }], nextCursor: null }], pageParams: [null] });
     ws.receive({ type: 'todo:status', payload: { todoId: TODO, status: 'DONE', statusRev: 3 } });
     ws.receive({ type: 'todo:status', payload: { todoId: TODO, status: 'RUNNING', statusRev: 2 } });
     const list = queryClient().getQueryData<{ pages: { items: { status: string }[] }[] }>(listKey);

@@ -5,7 +5,7 @@ import { createLogger } from '../logger';
 import { rpc } from '../api/trpc';
 import { queryClient } from '../api/queryClient';
 import { trpc } from '../api/trpc';
-import type { Todo } from '../api/router';
+import type { TodoDetail as Todo } from '../api/router';
 import { errorText, realtime } from './connection';
 import { patchTodoRows, todoKey } from './cache';
 import { opBuffer, streams } from './todoState';
@@ -92,7 +92,7 @@ async function runTodoSubscribe(todoId: string, sub: TodoSub, generation: number
 
 export function applyTodoSnapshot(snapshot: Todo): void {
   queryClient().setQueryData(todoKey(snapshot.id), snapshot);
-  const { messages: _messages, summaries: _summaries, ...row } = snapshot;
+  const { messages: _messages, ...row } = snapshot;
   patchTodoRows(snapshot.id, (old) => ({ ...old, ...row }));
 }
 

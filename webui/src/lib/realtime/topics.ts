@@ -11,6 +11,7 @@ import {
   invalidate,
   invalidateBilling,
   patchBlock,
+  patchEntries,
   patchMessage,
   patchProjects,
   patchTodo,
@@ -61,7 +62,7 @@ function todoRowOf(projectId: string, t: Payload): TodoRow {
     scheduledTimestamp: t.scheduledTimestamp ?? 0,
     contributorIds: t.contributorIds,
     parentTodoId: t.parentTodoId,
-  };
+  } as TodoRow;
 }
 
 function setBlock(p: Payload, fields: Partial<Block>): void {
@@ -100,9 +101,14 @@ export const topicHandlers: Record<string, TopicHandler> = {
     if (!t?.id) return;
     const row = todoRowOf(p.projectId, t);
     addTodoRow(row);
-    patchProjects((projects) =>
-      projects.map((pr: Project) => (pr.id === p.projectId && !(pr.todoIds ?? []).includes(row.id) ? { ...pr, todoIds: [...(pr.todoIds ?? []), row.id] } : pr)),
-    );
+    patchProjects((projects) => {
+      const i = projects.findIndex((pr) => pr.id === p.projectId);
+      const project = projects[i] as (Project & { todoIds?: string[] }) | undefined;
+      if (!project?.todoIds || project.todoIds.includes(row.id)) return projects;
+      const next = projects.slice();
+      next[i] = { ...project, todoIds: [...project.todoIds, row.id] } as Project;
+      return next;
+    });
     if (row.groupTag) invalidate(trpc.project.groups.queryKey({ projectId: p.projectId }));
     if (row.parentTodoId) invalidate(trpc.todo.listChildren.queryKey({ todoId: row.parentTodoId }));
     if (row.status === 'PROPOSED') invalidate(trpc.agentSettings.list.pathKey());
@@ -240,33 +246,35 @@ export const topicHandlers: Record<string, TopicHandler> = {
     if (sb.kind === 'lite') {
       const running = sb.state === 'running';
       let known = false;
-      queryClient().setQueryData<Device[]>(trpc.device.list.queryKey(), (old) =>
-        old?.map((d) => {
-          if (d.identity?.sandboxId !== sb.id) return d;
-          known = true;
-          return { ...d, status: running ? 'ONLINE' : 'OFFLINE' };
-        }),
+      patchEntries<Device[]>(trpc.device.list.pathKey(), (old) =>
+        old.some((d) => d.identity?.sandboxId === sb.id)
+          ? old.map((d) => {
+              if (d.identity?.sandboxId !== sb.id) return d;
+              known = true;
+              return { ...d, status: running ? 'ONLINE' : 'OFFLINE' };
+            })
+          : old,
       );
       if (running && !known) invalidate(trpc.device.list.pathKey());
     }
     if (sb.device_id) invalidate(trpc.device.cloud.pathKey());
   },
   'device:status': (p) => {
-    const cloud = queryClient().getQueryData<Device | null>(trpc.device.cloud.queryKey());
-    if (cloud?.id === p.deviceId) invalidate(trpc.device.cloud.pathKey());
-    queryClient().setQueryData<Device[]>(trpc.device.list.queryKey(), (old) =>
-      upsertById(old, p.deviceId, (d) => (p.deleted ? null : p.device ? { ...d, ...p.device, id: p.deviceId } : d ? { ...d, status: p.status } : null)),
+    const cloud = queryClient().getQueriesData<Device[] | Device | null>({ queryKey: trpc.device.cloud.pathKey() });
+    if (cloud.some(([, d]) => (Array.isArray(d) ? d.some((x) => x.id === p.deviceId) : d?.id === p.deviceId))) invalidate(trpc.device.cloud.pathKey());
+    patchEntries<Device[]>(trpc.device.list.pathKey(), (old) =>
+      upsertById(old, p.deviceId, (d) => (p.deleted ? null : p.device ? ({ ...d, ...p.device, id: p.deviceId } as Device) : d ? { ...d, status: p.status } : null))!,
     );
   },
   'device:tool_output': (p) => deliverToolOutput(p),
   'edge:status': (p) =>
-    queryClient().setQueryData<Edge[]>(trpc.edge.list.queryKey(), (old) =>
-      upsertById(old, p.edgeId, (e) => (p.edge ? { ...e, ...p.edge, id: p.edgeId } : e ? { ...e, status: p.status } : null)),
+    patchEntries<Edge[]>(trpc.edge.list.pathKey(), (old) =>
+      upsertById(old, p.edgeId, (e) => (p.edge ? { ...e, ...p.edge, id: p.edgeId } : e ? { ...e, status: p.status } : null))!,
     ),
   EDGE_CONFIG_UPDATE: (p) => {
     const { edgeId, ...fields } = p;
     const patch = Object.fromEntries(Object.entries(fields).filter(([, v]) => v !== undefined));
-    queryClient().setQueryData<Edge[]>(trpc.edge.list.queryKey(), (old) => upsertById(old, edgeId, (e) => (e ? { ...e, ...patch } : null)));
+    patchEntries<Edge[]>(trpc.edge.list.pathKey(), (old) => upsertById(old, edgeId, (e) => (e ? { ...e, ...patch } : null))!);
   },
   'notification:changed': (p) => {
     invalidate(trpc.feed.list.pathKey());
