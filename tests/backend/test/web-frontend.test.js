@@ -99,3 +99,41 @@ test('controls: withheld confirmation, ignored pings, pushes, what a tab sent, a
     const tabs = (await control('frontend.tabs')).tabs;
     assert.deepEqual(tabs.map((t) => [t.tabId, t.open]), [['a', false], ['b', false]]);
   }));
+
+test('todo.subscribe and project.subscribe bind the socket, which then hears status changes; without a socket "WebSocket connection not found"', () =>
+  withBackend(async ({ control, signIn, open }) => {
+    const { token } = await signIn('newcomer@quellmoth.test');
+    const { projects } = await control('model.seed');
+    const { todos } = await control('model.dump');
+    const todo = todos.find((t) => t.projectId === projects.launch && t.status === 'RUNNING');
+    const rpc = async (tab, path, input) => {
+      const r = await fetch(`${base()}/trpc/cookie/${path}?batch=1`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', authorization: `Bearer ${token}`, 'x-tab-id': tab },
+        body: JSON.stringify({ 0: input }),
+      });
+      return (await r.json())[0];
+    };
+    const base = () => ws.ws.url.replace(/^ws/, 'http').replace(/\/ws\/v1\/frontend.*$/, '');
+    const ws = open(`tabId=tab-a&platform=web&kind=orchestrator&token=${encodeURIComponent(token)}`);
+    assert.equal((await ws.next()).type, 'connected_frontend');
+    assert.match((await rpc('tab-none', 'todo.subscribe', { todoId: todo.id })).error.message, /WebSocket connection not found/);
+    const snap = (await rpc('tab-a', 'todo.subscribe', { todoId: todo.id })).result.data;
+    assert.equal(snap.id, todo.id);
+    assert.ok(Array.isArray(snap.messages));
+    assert.ok((await rpc('tab-a', 'project.subscribe', { projectId: projects.launch })).result);
+    const tab = (await control('frontend.tabs')).tabs.find((t) => t.tabId === 'tab-a');
+    assert.deepEqual([tab.todos, tab.projects], [[todo.id], [projects.launch]]);
+    await control('model.setTodoStatus', { todoId: todo.id, status: 'DONE' });
+    const pushed = await ws.next();
+    assert.deepEqual([pushed.type, pushed.payload.todoId, pushed.payload.status], ['todo:status', todo.id, 'DONE']);
+    ws.ws.terminate();
+    await ws.closed;
+    // The server hears of the cut a moment later: ask until it has (bounded).
+    let bound = 1;
+    for (let i = 0; i < 200 && bound; i++) {
+      bound = (await control('model.dump')).summary.frontends;
+      if (bound) await new Promise((r) => setTimeout(r, 10));
+    }
+    assert.equal(bound, 0, 'a closed socket is no longer bound');
+  }));
