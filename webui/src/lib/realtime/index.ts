@@ -24,6 +24,7 @@ export {
 export { configureRealtime, type RealtimeServices, type ConnectionNotice, type ToastKind } from './services';
 export * from './messageTypes';
 export { packBinaryFrame } from './binaryFrame';
+export { describeSocketUrl } from './socketUrl';
 export { subscribeTodo, unsubscribeTodo, subscribeProject, clearSubscriptions } from './subscriptions';
 export { onAgentFunctionCall } from './dispatch';
 export { reportPresence, presenceSettingChanged, otherFrontends, onPresenceChange, type OtherFrontend } from './presence';
