@@ -35,7 +35,7 @@ describe('dispatch', () => {
       expect(warn.mock.calls.map((c) => c.join(' '))).toEqual(['[realtime] Unknown message type: mystery:thing']);
       expect(queryClient().getQueryCache().getAll()).toHaveLength(0);
       // A payload the handler cannot read: logged with it, and dispatch goes on.
-      queryClient().setQueryData(trpc.todo.get.queryKey({ todoId: 't1', messageLimit: 50 }), { id: 't1', messages: [] });
+      queryClient().setQueryData(trpc.todo.get.queryKey({ todoId: 't1', messageLimit: 50 }), { id: 't1', projectId: 'p', content: 'x', status: 'RUNNING', createdAt: 1, lastActivityAt: 1, messages: [] });
       dispatchMessage({ type: 'todo:msg_queue_update', payload: { todoId: 't1', messageIds: 5, state: 'cancelled' } });
       expect(error.mock.calls[0]?.[0]).toBe('[realtime]');
       expect(error.mock.calls[0]?.[1]).toBe('Handler of todo:msg_queue_update failed:');
