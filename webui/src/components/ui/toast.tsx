@@ -92,6 +92,8 @@ export function Toaster() {
           className="toast"
           type={n.kind === 'error' ? 'foreground' : 'background'}
           duration={n.duration}
+          // Held open by the store: a notice the page dismisses itself survives Escape and swipes.
+          open
           onOpenChange={(open) => {
             if (!open && n.dismissible !== false) dismiss(n.id);
           }}
