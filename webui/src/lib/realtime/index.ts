@@ -30,6 +30,7 @@ export { onAgentFunctionCall } from './dispatch';
 export { reportPresence, presenceSettingChanged, otherFrontends, onPresenceChange, type OtherFrontend } from './presence';
 export { orchestratorWriter, type TurnRef } from './orchestrator';
 export * from './devices';
+export * from './todoCommands';
 export { useRealtimeStatus, useTodoSubscription, useProjectSubscription, type RealtimeStatus } from './hooks';
 
 // Starts the connection (after sign-in); resolves once confirmed, rejects when the first attempt
