@@ -45,6 +45,27 @@ describe('connection attempts', () => {
     expect(notices.at(-1)).toBeNull();
   });
 
+  it.each([
+    ['the connect timer', (ws: FakeWebSocket) => ws.open(), 5_000],
+    ['an early close', (ws: FakeWebSocket) => ws.serverClose(1006), 0],
+  ])('work queued with whenConnected before %s fails the first attempt runs once, at the first confirmation', async (_n, fail, wait) => {
+    const runs: string[] = [];
+    const conn = realtime();
+    conn.whenConnected(() => runs.push('queued'), 'project-subscribe');
+    conn.onReconnect(() => runs.push('reconnect'));
+    fail(FakeWebSocket.latest());
+    await vi.advanceTimersByTimeAsync(wait + 3_000);
+    expect(runs).toEqual([]);
+    FakeWebSocket.latest().confirm();
+    await settle();
+    expect(runs).toEqual(['queued']);
+    FakeWebSocket.latest().serverClose(1006);
+    await settle();
+    FakeWebSocket.latest().confirm();
+    await settle();
+    expect(runs).toEqual(['queued', 'reconnect']);
+  });
+
   it('a close before confirmation waits 3 s; a close after confirmation reconnects at once', async () => {
     void realtime().connect().catch(() => {});
     FakeWebSocket.latest().open();

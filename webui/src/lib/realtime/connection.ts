@@ -51,6 +51,8 @@ export class RealtimeConnection {
   isShowingDisconnectedToast = false;
   hasConnectedBefore = false;
   isServerConfirmed = false;
+  // Kept across failed attempts and closes until the next confirmation runs them: work queued
+  // at page load must not be lost because the first attempt failed (reset alone drops it).
   onConnectedQueue: { fn: () => unknown; label: string }[] = [];
   connectionPromise: Promise<void> | null = null;
   readonly reconnectListeners = new Set<Listener>();
@@ -203,7 +205,6 @@ export class RealtimeConnection {
     const ws = this.socket;
     this.socket = null;
     this.isServerConfirmed = false;
-    this.onConnectedQueue = [];
     if (ws) {
       try {
         ws.close();
@@ -257,7 +258,6 @@ export class RealtimeConnection {
         } catch {
           /* never opened */
         }
-        this.onConnectedQueue = [];
         this.showToast();
         this.setPhase('disconnected');
         this.failAttempt(new Error('WebSocket connection timeout'));
@@ -337,7 +337,6 @@ export class RealtimeConnection {
     this.socket = null;
     this.isServerConfirmed = false;
     this.rejectPending('WebSocket connection reset');
-    this.onConnectedQueue = [];
     this.runListeners(this.closeListeners, 'close');
     this.showToast();
     this.setPhase('disconnected');
