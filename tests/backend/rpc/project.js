@@ -12,6 +12,10 @@ export default ({ t, z, signedIn, empty, store, id, projectFor, frontendFor }) =
       projectFor(ctx.userId, input.projectId);
       return store.groups.get(input.projectId).map((g) => ({ ...g }));
     }),
+    surfaces: signedIn.input(z.object({ projectId: id })).query(({ ctx, input }) => {
+      projectFor(ctx.userId, input.projectId);
+      return [];
+    }),
     subscribe: signedIn.input(z.object({ projectId: id })).mutation(({ ctx, input }) => {
       projectFor(ctx.userId, input.projectId);
       frontendFor(ctx).projects.add(input.projectId);

@@ -50,6 +50,10 @@ export default ({ t, z, signedIn, store, id, projectFor, todoFor, frontendFor })
       frontendFor(ctx).todos.add(input.todoId);
       return withMessages(todo, 50);
     }),
+    listChildren: signedIn.input(z.object({ todoId: id })).query(({ ctx, input }) => {
+      todoFor(ctx.userId, input.todoId);
+      return [...store.todos.values()].filter((x) => x.parentTodoId === input.todoId && x.status !== 'DELETED').sort(newestFirst);
+    }),
     // The unified search: todos whose content, and messages whose text, contain the query.
     searchUnified: signedIn.input(z.object({ query: z.string(), projectId: z.string().optional() })).query(({ ctx, input }) => {
       const q = input.query.trim().toLowerCase();

@@ -4,6 +4,9 @@ import { RouterProvider } from '@tanstack/react-router';
 import { queryClient } from '../lib/api/queryClient';
 import { useTheme } from '../lib/theme';
 import { appRouter } from './router';
+import { installRealtimeServices } from './start/realtimeServices';
+
+installRealtimeServices((to) => void appRouter().navigate({ to }));
 
 export function App() {
   useTheme();

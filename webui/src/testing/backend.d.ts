@@ -13,3 +13,8 @@ declare module '*/tests/backend/contract.js' {
   // Every procedure path of the stand-in's router with the shape of its input.
   export function standInProcedureShapes(): Promise<Record<string, InputShape>>;
 }
+
+// The stand-in's WebSocket client, used where a test needs a plain socket in a page environment.
+declare module '*/tests/backend/node_modules/ws/wrapper.mjs' {
+  export const WebSocket: typeof globalThis.WebSocket;
+}

@@ -66,6 +66,43 @@ export interface Todo {
   createdAt: number;
   updatedAt?: number;
   lastActivityAt: number;
+  messageCount?: number;
+  privateOwnerId?: string | null;
+  contributorIds?: string[];
+  parentTodoId?: string | null;
+  statusRev?: number;
+  autoDone?: boolean;
+}
+// A todo as the board's rows hold it.
+export type TodoRow = Todo;
+// A block of a message and a message of a todo: the keys the realtime layer patches; the
+// backend's other keys pass through untouched.
+export interface Block {
+  id: string;
+  type?: string;
+  parentBlockId?: string | null;
+  status?: string;
+  generationCompleted?: boolean;
+  content?: string;
+  result?: string;
+  originalContent?: string;
+  modifiedContent?: string;
+  initialOriginalContent?: string;
+  [key: string]: unknown;
+}
+export interface Message {
+  id: string;
+  role?: string;
+  userId?: string | null;
+  content?: string;
+  blocks: Block[];
+  streaming?: boolean;
+  queued?: boolean;
+  [key: string]: unknown;
+}
+// A todo with its last messages, as todo.get and todo.subscribe answer.
+export interface TodoDetail extends Todo {
+  messages: Message[];
 }
 export interface TodoPage {
   items: Todo[];
@@ -81,6 +118,7 @@ export interface Device {
   id: string;
   name: string;
   status: 'ONLINE' | 'OFFLINE' | 'STOPPED';
+  identity?: { sandboxId?: string } | null;
 }
 export interface Edge {
   id: string;
@@ -114,7 +152,7 @@ const appRouter = t.router({
   todo: t.router({
     get: t.procedure
       .input(input<{ todoId: string; messageLimit?: number }>())
-      .query(() => ({}) as Todo & { messages: unknown[] }),
+      .query(() => ({}) as TodoDetail),
     list: t.procedure
       .input(input<{ projectId: string; agentSettingsId?: string; limit?: number; search?: string; cursor?: number | null }>())
       .query(() => ({}) as TodoPage),
@@ -122,7 +160,8 @@ const appRouter = t.router({
       .input(input<{ todoId: string; content?: string; starred?: boolean; groupTag?: string | null }>())
       .mutation(() => ({}) as Todo),
     updateStatus: t.procedure.input(input<{ todoId: string; status: TodoStatus }>()).mutation(() => ({}) as Todo),
-    subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as Todo & { messages: unknown[] }),
+    subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as TodoDetail),
+    listChildren: t.procedure.input(input<{ todoId: string }>()).query(() => [] as Todo[]),
     searchUnified: t.procedure
       .input(input<{ query: string; projectId?: string }>())
       .query(() => ({}) as UnifiedSearchResult),
@@ -132,6 +171,39 @@ const appRouter = t.router({
     members: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectMember[]),
     groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectGroup[]),
     subscribe: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
+    surfaces: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
+  }),
+  // Read by views of later screens; the realtime layer patches or refreshes them.
+  comment: t.router({
+    list: t.procedure.input(input<{ todoId: string }>()).query(() => [] as { id: string }[]),
+  }),
+  context: t.router({
+    getSummaries: t.procedure.input(input<{ todoId: string }>()).query(() => [] as unknown[]),
+    getContextInfo: t.procedure
+      .input(input<{ todoId: string; model?: string }>())
+      .query(() => ({}) as { usedTokens?: number; contextWindow?: number; model?: string }),
+  }),
+  businessContext: t.router({
+    get: t.procedure.input(input<{ projectId: string }>()).query(() => null as unknown),
+  }),
+  resource: t.router({
+    getContent: t.procedure.input(input<{ uri: string; projectId: string }>()).query(() => null as unknown),
+  }),
+  hexGrid: t.router({
+    listGrids: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
+  }),
+  feed: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
+    markRead: t.procedure.input(input<{ scope: string; seqs: number[] }>()).mutation(() => ({ ok: true })),
+  }),
+  activationOffer: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
+  }),
+  billing: t.router({
+    getUsageStatus: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getBalance: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getSubscription: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getTeams: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
   }),
   agentSettings: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as AgentSettings[]),
