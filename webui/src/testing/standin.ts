@@ -1,8 +1,6 @@
-// The stand-in backend for tests that need a real peer: its own process on free loopback ports
-// (so a jsdom test can use it too), with its test controls ("POST /__control/<name>") a call
-// away. Stop it in afterAll; it also ends with the test process (its stdin closes).
-import { spawn } from 'node:child_process';
-import path from 'node:path';
+// The stand-in backend for tests that need a real peer: started on free loopback ports, with its
+// test controls ("POST /__control/<name>") a call away. Stop it in afterAll.
+import { startBackend } from '../../../tests/backend/server.js';
 
 export interface StandIn {
   base: string;
@@ -12,34 +10,8 @@ export interface StandIn {
   close(): Promise<void>;
 }
 
-// Vitest's root is webui/ (under jsdom, import.meta.url is not a file address).
-const SERVER = path.resolve(process.cwd(), '../tests/backend/server.js');
-
-function launch(lifetimeSeconds: number): Promise<{ port: number; stop(): Promise<void> }> {
-  const child = spawn(process.execPath, [SERVER, '--lifetime', String(lifetimeSeconds)], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.once('error', reject);
-    void exited.then(() => reject(new Error(`stand-in exited before it was ready: ${out}`)));
-    child.stdout!.on('data', (chunk: Buffer) => {
-      out += chunk.toString();
-      const ready = /^READY (.*)$/m.exec(out);
-      if (!ready) return;
-      const { port } = JSON.parse(ready[1]!) as { port: number };
-      resolve({
-        port,
-        async stop() {
-          child.kill('SIGTERM');
-          await exited;
-        },
-      });
-    });
-  });
-}
-
 export async function startStandIn(lifetimeSeconds = 120): Promise<StandIn> {
-  const backend = await launch(lifetimeSeconds);
+  const backend = await startBackend({ lifetime: lifetimeSeconds });
   const base = `http://127.0.0.1:${backend.port}`;
   async function control<T = unknown>(name: string, body: unknown = {}): Promise<T> {
     const res = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
@@ -59,6 +31,6 @@ export async function startStandIn(lifetimeSeconds = 120): Promise<StandIn> {
       });
       return res.headers.get('set-auth-token') ?? '';
     },
-    close: () => backend.stop(),
+    close: () => backend.close(),
   };
 }

@@ -3,7 +3,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { cleanup, waitFor } from '@testing-library/react';
 import { installFakeNative } from '../../testing/fakeNative';
 import { renderWithProviders } from '../../testing/render';
-import { startStandIn, type StandIn } from '../../testing/standin';
+import { startStandInProcess } from '../../testing/standinProcess';
+import type { StandIn } from '../../testing/standin';
 import { setApiBase } from '../../lib/api/settings';
 import { storeBearerToken } from '../../lib/api/bearer';
 import { DataProvider } from './DataProvider';
@@ -30,7 +31,7 @@ const paths = async () => (await standIn.control<{ calls: { path: string }[] }>(
 
 beforeAll(async () => {
   installFakeNative();
-  standIn = await startStandIn();
+  standIn = await startStandInProcess();
   setApiBase(standIn.base);
   storeBearerToken(await standIn.signIn('newcomer@quellmoth.test'));
 });

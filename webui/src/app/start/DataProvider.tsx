@@ -5,12 +5,15 @@ import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { createLogger } from '../../lib/logger';
 import { isEmbedded } from '../../lib/desktop/setting';
 import { postToParent } from '../../lib/postMessage';
-import { projectListQuery, type RealtimeLink } from '../../features/projects';
+import { projectListQuery } from '../../features/projects';
+import type { RealtimeConnection } from '../../lib/realtime';
 import { agentSettingsListQuery, defaultApiKeyQuery } from '../../features/agents';
 import { deviceListQuery, edgeListQuery } from '../../features/devices';
 import { useWindowTitleUpdater } from './windowTitle';
 
 const log = createLogger('data');
+
+export type RealtimeLink = Pick<RealtimeConnection, 'connect' | 'onReconnect'>;
 
 // Fresh from the backend, whatever the cache holds.
 function fetchDevicesAndEdges(qc: QueryClient) {

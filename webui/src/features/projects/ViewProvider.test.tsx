@@ -1,38 +1,29 @@
 // The view provider against the stand-in backend: the project it loads, subscribes and drops.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, screen, waitFor } from '@testing-library/react';
+import { cleanup, screen } from '@testing-library/react';
 import { createRootRoute, createRoute, Outlet, useParams, useRouterState } from '@tanstack/react-router';
 import { installFakeNative } from '../../testing/fakeNative';
 import { renderRoute } from '../../testing/render';
-import { startStandIn, type StandIn } from '../../testing/standin';
+import { startStandInProcess } from '../../testing/standinProcess';
+import type { StandIn } from '../../testing/standin';
 import { setApiBase } from '../../lib/api/settings';
 import { storeBearerToken } from '../../lib/api/bearer';
 import { useAuthStore } from '../auth';
 import { ViewProvider } from './ViewProvider';
 import { useViewStore } from './viewStore';
-import type { RealtimeLink } from './realtimeLink';
 
 let standIn: StandIn;
 let seed: { users: { id: string }[]; projects: { launch: string; personal: string } };
 
-// A connection the test confirms by hand: queued work runs on `confirm`, listeners on `reconfirm`.
-function fakeRealtime() {
-  const queued: (() => void)[] = [];
-  const listeners = new Set<() => void>();
-  const link: RealtimeLink & { confirm(): void; reconfirm(): void } = {
-    connect: () => Promise.resolve(),
-    whenConnected: (fn) => void queued.push(fn),
-    onReconnect: (fn) => {
-      listeners.add(fn);
-      return () => listeners.delete(fn);
-    },
-    confirm: () => queued.splice(0).forEach((f) => f()),
-    reconfirm: () => listeners.forEach((f) => f()),
-  };
-  return link;
-}
-
-let realtime = fakeRealtime();
+// The realtime layer's own tests cover the subscription over the socket; here it is who asks.
+const subscriptions = vi.hoisted(() => ({ held: new Map<string, number>(), made: [] as string[] }));
+vi.mock('../../lib/realtime', () => ({
+  subscribeProject: (projectId: string) => {
+    subscriptions.made.push(projectId);
+    subscriptions.held.set(projectId, (subscriptions.held.get(projectId) ?? 0) + 1);
+    return () => subscriptions.held.set(projectId, subscriptions.held.get(projectId)! - 1);
+  },
+}));
 
 function Probe() {
   const params = useParams({ strict: false }) as { viewId?: string; todoId?: string };
@@ -41,7 +32,7 @@ function Probe() {
   const onTodoPath = path.startsWith('/t/');
   return (
     <>
-      <ViewProvider address={{ viewId: params.viewId ?? null, todoId: params.todoId ?? null, onTodoPath }} realtime={realtime} />
+      <ViewProvider address={{ viewId: params.viewId ?? null, todoId: params.todoId ?? null, onTodoPath }} />
       <p>path {path}</p>
       <p>
         view {projectId ?? 'none'} {status}
@@ -57,12 +48,9 @@ const routeTree = rootRoute.addChildren([
   createRoute({ getParentRoute: () => rootRoute, path: '/t/$todoId', component: Probe }),
 ]);
 
-const subscribeCalls = async () =>
-  (await standIn.control<{ calls: { path: string; input: unknown }[] }>('web.calls')).calls.filter((c) => c.path === 'project.subscribe');
-
 beforeAll(async () => {
   installFakeNative();
-  standIn = await startStandIn();
+  standIn = await startStandInProcess();
   setApiBase(standIn.base);
   seed = await standIn.control('model.seed');
   storeBearerToken(await standIn.signIn('newcomer@quellmoth.test'));
@@ -74,21 +62,20 @@ afterEach(() => {
   useViewStore.setState({ projectId: null, status: 'idle' });
 });
 beforeEach(async () => {
-  realtime = fakeRealtime();
+  subscriptions.made.length = 0;
   await standIn.control('web.reset');
   await standIn.control('model.clearFaults');
 });
 
 describe('the view provider', () => {
-  it('loads the default project, subscribes once connected and again on every reconnection', async () => {
-    await renderRoute('/', { routeTree });
+  it('loads the default project, then holds its subscription until the view moves on', async () => {
+    const { router } = await renderRoute('/', { routeTree });
     await screen.findByText(`view ${seed.projects.launch} ready`);
-    expect(await subscribeCalls()).toEqual([]);
-    realtime.confirm();
-    await waitFor(async () => expect(await subscribeCalls()).toHaveLength(1));
-    realtime.reconfirm();
-    await waitFor(async () => expect(await subscribeCalls()).toHaveLength(2));
-    expect((await subscribeCalls())[1]!.input).toEqual({ projectId: seed.projects.launch });
+    expect(subscriptions.made).toEqual([seed.projects.launch]);
+    await router.navigate({ to: '/$viewId', params: { viewId: seed.projects.personal } });
+    await screen.findByText(`view ${seed.projects.personal} ready`);
+    expect(subscriptions.held.get(seed.projects.launch)).toBe(0);
+    expect(subscriptions.held.get(seed.projects.personal)).toBe(1);
   });
 
   it("takes a /t/ address's project from its todo", async () => {
@@ -112,6 +99,7 @@ describe('the view provider', () => {
       await screen.findByText(new RegExp(`^path /${seed.projects.launch}/?$`), {}, { timeout: 20_000 });
       const list = queryClient.getQueryData<{ id: string }[]>([['project', 'list'], { input: {}, type: 'query' }]);
       expect(list?.map((p) => p.id)).toEqual([seed.projects.launch]);
+      expect(subscriptions.made).not.toContain(seed.projects.personal);
     } finally {
       vi.useRealTimers();
     }

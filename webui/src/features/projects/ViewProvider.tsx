@@ -1,16 +1,16 @@
-// Loads the project the address names and keeps this page subscribed to its realtime messages.
+// Loads the project the address names and, once loaded, keeps this page subscribed to its realtime
+// messages (the realtime layer makes the subscription on every confirmation of its socket).
 import { useEffect, type ReactNode } from 'react';
 import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useRouter } from '@tanstack/react-router';
 import { createLogger } from '../../lib/logger';
+import { subscribeProject } from '../../lib/realtime';
 import type { Project } from '../../lib/api/router';
 import { useAuthStore } from '../auth';
 import { useTodo, todoListQuery } from '../todos';
 import { projectListQuery } from './api/projectList';
 import { projectMembersQuery } from './api/projectMembers';
 import { projectGroupsQuery } from './api/projectGroups';
-import { subscribeProject } from './api/subscribeProject';
-import type { RealtimeLink } from './realtimeLink';
 import { defaultProjectId, dropsProject, fallbackPath } from './resolveView';
 import { withServerRetry } from './serverRetry';
 import { useViewStore } from './viewStore';
@@ -34,7 +34,7 @@ export function loadProject(qc: QueryClient, projectId: string) {
   ]);
 }
 
-export function ViewProvider({ address, realtime, children }: { address: ViewAddress; realtime: RealtimeLink; children?: ReactNode }) {
+export function ViewProvider({ address, children }: { address: ViewAddress; children?: ReactNode }) {
   const qc = useQueryClient();
   const router = useRouter();
   const appUser = useAuthStore((s) => s.appUser);
@@ -50,18 +50,13 @@ export function ViewProvider({ address, realtime, children }: { address: ViewAdd
       return;
     }
     let gone = false;
-    let removeReconnect: (() => void) | null = null;
-    const subscribe = () => {
-      if (gone) return;
-      subscribeProject(projectId).catch((e: unknown) => log.error('Project subscription failed:', e));
-    };
+    let release: (() => void) | null = null;
     setView(projectId, 'loading');
     withServerRetry(() => loadProject(qc, projectId)).then(
       () => {
         if (gone) return;
         setView(projectId, 'ready');
-        realtime.whenConnected(subscribe, 'project-subscribe');
-        removeReconnect = realtime.onReconnect(subscribe);
+        release = subscribeProject(projectId);
       },
       async (e: unknown) => {
         if (gone) return;
@@ -77,7 +72,7 @@ export function ViewProvider({ address, realtime, children }: { address: ViewAdd
     );
     return () => {
       gone = true;
-      removeReconnect?.();
+      release?.();
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [projectId]);

@@ -5,4 +5,3 @@ export { projectGroupsQuery, useProjectGroups } from './api/projectGroups';
 export { ViewProvider, loadProject, type ViewAddress } from './ViewProvider';
 export { useViewStore, type ViewStatus } from './viewStore';
 export { withServerRetry, serverRetryDelay, SERVER_RETRIES } from './serverRetry';
-export type { RealtimeLink } from './realtimeLink';
