@@ -7,7 +7,7 @@ import { create } from 'zustand';
 export const ERROR_TOAST_MS = 10_000;
 export const NOTICE_TOAST_MS = 4_000;
 
-type Kind = 'error' | 'success' | 'info';
+type Kind = 'error' | 'warning' | 'success' | 'info';
 
 interface Notice {
   id: number;
@@ -37,6 +37,10 @@ export function showError(title: string, text?: string): void {
 
 export function showSuccess(title: string, text?: string): void {
   useToastStore.getState().add({ kind: 'success', title, text, duration: NOTICE_TOAST_MS });
+}
+
+export function showWarning(title: string, text?: string): void {
+  useToastStore.getState().add({ kind: 'warning', title, text, duration: NOTICE_TOAST_MS });
 }
 
 export function showInfo(title: string, text?: string): void {

@@ -24,7 +24,45 @@ export interface BillingInfoResult {
   vatStatus?: string | null;
 }
 
+export interface Project {
+  id: string;
+  name: string;
+}
+
+export interface ClaimPreview {
+  seedProjectId: string;
+  name?: string | null;
+  gift?: unknown;
+  activationPackage?: unknown;
+}
+export interface Share {
+  id: string;
+  text: string;
+}
+export interface TodoTemplate {
+  id: string;
+  name: string;
+  description?: string | null;
+  body?: string | null;
+  requirements?: string[];
+}
+
 const appRouter = t.router({
+  claim: t.router({
+    preview: t.procedure.input(input<{ token: string }>()).query(() => ({}) as ClaimPreview),
+    redeem: t.procedure.input(input<{ token: string }>()).mutation(() => ({}) as { newProjectId: string }),
+  }),
+  project: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
+  }),
+  share: t.router({
+    get: t.procedure.input(input<{ id: string }>()).query(() => ({}) as Share),
+  }),
+  todoRegistry: t.router({
+    listTemplates: t.procedure
+      .input(input<{ category: string }>())
+      .query(() => [] as TodoTemplate[]),
+  }),
   enroll: t.router({
     mint: t.procedure.input(input<Record<string, never>>()).mutation(() => ({ token: '' })),
   }),
@@ -37,7 +75,7 @@ const appRouter = t.router({
   todo: t.router({
     get: t.procedure
       .input(input<{ todoId: string; messageLimit?: number }>())
-      .query(() => ({}) as { id: string; messages: unknown[] }),
+      .query(() => ({}) as { id: string; projectId?: string | null; messages: unknown[] }),
   }),
   settings: t.router({
     getUserSettings: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserSettings),
