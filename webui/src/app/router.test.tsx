@@ -1,7 +1,7 @@
 // The route tree's guards, and the rule that a loader and its component share one set of query
 // options: the loader fills the cache, the component reads it without a second request.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, screen } from '@testing-library/react';
+import { cleanup, screen, within } from '@testing-library/react';
 import { createMemoryHistory, createRootRouteWithContext, createRoute } from '@tanstack/react-router';
 import { useSuspenseQuery } from '@tanstack/react-query';
 import { trpc } from '../lib/api/trpc';
@@ -9,6 +9,7 @@ import { queryClient } from '../lib/api/queryClient';
 import { renderRoute } from '../testing/render';
 import { createAppRouter } from './router';
 import type { RouterContext } from './routes/root';
+import { RouteError } from './routes/RouteError';
 
 const TODO = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 
@@ -95,6 +96,29 @@ describe('route guards', () => {
     await renderRoute('/a/b/c/d', { queryClient: queryClient() });
     expect(await screen.findByRole('heading', { name: 'This TODO doesn’t exist yet' })).toBeTruthy();
     expect(screen.getByRole('link', { name: 'Back to home' }).getAttribute('href')).toBe('/');
+  });
+});
+
+describe('route error', () => {
+  it('shows what failed, with Reload and Back to home', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const root = createRootRouteWithContext<RouterContext>()();
+    const page = createRoute({
+      getParentRoute: () => root,
+      path: '/',
+      loader: () => {
+        throw new Error('The todo list could not be read');
+      },
+      errorComponent: RouteError,
+    });
+    await renderRoute('/', { routeTree: root.addChildren([page]) });
+    const alert = await screen.findByRole('alert');
+    expect(within(alert).getByRole('heading', { name: 'This page didn’t load' })).toBeTruthy();
+    expect(alert.textContent).toContain('Something broke on our side. Reloading usually fixes it.');
+    expect(alert.textContent).toContain('The todo list could not be read');
+    expect(within(alert).getByRole('button', { name: 'Reload' })).toBeTruthy();
+    expect(within(alert).getByRole('button', { name: 'Back to home' })).toBeTruthy();
+    vi.restoreAllMocks();
   });
 });
 
