@@ -24,9 +24,80 @@ export interface BillingInfoResult {
   vatStatus?: string | null;
 }
 
+export type TodoStatus =
+  | 'PROPOSED' | 'DISMISSED' | 'TODO' | 'SCHEDULED' | 'PAUSED' | 'POSTPONED' | 'REVIEW_REQUESTED' | 'RUNNING'
+  | 'WAITING_FOR_USER' | 'COMPACTING' | 'STOPPING' | 'READY' | 'READY_CHECKED' | 'DONE' | 'CANCELLED'
+  | 'CANCELLED_CHECKED' | 'ERROR' | 'ERROR_CHECKED' | 'ARCHIVED' | 'DELETED';
 export interface Project {
   id: string;
   name: string;
+  ownerId: string;
+  status: 'ACTIVE' | 'ARCHIVED' | 'MARKED_DELETED';
+  isShared?: boolean;
+  createdAt: number;
+  todoCount?: number;
+  memberCount?: number;
+}
+export interface ProjectMember {
+  userId: string;
+  name?: string;
+  email?: string;
+  image?: string | null;
+  role?: string;
+}
+export interface ProjectGroup {
+  id: string;
+  tag: string;
+  name: string;
+  archived: boolean;
+  order: number;
+}
+export interface Todo {
+  id: string;
+  projectId: string;
+  content: string;
+  status: TodoStatus;
+  creatorId?: string;
+  ownerId?: string;
+  agentSettingsId?: string | null;
+  groupTag?: string | null;
+  starred?: boolean;
+  scheduledTimestamp?: number | null;
+  createdAt: number;
+  updatedAt?: number;
+  lastActivityAt: number;
+}
+export interface TodoPage {
+  items: Todo[];
+  nextCursor: number | null;
+}
+export interface AgentSettings {
+  id: string;
+  name: string;
+  isDefault?: boolean;
+  isSetupAgent?: boolean;
+}
+export interface Device {
+  id: string;
+  name: string;
+  status: 'ONLINE' | 'OFFLINE' | 'STOPPED';
+}
+export interface Edge {
+  id: string;
+  deviceId?: string;
+  name?: string;
+  status?: string;
+}
+export interface SearchHit {
+  todoId: string;
+  projectId?: string;
+  messageId?: string;
+  snippet?: string;
+}
+export interface UnifiedSearchResult {
+  todos: Todo[];
+  hits: SearchHit[];
+  warnings?: string[];
 }
 
 export interface ClaimPreview {
@@ -52,9 +123,6 @@ const appRouter = t.router({
     preview: t.procedure.input(input<{ token: string }>()).query(() => ({}) as ClaimPreview),
     redeem: t.procedure.input(input<{ token: string }>()).mutation(() => ({}) as { newProjectId: string }),
   }),
-  project: t.router({
-    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
-  }),
   share: t.router({
     get: t.procedure.input(input<{ id: string }>()).query(() => ({}) as Share),
   }),
@@ -68,6 +136,7 @@ const appRouter = t.router({
   }),
   user: t.router({
     profile: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserProfile),
+    setDefaultProject: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
     updateProjectAgentMapping: t.procedure
       .input(input<{ projectId: string; agentSettingsId: string }>())
       .mutation(() => ({ ok: true })),
@@ -75,7 +144,39 @@ const appRouter = t.router({
   todo: t.router({
     get: t.procedure
       .input(input<{ todoId: string; messageLimit?: number }>())
-      .query(() => ({}) as { id: string; projectId?: string | null; messages: unknown[] }),
+      .query(() => ({}) as Todo & { messages: unknown[] }),
+    list: t.procedure
+      .input(input<{ projectId: string; agentSettingsId?: string; limit?: number; search?: string; cursor?: number | null }>())
+      .query(() => ({}) as TodoPage),
+    update: t.procedure
+      .input(input<{ todoId: string; content?: string; starred?: boolean; groupTag?: string | null }>())
+      .mutation(() => ({}) as Todo),
+    updateStatus: t.procedure.input(input<{ todoId: string; status: TodoStatus }>()).mutation(() => ({}) as Todo),
+    subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as Todo & { messages: unknown[] }),
+    searchUnified: t.procedure
+      .input(input<{ query: string; projectId?: string }>())
+      .query(() => ({}) as UnifiedSearchResult),
+  }),
+  project: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
+    members: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectMember[]),
+    groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectGroup[]),
+    subscribe: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
+  }),
+  agentSettings: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as AgentSettings[]),
+  }),
+  device: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
+    cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
+  }),
+  edge: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
+  }),
+  apiKey: t.router({
+    getDefault: t.procedure
+      .input(input<Record<string, never>>())
+      .query(() => null as { name: string; apiKey: string } | null),
   }),
   settings: t.router({
     getUserSettings: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserSettings),
