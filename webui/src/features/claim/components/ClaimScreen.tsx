@@ -28,7 +28,9 @@ export function ClaimScreen({ token }: { token: string }) {
     return (
       <main className="status-screen" role="alert">
         <h1>This claim link is invalid, expired, or already used.</h1>
-        <Link to="/todos">Go to your TODOs</Link>
+        <Link to="/todos" className="button">
+          Go to your TODOs
+        </Link>
       </main>
     );
   }

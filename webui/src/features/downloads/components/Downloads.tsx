@@ -62,7 +62,7 @@ export function DownloadsFrame({ children }: { children: ReactNode }) {
   return (
     <div className="downloads-frame">
       <nav className="downloads-nav" aria-label="Downloads">
-        <Link to="/downloads" className="downloads-home">
+        <Link to="/downloads" className="downloads-home" activeOptions={{ exact: true }}>
           All downloads
         </Link>
         {CLIENTS.map((c) => (
