@@ -26,7 +26,7 @@ const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
-function MainContent({ ws, claiming, greetingText }: { ws: WorkspaceState; claiming: boolean; greetingText: string }) {
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
   return null;
@@ -91,9 +91,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
   return (
     <>
       {/* The main layout (sidebar, board header, prompt dock) takes this place when it lands. */}
-      <AppShell>
-        <MainContent ws={ws} claiming={!!claim} greetingText={greeting(user)} />
-      </AppShell>
+      <AppShell>{mainContent(ws, !!claim, greeting(user))}</AppShell>
       <ClaimDialog />
       {children}
     </>
