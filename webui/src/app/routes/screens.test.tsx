@@ -109,6 +109,13 @@ describe('claim link', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it("shows the backend's project name as text, never as markup", async () => {
+    const name = '<img src=x onerror="window.__owned=1">';
+    await open('/claim/tok1', { 'claim.preview': () => ({ seedProjectId: SEED, name }) });
+    const dialog = await screen.findByRole('dialog', { name: `Claim ${name}` });
+    expect(dialog.querySelector('img')).toBeNull();
+  });
+
   it('a failed claim keeps the dialog and says why', async () => {
     await open('/claim/tok1', {
       'claim.preview': () => ({ seedProjectId: SEED }),
