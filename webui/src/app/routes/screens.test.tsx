@@ -79,6 +79,28 @@ describe('landing or application', () => {
   });
 });
 
+describe('a todo address', () => {
+  const TODO = '9d8c7b6a-5f4e-4d3c-8b2a-1f0e9d8c7b6a';
+  it.each([
+    ["the user's own project: the shell, over that project", [{ id: SEED, name: 'Launch' }], 'shell'],
+    ["someone else's project: the todo alone", [{ id: NEW_PROJECT, name: 'Mine' }], 'guest'],
+  ])('%s', async (_n, projects, want) => {
+    const { container } = await open(`/t/${TODO}`, { 'todo.get': () => ({ id: TODO, projectId: SEED, messages: [] }), 'project.list': () => projects });
+    if (want === 'shell') {
+      await waitFor(() => expect(container.querySelector('.app-shell')).toBeTruthy());
+      await waitFor(() => expect(useWorkspaceStore.getState().activeViewId).toBe(SEED));
+    } else {
+      await waitFor(() => expect(container.querySelector('.guest-todo')).toBeTruthy());
+      expect(container.querySelector('.app-shell')).toBeNull();
+    }
+  });
+
+  it('a todo that fails to load still shows the shell', async () => {
+    const { container } = await open(`/t/${TODO}`, { 'todo.get': () => { throw rpcError('NOT_FOUND', 404); } });
+    await waitFor(() => expect(container.querySelector('.app-shell')).toBeTruthy());
+  });
+});
+
 describe('claim link', () => {
   it('shows "Loading project…" while the preview is pending', async () => {
     await open('/claim/tok1', { 'claim.preview': never });
