@@ -10,8 +10,11 @@
 //   model.delay {path, ms, times?}    -> the next calls of a procedure answer after ms
 //   model.clearFaults                 -> removes every fail and delay
 //   model.dump                        -> the store's records, for assertions
+//   model.addClaim {seedProjectId?, name?} -> {token}: a fresh claim link (default: the starter
+//                                        project); the seed's is "claim-newsletter"
+//   model.addShare {text}             -> {id}: a shared prompt
 import { modelState, seedModel } from '../model/index.js';
-import { TODO_STATUSES, publish, setTodoStatus, storeSummary } from '../model/store.js';
+import { TODO_STATUSES, addClaim, addShare, publish, setTodoStatus, storeSummary } from '../model/store.js';
 import { webAuthState } from './web-auth.js';
 
 const times = (n) => (n === undefined ? 1 : n === 'always' ? Infinity : Number(n));
@@ -23,8 +26,18 @@ export async function attach(ctx) {
 
   ctx.control('model.seed', () => ({
     users: seeded.users,
-    projects: { launch: seeded.ids.launch.id, personal: seeded.ids.personal.id },
+    projects: { launch: seeded.ids.launch.id, personal: seeded.ids.personal.id, starter: seeded.ids.starter.id },
+    links: { claimToken: seeded.ids.claim.token, shareId: seeded.ids.share.id, templateIds: seeded.ids.templates.map((t) => t.id) },
   }));
+  ctx.control('model.addClaim', ({ seedProjectId = seeded.ids.starter.id, name } = {}) => {
+    const project = s.projects.get(seedProjectId);
+    if (!project) throw new Error(`no project ${seedProjectId}`);
+    return { token: addClaim(s, { seedProjectId, name: name ?? project.name }).token };
+  });
+  ctx.control('model.addShare', ({ text }) => {
+    if (typeof text !== 'string' || !text) throw new Error('a share needs text');
+    return { id: addShare(s, { text }).id };
+  });
   ctx.control('model.push', ({ message, ...audience }) => {
     if (!message || typeof message.type !== 'string') throw new Error('message needs a type');
     return { delivered: publish(s, message, audience) };

@@ -1,6 +1,6 @@
 // The data a newcomer signs in to: two users (the known one and a teammate), a shared project with
 // a populated board and a personal one, an agent, a device with its edge, an API key, settings.
-import { addGroup, addMember, addMessage, addProject, addTodo, newId, profileOf } from './store.js';
+import { addClaim, addGroup, addMember, addMessage, addProject, addShare, addTodo, newId, profileOf } from './store.js';
 
 export const SEED_USER = { email: 'newcomer@quellmoth.test', name: 'Nova Newcomer' };
 export const SEED_TEAMMATE = { email: 'teammate@quellmoth.test', name: 'Tomas Teammate' };
@@ -86,5 +86,26 @@ export function seedStore(s, users, now = Date.now()) {
   s.edges.set(edge.id, edge);
   s.apiKeys.set(me.id, [{ name: 'default', key: `qm_${newId().replaceAll('-', '')}`, isDefault: true, createdAt: ago(240) }]);
 
-  return { launch, personal, agent, device, edge };
+  // A starter project of the teammate's, offered through a claim link; a shared prompt; templates.
+  const starter = addProject(s, { ownerId: mate.id, ownerName: mate.name, ownerEmail: mate.email, name: 'Starter: newsletter' });
+  addGroup(s, starter.id, { tag: 'Setup' });
+  for (const content of ['Pick a newsletter tool and create the list', 'Write the welcome e-mail', 'Add a sign-up form to the website']) {
+    addTodo(s, { projectId: starter.id, content, status: 'TODO', creatorId: mate.id, groupTag: 'Setup' });
+  }
+  const claim = addClaim(s, { seedProjectId: starter.id, name: starter.name, token: 'claim-newsletter' });
+  const share = addShare(s, { text: 'Find five podcasts about indie software and draft a pitch for each', createdBy: mate.id });
+  const templates = [
+    {
+      id: 'competitor-pricing',
+      name: 'Competitor pricing review',
+      description: 'Compare the pricing pages of your closest competitors',
+      category: 'research',
+      body: 'You compare pricing pages carefully and cite every figure.\n\n## Your task:\nReview the pricing of three competitors and summarise it in a table.\n\n## Steps:\n1. Find each pricing page\n2. Note plans and prices\n\n## Output:\nA table and three takeaways.',
+      requirements: ['browser'],
+    },
+    { id: 'weekly-report', name: 'Weekly report', description: 'Summarise what happened this week', category: 'writing', body: '', requirements: [] },
+  ];
+  for (const t of templates) s.templates.set(t.id, t);
+
+  return { launch, personal, agent, device, edge, starter, claim, share, templates };
 }

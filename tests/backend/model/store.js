@@ -26,6 +26,9 @@ export function createStore() {
     devices: new Map(), // deviceId -> device
     edges: new Map(), // edgeId -> edge
     apiKeys: new Map(), // userId -> [{name, key, isDefault, createdAt}]
+    claims: new Map(), // token -> {token, seedProjectId, name, gift, activationPackage, redeemedBy}
+    shares: new Map(), // shareId -> {id, text, createdBy, createdAt}
+    templates: new Map(), // templateId -> {id, name, description, body, category, requirements}
     // Frontend connections: the realtime channel registers each confirmed tab here.
     frontends: new Map(), // tabId -> {userId, send(message), projects:Set, todos:Set}
     publishListeners: new Set(),
@@ -99,6 +102,32 @@ export function addMessage(s, todoId, { role, content, blocks = [], createdAt = 
   return message;
 }
 
+// A claim link to a copy of `seedProjectId`; usable once.
+export function addClaim(s, { seedProjectId, name = null, gift = null, activationPackage = null, token = `clm_${crypto.randomBytes(12).toString('base64url')}` }) {
+  const claim = { token, seedProjectId, name, gift, activationPackage, redeemedBy: null };
+  s.claims.set(token, claim);
+  return claim;
+}
+
+// The claimer's own copy of the seed project, with its groups and its todos (not yet started).
+// Null when the link is unknown or used.
+export function redeemClaim(s, token, user) {
+  const claim = s.claims.get(token);
+  const seed = claim && s.projects.get(claim.seedProjectId);
+  if (!claim || claim.redeemedBy || !seed) return null;
+  claim.redeemedBy = user.id;
+  const copy = addProject(s, { ownerId: user.id, ownerName: user.name, ownerEmail: user.email, name: seed.name });
+  for (const g of s.groups.get(seed.id) ?? []) addGroup(s, copy.id, { tag: g.tag, name: g.name, archived: g.archived });
+  for (const t of todosOf(s, seed.id)) addTodo(s, { projectId: copy.id, content: t.content, status: 'TODO', creatorId: user.id, groupTag: t.groupTag });
+  return copy;
+}
+
+export function addShare(s, { text, createdBy = null }) {
+  const share = { id: newId(), text, createdBy, createdAt: Date.now() };
+  s.shares.set(share.id, share);
+  return share;
+}
+
 export function todosOf(s, projectId) {
   return [...s.todos.values()].filter((t) => t.projectId === projectId && t.status !== 'DELETED');
 }
@@ -147,6 +176,9 @@ export function storeSummary(s) {
     devices: s.devices.size,
     edges: s.edges.size,
     agents: s.agents.size,
+    claims: s.claims.size,
+    shares: s.shares.size,
+    templates: s.templates.size,
     frontends: s.frontends.size,
   };
 }

@@ -142,3 +142,30 @@ test('failures and delays are scripted per procedure and used up', () =>
     await Promise.all([c.query('edge.list').then(() => order.push('edge')), c.query('device.list').then(() => order.push('device'))]);
     assert.deepEqual(order, ['device', 'edge']);
   }));
+
+test('a claim link previews its project once and gives the claimer a copy; shares and templates', () =>
+  withBackend(async ({ control, signIn, rpc }) => {
+    const c = rpc(await signIn(SEED));
+    const { projects, links } = await control('model.seed');
+    const preview = await c.query('claim.preview', { token: links.claimToken });
+    assert.deepEqual(preview, { seedProjectId: projects.starter, name: 'Starter: newsletter', gift: null, activationPackage: null });
+    assert.ok(!(await c.query('project.list')).some((p) => p.id === projects.starter), 'the seed is not the claimer\'s');
+    const { newProjectId } = await c.mutate('claim.redeem', { token: links.claimToken });
+    const mine = await c.query('project.list');
+    assert.ok(mine.some((p) => p.id === newProjectId && p.name === 'Starter: newsletter'));
+    const copied = await c.query('todo.list', { projectId: newProjectId });
+    assert.equal(copied.items.length, 3);
+    assert.ok(copied.items.every((t) => t.status === 'TODO' && t.groupTag === 'Setup'));
+    // Used up: both calls refuse it the same way; a fresh link works.
+    await assert.rejects(c.query('claim.preview', { token: links.claimToken }), { code: 'NOT_FOUND' });
+    await assert.rejects(c.mutate('claim.redeem', { token: links.claimToken }), { code: 'NOT_FOUND' });
+    const { token } = await control('model.addClaim', {});
+    assert.equal((await c.query('claim.preview', { token })).seedProjectId, projects.starter);
+    await assert.rejects(c.query('claim.preview', { token: '' }), { code: 'BAD_REQUEST' });
+
+    assert.match((await c.query('share.get', { id: links.shareId })).text, /podcasts/);
+    await assert.rejects(c.query('share.get', { id: 'nope' }), { code: 'NOT_FOUND', message: 'Share not found' });
+    const all = await c.query('todoRegistry.listTemplates', { category: 'all' });
+    assert.deepEqual(all.map((t) => t.id), links.templateIds);
+    assert.deepEqual((await c.query('todoRegistry.listTemplates', { category: 'writing' })).map((t) => t.id), ['weekly-report']);
+  }));

@@ -47,6 +47,10 @@ export function showSuccess(title: string, text?: string): void {
   useToastStore.getState().add({ kind: 'success', title, text, duration: NOTICE_TOAST_MS });
 }
 
+export function showWarning(title: string, text?: string): void {
+  useToastStore.getState().add({ kind: 'warning', title, text, duration: NOTICE_TOAST_MS });
+}
+
 export function showInfo(title: string, text?: string): void {
   useToastStore.getState().add({ kind: 'info', title, text, duration: NOTICE_TOAST_MS });
 }

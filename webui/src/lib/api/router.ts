@@ -138,7 +138,37 @@ export interface UnifiedSearchResult {
   warnings?: string[];
 }
 
+export interface ClaimPreview {
+  seedProjectId: string;
+  name?: string | null;
+  gift?: unknown;
+  activationPackage?: unknown;
+}
+export interface Share {
+  id: string;
+  text: string;
+}
+export interface TodoTemplate {
+  id: string;
+  name: string;
+  description?: string | null;
+  body?: string | null;
+  requirements?: string[];
+}
+
 const appRouter = t.router({
+  claim: t.router({
+    preview: t.procedure.input(input<{ token: string }>()).query(() => ({}) as ClaimPreview),
+    redeem: t.procedure.input(input<{ token: string }>()).mutation(() => ({}) as { newProjectId: string }),
+  }),
+  share: t.router({
+    get: t.procedure.input(input<{ id: string }>()).query(() => ({}) as Share),
+  }),
+  todoRegistry: t.router({
+    listTemplates: t.procedure
+      .input(input<{ category: string }>())
+      .query(() => [] as TodoTemplate[]),
+  }),
   enroll: t.router({
     mint: t.procedure.input(input<Record<string, never>>()).mutation(() => ({ token: '' })),
   }),
