@@ -244,8 +244,9 @@ test('links into the application: a claim link gives a copy once; a missing shar
   await page.waitForURL((u) => u.pathname === '/todos');
 
   await page.goto(`${h.origin}/share/no-such-share`);
-  await page.getByText('No share with id "no-such-share"').waitFor();
   await page.waitForURL((u) => u.pathname === '/todos');
+  const toasts = await page.locator('.toast').allTextContents();
+  assert.ok(toasts.some((t) => t.includes('No share with id "no-such-share"')), `toasts: ${JSON.stringify(toasts)}`);
 
   await page.goto(`${h.origin}/x/new`);
   await page.getByRole('heading', { name: 'This TODO doesn’t exist yet' }).waitFor();
