@@ -61,9 +61,6 @@ export function TemplatePrefill({ templateId, animate }: { templateId: string; a
 
 // The new-todo page's "prompt", taken once per page load.
 let promptTaken = false;
-export function resetPromptTaken(): void {
-  promptTaken = false;
-}
 
 export function PromptPrefill({ prompt, animate, requirements }: { prompt?: string; animate?: string; requirements?: string }) {
   const setPrefill = usePrefillStore((s) => s.setPrefill);
