@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "bridge/main.h"
+#include "bridge/top/main.h"
 #include "src/utf8.h"
 
 namespace quellmoth {

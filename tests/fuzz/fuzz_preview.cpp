@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bridge/json.h"
-#include "bridge/preview.h"
+#include "bridge/base/json.h"
+#include "bridge/jobs/preview.h"
 
 static int check_chunk(void *, const void *bytes, size_t len) {
     if (len > 65536 || !json_is_single_document(static_cast<const char *>(bytes), len))

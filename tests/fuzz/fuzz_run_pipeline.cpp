@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "bridge/output.h"
-#include "bridge/session.h"
+#include "bridge/runs/output.h"
+#include "bridge/runs/session.h"
 
 namespace {
 

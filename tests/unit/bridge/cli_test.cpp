@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/main.h"
+#include "bridge/base/cli.h"
+#include "bridge/base/parse.h"
 
 namespace {
 

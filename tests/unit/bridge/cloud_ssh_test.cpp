@@ -1,4 +1,4 @@
-#include "bridge/cloud_ssh.h"
+#include "bridge/jobs/cloud_ssh.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/base64.h"
+#include "bridge/base/base64.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/base64.h"
-#include "bridge/json.h"
+#include "bridge/base/base64.h"
+#include "bridge/base/json.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bridge/creds.h"
+#include "bridge/device/creds.h"
 #include "tests/unit/bridge/testdata.h"
 
 namespace {

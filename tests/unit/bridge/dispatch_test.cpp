@@ -1,4 +1,5 @@
-#include "bridge/dispatch.h"
+#include "bridge/top/dispatch.h"
+#include "bridge/wire/frames.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/base64.h"
+#include "bridge/base/base64.h"
 #include "run_fixture.h"
 #include "temp_tmpdir.h"
 

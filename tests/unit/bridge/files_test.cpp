@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "bridge/base64.h"
-#include "bridge/files.h"
-#include "bridge/policy.h"
+#include "bridge/base/base64.h"
+#include "bridge/device/policy.h"
+#include "bridge/runs/files.h"
 #include "tests/unit/bridge/run_fixture.h"
 #include "tests/unit/bridge/temp_home.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/daemon.h"
-#include "bridge/frames.h"
+#include "bridge/top/daemon.h"
+#include "bridge/wire/frames.h"
 
 namespace {
 

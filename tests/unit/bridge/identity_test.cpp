@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "bridge/identity.h"
+#include "bridge/device/identity.h"
 #include "tests/unit/bridge/temp_home.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/jobs.h"
-#include "bridge/net.h"
+#include "bridge/base/net.h"
+#include "bridge/jobs/jobs.h"
+#include "tests/unit/bridge/jobs_test_kind.h"
 
 struct job_record {
     std::vector<std::string> frames;
@@ -26,12 +27,11 @@ struct job_harness {
 
     job_harness() {
         jobs_init(slots);
-        // Workers are this test binary (see job_worker_hook.cpp), with the test kind on.
+        // Workers are this test binary (see job_worker_hook.cpp), which knows the test kind.
         char self[1024];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         self[n > 0 ? n : 0] = '\0';
         jobs_set_exe_path(self);
-        setenv("QUELLMOTH_TEST_JOB_KINDS", "1", 1);
     }
     ~job_harness() { jobs_kill_all(slots); }
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/jobs.h"
+#include "bridge/jobs/jobs.h"
+#include "tests/unit/bridge/jobs_test_kind.h"
 
 __attribute__((constructor)) static void run_as_job_worker() {
     const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
@@ -24,5 +25,12 @@ __attribute__((constructor)) static void run_as_job_worker() {
             start = i + 1;
         }
     }
-    if (args.size() >= 3 && args[1] == "__job") _exit(job_worker_run(args[2].c_str()));
+    if (args.size() >= 3 && args[1] == "__job") {
+        // The agent's kinds and the test kind.
+        std::vector<job_kind> kinds;
+        for (const job_kind *k = JOB_KINDS; k->run != nullptr; k++) kinds.push_back(*k);
+        kinds.push_back({JOB_KIND_TEST, job_test_kind});
+        kinds.push_back({0, nullptr});
+        _exit(job_worker_run(args[2].c_str(), kinds.data()));
+    }
 }

@@ -1,4 +1,4 @@
-#include "bridge/jobs.h"
+#include "bridge/jobs/jobs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/child.h"
+#include "bridge/base/child.h"
 #include "tests/unit/bridge/job_harness.h"
 
 namespace {

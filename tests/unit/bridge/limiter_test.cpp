@@ -1,4 +1,4 @@
-#include "bridge/limiter.h"
+#include "bridge/runs/limiter.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "bridge/localep.h"
+#include "bridge/device/localep.h"
 
 namespace {
 

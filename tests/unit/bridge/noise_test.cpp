@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/json.h"
-#include "bridge/noise.h"
-#include "bridge/ws.h"
+#include "bridge/base/json.h"
+#include "bridge/wire/noise.h"
+#include "bridge/wire/ws.h"
 #include "tests/unit/bridge/testdata.h"
 
 namespace {

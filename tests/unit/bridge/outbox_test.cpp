@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "bridge/daemon.h"
-#include "bridge/log_text.h"
-#include "bridge/noise.h"
-#include "bridge/outbox.h"
-#include "bridge/ws.h"
+#include "bridge/base/log_text.h"
+#include "bridge/top/daemon.h"
+#include "bridge/wire/noise.h"
+#include "bridge/wire/outbox.h"
+#include "bridge/wire/ws.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bridge/output.h"
+#include "bridge/runs/output.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

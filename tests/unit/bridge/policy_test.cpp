@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "bridge/policy.h"
+#include "bridge/device/policy.h"
 #include "tests/unit/bridge/run_fixture.h"
 #include "tests/unit/bridge/temp_home.h"
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "bridge/base64.h"
-#include "bridge/net.h"
-#include "bridge/pool.h"
+#include "bridge/base/base64.h"
+#include "bridge/base/net.h"
+#include "bridge/runs/pool.h"
 #include "tests/unit/bridge/run_fixture.h"
 #include "tests/unit/bridge/temp_home.h"
 

@@ -1,4 +1,4 @@
-#include "bridge/preview.h"
+#include "bridge/jobs/preview.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/base64.h"
-#include "bridge/json.h"
-#include "bridge/net.h"
+#include "bridge/base/base64.h"
+#include "bridge/base/json.h"
+#include "bridge/base/net.h"
 #include "tests/unit/bridge/http_fixture.h"
 #include "tests/unit/bridge/job_harness.h"
 

@@ -1,4 +1,4 @@
-#include "bridge/pty.h"
+#include "bridge/runs/pty.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -1,4 +1,4 @@
-#include "bridge/run_files.h"
+#include "bridge/runs/run_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

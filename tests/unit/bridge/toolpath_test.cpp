@@ -1,4 +1,4 @@
-#include "bridge/toolpath.h"
+#include "bridge/base/toolpath.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bridge/shells.h"
+#include "bridge/base/shells.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "bridge/tools.h"
+#include "bridge/jobs/tools.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "bridge/base64.h"
-#include "bridge/net.h"
+#include "bridge/base/base64.h"
+#include "bridge/base/net.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/net.h"
-#include "bridge/ws.h"
+#include "bridge/base/net.h"
+#include "bridge/wire/ws.h"
 
 namespace {
 

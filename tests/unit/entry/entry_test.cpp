@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/main.h"
+#include "bridge/top/main.h"
 #include "src/bridge_ffi.h"
 #include "src/role.h"
 #include "src/utf8.h"
