@@ -1,14 +1,12 @@
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
+#include <cstddef>
+#include <cstdint>
 
 // Output limiter: the head of a step's output passes (over-long lines cut), then only the tail
 // is kept; a summary of what was left out and the tail follow when the step ends or is parked.
-// Budgets count visible characters, so a line redrawn with CR costs its width once.
-
-struct run_ctx;
-struct session;
+// Budgets count visible characters, so a line redrawn with CR costs its width once. What
+// passes goes out through the caller's sink.
 
 // Classifier state of terminal sequences.
 struct term_state {
@@ -38,6 +36,18 @@ struct output_limiter {
     term_state term;
     uint8_t ring[LIMITER_RING_MAX];
     uint64_t ring_len;
+    // The tail line editor: the ring receives each line in its final, redrawn form.
+    uint8_t edit_line[LIMITER_LINE_MAX];
+    size_t edit_len;
+    size_t edit_cursor;
+    size_t edit_max;
+    term_state edit_term;
+};
+
+// Where the limiter's output goes.
+struct limiter_sink {
+    void (*emit)(void *arg, const uint8_t *bytes, size_t n);
+    void *arg;
 };
 
 // Byte classes of term_classify.
@@ -46,19 +56,14 @@ enum { TERM_PRINT = 0, TERM_LF = 1, TERM_CR = 2, TERM_ERASE = 3, TERM_SEQ = 4 };
 int term_classify(term_state *t, uint8_t byte);
 
 // Sets the limits of the run's "output" value (raw span, may be NULL) and clears the step's
-// counters, ring and the session's tail line editor.
-void limiter_arm(session *s, const char *mode, size_t mode_len);
+// counters, ring and tail line editor.
+void limiter_arm(output_limiter *l, const char *mode, size_t mode_len);
 
 // Clears counters, line state, ring and tail line editor, keeping the limits (after a park).
-void limiter_reset(session *s);
+void limiter_reset(output_limiter *l);
 
-// The limiter's entry for step output; what passes goes to the session's batch.
-void output_sink(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n);
-
-// The per-line cap; emits into the batch and returns the visible count.
-uint64_t output_line_limit(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n);
-
-void tail_ring_append(output_limiter *l, const uint8_t *bytes, size_t n);
+// Step output: what passes goes to the sink.
+void limiter_feed(output_limiter *l, const uint8_t *bytes, size_t n, const limiter_sink *sink);
 
 // The summary and the tail, once per step; nothing when the step was not truncated.
-void output_finish_truncation(run_ctx *ctx, session *s);
+void limiter_finish(output_limiter *l, const limiter_sink *sink);

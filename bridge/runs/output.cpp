@@ -172,12 +172,47 @@ int drain(run_ctx *ctx, session *s, const uint8_t *buf, size_t n) {
     return s->pending_len > 0;
 }
 
+struct batch_target {
+    run_ctx *ctx;
+    session *s;
+};
+
+void batch_emit(void *arg, const uint8_t *bytes, size_t n) {
+    const batch_target *t = static_cast<const batch_target *>(arg);
+    session_batch_append(t->ctx, t->s, bytes, n);
+}
+
 }  // namespace
 
 const uint8_t *memmem_find(const uint8_t *buf, size_t len, const uint8_t *needle, size_t nlen) {
     if (nlen == 0) return buf;
     if (nlen > len) return nullptr;
     return (const uint8_t *)memmem(buf, len, needle, nlen);
+}
+
+void output_sink(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n) {
+    if (n == 0) return;
+    if (n >= PROBE_TAIL_MAX) {
+        memcpy(s->tail, bytes + n - PROBE_TAIL_MAX, PROBE_TAIL_MAX);
+        s->tail_len = PROBE_TAIL_MAX;
+    } else {
+        if (s->tail_len + n > PROBE_TAIL_MAX) {
+            const size_t drop = s->tail_len + n - PROBE_TAIL_MAX;
+            memmove(s->tail, s->tail + drop, s->tail_len - drop);
+            s->tail_len -= drop;
+        }
+        memcpy(s->tail + s->tail_len, bytes, n);
+        s->tail_len += n;
+    }
+    batch_target target = {ctx, s};
+    const limiter_sink sink = {batch_emit, &target};
+    limiter_feed(&s->limiter, bytes, n, &sink);
+}
+
+void output_finish_truncation(run_ctx *ctx, session *s) {
+    batch_target target = {ctx, s};
+    const limiter_sink sink = {batch_emit, &target};
+    limiter_finish(&s->limiter, &sink);
 }
 
 size_t marker_partial_suffix(const session *s) {

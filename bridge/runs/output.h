@@ -16,6 +16,12 @@ enum { DRAIN_LIMIT = 65536 };
 // Reads once from the shell (never waits) and feeds what was read; returns the bytes read.
 long session_read_pty(run_ctx *ctx, session *s);
 
+// The session's entry to its limiter for step output (the probe's tail is kept on the way);
+// what passes goes to the session's batch.
+void output_sink(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n);
+// The limiter's summary and tail into the batch, once per step.
+void output_finish_truncation(run_ctx *ctx, session *s);
+
 // Processes bytes read from the shell; buf is modified (stripped in place).
 void session_feed(run_ctx *ctx, session *s, uint8_t *buf, size_t n);
 

@@ -73,11 +73,6 @@ struct session {
     int32_t no_input;
     int64_t last_input_ms;
     output_limiter limiter;
-    uint8_t line[LIMITER_LINE_MAX];
-    size_t line_len;
-    size_t line_cursor;
-    size_t line_max;
-    term_state line_term;
     uint8_t batch[SESSION_BATCH_MAX];
     size_t batch_len;
     int64_t batch_started_ms;

@@ -125,7 +125,7 @@ void session_park(run_ctx *ctx, session *s, int password_prompt, const char *rea
     session_flush_batch(ctx, s);
     if (ctx->frames.step_awaiting_input)
         ctx->frames.step_awaiting_input(ctx->frames.arg, s, password_prompt, reason);
-    limiter_reset(s);
+    limiter_reset(&s->limiter);
     fprintf(stderr, "RUN parked (%s): %s\n", reason, s->block_id);
 }
 

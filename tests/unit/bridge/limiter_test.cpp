@@ -1,4 +1,5 @@
 #include "bridge/runs/limiter.h"
+#include "bridge/runs/output.h"
 
 #include <gtest/gtest.h>
 
