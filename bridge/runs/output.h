@@ -13,9 +13,6 @@ struct session;
 
 enum { DRAIN_LIMIT = 65536 };
 
-// Reads once from the shell (never waits) and feeds what was read; returns the bytes read.
-long session_read_pty(run_ctx *ctx, session *s);
-
 // The session's entry to its limiter for step output (the probe's tail is kept on the way);
 // what passes goes to the session's batch.
 void output_sink(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n);

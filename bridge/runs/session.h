@@ -141,6 +141,8 @@ struct run_ctx {
     uint8_t pty_read_buf[RUN_READ_BUF];
     run_frames frames;
     run_hooks hooks;
+    // Ends a one-shot session's shell when its step ends (run_ctx_init sets pty_discard).
+    void (*discard_shell)(pty_handle *pty);
 };
 
 // The table size of BRIDGE_MAX_SESSIONS: unset or empty gives 256; otherwise the decimal
@@ -186,6 +188,9 @@ void mask_device_token(const run_ctx *ctx, uint8_t *buf, size_t len);
 // Ends the running step; a one-shot session's shell is killed and its slot freed. The caller
 // has sent step_done.
 void session_end_step(run_ctx *ctx, session *s);
+
+// Deletes the step's script file, if any.
+void session_delete_script(session *s);
 
 // Closes a session's shell, deletes its script and frees the slot (no frame).
 void session_release(session *s);

@@ -5,6 +5,7 @@
 
 #include "bridge/base/net.h"
 #include "bridge/runs/output.h"
+#include "bridge/runs/read.h"
 #include "bridge/runs/session.h"
 
 namespace {

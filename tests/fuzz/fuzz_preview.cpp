@@ -31,8 +31,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::free(req);
     return 0;
 }
-
-// The frame builders' wire log asks the dispatcher about typed input; no frame is logged here.
-int message_holds_typed_input(const char *, size_t) {
-    return 0;
-}
