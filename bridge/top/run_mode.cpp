@@ -51,7 +51,7 @@ static uint16_t resolve_port(const char *port_text, const char *host) {
     return 80;
 }
 
-int run_mode(int argc, char **argv, void (*print_help)()) {
+int run_mode(int argc, char **argv, void (*help)()) {
     run_options opt = {};
     getopt_state st = GETOPT_INIT;
     for (;;) {
@@ -59,7 +59,7 @@ int run_mode(int argc, char **argv, void (*print_help)()) {
         if (c == -1) break;
         switch (c) {
             case 'h':
-                print_help();
+                help();
                 return 0;
             case 'H':
                 opt.host = st.optarg;

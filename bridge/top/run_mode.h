@@ -15,5 +15,5 @@ struct run_options {
     const char *session_token;
 };
 
-// The process exit code. `print_help` answers -h / --help.
-int run_mode(int argc, char **argv, void (*print_help)());
+// The process exit code. `help` prints the help for -h / --help.
+int run_mode(int argc, char **argv, void (*help)());
