@@ -35,8 +35,7 @@ void agent_set_error(bridge_ctx *ctx, const char *fmt, ...) {
 }
 
 void agent_reset_attempt(bridge_ctx *ctx) {
-    std::memset(&ctx->ws, 0, sizeof ctx->ws);
-    ctx->ws.sock = -1;
+    ws_init(&ctx->ws);
     noise_wipe(&ctx->noise);
     ctx->closing = 0;
     ctx->failed = 0;
@@ -90,7 +89,7 @@ long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
 }
 
 size_t agent_tx_backlog(const bridge_ctx *ctx) {
-    return ctx->ws.tx_len + ctx->outbox.unsent;
+    return ws_tx_queued(&ctx->ws) + ctx->outbox.unsent;
 }
 
 // ---- Call points of the run engine ----------------------------------------------------------
@@ -127,11 +126,11 @@ static void agent_end_attempt(bridge_ctx *ctx) {
     jobs_kill_all(ctx->jobs);
     // The socket still tells how far the peer acknowledged; the rest goes to the next one.
     outbox_settle(&ctx->outbox, &ctx->ws);
-    if (outbox_requeue(&ctx->outbox) && ctx->ws.sock >= 0) {
+    if (outbox_requeue(&ctx->outbox) && ws_socket(&ctx->ws) >= 0) {
         // Frames about to be sent again must not also leave from this socket's queue after
         // it is closed: the close discards what is still unsent.
         const struct linger abort_close = {1, 0};
-        setsockopt(ctx->ws.sock, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
+        setsockopt(ws_socket(&ctx->ws), SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
     }
     ws_close(&ctx->ws);
     noise_wipe(&ctx->noise);
@@ -203,10 +202,10 @@ static void send_identity(bridge_ctx *ctx) {
 }
 
 static void record_ws_end(bridge_ctx *ctx) {
-    if (ctx->ws.close_received) {
-        ctx->close_code = ctx->ws.close_code;
+    const char *reason = nullptr;
+    if (ws_server_closed(&ctx->ws, &ctx->close_code, &reason)) {
         ctx->closed_by_server = 1;
-        std::snprintf(ctx->close_reason, sizeof ctx->close_reason, "%s", ctx->ws.close_reason);
+        std::snprintf(ctx->close_reason, sizeof ctx->close_reason, "%s", reason);
     }
 }
 
@@ -224,7 +223,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         return -1;
     }
     if (ws_connect(&ctx->ws, host, port, path, AGENT_RX_CAP, AGENT_CONNECT_TIMEOUT_MS) != 0) {
-        agent_set_error(ctx, "%s", ctx->ws.error);
+        agent_set_error(ctx, "%s", ws_error(&ctx->ws));
         noise_wipe(&ctx->noise);
         return -1;
     }
@@ -244,8 +243,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
 
     while (!ctx->closing) {
         nfds_t count = 0;
-        fds[count++] = {ctx->ws.sock, static_cast<short>(POLLIN | (ctx->ws.tx_len ? POLLOUT : 0)),
-                        0};
+        fds[count++] = {ws_socket(&ctx->ws),
+                        static_cast<short>(POLLIN | (ws_tx_queued(&ctx->ws) ? POLLOUT : 0)), 0};
         // Shells of running steps wake the loop as soon as they print, unless the backend is
         // not taking output (then the tick does not read them either).
         if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX) {
@@ -278,9 +277,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             if (ev & (POLLIN | POLLHUP)) {
                 const int rr = ws_receive(&ctx->ws, agent_on_ws_message, ctx);
                 record_ws_end(ctx);
-                if (rr != 0 || ctx->ws.closed) {
-                    if (ctx->ws.error[0]) {
-                        agent_set_error(ctx, "%s", ctx->ws.error);
+                if (rr != 0 || ws_is_closed(&ctx->ws)) {
+                    if (ws_error(&ctx->ws)[0]) {
+                        agent_set_error(ctx, "%s", ws_error(&ctx->ws));
                     } else if (ctx->identity_sent) {
                         agent_set_error(ctx,
                                         "peer closed connection (server died or network dropped)");
@@ -292,7 +291,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                 }
             }
             if ((ev & POLLOUT) && ws_flush(&ctx->ws) != 0) {
-                agent_set_error(ctx, "%s", ctx->ws.error);
+                agent_set_error(ctx, "%s", ws_error(&ctx->ws));
                 break;
             }
             if (listener_at >= 0 && (fds[listener_at].revents & POLLIN)) {
@@ -309,12 +308,13 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         outbox_settle(&ctx->outbox, &ctx->ws);
         agent_pump_outbox(ctx);
         if (ws_check_liveness(&ctx->ws, AGENT_PING_AFTER_MS, AGENT_DEAD_AFTER_MS)) {
-            agent_set_error(ctx, "%s",
-                            ctx->ws.error[0] ? ctx->ws.error : "connection liveness check failed");
+            agent_set_error(
+                ctx, "%s",
+                ws_error(&ctx->ws)[0] ? ws_error(&ctx->ws) : "connection liveness check failed");
             break;
         }
-        if (ctx->ws.tx_len && ws_flush(&ctx->ws) != 0) {
-            agent_set_error(ctx, "%s", ctx->ws.error);
+        if (ws_tx_queued(&ctx->ws) && ws_flush(&ctx->ws) != 0) {
+            agent_set_error(ctx, "%s", ws_error(&ctx->ws));
             break;
         }
     }

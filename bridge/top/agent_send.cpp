@@ -9,7 +9,7 @@
 #include "bridge/wire/outbox.h"
 
 int agent_send_json(bridge_ctx *ctx, const char *frame, size_t len) {
-    if (ctx->ws.closed || !ctx->noise.transport_ready) return -1;
+    if (ws_is_closed(&ctx->ws) || !ctx->noise.transport_ready) return -1;
     wire_log("\xE2\x86\x92 send", static_cast<long>(len), reinterpret_cast<const uint8_t *>(frame));
     return noise_send(&ctx->noise, &ctx->ws, reinterpret_cast<const uint8_t *>(frame), len);
 }

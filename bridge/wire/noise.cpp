@@ -247,7 +247,7 @@ int noise_init(noise_state *ns, const uint8_t *pinned_key) {
 
 int noise_send_message1(noise_state *ns, ws_conn *ws) {
     uint8_t m1[NOISE_MSG1_LEN];
-    if (ns->hs.msg_index != 0 || ws->closed || ws_reserve_tx(ws, sizeof m1) != 0) return -1;
+    if (ns->hs.msg_index != 0 || ws_is_closed(ws) || ws_reserve_tx(ws, sizeof m1) != 0) return -1;
     if (noise_write_message1(&ns->hs, m1, sizeof m1) != 32) return -1;
     return ws_queue_frame(ws, WS_OP_BINARY, m1, sizeof m1);
 }

@@ -42,7 +42,7 @@ static void drop_head(outbox_queue *ob) {
 }
 
 void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws) {
-    while (ob->waiting && !ws->closed && ns->transport_ready) {
+    while (ob->waiting && !ws_is_closed(ws) && ns->transport_ready) {
         outbox_entry *e = ob->waiting;
         if (e->len > NOISE_MAX_PLAINTEXT) {
             // No connection can ever carry it; like any frame that does not fit, it is lost.
@@ -54,19 +54,21 @@ void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws) {
         if (noise_send(ns, ws, reinterpret_cast<const uint8_t *>(e->text), e->len) != 0) return;
         wire_log("\xE2\x86\x92 send", static_cast<long>(e->len),
                  reinterpret_cast<const uint8_t *>(e->text));
-        e->end = ws->tx_written + ws->tx_len;
+        e->end = ws_tx_written(ws) + ws_tx_queued(ws);
         ob->unsent -= e->len;
         ob->waiting = e->next;
     }
 }
 
 void outbox_settle(outbox_queue *ob, const ws_conn *ws) {
-    if (ws->sock < 0) return;
+    const int sock = ws_socket(ws);
+    if (sock < 0) return;
     int unacked = 0;
-    if (ioctl(ws->sock, SIOCOUTQ, &unacked) != 0 || unacked < 0) return;
+    if (ioctl(sock, SIOCOUTQ, &unacked) != 0 || unacked < 0) return;
     // Written to the socket but not yet acknowledged by the peer's TCP.
     const uint64_t pending = static_cast<uint64_t>(unacked);
-    const uint64_t acked = ws->tx_written > pending ? ws->tx_written - pending : 0;
+    const uint64_t written = ws_tx_written(ws);
+    const uint64_t acked = written > pending ? written - pending : 0;
     while (ob->head && ob->head != ob->waiting && ob->head->end <= acked) drop_head(ob);
 }
 

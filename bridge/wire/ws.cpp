@@ -48,10 +48,14 @@ static int ws_fail(ws_conn *ws) {
     return -1;
 }
 
-int ws_connect(ws_conn *ws, const char *host, uint16_t port, const char *path, size_t rx_cap,
-               int timeout_ms) {
+void ws_init(ws_conn *ws) {
     std::memset(ws, 0, sizeof *ws);
     ws->sock = -1;
+}
+
+int ws_connect(ws_conn *ws, const char *host, uint16_t port, const char *path, size_t rx_cap,
+               int timeout_ms) {
+    ws_init(ws);
     ws->rx_buf = static_cast<uint8_t *>(std::malloc(rx_cap));
     ws->tx_buf = static_cast<uint8_t *>(std::malloc(rx_cap + 1024));
     if (!ws->rx_buf || !ws->tx_buf) {

@@ -60,4 +60,34 @@ int ws_flush(ws_conn *ws);
 int ws_check_liveness(ws_conn *ws, int64_t ping_after_ms, int64_t dead_after_ms);
 // Closes the socket, frees both buffers, sets closed.
 void ws_close(ws_conn *ws);
+// A cleared record with no socket, as before a connect.
+void ws_init(ws_conn *ws);
+
+// What the rest of the agent reads of a connection.
+inline bool ws_is_closed(const ws_conn *ws) {
+    return ws->closed != 0;
+}
+// The socket, or -1 when there is none.
+inline int ws_socket(const ws_conn *ws) {
+    return ws->sock;
+}
+// Bytes queued and not yet written to the socket.
+inline size_t ws_tx_queued(const ws_conn *ws) {
+    return ws->tx_len;
+}
+// Bytes written to the socket since the connect.
+inline uint64_t ws_tx_written(const ws_conn *ws) {
+    return ws->tx_written;
+}
+// The text of the failure that closed the connection; "" when none.
+inline const char *ws_error(const ws_conn *ws) {
+    return ws->error;
+}
+// True when the server sent a CLOSE; its status (0 when none was given) and reason.
+inline bool ws_server_closed(const ws_conn *ws, uint16_t *code, const char **reason) {
+    if (!ws->close_received) return false;
+    *code = ws->close_code;
+    *reason = ws->close_reason;
+    return true;
+}
 void ws_set_error(ws_conn *ws, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
