@@ -1,9 +1,9 @@
 #include "bridge/base/child.h"
 
-#include <errno.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "bridge/base/shells.h"
 
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "bridge/base/toolpath.h"
 
@@ -28,21 +28,21 @@ bool is_executable_file(const char *path) {
 }
 
 const char *answer(const char *path) {
-    snprintf(g_shell_path, sizeof g_shell_path, "%s", path);
+    std::snprintf(g_shell_path, sizeof g_shell_path, "%s", path);
     return g_shell_path;
 }
 
 // The first executable `name` in a PATH entry; empty entries are skipped (they would mean the
 // current folder).
 bool find_on_path(const char *name, char *out, size_t cap) {
-    const char *p = getenv("PATH");
+    const char *p = std::getenv("PATH");
     if (!p) return false;
     while (*p) {
-        const char *end = strchr(p, ':');
-        size_t len = end ? (size_t)(end - p) : strlen(p);
+        const char *end = std::strchr(p, ':');
+        size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
         if (len > 0) {
-            int n = snprintf(out, cap, "%.*s/%s", (int)len, p, name);
-            if (n > 0 && (size_t)n < cap && is_executable_file(out)) return true;
+            int n = std::snprintf(out, cap, "%.*s/%s", static_cast<int>(len), p, name);
+            if (n > 0 && static_cast<size_t>(n) < cap && is_executable_file(out)) return true;
         }
         p += len;
         if (*p == ':') p++;
@@ -51,7 +51,7 @@ bool find_on_path(const char *name, char *out, size_t cap) {
 }
 
 bool ends_with_nocase(const char *s, size_t len, const char *suffix) {
-    size_t n = strlen(suffix);
+    size_t n = std::strlen(suffix);
     return len >= n && strncasecmp(s + len - n, suffix, n) == 0;
 }
 
@@ -68,16 +68,16 @@ int shell_is_cmd(const char *path) {
 }
 
 int shell_is_git_bin_shim(const char *path, int (*exists)(const char *root, const char *rel)) {
-    const char *slash = strrchr(path, '\\');
+    const char *slash = std::strrchr(path, '\\');
     if (!slash) return 0;
-    size_t dir_len = (size_t)(slash - path);
+    size_t dir_len = static_cast<size_t>(slash - path);
     if (dir_len < 4 || !ends_with_nocase(path, dir_len, "\\bin") ||
         ends_with_nocase(path, dir_len, "\\usr\\bin"))
         return 0;
     char root[PATH_MAX];
     size_t root_len = dir_len - 4;
     if (root_len >= sizeof root) return 0;
-    memcpy(root, path, root_len);
+    std::memcpy(root, path, root_len);
     root[root_len] = '\0';
     return exists(root, "git-bash.exe") && !exists(root, "usr\\bin\\bash.exe");
 }
@@ -85,15 +85,16 @@ int shell_is_git_bin_shim(const char *path, int (*exists)(const char *root, cons
 const char *shell_find(const char *shell) {
     path_prepend_tool_dirs();
     if (shell && *shell) return answer(shell);
-    const char *configured = getenv("BRIDGE_SHELL");
+    const char *configured = std::getenv("BRIDGE_SHELL");
     if (configured && *configured) return answer(configured);
     char found[PATH_MAX];
     if (find_on_path("bash", found, sizeof found)) return answer(found);
     if (find_on_path("sh", found, sizeof found)) return answer(found);
     const char *profile = user_profile_dir();
     if (profile) {
-        int n = snprintf(found, sizeof found, "%s/.quellmoth/shell/sh", profile);
-        if (n > 0 && (size_t)n < sizeof found && is_executable_file(found)) return answer(found);
+        int n = std::snprintf(found, sizeof found, "%s/.quellmoth/shell/sh", profile);
+        if (n > 0 && static_cast<size_t>(n) < sizeof found && is_executable_file(found))
+            return answer(found);
     }
     return answer("/bin/sh");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stddef.h>
+#include <cstddef>
 
 // Which shell the agent starts. Linux order: the argument, BRIDGE_SHELL, bash on PATH, sh on
 // PATH, the provisioned shell ~/.quellmoth/shell/sh, then /bin/sh.

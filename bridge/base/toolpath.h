@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stddef.h>
+#include <cstddef>
 
 // Tool PATH set-up: the folders the service installs tools into, and the usual per-user
 // installer folders, go in front of the agent's own PATH once per process, so every shell and

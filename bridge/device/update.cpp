@@ -1,8 +1,8 @@
 #include "bridge/device/update.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>

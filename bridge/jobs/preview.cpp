@@ -1,9 +1,9 @@
 #include "bridge/jobs/preview.h"
 
-#include <errno.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdio>

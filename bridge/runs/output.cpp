@@ -1,8 +1,8 @@
 #include "bridge/runs/output.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "bridge/base/log_text.h"
 #include "bridge/base/net.h"
@@ -22,12 +22,12 @@ const char kCmdNote[] =
 void pending_append(session *s, const uint8_t *bytes, size_t n) {
     size_t room = SESSION_PENDING_MAX - s->pending_len;
     if (n > room) n = room;
-    memcpy(s->pending + s->pending_len, bytes, n);
+    std::memcpy(s->pending + s->pending_len, bytes, n);
     s->pending_len += n;
 }
 
 void pending_drop_front(session *s, size_t n) {
-    memmove(s->pending, s->pending + n, s->pending_len - n);
+    std::memmove(s->pending, s->pending + n, s->pending_len - n);
     s->pending_len -= n;
 }
 
@@ -53,7 +53,7 @@ end_line parse_end_line(const uint8_t *p, size_t len, int32_t *code, size_t *end
     size_t digits_start = i;
     uint32_t value = 0;
     while (i < len && p[i] >= '0' && p[i] <= '9') {
-        value = value * 10u + (uint32_t)(p[i] - '0');
+        value = value * 10u + static_cast<uint32_t>(p[i] - '0');
         i++;
         if (i - digits_start > kExitDigitsMax) return END_NOT;
     }
@@ -66,7 +66,7 @@ end_line parse_end_line(const uint8_t *p, size_t len, int32_t *code, size_t *end
     } else if (p[i] != '\n') {
         return END_NOT;
     }
-    *code = (int32_t)(negative ? 0u - value : value);
+    *code = static_cast<int32_t>(negative ? 0u - value : value);
     *end = i + 1;
     return END_COMPLETE;
 }
@@ -76,7 +76,7 @@ void end_step_by_marker(run_ctx *ctx, session *s, int32_t code) {
     if (s->cmd_mode) {
         size_t n = sizeof kCmdNote - 1;
         if (SESSION_BATCH_MAX - s->batch_len < n) session_flush_batch(ctx, s);
-        memcpy(s->batch + s->batch_len, kCmdNote, n);
+        std::memcpy(s->batch + s->batch_len, kCmdNote, n);
         s->batch_len += n;
         if (s->batch_started_ms == 0) s->batch_started_ms = now_ms();
         if (s->batch_len >= SESSION_BATCH_FLUSH) session_flush_batch(ctx, s);
@@ -87,7 +87,7 @@ void end_step_by_marker(run_ctx *ctx, session *s, int32_t code) {
 
 // Step running: pass pending on up to the step marker; ends the step on a complete end line.
 void process_step(run_ctx *ctx, session *s) {
-    const uint8_t *marker = (const uint8_t *)s->step_marker;
+    const uint8_t *marker = reinterpret_cast<const uint8_t *>(s->step_marker);
     size_t mlen = s->step_marker_len;
     while (s->in_use && s->step_state == 1 && s->pending_len > 0) {
         const uint8_t *hit = memmem_find(s->pending, s->pending_len, marker, mlen);
@@ -103,7 +103,7 @@ void process_step(run_ctx *ctx, session *s) {
             pending_drop_front(s, pass);
             return;
         }
-        size_t e = (size_t)(hit - s->pending);
+        size_t e = static_cast<size_t>(hit - s->pending);
         int32_t code = 0;
         size_t end = 0;
         end_line kind = parse_end_line(hit + mlen, s->pending_len - e - mlen, &code, &end);
@@ -128,13 +128,13 @@ void process_step(run_ctx *ctx, session *s) {
 // While draining: 1 when the rest of pending is to be handled now, 0 when this read ends.
 int drain(run_ctx *ctx, session *s, const uint8_t *buf, size_t n) {
     pending_append(s, buf, n);
-    const uint8_t *marker = (const uint8_t *)s->begin_marker;
+    const uint8_t *marker = reinterpret_cast<const uint8_t *>(s->begin_marker);
     size_t mlen = s->begin_marker_len;
     const uint8_t *hit = memmem_find(s->pending, s->pending_len, marker, mlen);
     if (hit) {
-        size_t after = (size_t)(hit - s->pending) + mlen;
+        size_t after = static_cast<size_t>(hit - s->pending) + mlen;
         if (after == s->pending_len || (s->pending[after] == '\r' && after + 1 == s->pending_len)) {
-            pending_drop_front(s, (size_t)(hit - s->pending));
+            pending_drop_front(s, static_cast<size_t>(hit - s->pending));
             return 0;
         }
         if (s->pending[after] == '\r') after++;
@@ -148,10 +148,10 @@ int drain(run_ctx *ctx, session *s, const uint8_t *buf, size_t n) {
             pending_drop_front(s, drop);
             return 0;
         }
-        fprintf(stderr, "begin drain overflow on %s — passing output through\n", s->id);
+        std::fprintf(stderr, "begin drain overflow on %s — passing output through\n", s->id);
     }
     s->draining = 0;
-    (void)ctx;
+    static_cast<void>(ctx);
     return s->pending_len > 0;
 }
 
@@ -170,21 +170,21 @@ void batch_emit(void *arg, const uint8_t *bytes, size_t n) {
 const uint8_t *memmem_find(const uint8_t *buf, size_t len, const uint8_t *needle, size_t nlen) {
     if (nlen == 0) return buf;
     if (nlen > len) return nullptr;
-    return (const uint8_t *)memmem(buf, len, needle, nlen);
+    return static_cast<const uint8_t *>(memmem(buf, len, needle, nlen));
 }
 
 void output_sink(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n) {
     if (n == 0) return;
     if (n >= PROBE_TAIL_MAX) {
-        memcpy(s->tail, bytes + n - PROBE_TAIL_MAX, PROBE_TAIL_MAX);
+        std::memcpy(s->tail, bytes + n - PROBE_TAIL_MAX, PROBE_TAIL_MAX);
         s->tail_len = PROBE_TAIL_MAX;
     } else {
         if (s->tail_len + n > PROBE_TAIL_MAX) {
             const size_t drop = s->tail_len + n - PROBE_TAIL_MAX;
-            memmove(s->tail, s->tail + drop, s->tail_len - drop);
+            std::memmove(s->tail, s->tail + drop, s->tail_len - drop);
             s->tail_len -= drop;
         }
-        memcpy(s->tail + s->tail_len, bytes, n);
+        std::memcpy(s->tail + s->tail_len, bytes, n);
         s->tail_len += n;
     }
     batch_target target = {ctx, s};
@@ -203,7 +203,7 @@ size_t marker_partial_suffix(const session *s) {
     if (mlen == 0) return 0;
     size_t max = mlen - 1 < s->pending_len ? mlen - 1 : s->pending_len;
     for (size_t h = max; h > 0; h--) {
-        if (memcmp(s->pending + s->pending_len - h, s->step_marker, h) == 0) return h;
+        if (std::memcmp(s->pending + s->pending_len - h, s->step_marker, h) == 0) return h;
     }
     return 0;
 }

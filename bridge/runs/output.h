@@ -1,7 +1,7 @@
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
+#include <cstddef>
+#include <cstdint>
 
 // The output pipeline of a session's shell: terminal sequences stripped, everything before the
 // step's begin marker dropped, the end line with the exit code recognised and cut out, the rest

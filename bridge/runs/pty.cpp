@@ -1,13 +1,9 @@
 #include "bridge/runs/pty.h"
 
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -15,6 +11,10 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "bridge/base/shells.h"
 #include "bridge/base/toolpath.h"
@@ -109,7 +109,7 @@ void become_subreaper(void) {
 // gone or unreadable.
 bool proc_session(long pid, char *state, long *session) {
     char path[64], buf[512];
-    snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     ssize_t r = read(fd, buf, sizeof buf - 1);
@@ -117,9 +117,9 @@ bool proc_session(long pid, char *state, long *session) {
     if (r <= 0) return false;
     buf[r] = '\0';
     // The command name may hold blanks and parentheses; the fields resume after the last ')'.
-    char *p = strrchr(buf, ')');
+    char *p = std::strrchr(buf, ')');
     long ppid, pgrp;
-    return p && sscanf(p + 1, " %c %ld %ld %ld", state, &ppid, &pgrp, session) == 4;
+    return p && std::sscanf(p + 1, " %c %ld %ld %ld", state, &ppid, &pgrp, session) == 4;
 }
 
 // Calls fn(pid, state, session) for every process but the calling one.
@@ -129,7 +129,7 @@ void each_process(F fn) {
     if (!d) return;
     while (struct dirent *de = readdir(d)) {
         char *end;
-        long pid = strtol(de->d_name, &end, 10);
+        long pid = std::strtol(de->d_name, &end, 10);
         char state;
         long session;
         if (*end || pid <= 0 || pid == getpid() || !proc_session(pid, &state, &session)) continue;
@@ -143,7 +143,7 @@ void each_process(F fn) {
 size_t session_members(pid_t sid, pid_t *out, size_t cap, bool with_zombies) {
     size_t n = 0;
     each_process([&](long pid, char state, long session) {
-        if (session == sid && (with_zombies || state != 'Z')) out[n++] = (pid_t)pid;
+        if (session == sid && (with_zombies || state != 'Z')) out[n++] = static_cast<pid_t>(pid);
         return n < cap;
     });
     return n;
@@ -193,9 +193,9 @@ void sweep_graves(bool *seen) {
             if (session != g_graves[i].sid) continue;
             seen[i] = true;
             if (state == 'Z') {
-                waitpid((pid_t)pid, nullptr, WNOHANG);
+                waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
             } else {
-                kill((pid_t)pid, SIGKILL);
+                kill(static_cast<pid_t>(pid), SIGKILL);
             }
             break;
         }
@@ -277,7 +277,7 @@ long pty_read(pty_handle *h, void *buf, size_t cap) {
     do {
         r = read(h->master, buf, cap);
     } while (r < 0 && errno == EINTR);
-    return r > 0 ? (long)r : 0;
+    return r > 0 ? static_cast<long>(r) : 0;
 }
 
 static bool shell_gone(const pty_handle *h) {
@@ -292,13 +292,13 @@ int pty_write_all(pty_handle *h, const void *data, size_t len) {
         errno = EPIPE;
         return -1;
     }
-    const uint8_t *p = (const uint8_t *)data;
+    const uint8_t *p = static_cast<const uint8_t *>(data);
     size_t done = 0;
     long long until = mono_ms() + kWriteWaitMs;
     while (done < len) {
         ssize_t w = write(h->master, p + done, len - done);
         if (w > 0) {
-            done += (size_t)w;
+            done += static_cast<size_t>(w);
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
@@ -313,7 +313,7 @@ int pty_write_all(pty_handle *h, const void *data, size_t len) {
             return -1;
         }
         struct pollfd pfd = {h->master, POLLOUT, 0};
-        poll(&pfd, 1, (int)left);
+        poll(&pfd, 1, static_cast<int>(left));
     }
     return 0;
 }
@@ -334,13 +334,15 @@ size_t pty_input_convert(uint8_t *out, const uint8_t *in, size_t n) {
 }
 
 int pty_write_input(pty_handle *h, const void *data, size_t len) {
-    const uint8_t *in = (const uint8_t *)data;
+    const uint8_t *in = static_cast<const uint8_t *>(data);
     uint8_t chunk[PTY_WRITE_CHUNK];
     size_t i = 0;
     while (i < len) {
         // A block of input never converts to more bytes than it holds; a CR LF pair is never
         // split between two blocks, so the block may take one byte more than the chunk.
-        size_t n = len - i < (size_t)PTY_WRITE_CHUNK ? len - i : (size_t)PTY_WRITE_CHUNK;
+        size_t n = len - i < static_cast<size_t>(PTY_WRITE_CHUNK)
+                       ? len - i
+                       : static_cast<size_t>(PTY_WRITE_CHUNK);
         size_t extra = (in[i + n - 1] == '\r' && i + n < len && in[i + n] == '\n') ? 1 : 0;
         size_t out = pty_input_convert(chunk, in + i, n - extra);
         if (extra) chunk[out++] = '\r';
@@ -417,7 +419,7 @@ void pty_discard(pty_handle *h) {
         pty_signal(h, SIGKILL);
         if (g_graves_len == g_graves_cap) {
             size_t cap = g_graves_cap ? 2 * g_graves_cap : 16;
-            grave *g = static_cast<grave *>(realloc(g_graves, cap * sizeof *g));
+            grave *g = static_cast<grave *>(std::realloc(g_graves, cap * sizeof *g));
             if (!g) {
                 pty_close(h);  // no room to defer it: done here
                 return;
@@ -437,8 +439,8 @@ size_t pty_reap_pending(void) {
         if (!g->reaped && waitpid(g->sid, nullptr, WNOHANG) != 0) g->reaped = true;
     }
     bool seen_small[64] = {};
-    bool *seen =
-        g_graves_len <= 64 ? seen_small : static_cast<bool *>(calloc(g_graves_len, sizeof(bool)));
+    bool *seen = g_graves_len <= 64 ? seen_small
+                                    : static_cast<bool *>(std::calloc(g_graves_len, sizeof(bool)));
     if (!seen) return g_graves_len;
     sweep_graves(seen);
     long long now = mono_ms();
@@ -449,7 +451,7 @@ size_t pty_reap_pending(void) {
         if (!done) g_graves[kept++] = g;
     }
     g_graves_len = kept;
-    if (seen != seen_small) free(seen);
+    if (seen != seen_small) std::free(seen);
     return kept;
 }
 
@@ -466,14 +468,14 @@ int pty_pollable_descriptor(const pty_handle *h) {
 }
 
 int pty_query_stdin_waiter(pid_t pid, int *value, int *password) {
-    (void)pid;
+    static_cast<void>(pid);
     *value = 0;
     *password = 0;
     return 0;
 }
 
 size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap) {
-    (void)h;
+    static_cast<void>(h);
     if (cap > 0) buf[0] = '\0';
     return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
 #include <sys/types.h>
+#include <cstddef>
+#include <cstdint>
 
 // Pseudo-terminal shells: a shell in a new session whose controlling terminal is the slave side
 // of a PTY; the agent keeps the non-blocking master. Failures are reported as errno values

@@ -1,15 +1,15 @@
 #include "bridge/runs/run_files.h"
 
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "bridge/base/random.h"
 
@@ -35,21 +35,23 @@ void hex(char *out, const uint8_t *bytes, size_t n) {
 
 bool is_hex(const char *s, size_t n) {
     for (size_t i = 0; i < n; i++) {
-        if (s[i] == '\0' || !strchr(kHex, s[i])) return false;
+        if (s[i] == '\0' || !std::strchr(kHex, s[i])) return false;
     }
     return true;
 }
 
 // "qlm-run-" + 16 hex + ".sh" (the first 8 are the owner's tag).
 bool is_script_name(const char *name) {
-    return strncmp(name, kPrefix, kPrefixLen) == 0 && strlen(name) == kPrefixLen + 16 + 3 &&
-           is_hex(name + kPrefixLen, 16) && strcmp(name + kPrefixLen + 16, ".sh") == 0;
+    return std::strncmp(name, kPrefix, kPrefixLen) == 0 &&
+           std::strlen(name) == kPrefixLen + 16 + 3 && is_hex(name + kPrefixLen, 16) &&
+           std::strcmp(name + kPrefixLen + 16, ".sh") == 0;
 }
 
 // "qlm-run-" + 8 hex + ".lock".
 bool is_lock_name(const char *name) {
-    return strncmp(name, kPrefix, kPrefixLen) == 0 && strlen(name) == kPrefixLen + kTagLen + 5 &&
-           is_hex(name + kPrefixLen, kTagLen) && strcmp(name + kPrefixLen + kTagLen, ".lock") == 0;
+    return std::strncmp(name, kPrefix, kPrefixLen) == 0 &&
+           std::strlen(name) == kPrefixLen + kTagLen + 5 && is_hex(name + kPrefixLen, kTagLen) &&
+           std::strcmp(name + kPrefixLen + kTagLen, ".lock") == 0;
 }
 
 bool ours(int dfd, const char *name, struct stat *st) {
@@ -60,9 +62,9 @@ bool ours(int dfd, const char *name, struct stat *st) {
 // Whether a live process holds the lock of `tag`. A missing lock file means its owner is gone
 // (or never made one).
 bool tag_is_live(int dfd, const char *tag) {
-    if (g_tag[0] && strncmp(tag, g_tag, kTagLen) == 0) return true;
+    if (g_tag[0] && std::strncmp(tag, g_tag, kTagLen) == 0) return true;
     char name[64];
-    snprintf(name, sizeof name, "%s%.8s.lock", kPrefix, tag);
+    std::snprintf(name, sizeof name, "%s%.8s.lock", kPrefix, tag);
     int fd = openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -81,15 +83,15 @@ bool dir_is_private(const char *path) {
 
 const char *run_temp_dir(void) {
     static char dir[kPathMax - 64];
-    const char *t = getenv("TMPDIR");
+    const char *t = std::getenv("TMPDIR");
     if (!t || !*t) t = "/tmp";
-    size_t n = strlen(t);
+    size_t n = std::strlen(t);
     while (n > 1 && t[n - 1] == '/') n--;
     if (n >= sizeof dir) {
         t = "/tmp";
         n = 4;
     }
-    memcpy(dir, t, n);
+    std::memcpy(dir, t, n);
     dir[n] = '\0';
     return dir;
 }
@@ -99,28 +101,28 @@ const char *run_scratch_dir(void) {
     static char chosen[kPathMax];  // the folder in use
     static bool fallback = false;  // the shared name was refused: a folder of our own is used
     const char *tmp = run_temp_dir();
-    if (strcmp(base, tmp) != 0) {
-        snprintf(base, sizeof base, "%s", tmp);
+    if (std::strcmp(base, tmp) != 0) {
+        std::snprintf(base, sizeof base, "%s", tmp);
         chosen[0] = '\0';
         fallback = false;
     }
     if (!fallback) {
-        snprintf(chosen, sizeof chosen, "%s/quellmoth", tmp);
+        std::snprintf(chosen, sizeof chosen, "%s/quellmoth", tmp);
         // Made again whenever it went missing (temporary folders get cleaned).
         if (mkdir(chosen, 0700) == 0) chmod(chosen, 0700);
         if (dir_is_private(chosen)) return chosen;
         // Someone else's folder, a link or one open to others: files planted there (a
         // .git/config, say) would run code through the commands run in it.
-        fprintf(stderr,
-                "scratch folder %s is not private to this user — using a folder of its own\n",
-                chosen);
+        std::fprintf(stderr,
+                     "scratch folder %s is not private to this user — using a folder of its own\n",
+                     chosen);
         fallback = true;
         chosen[0] = '\0';
     }
     if (chosen[0] && dir_is_private(chosen)) return chosen;
-    snprintf(chosen, sizeof chosen, "%s/quellmoth-XXXXXX", tmp);
+    std::snprintf(chosen, sizeof chosen, "%s/quellmoth-XXXXXX", tmp);
     if (!mkdtemp(chosen)) {
-        snprintf(chosen, sizeof chosen, "%s/quellmoth-unavailable/none", tmp);
+        std::snprintf(chosen, sizeof chosen, "%s/quellmoth-unavailable/none", tmp);
         return chosen;
     }
     chmod(chosen, 0700);
@@ -136,8 +138,8 @@ int run_scripts_claim(void) {
         char tag[kTagLen + 1];
         hex(tag, rnd, sizeof rnd);
         char path[kPathMax];
-        int n = snprintf(path, sizeof path, "%s/%s%s.lock", tmp, kPrefix, tag);
-        if (n < 0 || (size_t)n >= sizeof path) return -1;
+        int n = std::snprintf(path, sizeof path, "%s/%s%s.lock", tmp, kPrefix, tag);
+        if (n < 0 || static_cast<size_t>(n) >= sizeof path) return -1;
         int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -152,8 +154,8 @@ int run_scripts_claim(void) {
             continue;
         }
         g_lock_fd = fd;
-        memcpy(g_tag, tag, sizeof tag);
-        memcpy(g_lock_path, path, (size_t)n + 1);
+        std::memcpy(g_tag, tag, sizeof tag);
+        std::memcpy(g_lock_path, path, static_cast<size_t>(n) + 1);
         return 0;
     }
     return -1;
@@ -193,13 +195,13 @@ int run_script_create(char *path, size_t cap) {
     const char *tmp = run_temp_dir();
     // The typed line quotes the path with single quotes and stays ASCII.
     for (const char *p = tmp; *p; p++) {
-        if ((uint8_t)*p >= 0x80 || *p == '\'') return -1;
+        if (static_cast<uint8_t>(*p) >= 0x80 || *p == '\'') return -1;
     }
     uint8_t rnd[4];
     if (random_bytes(rnd, sizeof rnd) != 0) return -1;
     char name[9];
     hex(name, rnd, sizeof rnd);
-    int n = snprintf(path, cap, "%s/%s%s%s.sh", tmp, kPrefix, g_tag, name);
-    if (n < 0 || (size_t)n >= cap) return -1;
+    int n = std::snprintf(path, cap, "%s/%s%s%s.sh", tmp, kPrefix, g_tag, name);
+    if (n < 0 || static_cast<size_t>(n) >= cap) return -1;
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }

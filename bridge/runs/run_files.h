@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stddef.h>
+#include <cstddef>
 
 // The run engine's files in the temporary folder, which other local users can write to: the
 // scratch folder runs start in when they name no folder, and the script files that steps are

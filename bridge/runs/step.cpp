@@ -13,13 +13,13 @@
 // themselves are session.cpp's, so the output pipeline links without them.
 
 void mask_device_token(const run_ctx *ctx, uint8_t *buf, size_t len) {
-    size_t L = strlen(ctx->device_token);
+    size_t L = std::strlen(ctx->device_token);
     if (L == 0 || len < L) return;
     size_t keep = L >= 5 ? 4 : 0;
     size_t i = 0;
     while (i + L <= len) {
-        if (memcmp(buf + i, ctx->device_token, L) == 0) {
-            memset(buf + i + keep, '*', L - keep);
+        if (std::memcmp(buf + i, ctx->device_token, L) == 0) {
+            std::memset(buf + i + keep, '*', L - keep);
             i += L;
         } else {
             i++;
@@ -40,16 +40,16 @@ void session_batch_append(run_ctx *ctx, session *s, const uint8_t *bytes, size_t
     if (n == 0) return;
     if (n > SESSION_BATCH_MAX) {
         session_flush_batch(ctx, s);
-        uint8_t *copy = (uint8_t *)malloc(n);
+        uint8_t *copy = static_cast<uint8_t *>(std::malloc(n));
         if (!copy) return;
-        memcpy(copy, bytes, n);
+        std::memcpy(copy, bytes, n);
         mask_device_token(ctx, copy, n);
         if (ctx->frames.output) ctx->frames.output(ctx->frames.arg, s, copy, n);
-        free(copy);
+        std::free(copy);
         return;
     }
     if (n > SESSION_BATCH_MAX - s->batch_len) session_flush_batch(ctx, s);
-    memcpy(s->batch + s->batch_len, bytes, n);
+    std::memcpy(s->batch + s->batch_len, bytes, n);
     s->batch_len += n;
     if (s->batch_started_ms == 0) s->batch_started_ms = now_ms();
     if (s->batch_len >= SESSION_BATCH_FLUSH) session_flush_batch(ctx, s);
@@ -59,10 +59,12 @@ void session_note(run_ctx *ctx, session *s, const char *fmt, ...) {
     char note[192];
     va_list ap;
     va_start(ap, fmt);
-    int n = vsnprintf(note, sizeof note, fmt, ap);
+    int n = std::vsnprintf(note, sizeof note, fmt, ap);
     va_end(ap);
-    if (n > (int)sizeof note - 1) n = (int)sizeof note - 1;
-    if (n > 0) session_batch_append(ctx, s, (const uint8_t *)note, (size_t)n);
+    if (n > static_cast<int>(sizeof note) - 1) n = static_cast<int>(sizeof note) - 1;
+    if (n > 0)
+        session_batch_append(ctx, s, reinterpret_cast<const uint8_t *>(note),
+                             static_cast<size_t>(n));
 }
 
 void session_send_step_done(run_ctx *ctx, session *s, int has_exit_code, int exit_code,
@@ -97,7 +99,7 @@ void session_end_step(run_ctx *ctx, session *s) {
     s->parked = 0;
     s->last_activity_ms = now_ms();
     if (s->one_shot) {
-        fprintf(stderr, "PTY auto-close %s (one-shot done)\n", s->id);
+        std::fprintf(stderr, "PTY auto-close %s (one-shot done)\n", s->id);
         // The caller has sent step_done: the shell's teardown goes on in later ticks.
         if (ctx->discard_shell) ctx->discard_shell(&s->pty);
         s->in_use = 0;

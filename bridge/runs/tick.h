@@ -1,7 +1,7 @@
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
+#include <cstddef>
+#include <cstdint>
 
 // The session tick: once per loop turn it notices shells that ended, enforces step deadlines,
 // runs the prompt probe, reads the shells' output and sends batches that waited long enough.

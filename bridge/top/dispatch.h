@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stddef.h>
+#include <cstddef>
 
 // Inbound messages: every decrypted message from the backend is validated here and routed to
 // the run engine, or answered directly (ping), or stored (subagent_token). Every outcome the

@@ -1,9 +1,9 @@
 #include "bridge/wire/ws.h"
 
-#include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstdarg>
 #include <cstdio>
@@ -334,7 +334,7 @@ int ws_receive(ws_conn *ws, ws_frame_cb cb, void *user) {
     }
     if (eof) {
         const int r = ws_parse_frames(ws, cb, user);
-        (void)r;
+        static_cast<void>(r);
         if (ws->error[0] == '\0') {
             ws_set_error(ws, "%s",
                          ws->close_received ? "peer closed connection"
