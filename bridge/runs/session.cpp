@@ -1,13 +1,13 @@
 #include "bridge/runs/session.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "bridge/base/net.h"
 #include "bridge/base/shells.h"
@@ -36,19 +36,19 @@ const char kSudoAndTrap[] =
 
 int put(char *buf, size_t cap, size_t *pos, const void *bytes, size_t n) {
     if (n >= cap - *pos) return -1;
-    memcpy(buf + *pos, bytes, n);
+    std::memcpy(buf + *pos, bytes, n);
     *pos += n;
     buf[*pos] = '\0';
     return 0;
 }
 
 int puts_(char *buf, size_t cap, size_t *pos, const char *text) {
-    return put(buf, cap, pos, text, strlen(text));
+    return put(buf, cap, pos, text, std::strlen(text));
 }
 
 void copy_text(char *dst, size_t cap, size_t *dst_len, const char *src, size_t len) {
     if (len >= cap) len = cap - 1;
-    memcpy(dst, src, len);
+    std::memcpy(dst, src, len);
     dst[len] = '\0';
     if (dst_len) *dst_len = len;
 }
@@ -59,17 +59,17 @@ int session_table_size(const char *v) {
     if (!v || !*v) return SESSIONS_DEFAULT;
     char *end;
     errno = 0;
-    long n = strtol(v, &end, 10);
+    long n = std::strtol(v, &end, 10);
     if (end == v || n < 1) return 1;
     if (errno == ERANGE || n > SESSIONS_MAX) return SESSIONS_MAX;
-    return (int)n;
+    return static_cast<int>(n);
 }
 
 int run_ctx_init(run_ctx *ctx, char *device_token, const char *api_url) {
     ctx->device_token = device_token;
     ctx->api_url = api_url;
-    int n = session_table_size(getenv("BRIDGE_MAX_SESSIONS"));
-    ctx->sessions = (session *)calloc((size_t)n, sizeof(session));
+    int n = session_table_size(std::getenv("BRIDGE_MAX_SESSIONS"));
+    ctx->sessions = static_cast<session *>(std::calloc(static_cast<size_t>(n), sizeof(session)));
     if (!ctx->sessions) return -1;
     ctx->max_sessions = n;
     for (int i = 0; i < n; i++) pty_init(&ctx->sessions[i].pty);
@@ -86,7 +86,7 @@ void run_ctx_free(run_ctx *ctx) {
         if (ctx->sessions[i].in_use) session_release(&ctx->sessions[i]);
     }
     pty_reap_all();
-    free(ctx->sessions);
+    std::free(ctx->sessions);
     run_scripts_release();
     ctx->sessions = nullptr;
     ctx->max_sessions = 0;
@@ -96,7 +96,7 @@ session *session_find(run_ctx *ctx, const char *id, size_t len) {
     if (len != SESSION_ID_LEN) return nullptr;
     for (int i = 0; i < ctx->max_sessions; i++) {
         session *s = &ctx->sessions[i];
-        if (s->in_use && memcmp(s->id, id, len) == 0) return s;
+        if (s->in_use && std::memcmp(s->id, id, len) == 0) return s;
     }
     return nullptr;
 }
@@ -108,24 +108,24 @@ int session_count_in_use(const run_ctx *ctx) {
 }
 
 size_t marker_make(char *buf, size_t cap, const char *prefix) {
-    size_t plen = strlen(prefix);
+    size_t plen = std::strlen(prefix);
     size_t len = plen + 32 + 2;
     uint8_t rnd[16];
     if (len + 1 > cap || random_bytes(rnd, sizeof rnd) != 0) return 0;
-    memcpy(buf, prefix, plen);
+    std::memcpy(buf, prefix, plen);
     for (int i = 0; i < 16; i++) {
         buf[plen + 2 * i] = kHex[rnd[i] >> 4];
         buf[plen + 2 * i + 1] = kHex[rnd[i] & 15];
     }
-    memcpy(buf + plen + 32, "__", 3);
+    std::memcpy(buf + plen + 32, "__", 3);
     return len;
 }
 
 int uuid_v4_make(char out[SESSION_ID_LEN + 1]) {
     uint8_t b[16];
     if (random_bytes(b, sizeof b) != 0) return -1;
-    b[6] = (uint8_t)((b[6] & 0x0F) | 0x40);
-    b[8] = (uint8_t)((b[8] & 0x3F) | 0x80);
+    b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
     size_t o = 0;
     for (int i = 0; i < 16; i++) {
         if (i == 4 || i == 6 || i == 8 || i == 10) out[o++] = '-';
@@ -160,7 +160,7 @@ size_t shell_cd_prefix(const char *dir, char *buf, size_t cap) {
     size_t pos = 0;
     buf[0] = '\0';
     if (puts_(buf, cap, &pos, "cd -- ") < 0 ||
-        shell_quote_append(buf, cap, &pos, dir, strlen(dir)) < 0 ||
+        shell_quote_append(buf, cap, &pos, dir, std::strlen(dir)) < 0 ||
         puts_(buf, cap, &pos, " || exit 1; ") < 0)
         return 0;
     return pos;
@@ -171,8 +171,8 @@ long run_script_write(session *s, const char *wrapper, size_t len, char *line, s
     char path[SESSION_SCRIPT_PATH_MAX];
     int fd = run_script_create(path, sizeof path);
     if (fd < 0) return -1;
-    int ln = snprintf(line, line_cap, ". '%s'\n", path);
-    if (ln < 0 || (size_t)ln >= line_cap) {
+    int ln = std::snprintf(line, line_cap, ". '%s'\n", path);
+    if (ln < 0 || static_cast<size_t>(ln) >= line_cap) {
         close(fd);
         unlink(path);
         return -1;
@@ -186,13 +186,13 @@ long run_script_write(session *s, const char *wrapper, size_t len, char *line, s
             unlink(path);
             return -1;
         }
-        done += (size_t)w;
+        done += static_cast<size_t>(w);
     }
     if (close(fd) != 0) {
         unlink(path);
         return -1;
     }
-    snprintf(s->script_path, sizeof s->script_path, "%s", path);
+    std::snprintf(s->script_path, sizeof s->script_path, "%s", path);
     return ln;
 }
 
@@ -215,8 +215,8 @@ session *session_choose_slot(run_ctx *ctx) {
         if (!victim || s->last_activity_ms < victim->last_activity_ms) victim = s;
     }
     if (!victim) return nullptr;
-    fprintf(stderr, "LRU evict: killing %s (idle %lld ms)\n", victim->id,
-            (long long)(now_ms() - victim->last_activity_ms));
+    std::fprintf(stderr, "LRU evict: killing %s (idle %lld ms)\n", victim->id,
+                 (long long)(now_ms() - victim->last_activity_ms));
     pty_signal(&victim->pty, 9);
     session_send_exit(ctx, victim, -9);
     session_release(victim);
@@ -224,7 +224,7 @@ session *session_choose_slot(run_ctx *ctx) {
 }
 
 int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
-    (void)ctx;
+    static_cast<void>(ctx);
     const char *shell = shell_find(nullptr);
     int cmd_mode = shell_is_cmd(shell);
     bool adopted = false;
@@ -237,15 +237,16 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
             return -1;
         }
         const char *init = cmd_mode ? kCmdInitLine : SESSION_POSIX_INIT_LINE;
-        if (pty_write_all(&s->pty, init, strlen(init)) != 0) {
-            fprintf(stderr, "init-line PTY write failed (%s) — aborting spawn\n", strerror(errno));
+        if (pty_write_all(&s->pty, init, std::strlen(init)) != 0) {
+            std::fprintf(stderr, "init-line PTY write failed (%s) — aborting spawn\n",
+                         std::strerror(errno));
             pty_discard(&s->pty);
             return -2;
         }
     }
     pty_handle pty = s->pty;
     // The slot is wiped whole: nothing of an earlier session may leak into this one.
-    memset(s, 0, sizeof *s);
+    std::memset(s, 0, sizeof *s);
     s->pty = pty;
     s->cmd_mode = cmd_mode;
     if (uuid_v4_make(s->id) != 0) {
@@ -253,11 +254,11 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
         *err = EIO;
         return -3;
     }
-    copy_text(s->cwd, sizeof s->cwd, nullptr, cwd, strlen(cwd));
+    copy_text(s->cwd, sizeof s->cwd, nullptr, cwd, std::strlen(cwd));
     s->last_activity_ms = now_ms();
     s->one_shot = 1;
     s->in_use = 1;
-    fprintf(stderr, "PTY %s %s (run, one-shot)\n", adopted ? "adopted" : "spawned", s->id);
+    std::fprintf(stderr, "PTY %s %s (run, one-shot)\n", adopted ? "adopted" : "spawned", s->id);
     return adopted ? 1 : 0;
 }
 
@@ -325,7 +326,7 @@ long wrapper_exports(char *buf, size_t cap, const session *s, const wrapper_ids 
     } else {
         r |= puts_(buf, cap, &pos, "; unset QUELLMOTH_MESSAGE_ID QUELLMOTH_BLOCK_ID");
     }
-    return r ? -2 : (long)pos;
+    return r ? -2 : static_cast<long>(pos);
 }
 
 long wrapper_format_posix(char *buf, size_t cap, const char *cd_prefix, const char *begin_marker,
@@ -343,9 +344,9 @@ long wrapper_format_posix(char *buf, size_t cap, const char *cd_prefix, const ch
     if (device_token && *device_token) {
         // Quoted: neither value can change what the shell runs.
         r |= puts_(buf, cap, &pos, "; export QUELLMOTH_API_TOKEN=");
-        r |= shell_quote_append(buf, cap, &pos, device_token, strlen(device_token));
+        r |= shell_quote_append(buf, cap, &pos, device_token, std::strlen(device_token));
         r |= puts_(buf, cap, &pos, " QUELLMOTH_API_URL=");
-        r |= shell_quote_append(buf, cap, &pos, api_url, strlen(api_url));
+        r |= shell_quote_append(buf, cap, &pos, api_url, std::strlen(api_url));
         if (agent_settings_id && *agent_settings_id) {
             r |= puts_(buf, cap, &pos, " QUELLMOTH_AGENT_SETTINGS_ID=");
             r |= puts_(buf, cap, &pos, agent_settings_id);
@@ -353,11 +354,11 @@ long wrapper_format_posix(char *buf, size_t cap, const char *cd_prefix, const ch
     }
     r |= puts_(buf, cap, &pos, exports);
     r |= puts_(buf, cap, &pos, kSudoAndTrap);
-    r |= shell_quote_append(buf, cap, &pos, (const char *)cmd, cmd_len);
+    r |= shell_quote_append(buf, cap, &pos, reinterpret_cast<const char *>(cmd), cmd_len);
     r |= puts_(buf, cap, &pos, "\n); __RC=$?; printf '\\n");
     r |= puts_(buf, cap, &pos, step_marker);
     r |= puts_(buf, cap, &pos, ":%d\\n' \"$__RC\"\n");
-    return r ? -1 : (long)pos;
+    return r ? -1 : static_cast<long>(pos);
 }
 
 long wrapper_format_cmd(char *buf, size_t cap, const char *begin_marker, const char *step_marker,
@@ -372,7 +373,7 @@ long wrapper_format_cmd(char *buf, size_t cap, const char *begin_marker, const c
     r |= puts_(buf, cap, &pos, "\r\necho __BRIDGE_^");
     r |= puts_(buf, cap, &pos, step_marker + 9);
     r |= puts_(buf, cap, &pos, ":%ERRORLEVEL%\r\n");
-    return r ? -1 : (long)pos;
+    return r ? -1 : static_cast<long>(pos);
 }
 
 int session_build_wrapper(const run_ctx *ctx, const session *s, int adopted, const wrapper_ids *ids,
@@ -404,8 +405,9 @@ int session_build_wrapper(const run_ctx *ctx, const session *s, int adopted, con
     }
     // Quoting can make the command, the token and the URL up to four times longer.
     size_t cap = cd_len + s->step_marker_len + s->begin_marker_len + 4 * cmd_len + 1925 +
-                 4 * (strlen(ctx->device_token) + strlen(ctx->api_url)) + (size_t)ex;
-    char *buf = (char *)malloc(cap);
+                 4 * (std::strlen(ctx->device_token) + std::strlen(ctx->api_url)) +
+                 static_cast<size_t>(ex);
+    char *buf = static_cast<char *>(std::malloc(cap));
     if (!buf) {
         *err_code = "OOM";
         *err_message = "out of memory";
@@ -419,13 +421,13 @@ int session_build_wrapper(const run_ctx *ctx, const session *s, int adopted, con
             : wrapper_format_posix(buf, cap, cd, s->begin_marker, s->step_marker, ctx->device_token,
                                    ctx->api_url, agent_id, exports, cmd, cmd_len);
     if (n < 0) {
-        free(buf);
+        std::free(buf);
         *err_code = "INTERNAL";
         *err_message = "wrapper too large";
         return -1;
     }
     *out = buf;
-    *out_len = (size_t)n;
+    *out_len = static_cast<size_t>(n);
     return 0;
 }
 
@@ -449,15 +451,15 @@ void session_start_step(run_ctx *ctx, session *s, int no_input, int created, con
         long ln = run_script_write(s, wrapper, wrapper_len, line, sizeof line);
         if (ln > 0) {
             typed = line;
-            typed_len = (size_t)ln;
+            typed_len = static_cast<size_t>(ln);
         }
     }
     if (pty_write_all(&s->pty, typed, typed_len) == 0) {
         s->last_input_ms = now_ms();
         return;
     }
-    const char *why = strerror(errno);
-    fprintf(stderr, "PTY_WRITE_FAILED for session %s (%s)\n", s->id, why);
+    const char *why = std::strerror(errno);
+    std::fprintf(stderr, "PTY_WRITE_FAILED for session %s (%s)\n", s->id, why);
     session_note(ctx, s,
                  "bridge: failed to deliver command to shell (%s) — shell not reading its PTY "
                  "(dead/starved/OOM-killed?); session closed, retry may spawn a fresh shell\n",
@@ -469,7 +471,7 @@ void session_start_step(run_ctx *ctx, session *s, int no_input, int created, con
 
 int session_type_input(run_ctx *ctx, session *s, const uint8_t *data, size_t len,
                        int64_t timeout_ms) {
-    (void)ctx;
+    static_cast<void>(ctx);
     if (len > 0 && pty_write_input(&s->pty, data, len) != 0) return -1;
     int64_t now = now_ms();
     s->last_activity_ms = now;

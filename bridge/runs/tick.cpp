@@ -1,7 +1,7 @@
 #include "bridge/runs/tick.h"
 
-#include <stdio.h>
-#include <string.h>
+#include <cstdio>
+#include <cstring>
 
 #include "bridge/base/net.h"
 #include "bridge/runs/output.h"
@@ -15,9 +15,9 @@ const char *const kWeakWords[] = {"username", "y/n", "yes/no", "[y", "(y"};
 const char kWeakFinals[] = "):>?]";
 
 bool contains(const char *hay, size_t len, const char *word) {
-    size_t n = strlen(word);
+    size_t n = std::strlen(word);
     for (size_t i = 0; i + n <= len; i++) {
-        if (memcmp(hay + i, word, n) == 0) return true;
+        if (std::memcmp(hay + i, word, n) == 0) return true;
     }
     return false;
 }
@@ -32,7 +32,7 @@ void read_output(run_ctx *ctx, session *s) {
             return;
         long n = session_read_pty(ctx, s);
         if (n <= 0) return;
-        read += (size_t)n;
+        read += static_cast<size_t>(n);
     }
 }
 
@@ -102,12 +102,12 @@ int probe_score(const uint8_t *tail, size_t len) {
     if (n > PROBE_LINE_MAX) return 0;
     char line[PROBE_LINE_MAX];
     for (size_t i = 0; i < n; i++) {
-        char c = (char)tail[start + i];
-        line[i] = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+        char c = static_cast<char>(tail[start + i]);
+        line[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     for (const char *w : kStrongWords)
         if (contains(line, n, w)) return 2;
-    if (strchr(kWeakFinals, line[n - 1])) return 1;
+    if (std::strchr(kWeakFinals, line[n - 1])) return 1;
     for (const char *w : kWeakWords)
         if (contains(line, n, w)) return 1;
     return 0;
@@ -119,7 +119,7 @@ void session_park(run_ctx *ctx, session *s, int password_prompt, const char *rea
     size_t keep = marker_partial_suffix(s);
     size_t out = s->pending_len - keep;
     output_sink(ctx, s, s->pending, out);
-    memmove(s->pending, s->pending + out, keep);
+    std::memmove(s->pending, s->pending + out, keep);
     s->pending_len = keep;
     output_finish_truncation(ctx, s);
     s->deadline_ms = 0;
@@ -127,7 +127,7 @@ void session_park(run_ctx *ctx, session *s, int password_prompt, const char *rea
     if (ctx->frames.step_awaiting_input)
         ctx->frames.step_awaiting_input(ctx->frames.arg, s, password_prompt, reason);
     limiter_reset(&s->limiter);
-    fprintf(stderr, "RUN parked (%s): %s\n", reason, s->block_id);
+    std::fprintf(stderr, "RUN parked (%s): %s\n", reason, s->block_id);
 }
 
 void session_tick(run_ctx *ctx) {

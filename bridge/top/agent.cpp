@@ -1,9 +1,9 @@
 #include "bridge/top/agent.h"
 
-#include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "bridge/top/dispatch.h"
 
-#include <errno.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <memory>
 
@@ -52,15 +52,15 @@ bool get_string(const char *t, size_t n, const char *key, span *out) {
 // A string member unescaped into a fresh buffer (NUL-terminated); NULL when out of memory or
 // malformed.
 char *unescape_alloc(span v, size_t *out_len) {
-    char *buf = (char *)malloc(v.len + 1);
+    char *buf = static_cast<char *>(std::malloc(v.len + 1));
     if (!buf) return nullptr;
     long n = json_unescape(v.ptr, v.len, buf, v.len + 1);
     if (n < 0) {
-        free(buf);
+        std::free(buf);
         return nullptr;
     }
     buf[n] = '\0';
-    *out_len = (size_t)n;
+    *out_len = static_cast<size_t>(n);
     return buf;
 }
 
@@ -130,7 +130,7 @@ struct run_request {
 void store_id(bool present, span v, char *field, size_t cap, size_t *len) {
     if (!present) return;
     size_t n = v.len < cap ? v.len : cap - 1;
-    memcpy(field, v.ptr, n);
+    std::memcpy(field, v.ptr, n);
     field[n] = '\0';
     *len = n;
 }
@@ -151,10 +151,10 @@ bool settle_cwd(run_ctx *ctx, const char *t, size_t n, span block, char *cwd, si
         struct stat st;
         if (stat(given, &st) != 0 || !S_ISDIR(st.st_mode)) {
             char msg[SESSION_CWD_MAX + 160];
-            snprintf(msg, sizeof msg,
-                     "configured workspace path does not exist on this machine: %s — fix the "
-                     "workspace path in agent settings",
-                     given);
+            std::snprintf(msg, sizeof msg,
+                          "configured workspace path does not exist on this machine: %s — fix the "
+                          "workspace path in agent settings",
+                          given);
             session_error(ctx, nullptr, 0, block.ptr, block.len, "INVALID_CWD", msg);
             return false;
         }
@@ -163,11 +163,11 @@ bool settle_cwd(run_ctx *ctx, const char *t, size_t n, span block, char *cwd, si
             session_error(ctx, nullptr, 0, block.ptr, block.len, "POLICY_DENIED", denial);
             return false;
         }
-        snprintf(cwd, cap, "%s", given);
+        std::snprintf(cwd, cap, "%s", given);
         return true;
     }
     const char *def = policy_default_cwd();
-    snprintf(cwd, cap, "%s", def && *def ? def : run_scratch_dir());
+    std::snprintf(cwd, cap, "%s", def && *def ? def : run_scratch_dir());
     return true;
 }
 
@@ -187,17 +187,17 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
     }
     size_t text_len = 0;
     char *text = unescape_alloc(cmd64, &text_len);
-    rq.cmd = (uint8_t *)malloc(cmd64.len + 4);
+    rq.cmd = static_cast<uint8_t *>(std::malloc(cmd64.len + 4));
     if (!text || !rq.cmd) {
-        free(text);
-        free(rq.cmd);
+        std::free(text);
+        std::free(rq.cmd);
         session_error(ctx, nullptr, 0, block.ptr, block.len, "OOM", "out of memory");
         return;
     }
     rq.cmd_len = b64_decode(text, text_len, rq.cmd, cmd64.len + 4);
-    free(text);
+    std::free(text);
     if (text_len > 0 && rq.cmd_len == 0) {
-        free(rq.cmd);
+        std::free(rq.cmd);
         session_error(ctx, nullptr, 0, block.ptr, block.len, "INVALID_BASE64",
                       "cmdB64 is not valid base64");
         return;
@@ -210,56 +210,56 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
         if (!uuid_text_valid(sid.ptr, sid.len)) {
             session_error(ctx, nullptr, 0, block.ptr, block.len, "INVALID_SESSION_ID",
                           "sessionId must be a UUID");
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
         s = session_find(ctx, sid.ptr, sid.len);
         if (!s) {
             session_error(ctx, sid.ptr, sid.len, block.ptr, block.len, "SESSION_NOT_FOUND",
                           "no session for sessionId");
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
         if (s->step_state == 1) {
             session_error(ctx, sid.ptr, sid.len, block.ptr, block.len, "SESSION_BUSY",
                           "session already running a step");
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
-        fprintf(stderr, "PTY resumed %s (run, state=%d)\n", s->id, s->step_state);
+        std::fprintf(stderr, "PTY resumed %s (run, state=%d)\n", s->id, s->step_state);
     } else {
         s = session_choose_slot(ctx);
         if (!s) {
             char msg[64];
-            snprintf(msg, sizeof msg, "all %d sessions busy", ctx->max_sessions);
+            std::snprintf(msg, sizeof msg, "all %d sessions busy", ctx->max_sessions);
             session_error(ctx, nullptr, 0, block.ptr, block.len, "MAX_SESSIONS", msg);
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
         char cwd[SESSION_CWD_MAX];
         if (!settle_cwd(ctx, t, n, block, cwd, sizeof cwd)) {
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
         int err = 0;
         int r = session_give_shell(ctx, s, cwd, &err);
         if (r == -1) {
             char msg[256];
-            snprintf(msg, sizeof msg, "failed to spawn PTY: %s (%d/%d sessions live)",
-                     strerror(err), session_count_in_use(ctx), ctx->max_sessions);
+            std::snprintf(msg, sizeof msg, "failed to spawn PTY: %s (%d/%d sessions live)",
+                          std::strerror(err), session_count_in_use(ctx), ctx->max_sessions);
             session_error(ctx, nullptr, 0, block.ptr, block.len, "SPAWN_FAILED", msg);
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
         if (r == -3) {
             session_error(ctx, nullptr, 0, block.ptr, block.len, "INTERNAL", kRandomUnavailable);
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
         if (r == -2) {
             session_error(ctx, nullptr, 0, block.ptr, block.len, "PTY_WRITE_FAILED",
                           "shell spawned but not accepting input (starved/OOM-killed?)");
-            free(rq.cmd);
+            std::free(rq.cmd);
             return;
         }
         adopted = r == 1;
@@ -320,7 +320,7 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
         session_build_wrapper(ctx, s, adopted, &ids, rq.cmd, rq.cmd_len, &wrapper, &wrapper_len,
                               &err_code, &err_message);
     }
-    free(rq.cmd);
+    std::free(rq.cmd);
     if (err_code) {
         // A session made for this run does not outlive its refusal.
         if (created) {
@@ -333,11 +333,11 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
     int32_t no_input = 0;
     if (!json_get_bool(t, n, "noInput", &no_input)) no_input = 0;
     session_start_step(ctx, s, no_input, created, wrapper, wrapper_len);
-    free(wrapper);
+    std::free(wrapper);
 }
 
 bool type_is(span type, const char *name) {
-    return type.len == strlen(name) && memcmp(type.ptr, name, type.len) == 0;
+    return type.len == std::strlen(name) && std::memcmp(type.ptr, name, type.len) == 0;
 }
 
 // ---- input and detach -------------------------------------------------------------------------
@@ -381,7 +381,7 @@ void handle_input(run_ctx *ctx, const char *t, size_t n) {
         return;
     }
     if (b64_decoded_len(text, text_len) > INPUT_MAX) {
-        free(text);
+        std::free(text);
         request_or_session_error(ctx, rid, sid.ptr, sid.len, "INPUT_TOO_LARGE",
                                  "input exceeds 4096 bytes");
         return;
@@ -389,7 +389,7 @@ void handle_input(run_ctx *ctx, const char *t, size_t n) {
     uint8_t bytes[INPUT_MAX + 4];
     size_t len = b64_decode(text, text_len, bytes, sizeof bytes);
     bool bad = text_len > 0 && len == 0;
-    free(text);
+    std::free(text);
     if (bad) {
         request_or_session_error(ctx, rid, sid.ptr, sid.len, "INVALID_BASE64",
                                  "data is not valid base64");
@@ -398,7 +398,7 @@ void handle_input(run_ctx *ctx, const char *t, size_t n) {
     int32_t timeout = 0;
     if (!json_get_int(t, n, "timeoutMs", &timeout)) timeout = 0;
     if (session_type_input(ctx, s, bytes, len, timeout) != 0) {
-        fprintf(stderr, "PTY write error\n");
+        std::fprintf(stderr, "PTY write error\n");
         request_or_session_error(ctx, rid, sid.ptr, sid.len, "PTY_WRITE_FAILED",
                                  "PTY write failed; session may have died");
         return;
@@ -429,7 +429,7 @@ void handle_ping(run_ctx *ctx, const char *t, size_t n) {
         // Echoed as received: unescaped here, escaped again by the frame.
         long k = json_unescape(rid.ptr, rid.len, buf, sizeof buf);
         if (k < 0) return;  // could never fit the pong frame
-        len = (size_t)k;
+        len = static_cast<size_t>(k);
     }
     if (ctx->frames.pong) ctx->frames.pong(ctx->frames.arg, len ? buf : "", len);
 }
@@ -440,15 +440,15 @@ void handle_subagent_token(run_ctx *ctx, const char *t, size_t n) {
     long k = -1;
     if (get_string(t, n, "token", &tok) && tok.len >= 1 && tok.len <= DEVICE_TOKEN_MAX - 1)
         k = json_unescape(tok.ptr, tok.len, buf, sizeof buf);
-    if (k > 0 && memchr(buf, '\0', (size_t)k) == nullptr) {
-        memcpy(ctx->device_token, buf, (size_t)k);
+    if (k > 0 && std::memchr(buf, '\0', static_cast<size_t>(k)) == nullptr) {
+        std::memcpy(ctx->device_token, buf, static_cast<size_t>(k));
         ctx->device_token[k] = '\0';
-        fprintf(stderr, "device session token received (%zu bytes)\n", (size_t)k);
+        std::fprintf(stderr, "device session token received (%zu bytes)\n", static_cast<size_t>(k));
         if (ctx->hooks.save_device_token)
-            ctx->hooks.save_device_token(ctx->hooks.arg, ctx->device_token, (size_t)k);
+            ctx->hooks.save_device_token(ctx->hooks.arg, ctx->device_token, static_cast<size_t>(k));
     } else {
         ctx->device_token[0] = '\0';
-        fprintf(stderr, "subagent_token: missing or invalid 'token' field; ignoring\n");
+        std::fprintf(stderr, "subagent_token: missing or invalid 'token' field; ignoring\n");
     }
 }
 
@@ -478,7 +478,7 @@ void handle_preview(run_ctx *ctx, const char *t, size_t n) {
     char rid[kRequestIdMax];
     long k = payload_string(payload, "requestId", rid, sizeof rid);
     if (k > 0 && ctx->frames.preview_error)
-        ctx->frames.preview_error(ctx->frames.arg, rid, (size_t)k,
+        ctx->frames.preview_error(ctx->frames.arg, rid, static_cast<size_t>(k),
                                   "preview: failed to start worker");
 }
 
@@ -486,14 +486,14 @@ void handle_preview(run_ctx *ctx, const char *t, size_t n) {
 size_t payload_id(const json_span &payload, const char *key, char *buf, size_t cap) {
     span v;
     if (!get_string(payload.ptr, payload.len, key, &v)) return 0;
-    char *full = (char *)malloc(v.len + 1);
+    char *full = static_cast<char *>(std::malloc(v.len + 1));
     if (!full) return 0;
     long k = json_unescape(v.ptr, v.len, full, v.len + 1);
-    size_t len = k > 0 ? (size_t)k : 0;
+    size_t len = k > 0 ? static_cast<size_t>(k) : 0;
     if (len > cap - 1) len = cap - 1;
-    memcpy(buf, full, len);
+    std::memcpy(buf, full, len);
     buf[len] = '\0';
-    free(full);
+    std::free(full);
     return len;
 }
 
@@ -506,7 +506,7 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
     long rid_len = -1;
     std::unique_ptr<char, decltype(&free)> rid_buf(nullptr, &free);
     if (get_string(payload.ptr, payload.len, "requestId", &rid_raw)) {
-        rid_buf.reset((char *)malloc(rid_raw.len + 1));
+        rid_buf.reset(static_cast<char *>(std::malloc(rid_raw.len + 1)));
         if (rid_buf)
             rid_len = json_unescape(rid_raw.ptr, rid_raw.len, rid_buf.get(), rid_raw.len + 1);
     }
@@ -521,8 +521,8 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
     size_t edge_len = payload_id(payload, "edgeId", edge, sizeof edge);
     auto fail = [&](const char *error) {
         if (ctx->frames.fc_error)
-            ctx->frames.fc_error(ctx->frames.arg, rid, (size_t)rid_len, agent, agent_len, edge,
-                                 edge_len, error);
+            ctx->frames.fc_error(ctx->frames.arg, rid, static_cast<size_t>(rid_len), agent,
+                                 agent_len, edge, edge_len, error);
     };
     span name_raw;
     if (!get_string(payload.ptr, payload.len, "functionName", &name_raw)) {
@@ -542,12 +542,12 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
                          : file_read_b64(args.ptr, args.len, &result, &result_len, err, sizeof err);
         if (r == 0) {
             if (ctx->frames.fc_result)
-                ctx->frames.fc_result(ctx->frames.arg, rid, (size_t)rid_len, agent, agent_len, edge,
-                                      edge_len, result, result_len);
+                ctx->frames.fc_result(ctx->frames.arg, rid, static_cast<size_t>(rid_len), agent,
+                                      agent_len, edge, edge_len, result, result_len);
         } else {
             fail(err);
         }
-        free(result);
+        std::free(result);
         return;
     }
     // The tool scan and the preview ports are served by the job-backed components.
@@ -555,16 +555,17 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
         json_span args = {nullptr, 0};
         json_get_object(payload.ptr, payload.len, "args", &args);
         if (ctx->hooks.device_function(ctx->hooks.arg, fn.ptr, fn.len, args.ptr, args.len, rid,
-                                       (size_t)rid_len, agent, agent_len, edge, edge_len))
+                                       static_cast<size_t>(rid_len), agent, agent_len, edge,
+                                       edge_len))
             return;
     }
     char name[kUnknownFunctionMax + 1];
     size_t name_len = payload_id(payload, "functionName", name, sizeof name);
     char msg[kUnknownFunctionMax + 1];
-    snprintf(msg, sizeof msg,
-             "Unknown function: %.*s. Available: scan_tools, write_file_b64, read_file_b64, "
-             "preview_register_port",
-             (int)name_len, name);
+    std::snprintf(msg, sizeof msg,
+                  "Unknown function: %.*s. Available: scan_tools, write_file_b64, read_file_b64, "
+                  "preview_register_port",
+                  static_cast<int>(name_len), name);
     fail(msg);
 }
 
