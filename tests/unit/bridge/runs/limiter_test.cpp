@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run_fixture.h"
+#include "tests/unit/bridge/run_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bridge/base/json.h"
 #include "bridge/base/net.h"
 #include "tests/unit/bridge/http_fixture.h"
-#include "tests/unit/bridge/job_harness.h"
+#include "tests/unit/bridge/jobs/job_harness.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.h"
+#include "tests/unit/bridge/run_fixture.h"
 
 namespace {
 

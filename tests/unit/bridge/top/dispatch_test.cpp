@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bridge/base/base64.h"
-#include "run_fixture.h"
-#include "temp_tmpdir.h"
+#include "tests/unit/bridge/run_fixture.h"
+#include "tests/unit/bridge/temp_tmpdir.h"
 
 namespace {
 

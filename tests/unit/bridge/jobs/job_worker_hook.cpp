@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bridge/jobs/jobs.h"
-#include "tests/unit/bridge/jobs_test_kind.h"
+#include "tests/unit/bridge/jobs/jobs_test_kind.h"
 
 __attribute__((constructor)) static void run_as_job_worker() {
     const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);

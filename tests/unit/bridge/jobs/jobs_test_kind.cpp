@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/unit/bridge/jobs_test_kind.h"
+#include "tests/unit/bridge/jobs/jobs_test_kind.h"
 
 int job_test_kind(const char *payload, size_t len, job_emit_fn emit, void *emit_ctx) {
     const char *p = payload;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bridge/base/child.h"
-#include "tests/unit/bridge/job_harness.h"
+#include "tests/unit/bridge/jobs/job_harness.h"
 
 namespace {
 

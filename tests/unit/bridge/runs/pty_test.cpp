@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_home.h"
+#include "tests/unit/bridge/temp_home.h"
 
 namespace {
 

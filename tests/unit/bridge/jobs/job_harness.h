@@ -10,7 +10,7 @@
 
 #include "bridge/base/net.h"
 #include "bridge/jobs/jobs.h"
-#include "tests/unit/bridge/jobs_test_kind.h"
+#include "tests/unit/bridge/jobs/jobs_test_kind.h"
 
 struct job_record {
     std::vector<std::string> frames;

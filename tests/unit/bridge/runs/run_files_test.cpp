@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.h"
-#include "temp_tmpdir.h"
+#include "tests/unit/bridge/run_fixture.h"
+#include "tests/unit/bridge/temp_tmpdir.h"
 
 namespace fs = std::filesystem;
 
