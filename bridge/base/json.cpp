@@ -466,6 +466,14 @@ int json_append_string(char *buf, size_t cap, size_t *pos, const char *text, lon
     return 0;
 }
 
+int json_append_member(char *buf, size_t cap, size_t *pos, const char *key, const char *value,
+                       bool first) {
+    if (!first && json_append_raw(buf, cap, pos, ",", 1) != 0) return -1;
+    if (json_append_string(buf, cap, pos, key, -1) != 0) return -1;
+    if (json_append_raw(buf, cap, pos, ":", 1) != 0) return -1;
+    return json_append_string(buf, cap, pos, value, -1);
+}
+
 int json_append_int(char *buf, size_t cap, size_t *pos, long long value) {
     char num[24];
     const int n = std::snprintf(num, sizeof num, "%lld", value);

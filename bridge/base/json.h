@@ -77,6 +77,9 @@ inline int json_append_text(char *buf, size_t cap, size_t *pos, const char *text
 }
 // Quoted and escaped; a negative len means the text runs to its NUL.
 int json_append_string(char *buf, size_t cap, size_t *pos, const char *text, long len);
+// "key":"value" of an object, after a comma unless it is the first member; both escaped.
+int json_append_member(char *buf, size_t cap, size_t *pos, const char *key, const char *value,
+                       bool first);
 // Decimal text of a signed integer.
 int json_append_int(char *buf, size_t cap, size_t *pos, long long value);
 // true or false.

@@ -44,7 +44,7 @@ bool put(char *out, size_t cap, size_t *pos, const char *text, size_t n) {
 
 }  // namespace
 
-const char *user_profile_dir(void) {
+const char *user_profile_dir() {
     const char *p = std::getenv("USERPROFILE");
     if (p && *p) return p;
     p = std::getenv("HOME");
@@ -84,7 +84,7 @@ long path_compose_tool_dirs(char *out, size_t cap, const char *profile, const ch
     return static_cast<long>(pos);
 }
 
-void path_prepend_tool_dirs(void) {
+void path_prepend_tool_dirs() {
     if (g_tool_path_done) return;
     const char *profile = user_profile_dir();
     if (!profile) return;

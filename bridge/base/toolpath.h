@@ -7,7 +7,7 @@
 // probe command the agent starts finds them.
 
 // The user's profile folder: USERPROFILE when set and not empty, else HOME; NULL when neither.
-const char *user_profile_dir(void);
+const char *user_profile_dir();
 
 // Writes the new PATH for profile folder `profile` and the current PATH `old_path` (NULL or
 // empty: none) into out. Managed folders always come first, then the user tool folders that
@@ -17,4 +17,4 @@ long path_compose_tool_dirs(char *out, size_t cap, const char *profile, const ch
 
 // Prepends the tool folders to the process's PATH; every call after the first successful one
 // returns at once. Does nothing (and stays undone) without a profile folder.
-void path_prepend_tool_dirs(void);
+void path_prepend_tool_dirs();

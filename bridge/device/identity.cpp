@@ -202,14 +202,6 @@ void identity_gather(device_identity *id) {
     for (char *f : fields) blank_control_bytes(f);
 }
 
-static int append_member(char *buf, size_t cap, size_t *pos, const char *key, const char *value,
-                         bool first) {
-    if (json_append_raw(buf, cap, pos, first ? "\"" : ",\"", first ? 1 : 2) < 0) return -1;
-    if (json_append_raw(buf, cap, pos, key, std::strlen(key)) < 0) return -1;
-    if (json_append_raw(buf, cap, pos, "\":", 2) < 0) return -1;
-    return json_append_string(buf, cap, pos, value, -1);
-}
-
 long identity_write_json(const device_identity *id, char *buf, size_t cap, int data_only) {
     size_t pos = 0;
     const char *head = data_only ? "{" : "{\"type\":\"identity\",\"data\":{";
@@ -239,7 +231,7 @@ long identity_write_json(const device_identity *id, char *buf, size_t cap, int d
     bool first = true;
     for (const auto &m : members) {
         if (m.optional && !m.value[0]) continue;
-        if (append_member(buf, cap, &pos, m.key, m.value, first) < 0) return -1;
+        if (json_append_member(buf, cap, &pos, m.key, m.value, first) != 0) return -1;
         first = false;
     }
     if (identity_cloud_ssh && std::strcmp(id->deviceType, "PC") == 0) {

@@ -24,7 +24,7 @@ namespace {
 const int kCloseWaitMs = 2000;
 const int kWriteWaitMs = 1000;
 
-long long mono_ms(void) {
+long long mono_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
@@ -59,7 +59,7 @@ int usable(const char *path, mode_t kind) {
 }
 
 // The agent's environment, which every shell inherits: pagers that never wait for a key.
-void set_shell_environment(void) {
+void set_shell_environment() {
     static const char *const pagers[] = {"PAGER", "GH_PAGER", "GIT_PAGER", "MANPAGER",
                                          "SYSTEMD_PAGER"};
     for (const char *name : pagers) setenv(name, "cat", 1);
@@ -73,7 +73,7 @@ void set_shell_environment(void) {
 
 // Orphans of a shell's session are re-parented to the agent, so that pty_close can reap them
 // instead of leaving zombies with a parent that never waits.
-void become_subreaper(void) {
+void become_subreaper() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -432,7 +432,7 @@ void pty_discard(pty_handle *h) {
     pty_init(h);
 }
 
-size_t pty_reap_pending(void) {
+size_t pty_reap_pending() {
     if (g_graves_len == 0) return 0;
     for (size_t i = 0; i < g_graves_len; i++) {
         grave *g = &g_graves[i];
@@ -455,7 +455,7 @@ size_t pty_reap_pending(void) {
     return kept;
 }
 
-void pty_reap_all(void) {
+void pty_reap_all() {
     long long until = mono_ms() + kCloseWaitMs;
     while (pty_reap_pending() > 0 && mono_ms() < until) {
         struct timespec ts = {0, 2 * 1000 * 1000};

@@ -58,10 +58,10 @@ void pty_discard(pty_handle *h);
 // One step of the discarded shells' teardown, never waiting: reaps the shells, kills and reaps
 // what still runs in their sessions (one pass over /proc for all of them). A session is given
 // up 2,000 ms after its discard. The number still pending.
-size_t pty_reap_pending(void);
+size_t pty_reap_pending();
 
 // Repeats pty_reap_pending until nothing is pending or 2,000 ms have passed (the agent's end).
-void pty_reap_all(void);
+void pty_reap_all();
 
 // The descriptor the connection loop may poll for output: the master, or -1.
 int pty_pollable_descriptor(const pty_handle *h);

@@ -81,7 +81,7 @@ bool dir_is_private(const char *path) {
 
 }  // namespace
 
-const char *run_temp_dir(void) {
+const char *run_temp_dir() {
     static char dir[kPathMax - 64];
     const char *t = std::getenv("TMPDIR");
     if (!t || !*t) t = "/tmp";
@@ -96,7 +96,7 @@ const char *run_temp_dir(void) {
     return dir;
 }
 
-const char *run_scratch_dir(void) {
+const char *run_scratch_dir() {
     static char base[kPathMax];    // the temporary folder the choice below was made for
     static char chosen[kPathMax];  // the folder in use
     static bool fallback = false;  // the shared name was refused: a folder of our own is used
@@ -129,7 +129,7 @@ const char *run_scratch_dir(void) {
     return chosen;
 }
 
-int run_scripts_claim(void) {
+int run_scripts_claim() {
     if (g_lock_fd >= 0) return 0;
     const char *tmp = run_temp_dir();
     for (int attempt = 0; attempt < 8; attempt++) {
@@ -161,7 +161,7 @@ int run_scripts_claim(void) {
     return -1;
 }
 
-void run_scripts_release(void) {
+void run_scripts_release() {
     if (g_lock_fd < 0) return;
     unlink(g_lock_path);
     close(g_lock_fd);
@@ -170,7 +170,7 @@ void run_scripts_release(void) {
     g_lock_path[0] = '\0';
 }
 
-void run_scripts_sweep(void) {
+void run_scripts_sweep() {
     DIR *d = opendir(run_temp_dir());
     if (!d) return;
     int dfd = dirfd(d);

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "bridge/base/net.h"
+#include "bridge/base/random.h"
 #include "bridge/base/shells.h"
 #include "bridge/runs/pool.h"
-#include "bridge/wire/noise.h"
 
 const char SESSION_POSIX_INIT_LINE[] =
     "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "

@@ -55,14 +55,6 @@ int begin_request(char *buf, size_t cap, size_t *pos, const char *type) {
     return json_append_raw(buf, cap, pos, ",\"payload\":{", 12);
 }
 
-int append_member(char *buf, size_t cap, size_t *pos, const char *key, const char *value,
-                  bool first) {
-    if (!first && json_append_raw(buf, cap, pos, ",", 1) != 0) return -1;
-    if (json_append_string(buf, cap, pos, key, -1) != 0) return -1;
-    if (json_append_raw(buf, cap, pos, ":", 1) != 0) return -1;
-    return json_append_string(buf, cap, pos, value, -1);
-}
-
 // Closes the payload and the request and terminates the text.
 int end_request(char *buf, size_t cap, size_t *pos) {
     if (json_append_raw(buf, cap, pos, "}}", 2) != 0) return -1;
@@ -174,8 +166,9 @@ int login_device_approval(const char *address, const char *client_name, const ch
 
     char request[IDENTITY_REQUEST_CAP];
     size_t pos = 0;
-    bool fits = begin_request(request, sizeof request, &pos, "cli.login.init") == 0 &&
-                append_member(request, sizeof request, &pos, "clientName", client_name, true) == 0;
+    bool fits =
+        begin_request(request, sizeof request, &pos, "cli.login.init") == 0 &&
+        json_append_member(request, sizeof request, &pos, "clientName", client_name, true) == 0;
     if (fits && device_name && *device_name) {
         char escaped[DEVICE_NAME_ESCAPED_CAP + 2];
         size_t epos = 0;
@@ -236,7 +229,7 @@ int login_device_approval(const char *address, const char *client_name, const ch
         char poll[512];
         size_t ppos = 0;
         if (begin_request(poll, sizeof poll, &ppos, "cli.login.poll") != 0 ||
-            append_member(poll, sizeof poll, &ppos, "code", code, true) != 0 ||
+            json_append_member(poll, sizeof poll, &ppos, "code", code, true) != 0 ||
             end_request(poll, sizeof poll, &ppos) != 0) {
             std::fprintf(stderr, "error: poll request too long\n");
             rpc_close(&c);
@@ -330,9 +323,10 @@ int enroll_redeem(const char *token, const char *device_name, const char *host, 
     char request[IDENTITY_REQUEST_CAP];
     size_t pos = 0;
     bool fits = begin_request(request, sizeof request, &pos, "cli.enroll.redeem") == 0 &&
-                append_member(request, sizeof request, &pos, "token", token, true) == 0;
+                json_append_member(request, sizeof request, &pos, "token", token, true) == 0;
     if (fits && device_name && *device_name) {
-        fits = append_member(request, sizeof request, &pos, "deviceName", device_name, false) == 0;
+        fits = json_append_member(request, sizeof request, &pos, "deviceName", device_name,
+                                  false) == 0;
     }
     fits = fits && json_append_raw(request, sizeof request, &pos, ",\"identity\":", 12) == 0 &&
            json_append_raw(request, sizeof request, &pos, identity, std::strlen(identity)) == 0 &&
@@ -515,8 +509,8 @@ int cmd_enroll(int argc, char **argv) {
     size_t pos = 0;
     const bool fits =
         begin_request(request, sizeof request, &pos, "cli.enroll.mint") == 0 &&
-        append_member(request, sizeof request, &pos, "deviceId", p.deviceId, true) == 0 &&
-        append_member(request, sizeof request, &pos, "secret", p.deviceSecret, false) == 0 &&
+        json_append_member(request, sizeof request, &pos, "deviceId", p.deviceId, true) == 0 &&
+        json_append_member(request, sizeof request, &pos, "secret", p.deviceSecret, false) == 0 &&
         json_append_raw(request, sizeof request, &pos, ",\"ttlSec\":", 10) == 0 &&
         json_append_int(request, sizeof request, &pos, ttl) == 0 &&
         end_request(request, sizeof request, &pos) == 0;
