@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bridge/noise.h"
+#include "bridge/wire/noise.h"
 
 namespace {
 

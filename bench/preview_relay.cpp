@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "bridge/child.h"
-#include "bridge/jobs.h"
-#include "bridge/net.h"
+#include "bridge/base/child.h"
+#include "bridge/base/net.h"
+#include "bridge/jobs/jobs.h"
 
 #ifndef QUELLMOTH_EXE
 #define QUELLMOTH_EXE "quellmoth"

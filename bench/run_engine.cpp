@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/base64.h"
-#include "bridge/dispatch.h"
-#include "bridge/pool.h"
-#include "bridge/pty.h"
-#include "bridge/session.h"
-#include "bridge/tick.h"
+#include "bridge/base/base64.h"
+#include "bridge/runs/pool.h"
+#include "bridge/runs/pty.h"
+#include "bridge/runs/session.h"
+#include "bridge/runs/tick.h"
+#include "bridge/top/dispatch.h"
 
 namespace {
 

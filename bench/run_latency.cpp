@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/net.h"
-#include "bridge/pool.h"
-#include "bridge/pty.h"
+#include "bridge/base/net.h"
+#include "bridge/runs/pool.h"
+#include "bridge/runs/pty.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "base/utf8.h"
-#include "bridge/main.h"
+#include "bridge/top/main.h"
 
 namespace quellmoth {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bridge/base64.h"
+#include "bridge/base/base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *text = reinterpret_cast<const char *>(data);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bridge/noise.h"
+#include "bridge/wire/noise.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const uint8_t e_priv[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9};

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bridge/json.h"
-#include "bridge/preview.h"
+#include "bridge/base/json.h"
+#include "bridge/jobs/preview.h"
 
 static int check_chunk(void *, const void *bytes, size_t len) {
     if (len > 65536 || !json_is_single_document(static_cast<const char *>(bytes), len))
@@ -29,10 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                          size, data, size < 16 ? size : 16, &req);
     if (n >= 0 && req == nullptr) __builtin_trap();
     std::free(req);
-    return 0;
-}
-
-// The frame builders' wire log asks the dispatcher about typed input; no frame is logged here.
-int message_holds_typed_input(const char *, size_t) {
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "bridge/output.h"
-#include "bridge/session.h"
+#include "bridge/runs/output.h"
+#include "bridge/runs/session.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ result feed(const std::string &stream, size_t chunk, const char *mode) {
         static_cast<result *>(a)->code = code;
     };
     memset(&s, 0, sizeof s);
-    pty_init(&s.pty);
+    s.pty.master = -1;  // no shell: the pipeline runs on its own
     s.in_use = 1;
     // Fixed markers, so that both feeds see the same stream.
     strcpy(s.begin_marker, "__BRIDGE_BEGIN_0123456789abcdef0123456789abcdef__");
@@ -44,7 +44,7 @@ result feed(const std::string &stream, size_t chunk, const char *mode) {
     strcpy(s.step_marker, "__BRIDGE_STEP_0123456789abcdef0123456789abcdef__");
     s.step_marker_len = strlen(s.step_marker);
     s.draining = 1;
-    limiter_arm(&s, mode, strlen(mode));
+    limiter_arm(&s.limiter, mode, strlen(mode));
     s.step_state = 1;
     std::string text;
     for (char c : stream) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "bridge/ws.h"
+#include "bridge/wire/ws.h"
 
 static void on_frame(uint8_t, const uint8_t *payload, size_t len, void *user) {
     // Touch the whole payload so that an out-of-range span is caught.

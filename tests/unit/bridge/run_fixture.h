@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/base64.h"
-#include "bridge/dispatch.h"
-#include "bridge/net.h"
-#include "bridge/policy.h"
-#include "bridge/session.h"
-#include "bridge/tick.h"
+#include "bridge/base/base64.h"
+#include "bridge/base/net.h"
+#include "bridge/device/policy.h"
+#include "bridge/runs/session.h"
+#include "bridge/runs/tick.h"
+#include "bridge/top/dispatch.h"
 
 // A run message for block "blk-1" with more members (",\"key\":...") after the command.
 inline std::string run_msg(const std::string &cmd, const std::string &extra = "") {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "bridge/main.h"
+#include "bridge/top/main.h"
 #include "src/bridge_ffi.h"
 #include "src/role.h"
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+// The run engine's files in the temporary folder, which other local users can write to: the
+// scratch folder runs start in when they name no folder, and the script files that steps are
+// sourced from, with the lock that tells a live agent's scripts from a killed one's.
+
+// The temporary folder: $TMPDIR when set and not empty, else /tmp (no trailing '/').
+const char *run_temp_dir();
+
+// The folder a run without cwd and without a policy workspace runs in: "quellmoth" under the
+// temporary folder when that is a real folder of this user's with mode 0700 (made so when it is
+// missing); otherwise a private folder made with mkdtemp beside it for the rest of the process.
+// When neither can be had, a path that does not exist, so that the run fails to start.
+const char *run_scratch_dir();
+
+// Takes this process's script lock: a tag drawn for the process, which every script name starts
+// with, and the lock file "qlm-run-<tag>.lock" held with flock while the process lives. 0, or -1
+// when no lock could be made (then no script is written and wrappers are typed).
+int run_scripts_claim();
+
+// Gives the lock up and deletes its file (at the agent's end).
+void run_scripts_release();
+
+// Deletes this user's run scripts whose lock no live process holds, whatever their age, and
+// lock files left by processes that ended.
+void run_scripts_sweep();
+
+// Creates a new private script file "qlm-run-<tag><8 hex>.sh" (0600, O_EXCL) and writes its path
+// into path. The open descriptor, or -1 (no lock, a folder unfit for the typed line, no room).
+int run_script_create(char *path, size_t cap);

@@ -1,0 +1,348 @@
+#include "bridge/top/agent.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bridge/base/json.h"
+#include "bridge/base/net.h"
+#include "bridge/base/parse.h"
+#include "bridge/base/version.h"
+#include "bridge/device/identity.h"
+#include "bridge/device/localep.h"
+#include "bridge/device/update.h"
+#include "bridge/runs/pool.h"
+#include "bridge/runs/tick.h"
+#include "bridge/top/agent_send.h"
+#include "bridge/top/dispatch.h"
+#include "bridge/top/jobs_link.h"
+
+void agent_set_error(bridge_ctx *ctx, const char *fmt, ...) {
+    if (ctx->last_error[0] == '\0') {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(ctx->last_error, sizeof ctx->last_error, fmt, ap);
+        va_end(ap);
+    }
+    ctx->failed = 1;
+    ctx->closing = 1;
+}
+
+void agent_reset_attempt(bridge_ctx *ctx) {
+    ws_init(&ctx->ws);
+    noise_wipe(&ctx->noise);
+    ctx->closing = 0;
+    ctx->failed = 0;
+    ctx->identity_sent = 0;
+    ctx->authenticated = 0;
+    ctx->auth_sent_ms = 0;
+    ctx->closed_by_server = 0;
+    ctx->close_code = 0;
+    ctx->close_reason[0] = '\0';
+    ctx->last_error[0] = '\0';
+    secure_wipe(ctx->device_token, sizeof ctx->device_token);
+}
+
+void agent_build_api_url(char *buf, size_t size, const char *host, uint16_t port) {
+    const bool local = is_local_host(host);
+    if (local && port != 80) {
+        std::snprintf(buf, size, "%s://%s:%u", "http", host, static_cast<unsigned>(port));
+    } else {
+        std::snprintf(buf, size, "%s://%s", local ? "http" : "https", host);
+    }
+}
+
+long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
+    size_t pos = 0;
+    const char open[] = "{\"type\":\"auth\"";
+    if (json_append_raw(buf, cap, &pos, open, sizeof open - 1) != 0) return -1;
+    if (ctx->session_token) {
+        if (json_append_raw(buf, cap, &pos, ",\"sessionToken\":", 16) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->session_token, -1) != 0) {
+            return -1;
+        }
+    } else {
+        if (json_append_raw(buf, cap, &pos, ",\"deviceId\":", 12) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->device_id ? ctx->device_id : "", -1) != 0 ||
+            json_append_raw(buf, cap, &pos, ",\"secret\":", 10) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->device_secret ? ctx->device_secret : "", -1) !=
+                0) {
+            return -1;
+        }
+    }
+    if (ctx->vantrel) {
+        if (json_append_raw(buf, cap, &pos, ",\"vantrel\":true,\"todoId\":", 25) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->todo_id, -1) != 0 ||
+            json_append_raw(buf, cap, &pos, ",\"workspacePath\":", 17) != 0 ||
+            json_append_string(buf, cap, &pos, ctx->workspace, -1) != 0) {
+            return -1;
+        }
+    }
+    if (json_append_raw(buf, cap, &pos, "}", 1) != 0) return -1;
+    return static_cast<long>(pos);
+}
+
+size_t agent_tx_backlog(const bridge_ctx *ctx) {
+    return ws_tx_queued(&ctx->ws) + ctx->outbox.unsent;
+}
+
+// ---- Call points of the run engine ----------------------------------------------------------
+static void dispatch_queued(void *arg, const char *text, size_t len) {
+    agent_dispatch(static_cast<run_ctx *>(arg), text, len);
+}
+
+void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
+    const char *text = reinterpret_cast<const char *>(msg);
+    // A pong changes nothing, so it need not wait behind the runs that arrived before it;
+    // every other message keeps its place. One that cannot be queued is handled now.
+    if (message_type_is(text, len, "ping") || inbox_push(&ctx->inbox, text, len) != 0)
+        agent_dispatch(&ctx->runs, text, len);
+}
+
+void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms) {
+    if (ctx->inbox.head)
+        inbox_drain(&ctx->inbox, budget_ms < 0 ? INT64_MAX : budget_ms, dispatch_queued,
+                    &ctx->runs);
+}
+
+// The per-turn work of sessions, spare shells, jobs and a pending update.
+static void agent_turn(bridge_ctx *ctx, int64_t now) {
+    session_tick(&ctx->runs);
+    pool_tick(now);
+    // Like the shells, the workers wait (blocked on their pipes) while the backend is not
+    // taking what was already queued; a frame the transmit buffer refused would be lost.
+    if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)
+        jobs_pump(ctx->jobs, now, agent_on_job_frame, agent_on_job_done, ctx);
+    if (ctx->update_pending && ctx->vantrel) ctx->update_pending = 0;
+    if (ctx->update_pending) {
+        for (int i = 0; i < ctx->runs.max_sessions; i++) {
+            const session *s = &ctx->runs.sessions[i];
+            if (s->in_use && s->step_state == 1) return;  // installs once no step runs
+        }
+        if (ctx->inbox.head) return;  // nor while received runs wait to start
+        ctx->update_pending = 0;
+        if (update_install() == 0) {
+            // Whatever started the bridge brings it back on the new binary.
+            std::fprintf(stderr, "update: installed \xE2\x80\x94 restarting into the new binary\n");
+            std::fflush(stderr);
+            _exit(0);
+        }
+    }
+}
+
+// Everything an attempt opened ends here; sessions and the local listener stay.
+static void agent_end_attempt(bridge_ctx *ctx) {
+    jobs_kill_all(ctx->jobs);
+    // The socket still tells how far the peer acknowledged; the rest goes to the next one.
+    outbox_settle(&ctx->outbox, &ctx->ws);
+    if (outbox_requeue(&ctx->outbox) && ws_socket(&ctx->ws) >= 0) {
+        // Frames about to be sent again must not also leave from this socket's queue after
+        // it is closed: the close discards what is still unsent.
+        const struct linger abort_close = {1, 0};
+        setsockopt(ws_socket(&ctx->ws), SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
+    }
+    ws_close(&ctx->ws);
+    noise_wipe(&ctx->noise);
+}
+
+static void send_auth(bridge_ctx *ctx) {
+    char frame[2048];
+    const long n = agent_build_auth(ctx, frame, sizeof frame);
+    if (n < 0) {
+        secure_wipe(frame, sizeof frame);
+        agent_set_error(ctx, "failed to build auth frame");
+        return;
+    }
+    const int r = agent_send_json(ctx, frame, static_cast<size_t>(n));
+    secure_wipe(frame, sizeof frame);
+    if (r != 0) {
+        agent_set_error(ctx, "failed to send auth frame");
+        return;
+    }
+    ctx->auth_sent_ms = now_ms();
+}
+
+void agent_on_ws_message(uint8_t opcode, const uint8_t *payload, size_t len, void *user) {
+    bridge_ctx *ctx = static_cast<bridge_ctx *>(user);
+    if (opcode != WS_OP_BINARY) return;
+    const uint32_t was_ready = ctx->noise.transport_ready;
+    const long n = noise_receive(&ctx->noise, payload, len, ctx->plain_buf, sizeof ctx->plain_buf);
+    if (n < 0) {
+        if (was_ready) {
+            agent_set_error(ctx, "noise decrypt failed (corrupt frame, replay, or out-of-order)");
+        } else {
+            agent_set_error(ctx,
+                            "noise handshake failed (server identity changed \xE2\x80\x94 re-run "
+                            "`%s login`)",
+                            BRIDGE_PROGRAM);
+        }
+        return;
+    }
+    if (n == 0) {
+        send_auth(ctx);
+        return;
+    }
+    wire_log("\xE2\x86\x90 recv", n, ctx->plain_buf);
+    if (!ctx->authenticated && ctx->auth_sent_ms != 0) {
+        ctx->authenticated = 1;
+        if (ctx->user_label && ctx->user_label[0]) {
+            std::fprintf(stderr, "\xE2\x9C\x93 Authenticated as %s\n", ctx->user_label);
+        } else {
+            std::fprintf(stderr, "\xE2\x9C\x93 Authenticated\n");
+        }
+        if (ctx->vantrel) {
+            std::fprintf(stdout, "BRIDGE_READY id=vantrel-%s\n", ctx->todo_id);
+            std::fflush(stdout);
+        }
+        // What the sessions produced while no connection was authenticated leaves first.
+        agent_pump_outbox(ctx);
+    }
+    agent_deliver(ctx, ctx->plain_buf, static_cast<size_t>(n));
+}
+
+static void send_identity(bridge_ctx *ctx) {
+    char frame[IDENTITY_JSON_CAP];
+    const long n = identity_json(frame, sizeof frame, 0);
+    if (n < 0 || agent_send_json(ctx, frame, static_cast<size_t>(n)) != 0) {
+        agent_set_error(ctx, "failed to send identity frame");
+        return;
+    }
+    ctx->identity_sent = 1;
+}
+
+static void record_ws_end(bridge_ctx *ctx) {
+    const char *reason = nullptr;
+    if (ws_server_closed(&ctx->ws, &ctx->close_code, &reason)) {
+        ctx->closed_by_server = 1;
+        std::snprintf(ctx->close_reason, sizeof ctx->close_reason, "%s", reason);
+    }
+}
+
+int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *device_secret,
+                            const char *host, uint16_t port, const char *path,
+                            const uint8_t *pinned_key) {
+    ctx->device_id = device_id;
+    ctx->device_secret = device_secret;
+    // A port another agent holds is tried again at the next attempt.
+    if (ctx->local_listener < 0 && !ctx->vantrel) ctx->local_listener = local_endpoint_open();
+    agent_build_api_url(ctx->api_url, sizeof ctx->api_url, host, port);
+    ctx->backend_key_pinned = pinned_key ? 1 : 0;
+    if (noise_init(&ctx->noise, pinned_key) != 0) {
+        agent_set_error(ctx, "failed to initialize noise (bad server pubkey?)");
+        return -1;
+    }
+    if (ws_connect(&ctx->ws, host, port, path, AGENT_RX_CAP, AGENT_CONNECT_TIMEOUT_MS) != 0) {
+        agent_set_error(ctx, "%s", ws_error(&ctx->ws));
+        noise_wipe(&ctx->noise);
+        return -1;
+    }
+    if (noise_send_message1(&ctx->noise, &ctx->ws) != 0) {
+        agent_set_error(ctx, "failed to start noise handshake");
+        agent_end_attempt(ctx);
+        return -1;
+    }
+    const size_t nfds =
+        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2 + JOBS_MAX;
+    struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
+    if (!fds) {
+        agent_set_error(ctx, "out of memory allocating pollfds");
+        agent_end_attempt(ctx);
+        return -1;
+    }
+
+    while (!ctx->closing) {
+        nfds_t count = 0;
+        // A full inbox leaves further messages in the socket until the loop has caught up.
+        const short rx = inbox_full(&ctx->inbox) ? 0 : POLLIN;
+        fds[count++] = {ws_socket(&ctx->ws),
+                        static_cast<short>(rx | (ws_tx_queued(&ctx->ws) ? POLLOUT : 0)), 0};
+        // Shells of running steps wake the loop as soon as they print, unless the backend is
+        // not taking output (then the tick does not read them either).
+        if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX) {
+            for (int i = 0; i < ctx->runs.max_sessions; i++) {
+                const session *s = &ctx->runs.sessions[i];
+                const int fd =
+                    s->in_use && s->step_state == 1 ? pty_pollable_descriptor(&s->pty) : -1;
+                if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+            }
+        }
+        int listener_at = -1;
+        if (ctx->local_listener >= 0) {
+            listener_at = static_cast<int>(count);
+            fds[count++] = {ctx->local_listener, POLLIN, 0};
+        }
+        // Job workers wake the loop as soon as they write, under the same condition.
+        if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)
+            count += static_cast<nfds_t>(jobs_poll_fds(ctx->jobs, fds + count, JOBS_MAX));
+        // Messages carried over from the last turn are handled without waiting.
+        const int r = poll(fds, count, ctx->inbox.head ? 0 : AGENT_POLL_MS);
+        if (r < 0 && errno != EINTR) {
+            agent_set_error(ctx, "poll failed (%s)", std::strerror(errno));
+            break;
+        }
+        if (r > 0) {
+            const short ev = fds[0].revents;
+            if (ev & (POLLERR | POLLNVAL)) {
+                agent_set_error(ctx, "socket error (revents=0x%x)", static_cast<unsigned>(ev));
+                break;
+            }
+            if (ev & (POLLIN | POLLHUP)) {
+                const int rr = ws_receive(&ctx->ws, agent_on_ws_message, ctx);
+                record_ws_end(ctx);
+                if (rr != 0 || ws_is_closed(&ctx->ws)) {
+                    if (ws_error(&ctx->ws)[0]) {
+                        agent_set_error(ctx, "%s", ws_error(&ctx->ws));
+                    } else if (ctx->identity_sent) {
+                        agent_set_error(ctx,
+                                        "peer closed connection (server died or network dropped)");
+                    } else {
+                        agent_set_error(ctx, "peer closed connection before authentication");
+                    }
+                    ws_flush(&ctx->ws);
+                    break;
+                }
+            }
+            if ((ev & POLLOUT) && ws_flush(&ctx->ws) != 0) {
+                agent_set_error(ctx, "%s", ws_error(&ctx->ws));
+                break;
+            }
+            if (listener_at >= 0 && (fds[listener_at].revents & POLLIN)) {
+                local_endpoint_serve(ctx->local_listener, ctx->vantrel ? nullptr : ctx->device_id);
+            }
+        }
+        // Pongs answered by the receive leave before the queued messages are worked on.
+        agent_flush_now(ctx);
+        agent_handle_inbox(ctx, AGENT_INBOX_BUDGET_MS);
+        const int64_t now = now_ms();
+        if (ctx->noise.transport_ready && !ctx->identity_sent && ctx->auth_sent_ms != 0 &&
+            now - ctx->auth_sent_ms >= AGENT_IDENTITY_DELAY_MS) {
+            send_identity(ctx);
+            if (!ctx->identity_sent) break;
+        }
+        agent_turn(ctx, now);
+        outbox_settle(&ctx->outbox, &ctx->ws);
+        agent_pump_outbox(ctx);
+        if (ws_check_liveness(&ctx->ws, AGENT_PING_AFTER_MS, AGENT_DEAD_AFTER_MS)) {
+            agent_set_error(
+                ctx, "%s",
+                ws_error(&ctx->ws)[0] ? ws_error(&ctx->ws) : "connection liveness check failed");
+            break;
+        }
+        if (ws_tx_queued(&ctx->ws) && ws_flush(&ctx->ws) != 0) {
+            agent_set_error(ctx, "%s", ws_error(&ctx->ws));
+            break;
+        }
+    }
+    std::free(fds);
+    // Whatever was received is handled as if the turn had had time for it; the sessions'
+    // frames wait in the outbox for the next connection.
+    agent_handle_inbox(ctx, -1);
+    agent_end_attempt(ctx);
+    return ctx->failed;
+}

@@ -1,0 +1,156 @@
+// The sessions' outbox across connections, over a real socket pair: frames wait for a
+// connection, are handed over in order, are forgotten once the peer has them, and the ones a
+// connection ended without are handed to the next one; plus the texts the agent prints about
+// its peers (escaped server texts, the lock holder).
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bridge/base/log_text.h"
+#include "bridge/top/daemon.h"
+#include "bridge/wire/noise.h"
+#include "bridge/wire/outbox.h"
+#include "bridge/wire/ws.h"
+
+namespace {
+
+// One end of a socket pair as a connection whose transport is ready.
+struct fake_conn {
+    ws_conn ws{};
+    noise_state ns{};
+    int peer = -1;
+    fake_conn() {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) std::abort();
+        ws.sock = sv[0];
+        peer = sv[1];
+        ws.tx_cap = 4096;
+        ws.tx_buf = static_cast<uint8_t *>(std::malloc(ws.tx_cap));
+        ws.rx_cap = 16;
+        ws.rx_buf = static_cast<uint8_t *>(std::malloc(ws.rx_cap));
+        ns.transport_ready = 1;
+        ns.send.has_key = 1;
+    }
+    ~fake_conn() {
+        ws_close(&ws);
+        close(peer);
+    }
+    // Everything the peer has been sent, read off the socket.
+    size_t drain_peer() {
+        char buf[65536];
+        size_t total = 0;
+        for (;;) {
+            const ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0) return total;
+            total += static_cast<size_t>(n);
+        }
+    }
+};
+
+std::vector<std::string> waiting(const outbox_queue &ob) {
+    std::vector<std::string> out;
+    for (const outbox_entry *e = ob.waiting; e; e = e->next) out.emplace_back(e->text, e->len);
+    return out;
+}
+
+TEST(Outbox, FramesWaitForAConnectionAndSurviveOneThatEnds) {
+    outbox_queue ob{};
+    ASSERT_EQ(outbox_push(&ob, "one", 3, 1), 0);
+    ASSERT_EQ(outbox_push(&ob, "two", 3, 0), 0);
+    EXPECT_EQ(ob.unsent, 6u);
+    {
+        fake_conn c;
+        outbox_pump(&ob, &c.ns, &c.ws);
+        EXPECT_EQ(ob.unsent, 0u);
+        ASSERT_EQ(ws_flush(&c.ws), 0);
+        // Written, but the peer has not read it: not delivered yet.
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, 6u);
+        ASSERT_EQ(outbox_push(&ob, "three", 5, 1), 0);
+        // The connection ends: both handed frames wait again, ahead of the new one.
+        EXPECT_EQ(outbox_requeue(&ob), 1);
+        EXPECT_EQ(waiting(ob), (std::vector<std::string>{"one", "two", "three"}));
+        EXPECT_EQ(ob.unsent, 11u);
+    }
+    {
+        fake_conn c;
+        outbox_pump(&ob, &c.ns, &c.ws);
+        ASSERT_EQ(ws_flush(&c.ws), 0);
+        EXPECT_GT(c.drain_peer(), 11u);
+        // The peer has everything: nothing is left to hand to a later connection.
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, 0u);
+        EXPECT_EQ(ob.head, nullptr);
+        EXPECT_EQ(outbox_requeue(&ob), 0);
+    }
+    outbox_free(&ob);
+}
+
+TEST(Outbox, OutputIsBoundedButStatusFramesAreAlwaysKept) {
+    outbox_queue ob{};
+    const std::string big(OUTBOX_MAX / 2, 'x');
+    EXPECT_EQ(outbox_push(&ob, big.data(), big.size(), 0), 0);
+    EXPECT_EQ(outbox_push(&ob, big.data(), big.size(), 0), 0);
+    EXPECT_EQ(outbox_push(&ob, "o", 1, 0), -1) << "output past the bound";
+    EXPECT_EQ(outbox_push(&ob, "{\"type\":\"step_done\"}", 20, 1), 0);
+    EXPECT_EQ(ob.held, OUTBOX_MAX + 20);
+    // What was left out is counted per session and told once.
+    outbox_cut_add(&ob, "s1", 10);
+    outbox_cut_add(&ob, "s1", 5);
+    outbox_cut_add(&ob, "s2", 1);
+    EXPECT_EQ(outbox_cut_take(&ob, "s1"), 15u);
+    EXPECT_EQ(outbox_cut_take(&ob, "s1"), 0u);
+    EXPECT_EQ(outbox_cut_take(&ob, "s2"), 1u);
+    outbox_free(&ob);
+}
+
+TEST(LogText, ServerTextsAreEscapedForTheTerminal) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"HTTP/1.1 403 Forbidden", "HTTP/1.1 403 Forbidden"},
+        {"bad\x1b[2J\x1b]0;pwned\x07", "bad\\e[2J\\e]0;pwned\\x07"},
+        {"a\r\nb\tc\x7f", "a\\x0d\\x0ab\\x09c\\x7f"},
+        {"caf\xc3\xa9 \xe2\x80\x94", "caf\xc3\xa9 \xe2\x80\x94"},
+    };
+    for (const Case &c : cases) {
+        char out[256];
+        size_t pos = 0;
+        log_escape_append(out, sizeof out, &pos, reinterpret_cast<const uint8_t *>(c.in.data()),
+                          c.in.size());
+        EXPECT_EQ(std::string(out, pos), c.out) << c.in;
+    }
+    // An escape never goes out half written when the room ends.
+    char small[6];
+    size_t pos = 0;
+    const uint8_t esc[] = {'a', 'b', 0x01, 'c'};
+    EXPECT_EQ(log_escape_append(small, sizeof small, &pos, esc, sizeof esc), 2u);
+    EXPECT_STREQ(small, "ab");
+}
+
+TEST(LockHolder, TheRefusalNamesWhatHoldsTheLock) {
+    struct Case {
+        long pid;
+        int is_bridge;
+        std::string text;
+    } cases[] = {
+        {4242, 1, "       It is pid 4242 \xE2\x80\x94 stop it (kill 4242).\n"},
+        {4242, 0,
+         "       The lock is held by a process that is not a bridge: the pid file /c/bridge-d.pid\n"
+         "       names pid 4242, which is not a bridge; do not kill it.\n"},
+        {0, 0, "       Its pid could not be read; find it with ps.\n"},
+        {1, 1, "       Its pid could not be read; find it with ps.\n"},
+    };
+    for (const Case &c : cases) {
+        char buf[512];
+        daemon_holder_text(buf, sizeof buf, c.pid, c.is_bridge, "/c/bridge-d.pid");
+        EXPECT_EQ(buf, c.text) << c.pid << " " << c.is_bridge;
+    }
+}
+
+}  // namespace
