@@ -43,7 +43,7 @@ export function AppLayout(props: AppLayoutProps) {
 
   if (props.floating) {
     return (
-      <div className="app-layout" data-layout="floating">
+      <div className="app-shell" data-layout="floating">
         <header className="floating-bar">
           <AppLink href="/" className="logo" aria-label="Board: return to your tasks">
             Quellmoth
@@ -55,7 +55,7 @@ export function AppLayout(props: AppLayoutProps) {
   }
   const open = sidebarOpen && !(props.phone && props.todoId);
   return (
-    <div className="app-layout" data-layout="sidebar" data-sidebar={open ? 'open' : 'closed'}>
+    <div className="app-shell" data-layout="sidebar" data-sidebar={open ? 'open' : 'closed'}>
       {open ? <Sidebar projectId={projectId} activeTodoId={props.todoId} boardActive={props.page === null && !props.todoId} phone={props.phone} /> : null}
       <main className="main-area">
         <button

@@ -6,7 +6,8 @@ import type { AppUser, Project } from '../../lib/api/router';
 import { openSignInDialog, useAuthStore } from '../auth';
 import { BridgeToggle } from '../bridge';
 import { useProjectList } from '../projects';
-import { useTodo } from '../todos';
+import { todoQuery } from '../todos';
+import { useQueryClient } from '@tanstack/react-query';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -90,13 +91,15 @@ export function Sidebar({
   const settings = useAuthStore((s) => s.userSettings);
   const projects = useProjectList();
   const { list, todos, members, groups, people } = useBoardData(projectId);
-  const active = useTodo(activeTodoId);
+  const qc = useQueryClient();
   const savePeople = usePeopleFilterSaver(projectId);
   const setSidebarOpen = useLayoutStore((s) => s.setSidebarOpen);
   const [listOpen, setListOpen] = useState(true);
   const expanded = phone || listOpen;
   const openIds = useMemo(() => new Set(activeTodoId ? [activeTodoId] : []), [activeTodoId]);
-  const activeRow = active.data && active.data.projectId === projectId ? active.data : null;
+  // The open todo as the list or its page loaded it; the sidebar does not fetch it itself.
+  const activeTodo = activeTodoId ? (todos.find((t) => t.id === activeTodoId) ?? qc.getQueryData(todoQuery(activeTodoId).queryKey)) : undefined;
+  const activeRow = activeTodo && activeTodo.projectId === projectId ? activeTodo : null;
   const teamAccess = Boolean((user as { teamAccess?: boolean } | null)?.teamAccess);
 
   return (

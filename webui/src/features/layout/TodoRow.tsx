@@ -17,7 +17,7 @@ export function TodoRow({
   onDone(done: boolean): void;
 }) {
   const [draft, setDraft] = useState<string | null>(null);
-  const title = todo.content.trim() || UNTITLED;
+  const title = (todo.content ?? '').trim() || UNTITLED;
   const done = todo.status === 'DONE' || todo.status === 'ARCHIVED';
   const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === 'Enter' && !e.shiftKey) {
