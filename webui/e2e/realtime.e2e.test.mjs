@@ -58,7 +58,7 @@ test('a dropped socket shows "Reconnecting…" until a new one is confirmed, whi
     await h.control('frontend.drop', { tab: tabId });
     const notice = page.getByText('Reconnecting…');
     await notice.waitFor({ timeout: 15_000 });
-    assert.ok(await page.getByText('Restoring your connection.').isVisible());
+    assert.ok(await page.getByText('Restoring your connection.').first().isVisible());
     // The page reconnected at once; its new socket waits for the confirmation.
     await until('a new socket', () => h.control('frontend.tabs'), (r) => r.tabs.some((t) => t.tabId === tabId && t.open && !t.confirmed));
     await h.control('frontend.confirm', { tab: tabId });
