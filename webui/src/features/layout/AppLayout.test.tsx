@@ -15,7 +15,8 @@ import { useLayoutStore } from './layoutStore';
 vi.mock('../auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
-const me = { id: 'u1', email: 'ada@example.com', name: 'Ada Lovelace', isAnonymous: false } as FakeUser;
+const me = { id: 'u1', email: 'ada@example.com', isAnonymous: false } as FakeUser;
+const NAME = 'Ada Lovelace';
 const never = () => new Promise<never>(() => undefined);
 let n = 0;
 const todo = (content: string, extra: Partial<Todo> = {}): Todo => ({
@@ -32,7 +33,7 @@ const todo = (content: string, extra: Partial<Todo> = {}): Todo => ({
 const board = (todos: Todo[]): RpcHandlers => ({
   'project.list': () => [{ id: P, name: 'Launch plan', ownerId: me.id, status: 'ACTIVE', createdAt: 0 }],
   'todo.list': () => ({ items: todos, nextCursor: null }),
-  'project.members': () => [{ userId: me.id, name: me.name, role: 'owner' }],
+  'project.members': () => [{ userId: me.id, name: NAME, role: 'owner' }],
   'project.groups': () => [
     { id: 'g1', tag: 'res', name: 'Research', archived: false, order: 0 },
     { id: 'g2', tag: 'web', name: 'Website', archived: false, order: 1 },
@@ -58,7 +59,7 @@ beforeEach(() => {
   fake.reset();
   fake.setSession(me);
   localStorage.clear();
-  useAuthStore.setState({ appUser: { id: me.id, email: me.email, name: me.name }, userSettings: {} });
+  useAuthStore.setState({ appUser: { id: me.id, email: me.email, name: NAME }, userSettings: {} });
   useViewStore.setState({ projectId: P, status: 'ready' });
   useLayoutStore.setState({ sidebarOpen: true, statusFilter: 'all', searchOpen: false, searchText: '', viewMode: 'board' });
 });
