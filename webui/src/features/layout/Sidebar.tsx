@@ -1,9 +1,9 @@
 // The sidebar: logo, project picker, the board link, the open todo, the project's todos, and at
 // the bottom downloads, this machine's bridge and the signed-in user.
-import { useMemo, useState } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import { useRouter } from '@tanstack/react-router';
 import type { AppUser, Project } from '../../lib/api/router';
-import { openSignInDialog, useAuthStore } from '../auth';
+import { authClient, openSignInDialog, useAuthStore } from '../auth';
 import { BridgeToggle } from '../bridge';
 import { useProjectList } from '../projects';
 import { todoQuery } from '../todos';
@@ -54,17 +54,22 @@ function ProjectPicker({ projects, current }: { projects: readonly Project[]; cu
 }
 
 function UserRow({ user }: { user: AppUser | null }) {
+  const session = authClient().useSession();
+  const guest = Boolean((session.data?.user as { isAnonymous?: boolean | null } | undefined)?.isAnonymous);
   if (!user) {
     return (
-      <button type="button" className="primary" onClick={openSignInDialog}>
-        Sign in
-      </button>
+      <div className="user-row" role="group" aria-label={guest ? 'Signed in as a guest' : 'Not signed in'}>
+        {guest ? <span className="user-row-name">Guest</span> : null}
+        <button type="button" className="primary" onClick={openSignInDialog}>
+          Sign in
+        </button>
+      </div>
     );
   }
   const name = user.name || user.email || 'You';
   const plan = (user as { planName?: string }).planName || 'Free';
   return (
-    <div className="user-row">
+    <div className="user-row" role="group" aria-label={`Signed in as ${user.email ?? name}`}>
       <span className="avatar" aria-hidden="true">
         {name.slice(0, 1).toUpperCase()}
       </span>
@@ -81,11 +86,13 @@ export function Sidebar({
   activeTodoId,
   boardActive,
   phone,
+  toggle,
 }: {
   projectId: string | null;
   activeTodoId: string | null;
   boardActive: boolean;
   phone: boolean;
+  toggle: ReactNode;
 }) {
   const user = useAuthStore((s) => s.appUser);
   const settings = useAuthStore((s) => s.userSettings);
@@ -108,6 +115,7 @@ export function Sidebar({
         <AppLink href="/" className="logo" aria-label="Quellmoth">
           Quellmoth
         </AppLink>
+        {toggle}
       </div>
       {projects.data && showsProjectPicker(settings?.['showProjectPickerInSidebar'], projects.data, teamAccess) ? (
         <ProjectPicker projects={projects.data} current={projectId} />

@@ -2,6 +2,7 @@
 import { useState, type KeyboardEvent } from 'react';
 import type { Todo } from '../../lib/api/router';
 import { AppLink } from './AppLink';
+import { PencilIcon } from './icons';
 
 export const UNTITLED = 'Untitled Todo';
 
@@ -45,7 +46,7 @@ export function TodoRow({
             {title}
           </AppLink>
           <button type="button" className="todo-rename" aria-label={`Rename: ${title}`} onClick={() => setDraft(todo.content)}>
-            ✎
+            <PencilIcon />
           </button>
         </>
       ) : (
