@@ -56,13 +56,14 @@ test('a dropped socket shows "Reconnecting…" until a new one is confirmed, whi
   await h.control('frontend.withholdConfirmation', { on: true });
   try {
     await h.control('frontend.drop', { tab: tabId });
+    // Radix keeps a second, screen-reader copy of a new notice for a moment: either will do.
     const notice = page.getByText('Reconnecting…');
-    await notice.waitFor({ timeout: 15_000 });
+    await notice.first().waitFor({ timeout: 15_000 });
     assert.ok(await page.getByText('Restoring your connection.').first().isVisible());
     // The page reconnected at once; its new socket waits for the confirmation.
     await until('a new socket', () => h.control('frontend.tabs'), (r) => r.tabs.some((t) => t.tabId === tabId && t.open && !t.confirmed));
     await h.control('frontend.confirm', { tab: tabId });
-    await notice.waitFor({ state: 'detached', timeout: 15_000 });
+    await page.waitForFunction(() => !document.body.textContent.includes('Reconnecting…'), null, { timeout: 15_000 });
   } finally {
     await h.control('frontend.withholdConfirmation', { on: false });
   }
