@@ -12,7 +12,7 @@ after(async () => h?.close());
 const dialog = (page) => page.getByRole('dialog', { name: 'Quellmoth' });
 
 async function signedInAs(page, email) {
-  await page.getByText(`Signed in as ${email}`).waitFor({ timeout: 15_000 });
+  await page.getByRole('group', { name: `Signed in as ${email}` }).waitFor({ timeout: 15_000 });
   assert.equal(await dialog(page).count(), 0);
 }
 

@@ -8,6 +8,7 @@ import { ErrorBoundary } from '../components/ErrorBoundary';
 import { SignInGate } from './start/SignInGate';
 import { DesktopProvider } from './start/DesktopProvider';
 import { listenForDeepLinks, processStartupArgs } from './start/startupArgs';
+import { SessionProviders } from './start/SessionProviders';
 
 export function Skeleton() {
   return (
@@ -42,6 +43,7 @@ function StartupArgsHandler({ children }: { children: ReactNode }) {
 export function MainLayout() {
   const gate = (
     <SignInGate loading={<Skeleton />}>
+      <SessionProviders />
       <Outlet />
       {isDesktop() ? <DesktopProvider /> : null}
     </SignInGate>

@@ -1,7 +1,7 @@
 // What a visitor without an account sees at "/". Marked data-landing: the start document hides it
 // before any script runs when the last visit showed the application.
 import { Link } from '@tanstack/react-router';
-import { SignedInAs } from '../AppShell';
+import { SignedInAs } from '../SignedInAs';
 
 export function Landing() {
   return (

@@ -18,7 +18,7 @@ import {
 import { ClaimDialog, useClaimStore } from '../../features/claim';
 import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
-import { AppShell } from '../AppShell';
+import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 
@@ -47,6 +47,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
     })),
   );
 
+  const phone = usePhoneScreen();
   const session = authClient().useSession();
   const user = session.data?.user as { name?: string | null; isAnonymous?: boolean | null } | undefined;
   const registered = !!user && !user.isAnonymous;
@@ -90,8 +91,17 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
   if (!shell) return <Skeleton />;
   return (
     <>
-      {/* The main layout (sidebar, board header, prompt dock) takes this place when it lands. */}
-      <AppShell>{mainContent(ws, !!claim, greeting(user))}</AppShell>
+      <AppLayout
+        viewId={ws.activeViewId || decided.viewId || null}
+        todoId={ws.activeTodoId}
+        page={ws.activePage}
+        todoInMain={Boolean(ws.activeTodoId) && !phone}
+        claiming={!!claim}
+        floating={false}
+        phone={phone}
+      >
+        {mainContent(ws, !!claim, greeting(user))}
+      </AppLayout>
       <ClaimDialog />
       {children}
     </>

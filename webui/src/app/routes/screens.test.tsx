@@ -10,6 +10,7 @@ import { registerNavigator, useWorkspaceStore, initialWorkspace } from '../../fe
 import { usePrefillStore } from '../../features/new-todo';
 import { useClaimStore } from '../../features/claim';
 import { useToastStore } from '../../components/ui/toast';
+import { FakeWebSocket } from '../../testing/fakeWebSocket';
 
 vi.mock('../../features/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -19,7 +20,18 @@ const ada = { id: 'u1', email: 'ada@example.com', isAnonymous: false, name: 'Ada
 const guest: FakeUser = { id: 'g1', email: 'temp@x.com', isAnonymous: true };
 
 const never = () => new Promise<never>(() => undefined);
-const base: RpcHandlers = { 'user.profile': () => ({ user: ada, settings: {} }), 'project.list': () => [] };
+const base: RpcHandlers = {
+  'user.profile': () => ({ user: ada, settings: {} }),
+  'project.list': () => [],
+  // What the signed-in frame loads for a board.
+  'todo.list': () => ({ items: [], nextCursor: null }),
+  'project.members': () => [],
+  'project.groups': () => [],
+  'agentSettings.list': () => [],
+  'device.list': () => [],
+  'edge.list': () => [],
+  'apiKey.getDefault': () => null,
+};
 
 // The application's router in the test's history, and `appNavigate` wired to it as at start.
 async function open(path: string, handlers: RpcHandlers = {}) {
@@ -32,6 +44,9 @@ async function open(path: string, handlers: RpcHandlers = {}) {
 const toasts = () => useToastStore.getState().notices.map((n) => [n.kind, n.title, n.text]);
 
 beforeEach(() => {
+  // The signed-in frame opens the realtime socket; it stays unanswered here.
+  vi.stubGlobal('WebSocket', FakeWebSocket);
+  FakeWebSocket.reset();
   fake.reset();
   fake.setSession(ada);
   localStorage.clear();

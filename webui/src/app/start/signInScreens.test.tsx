@@ -6,7 +6,7 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { fake, settle, type FakeUser } from '../../testing/fakeAuthClient';
 import { closeSignInDialog } from '../../features/auth';
 import { ANON_RETRY_MS, SignInGate } from './SignInGate';
-import { AppShell } from '../AppShell';
+import { SignedInAs } from '../SignedInAs';
 
 vi.mock('../../features/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -85,7 +85,7 @@ describe('what the application shows the signed-in user as', () => {
     ['a registered user, by address', { id: 'u1', email: 'me@example.com', isAnonymous: false }, 'Signed in as me@example.com', false],
   ])('%s', async (_name, user, label, offersSignIn) => {
     fake.setSession(user);
-    host = render(<AppShell />).container;
+    host = render(<SignedInAs />).container;
     expect(text()).toContain(label);
     if (user.isAnonymous) expect(text()).not.toContain('@');
     expect(!!button('Sign in')).toBe(offersSignIn);

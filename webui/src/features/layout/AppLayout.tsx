@@ -7,6 +7,7 @@ import { AppLink } from './AppLink';
 import { BoardPage } from './BoardPage';
 import { Sidebar } from './Sidebar';
 import { useLayoutStore } from './layoutStore';
+import { SidebarIcon } from './icons';
 
 export type LayoutPage = 'registry' | 'brand' | 'new' | 'downloads' | 'plan' | 'billing' | 'usage' | 'team' | 'coupon';
 
@@ -43,7 +44,7 @@ export function AppLayout(props: AppLayoutProps) {
 
   if (props.floating) {
     return (
-      <div className="app-layout" data-layout="floating">
+      <div className="app-shell" data-layout="floating">
         <header className="floating-bar">
           <AppLink href="/" className="logo" aria-label="Board: return to your tasks">
             Quellmoth
@@ -54,19 +55,24 @@ export function AppLayout(props: AppLayoutProps) {
     );
   }
   const open = sidebarOpen && !(props.phone && props.todoId);
+  const toggle = (
+    <button
+      type="button"
+      className="icon-button sidebar-toggle"
+      aria-label={open ? 'Close sidebar' : 'Open sidebar'}
+      aria-expanded={open}
+      onClick={() => setSidebarOpen(!open)}
+    >
+      <SidebarIcon />
+    </button>
+  );
   return (
-    <div className="app-layout" data-layout="sidebar" data-sidebar={open ? 'open' : 'closed'}>
-      {open ? <Sidebar projectId={projectId} activeTodoId={props.todoId} boardActive={props.page === null && !props.todoId} phone={props.phone} /> : null}
+    <div className="app-shell" data-layout="sidebar" data-sidebar={open ? 'open' : 'closed'}>
+      {open ? (
+        <Sidebar projectId={projectId} activeTodoId={props.todoId} boardActive={props.page === null && !props.todoId} phone={props.phone} toggle={toggle} />
+      ) : null}
       <main className="main-area">
-        <button
-          type="button"
-          className="icon-button sidebar-toggle"
-          aria-label={open ? 'Close sidebar' : 'Open sidebar'}
-          aria-expanded={open}
-          onClick={() => setSidebarOpen(!open)}
-        >
-          ☰
-        </button>
+        {open ? null : toggle}
         {main}
       </main>
     </div>

@@ -10,6 +10,7 @@ import {
   DropdownMenuTrigger,
 } from '../../components/ui/dropdown-menu';
 import { togglePerson, type PeopleSelection } from '../todos';
+import { PeopleIcon } from './icons';
 
 // The current user first.
 export function orderedMembers(members: readonly ProjectMember[], meId: string | undefined): ProjectMember[] {
@@ -70,7 +71,8 @@ export function PeopleFilterButton(props: {
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
         <button type="button" className="icon-button" aria-label={label} title={label} data-active={props.selected ? true : undefined}>
-          {props.selected ? `${props.selected.length}/${props.members.length}` : '👥'}
+          <PeopleIcon />
+          {props.selected ? <span className="icon-count">{`${props.selected.length}/${props.members.length}`}</span> : null}
         </button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end">

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { errorText } from '../../lib/errors';
 import { useTodoSearch } from '../todos';
 import { useLayoutStore } from './layoutStore';
+import { SearchIcon } from './icons';
 
 export const SEARCH_DEBOUNCE_MS = 400;
 
@@ -34,7 +35,7 @@ export function ProjectSearch({ projectId }: { projectId: string }) {
   if (!searchOpen) {
     return (
       <button type="button" className="icon-button" aria-label="Search this project" title="Search this project" onClick={() => set({ searchOpen: true })}>
-        ⌕
+        <SearchIcon />
       </button>
     );
   }

@@ -1,12 +1,13 @@
 // The sidebar: logo, project picker, the board link, the open todo, the project's todos, and at
 // the bottom downloads, this machine's bridge and the signed-in user.
-import { useMemo, useState } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import { useRouter } from '@tanstack/react-router';
 import type { AppUser, Project } from '../../lib/api/router';
-import { openSignInDialog, useAuthStore } from '../auth';
+import { authClient, openSignInDialog, useAuthStore } from '../auth';
 import { BridgeToggle } from '../bridge';
 import { useProjectList } from '../projects';
-import { useTodo } from '../todos';
+import { todoQuery } from '../todos';
+import { useQueryClient } from '@tanstack/react-query';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -53,17 +54,22 @@ function ProjectPicker({ projects, current }: { projects: readonly Project[]; cu
 }
 
 function UserRow({ user }: { user: AppUser | null }) {
+  const session = authClient().useSession();
+  const guest = Boolean((session.data?.user as { isAnonymous?: boolean | null } | undefined)?.isAnonymous);
   if (!user) {
     return (
-      <button type="button" className="primary" onClick={openSignInDialog}>
-        Sign in
-      </button>
+      <div className="user-row" role="group" aria-label={guest ? 'Signed in as a guest' : 'Not signed in'}>
+        {guest ? <span className="user-row-name">Guest</span> : null}
+        <button type="button" className="primary" onClick={openSignInDialog}>
+          Sign in
+        </button>
+      </div>
     );
   }
   const name = user.name || user.email || 'You';
   const plan = (user as { planName?: string }).planName || 'Free';
   return (
-    <div className="user-row">
+    <div className="user-row" role="group" aria-label={`Signed in as ${user.email ?? name}`}>
       <span className="avatar" aria-hidden="true">
         {name.slice(0, 1).toUpperCase()}
       </span>
@@ -80,23 +86,27 @@ export function Sidebar({
   activeTodoId,
   boardActive,
   phone,
+  toggle,
 }: {
   projectId: string | null;
   activeTodoId: string | null;
   boardActive: boolean;
   phone: boolean;
+  toggle: ReactNode;
 }) {
   const user = useAuthStore((s) => s.appUser);
   const settings = useAuthStore((s) => s.userSettings);
   const projects = useProjectList();
   const { list, todos, members, groups, people } = useBoardData(projectId);
-  const active = useTodo(activeTodoId);
+  const qc = useQueryClient();
   const savePeople = usePeopleFilterSaver(projectId);
   const setSidebarOpen = useLayoutStore((s) => s.setSidebarOpen);
   const [listOpen, setListOpen] = useState(true);
   const expanded = phone || listOpen;
   const openIds = useMemo(() => new Set(activeTodoId ? [activeTodoId] : []), [activeTodoId]);
-  const activeRow = active.data && active.data.projectId === projectId ? active.data : null;
+  // The open todo as the list or its page loaded it; the sidebar does not fetch it itself.
+  const activeTodo = activeTodoId ? (todos.find((t) => t.id === activeTodoId) ?? qc.getQueryData(todoQuery(activeTodoId).queryKey)) : undefined;
+  const activeRow = activeTodo && activeTodo.projectId === projectId ? activeTodo : null;
   const teamAccess = Boolean((user as { teamAccess?: boolean } | null)?.teamAccess);
 
   return (
@@ -105,6 +115,7 @@ export function Sidebar({
         <AppLink href="/" className="logo" aria-label="Quellmoth">
           Quellmoth
         </AppLink>
+        {toggle}
       </div>
       {projects.data && showsProjectPicker(settings?.['showProjectPickerInSidebar'], projects.data, teamAccess) ? (
         <ProjectPicker projects={projects.data} current={projectId} />

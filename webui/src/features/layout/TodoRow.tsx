@@ -2,6 +2,7 @@
 import { useState, type KeyboardEvent } from 'react';
 import type { Todo } from '../../lib/api/router';
 import { AppLink } from './AppLink';
+import { PencilIcon } from './icons';
 
 export const UNTITLED = 'Untitled Todo';
 
@@ -17,7 +18,7 @@ export function TodoRow({
   onDone(done: boolean): void;
 }) {
   const [draft, setDraft] = useState<string | null>(null);
-  const title = todo.content.trim() || UNTITLED;
+  const title = (todo.content ?? '').trim() || UNTITLED;
   const done = todo.status === 'DONE' || todo.status === 'ARCHIVED';
   const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key === 'Enter' && !e.shiftKey) {
@@ -45,7 +46,7 @@ export function TodoRow({
             {title}
           </AppLink>
           <button type="button" className="todo-rename" aria-label={`Rename: ${title}`} onClick={() => setDraft(todo.content)}>
-            ✎
+            <PencilIcon />
           </button>
         </>
       ) : (

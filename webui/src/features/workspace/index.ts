@@ -12,5 +12,5 @@ export {
 } from './stores/workspaceStore';
 export { APP_SHELL_KEY, greeting, rememberApplication, showsApplication } from './utils/landing';
 export { todoPhase, type TodoPhase, type TodoPhaseInput } from './utils/todoPhase';
-export { todoQuery, useTodo, TODO_MESSAGE_LIMIT } from './api/todoQuery';
+export { todoQuery, useTodo, TODO_MESSAGE_LIMIT } from '../todos';
 export { projectsQuery, useProjects } from './api/projectsQuery';

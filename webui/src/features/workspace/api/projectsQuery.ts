@@ -1,8 +1,8 @@
-// The user's projects.
+// The user's projects, loaded only when the caller needs them.
 import { useQuery } from '@tanstack/react-query';
-import { trpc } from '../../../lib/api/trpc';
+import { projectListQuery } from '../../projects';
 
-export const projectsQuery = () => trpc.project.list.queryOptions({});
+export const projectsQuery = projectListQuery;
 
 export function useProjects(enabled = true) {
   return useQuery({ ...projectsQuery(), enabled });

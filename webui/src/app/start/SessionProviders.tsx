@@ -1,0 +1,25 @@
+// Mounted inside the sign-in gate, so for any signed-in user: the data provider and the view
+// provider, which reads its project from the workspace the address names.
+import { useRouterState } from '@tanstack/react-router';
+import { useShallow } from 'zustand/react/shallow';
+import { realtime } from '../../lib/realtime';
+import { authClient } from '../../features/auth';
+import { ViewProvider } from '../../features/projects';
+import { useWorkspaceStore } from '../../features/workspace';
+import { DataProvider } from './DataProvider';
+
+const TODO_PATH = /^\/t\/[^/]+\/?$/;
+
+export function SessionProviders() {
+  const userId = authClient().useSession().data?.user?.id;
+  const pathname = useRouterState({ select: (s) => s.location.pathname });
+  const ws = useWorkspaceStore(useShallow((s) => ({ viewId: s.activeViewId, todoId: s.activeTodoId })));
+  const onTodoPath = TODO_PATH.test(pathname);
+  if (!userId) return null;
+  return (
+    <>
+      <DataProvider userId={userId} realtime={realtime()} />
+      <ViewProvider address={{ viewId: onTodoPath ? null : ws.viewId || null, todoId: ws.todoId, onTodoPath }} />
+    </>
+  );
+}
