@@ -1,6 +1,13 @@
 #include "platform/plugins/deep_link.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/plugins/scheme_claim.h"
 
 namespace quellmoth::platform::plugins {
 
@@ -41,10 +48,70 @@ std::optional<std::string> DeepLinks::current() const {
     return current_;
 }
 
-Plugin deep_link_plugin(std::vector<std::string> start_args) {
+namespace {
+
+// Tells a running claim that the application ends, so that no desktop tool holds up the exit.
+class ClaimStop {
+  public:
+    ClaimStop() {
+        if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~ClaimStop() {
+        for (int fd : fds_) {
+            if (fd >= 0) close(fd);
+        }
+    }
+    ClaimStop(const ClaimStop &) = delete;
+    ClaimStop &operator=(const ClaimStop &) = delete;
+    int fd() const { return fds_[0]; }
+    void stop() {
+        if (fds_[1] >= 0) (void)!write(fds_[1], "x", 1);
+    }
+
+  private:
+    int fds_[2] = {-1, -1};
+};
+
+void claim_at_start(App &app, std::vector<std::string> schemes, std::shared_ptr<ClaimStop> stop) {
+    SchemeClaim claim;
+    claim.identifier = app.context().identifier;
+    claim.schemes = std::move(schemes);
+    claim.stop_fd = stop->fd();
+    const auto entry = app.paths().resolve_resource(claim.identifier + ".desktop");
+    const auto icon = app.paths().resolve_resource(claim.identifier + ".svg");
+    if (icon && access(icon->c_str(), R_OK) == 0) claim.icon = *icon;
+    // Posted, so it starts once start-up is done and the log is open.
+    (void)app.post([&app, claim = std::move(claim), entry, stop]() mutable {
+        (void)app.runtime().spawn_blocking([claim = std::move(claim), entry, stop]() mutable {
+            Status done = [&]() -> Status {
+                char buf[4096];
+                const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+                if (n <= 0) return Status::err("cannot read /proc/self/exe");
+                claim.exe.assign(buf, static_cast<size_t>(n));
+                if (!entry) return Status::err(entry.error());
+                auto text = read_text(*entry);
+                if (!text) return Status::err("cannot read " + *entry);
+                claim.entry_template = std::move(*text);
+                return claim_schemes(claim);
+            }();
+            if (!done) {
+                log_warn("quellmoth_platform::deep_link",
+                         "Could not claim the link schemes with the desktop: " + done.error());
+            }
+        });
+    });
+}
+
+}  // namespace
+
+Plugin deep_link_plugin(std::vector<std::string> start_args, SchemeClaimMode claim) {
+    auto stop = std::make_shared<ClaimStop>();
     Plugin p;
     p.name = "deep-link";
-    p.setup = [start_args = std::move(start_args)](App &app) {
+    p.on_event = [stop](App &, const RunEvent &e) {
+        if (e.kind == RunEventKind::Exit) stop->stop();
+    };
+    p.setup = [start_args = std::move(start_args), claim, stop](App &app) {
         std::vector<std::string> schemes;
         const auto &settings = app.context().plugin_settings;
         if (auto it = settings.find("deep-link"); it != settings.end() && it->contains("desktop")) {
@@ -55,6 +122,8 @@ Plugin deep_link_plugin(std::vector<std::string> start_args) {
                 }
             }
         }
+        if (claim == SchemeClaimMode::AtStart && !schemes.empty())
+            claim_at_start(app, schemes, stop);
         app.manage(std::make_shared<DeepLinks>(std::move(schemes)));
         deep_link_forward(app, start_args);
         return Status{};

@@ -1,6 +1,6 @@
 # The desktop application under Xvfb: each script starts the real executable.
 if(TARGET quellmoth-app)
-    foreach(script window ipc frames soak orphan folders)
+    foreach(script window ipc frames soak orphan folders desktop)
         add_test(NAME app.${script}
                  COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                          bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
