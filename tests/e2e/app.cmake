@@ -7,3 +7,10 @@ if(TARGET quellmoth-app)
         set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
     endforeach()
 endif()
+# An installation of this build tree, run from its prefix.
+if(TARGET quellmoth-app)
+    add_test(NAME app.install
+             COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_BUILD_DIR=${CMAKE_BINARY_DIR}
+                     bash ${CMAKE_CURRENT_SOURCE_DIR}/app/install.sh)
+    set_tests_properties(app.install PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
+endif()
