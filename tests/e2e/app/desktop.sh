@@ -57,4 +57,15 @@ wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 60
 stop_app
 grep -q 'Wrote the desktop entry' "$log" && fail "an entry in place was written again"
 [ "$(stat -c %i "$entry")" = "$inode" ] || fail "an entry in place was written again"
+
+# A desktop tool that fails is logged and the application runs on.
+mkdir -p "$QUELLMOTH_TEST_TMP/bin"
+printf '#!/bin/sh\necho "no mime database" >&2\nexit 4\n' >"$QUELLMOTH_TEST_TMP/bin/xdg-mime"
+chmod +x "$QUELLMOTH_TEST_TMP/bin/xdg-mime"
+: >"$log"
+PATH="$QUELLMOTH_TEST_TMP/bin:$PATH" start_app failing
+wait_for "$QUELLMOTH_TEST_TMP/failing.out" '^TEST-REPORT listening$' 60
+wait_for "$log" '\[WARN\] Could not claim the link schemes with the desktop: xdg-mime failed \(4\): no mime database$' 30
+main_window >/dev/null
+stop_app
 echo "desktop: 1 passed, 0 failed"
