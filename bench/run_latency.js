@@ -1,6 +1,7 @@
 // Run latency through the real agent against the stand-in backend: from the "run" message
 // leaving the backend to its step_done arriving, as the median of 200 `true` runs without
-// spare shells and with them (target: under 5 ms with a spare).
+// spare shells and with them (target: under 5 ms with a spare, under 12 ms without), beside
+// the round trip of a ping over the same connection measured between the runs.
 //   node bench/run_latency.js [path/to/quellmoth] [runs]
 // bench_run_latency (run_latency.cpp) measures the same two paths on the shell layer alone.
 // Through the agent every run also pays for what a spare cannot save: the wrapper's subshell
@@ -18,6 +19,20 @@ const runs = Number(process.argv[3] || 200);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
+// The frames the agent sends, as they arrive: resolves the waiter of the first match.
+function watch(st) {
+  let waiter = null;
+  const push = st.received.push.bind(st.received);
+  st.received.push = (m) => {
+    if (waiter && waiter.match(m)) {
+      waiter.resolve(process.hrtime.bigint());
+      waiter = null;
+    }
+    return push(m);
+  };
+  return (match) => new Promise((resolve) => (waiter = { match, resolve }));
+}
+
 async function measure(spares) {
   const dev = device(1);
   const b = await backend({ devices: [dev] });
@@ -26,27 +41,33 @@ async function measure(spares) {
   const p = startBridge(home, b.port, [], { BRIDGE_SPARES: String(spares), BRIDGE_SHELL: '/bin/sh' });
   await p.waitFor(/✓ Authenticated/);
   await sleep(1000); // the pool fills one shell per loop turn
-  const received = b.state.bridge.received;
+  const conn = [...b.state.bridge.conns].filter((c) => c.authed).pop();
+  const next = watch(b.state.bridge);
   const times = [];
+  const pings = [];
   for (let i = 0; i < runs; i++) {
+    // The reference: a ping's round trip over the same connection, just before the run.
+    let arrived = next((m) => m.type === 'pong' && m.requestId === `p${i}`);
+    let start = process.hrtime.bigint();
+    conn.send({ type: 'ping', requestId: `p${i}` });
+    pings.push(Number((await arrived) - start) / 1e6);
     const blockId = `b${i}`;
-    const start = process.hrtime.bigint();
-    await b.control('bridge/push', { message: { type: 'run', blockId, cmdB64: Buffer.from('true').toString('base64') } });
-    while (!received.some((m) => m.type === 'step_done' && m.blockId === blockId)) {
-      await new Promise((r) => setImmediate(r));
-    }
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-    received.length = 0;
+    arrived = next((m) => m.type === 'step_done' && m.blockId === blockId);
+    start = process.hrtime.bigint();
+    conn.send({ type: 'run', blockId, cmdB64: Buffer.from('true').toString('base64') });
+    times.push(Number((await arrived) - start) / 1e6);
+    b.state.bridge.received.length = 0;
     await sleep(60); // lets the pool replace the adopted shell, as between real runs
   }
   const adopted = p.count('PTY adopted');
   await p.stop();
   await b.close();
-  return { ms: median(times), adopted };
+  return { ms: median(times), ping: median(pings), adopted };
 }
 
 const cold = await measure(0);
 const warm = await measure(6);
+const line = (r) => `${r.ms.toFixed(2)} ms (a ping's round trip: ${r.ping.toFixed(2)} ms; the run ${(r.ms / r.ping).toFixed(1)}x that)`;
 console.log(`run latency through the agent, median of ${runs} \`true\` runs`);
-console.log(`  without spares: ${cold.ms.toFixed(2)} ms`);
-console.log(`  with spares:    ${warm.ms.toFixed(2)} ms (${warm.adopted} of ${runs} adopted; target: under 5 ms)`);
+console.log(`  without spares: ${line(cold)} (target: under 12 ms)`);
+console.log(`  with spares:    ${line(warm)}, ${warm.adopted} of ${runs} adopted (target: under 5 ms)`);

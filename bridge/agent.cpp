@@ -93,8 +93,22 @@ size_t agent_tx_backlog(const bridge_ctx *ctx) {
 }
 
 // ---- Call points of the run engine ----------------------------------------------------------
-static void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
-    agent_dispatch(&ctx->runs, reinterpret_cast<const char *>(msg), len);
+static void dispatch_queued(void *arg, const char *text, size_t len) {
+    agent_dispatch(static_cast<run_ctx *>(arg), text, len);
+}
+
+void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
+    const char *text = reinterpret_cast<const char *>(msg);
+    // A pong changes nothing, so it need not wait behind the runs that arrived before it;
+    // every other message keeps its place. One that cannot be queued is handled now.
+    if (message_type_is(text, len, "ping") || inbox_push(&ctx->inbox, text, len) != 0)
+        agent_dispatch(&ctx->runs, text, len);
+}
+
+void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms) {
+    if (ctx->inbox.head)
+        inbox_drain(&ctx->inbox, budget_ms < 0 ? INT64_MAX : budget_ms, dispatch_queued,
+                    &ctx->runs);
 }
 
 // The per-turn work of sessions, spare shells, jobs and a pending update.
@@ -111,6 +125,7 @@ static void agent_turn(bridge_ctx *ctx, int64_t now) {
             const session *s = &ctx->runs.sessions[i];
             if (s->in_use && s->step_state == 1) return;  // installs once no step runs
         }
+        if (ctx->inbox.head) return;  // nor while received runs wait to start
         ctx->update_pending = 0;
         if (update_install() == 0) {
             // Whatever started the bridge brings it back on the new binary.
@@ -243,8 +258,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
 
     while (!ctx->closing) {
         nfds_t count = 0;
-        fds[count++] = {ctx->ws.sock, static_cast<short>(POLLIN | (ctx->ws.tx_len ? POLLOUT : 0)),
-                        0};
+        // A full inbox leaves further messages in the socket until the loop has caught up.
+        const short rx = inbox_full(&ctx->inbox) ? 0 : POLLIN;
+        fds[count++] = {ctx->ws.sock, static_cast<short>(rx | (ctx->ws.tx_len ? POLLOUT : 0)), 0};
         // Shells of running steps wake the loop as soon as they print, unless the backend is
         // not taking output (then the tick does not read them either).
         if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX) {
@@ -263,7 +279,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         // Job workers wake the loop as soon as they write, under the same condition.
         if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)
             count += static_cast<nfds_t>(jobs_poll_fds(ctx->jobs, fds + count, JOBS_MAX));
-        const int r = poll(fds, count, AGENT_POLL_MS);
+        // Messages carried over from the last turn are handled without waiting.
+        const int r = poll(fds, count, ctx->inbox.head ? 0 : AGENT_POLL_MS);
         if (r < 0 && errno != EINTR) {
             agent_set_error(ctx, "poll failed (%s)", std::strerror(errno));
             break;
@@ -298,6 +315,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                 local_endpoint_serve(ctx->local_listener, ctx->vantrel ? nullptr : ctx->device_id);
             }
         }
+        // Pongs answered by the receive leave before the queued messages are worked on.
+        agent_flush_now(ctx);
+        agent_handle_inbox(ctx, AGENT_INBOX_BUDGET_MS);
         const int64_t now = now_ms();
         if (ctx->noise.transport_ready && !ctx->identity_sent && ctx->auth_sent_ms != 0 &&
             now - ctx->auth_sent_ms >= AGENT_IDENTITY_DELAY_MS) {
@@ -318,6 +338,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         }
     }
     std::free(fds);
+    // Whatever was received is handled as if the turn had had time for it; the sessions'
+    // frames wait in the outbox for the next connection.
+    agent_handle_inbox(ctx, -1);
     agent_end_attempt(ctx);
     return ctx->failed;
 }

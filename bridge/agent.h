@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge/inbox.h"
 #include "bridge/jobs.h"
 #include "bridge/noise.h"
 #include "bridge/outbox.h"
@@ -25,6 +26,9 @@ constexpr int64_t AGENT_PING_AFTER_MS = 30000;
 constexpr int64_t AGENT_DEAD_AFTER_MS = 45000;
 constexpr int64_t AGENT_IDENTITY_DELAY_MS = 100;
 constexpr size_t AGENT_PLAIN_CAP = 65536;
+// How long one loop turn spends on received messages (run starts above all) before the rest
+// waits for the next turn.
+constexpr int64_t AGENT_INBOX_BUDGET_MS = 8;
 
 struct bridge_ctx {
     ws_conn ws;
@@ -54,6 +58,7 @@ struct bridge_ctx {
     int32_t backend_key_pinned;
     run_ctx runs;         // the session table and the run engine's links; survives attempts
     outbox_queue outbox;  // the sessions' frames not yet acknowledged; survives attempts
+    inbox_queue inbox;    // received messages not handled yet, in arrival order
     uint8_t plain_buf[AGENT_PLAIN_CAP];
 };
 
@@ -76,5 +81,10 @@ void agent_pump_outbox(bridge_ctx *ctx);
 // What waits to leave: the transmit buffer and the outbox's frames not handed over yet. The
 // shells and job workers are not read while it holds a mebibyte or more.
 size_t agent_tx_backlog(const bridge_ctx *ctx);
+// A decrypted message from the backend: a ping is answered at once, any other message is
+// queued behind those not handled yet (agent_handle_inbox).
+void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len);
+// Handles queued messages in order for at most AGENT_INBOX_BUDGET_MS (budget_ms < 0: all).
+void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms);
 // Builds the auth frame into buf; its length, or -1 when it does not fit.
 long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap);

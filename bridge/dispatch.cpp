@@ -591,9 +591,13 @@ int uuid_text_valid(const char *s, size_t len) {
     return 1;
 }
 
-int message_holds_typed_input(const char *text, size_t len) {
+int message_type_is(const char *text, size_t len, const char *name) {
     span type;
-    return get_string(text, len, "type", &type) && type_is(type, "input");
+    return get_string(text, len, "type", &type) && type_is(type, name);
+}
+
+int message_holds_typed_input(const char *text, size_t len) {
+    return message_type_is(text, len, "input");
 }
 
 void agent_dispatch(run_ctx *ctx, const char *text, size_t len) {

@@ -20,6 +20,9 @@ int model_id_text_valid(const char *s, size_t len);
 // 36 characters, "-" at 8, 13, 18 and 23, hexadecimal digits of either case elsewhere.
 int uuid_text_valid(const char *s, size_t len);
 
+// 1 when a received message's "type" is the string `name`.
+int message_type_is(const char *text, size_t len, const char *name);
+
 // 1 when a received message carries typed input ("input"): a debug log of frames must not
 // show it.
 int message_holds_typed_input(const char *text, size_t len);

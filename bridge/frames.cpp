@@ -50,6 +50,12 @@ void agent_pump_outbox(bridge_ctx *ctx) {
     if (ctx->authenticated) outbox_pump(&ctx->outbox, &ctx->noise, &ctx->ws);
 }
 
+void agent_flush_now(bridge_ctx *ctx) {
+    // A failed send keeps its bytes queued, so the loop's own flush meets the failure again
+    // and ends the attempt.
+    if (ctx->ws.tx_len && !ctx->ws.closed) ws_flush(&ctx->ws);
+}
+
 // The frames of live sessions go through the outbox: held while no connection is
 // authenticated, handed over in order once one is.
 static int agent_send_session_json(bridge_ctx *ctx, const char *frame, size_t len, int essential) {
@@ -401,7 +407,11 @@ int send_step_done(bridge_ctx *ctx, const frame_session *s, int has_exit_code, i
     send_cut_note(ctx, s);
     char buf[FRAME_STEP_DONE_CAP];
     const long n = frame_step_done(buf, sizeof buf, s, has_exit_code, exit_code, timed_out);
-    return n < 0 ? -1 : agent_send_session_json(ctx, buf, static_cast<size_t>(n), 1);
+    const int r = n < 0 ? -1 : agent_send_session_json(ctx, buf, static_cast<size_t>(n), 1);
+    // The step's output and its end leave now, before the session's teardown and the rest of
+    // the turn.
+    agent_flush_now(ctx);
+    return r;
 }
 
 int send_fc_result(bridge_ctx *ctx, const char *request_id, size_t request_id_len,

@@ -40,6 +40,9 @@ constexpr size_t FRAME_CLOUD_SSH_READY_CAP = 160;
 // -1 when the WebSocket is closed or the transport not ready (nothing sent); else wire_log
 // and the result of noise_send (0 queued).
 int agent_send_json(bridge_ctx *ctx, const char *frame, size_t len);
+// Sends what the transmit buffer holds now, without waiting for the loop's flush at the end
+// of the turn; never blocks.
+void agent_flush_now(bridge_ctx *ctx);
 // One line on standard error when BRIDGE_DEBUG_WIRE is set (any value).
 void wire_log(const char *label, long len, const uint8_t *bytes);
 // True when the frame holds one of the credential key names in quotes.

@@ -22,6 +22,9 @@
 namespace {
 
 const int kCloseWaitMs = 2000;
+// A pass over /proc costs milliseconds on a busy machine; while shells are being torn down
+// the loop makes one at most this often.
+const int kSweepIntervalMs = 10;
 const int kWriteWaitMs = 1000;
 
 long long mono_ms(void) {
@@ -183,6 +186,7 @@ struct grave {
 };
 grave *g_graves = nullptr;
 size_t g_graves_len = 0, g_graves_cap = 0;
+long long g_last_sweep_ms = 0;
 
 // One pass over /proc for every pending session: members still running are killed, zombies
 // that are the agent's (re-parented orphans) reaped. Marks in `seen` the graves that still
@@ -436,12 +440,14 @@ size_t pty_reap_pending(void) {
         grave *g = &g_graves[i];
         if (!g->reaped && waitpid(g->sid, nullptr, WNOHANG) != 0) g->reaped = true;
     }
+    long long now = mono_ms();
+    if (now - g_last_sweep_ms < kSweepIntervalMs) return g_graves_len;
+    g_last_sweep_ms = now;
     bool seen_small[64] = {};
     bool *seen =
         g_graves_len <= 64 ? seen_small : static_cast<bool *>(calloc(g_graves_len, sizeof(bool)));
     if (!seen) return g_graves_len;
     sweep_graves(seen);
-    long long now = mono_ms();
     size_t kept = 0;
     for (size_t i = 0; i < g_graves_len; i++) {
         const grave g = g_graves[i];

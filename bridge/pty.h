@@ -56,8 +56,8 @@ int pty_close(pty_handle *h);
 void pty_discard(pty_handle *h);
 
 // One step of the discarded shells' teardown, never waiting: reaps the shells, kills and reaps
-// what still runs in their sessions (one pass over /proc for all of them). A session is given
-// up 2,000 ms after its discard. The number still pending.
+// what still runs in their sessions (one pass over /proc for all of them, at most one every
+// 10 ms). A session is given up 2,000 ms after its discard. The number still pending.
 size_t pty_reap_pending(void);
 
 // Repeats pty_reap_pending until nothing is pending or 2,000 ms have passed (the agent's end).

@@ -6,13 +6,6 @@
 
 namespace quellmoth::context {
 
-// SipHash-1-3 with 128-bit output, keyed with (k0, k1).
-struct Hash128 {
-    uint64_t h1;
-    uint64_t h2;
-};
-Hash128 siphash13_128(uint64_t k0, uint64_t k1, const void *data, size_t size);
-
 // The hashes of one key under the table's hash key, split the way the index uses them.
 struct PhfHashes {
     uint32_t g;

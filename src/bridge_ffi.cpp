@@ -4,8 +4,8 @@
 
 #include <climits>
 
+#include "base/utf8.h"
 #include "bridge/main.h"
-#include "src/utf8.h"
 
 namespace quellmoth {
 

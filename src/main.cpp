@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "src/bridge_ffi.h"
 #include "src/parent_death.h"
 #include "src/role.h"
-#include "src/utf8.h"
 
 namespace {
 

@@ -3,6 +3,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { defineConfig, type Plugin } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { cdpEnginePlugin } from './tools/cdp-engine.mjs';
 
 // "_shell.html" is the same start document under a second name.
 function shellDocument(): Plugin {
@@ -72,7 +73,7 @@ function preloadAppChunk(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk()],
+  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin()],
   base: '/',
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },

@@ -63,11 +63,6 @@ void App::drain_events() {
     for (const auto &e : batch) deliver_event_impl(kMainWindow, e);
 }
 
-size_t App::pending_events() const {
-    std::lock_guard lock(events_mu_);
-    return events_.size();
-}
-
 Window *App::window(std::string_view label) {
     for (auto &w : windows_) {
         if (w->label() == label) return w.get();

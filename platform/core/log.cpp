@@ -42,33 +42,6 @@ void log(LogLevel level, std::string_view target, std::string_view message) {
     if (sink && sink->enabled(level)) sink->write(level, target, message);
 }
 
-std::string escape_control(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out;
-}
-
 std::string format_log_line(const std::tm &t, std::string_view target, LogLevel level,
                             std::string_view message) {
     char stamp[64];

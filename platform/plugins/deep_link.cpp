@@ -4,36 +4,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <thread>
 
+#include "base/url_scheme.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/plugins/scheme_claim.h"
 
 namespace quellmoth::platform::plugins {
 
-std::optional<std::string> url_scheme(const std::string &text) {
-    const auto colon = text.find(':');
-    if (colon == std::string::npos || colon == 0) return std::nullopt;
-    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
-    std::string scheme;
-    for (size_t i = 0; i < colon; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return std::nullopt;
-        scheme += static_cast<char>(std::tolower(c));
-    }
-    // What follows must be URL text: no blanks or control characters.
-    for (size_t i = colon + 1; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c <= 0x20 || c == 0x7f) return std::nullopt;
-    }
-    return scheme;
-}
-
 std::optional<std::string> DeepLinks::take_args(const std::vector<std::string> &args) {
     if (args.size() != 2) return std::nullopt;
-    const auto scheme = url_scheme(args[1]);
+    const auto scheme = parse_url_scheme(args[1]);
     if (!scheme) return std::nullopt;
     for (const auto &s : schemes_) {
         if (s == *scheme) {

@@ -29,9 +29,6 @@ class DeepLinks {
     std::optional<std::string> current_;
 };
 
-// The scheme of an absolute URL, lower-cased, or none when `text` does not parse as one.
-std::optional<std::string> url_scheme(const std::string &text);
-
 // Whether the plugin, once the application runs, claims its schemes with the desktop
 // (scheme_claim.h), off the UI thread, from the resources "<identifier>.desktop" (the entry
 // to start from) and "<identifier>.svg" (its icon). A failure is logged, never fatal.

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/debug_text.h"
+#include "base/utf8.h"
 #include "src/bridge_proc/bridge_command.h"
-#include "src/bridge_proc/debug_text.h"
-#include "src/utf8.h"
 
 namespace quellmoth::bridge_proc {
 

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/utf8.h"
 #include "src/bridge_proc/line_splitter.h"
-#include "src/utf8.h"
 
 namespace quellmoth::bridge_proc {
 

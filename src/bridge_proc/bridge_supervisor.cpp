@@ -40,8 +40,8 @@ struct Daemon {
     std::shared_ptr<BridgeState::Shared> state;
     std::shared_ptr<const BridgeHost> host;
     pid_t pid;
-    std::shared_ptr<Signal> kill_rx;
-    SignalSender exit_tx;
+    Receiver<Nothing> kill_rx;
+    Sender<Nothing> exit_tx;
     std::unique_ptr<BridgeReaders> readers;
     uint64_t generation;
 };
@@ -55,7 +55,7 @@ void supervise_bridge(Daemon d) {
             break;
         }
         if (state == ChildPoll::Failed) break;
-        if (d.kill_rx->wait_for(KILL_POLL) == Signal::Wait::TimedOut) continue;
+        if (d.kill_rx.wait_for(KILL_POLL).end == End::timed_out) continue;
         bool killed = false;
         if (poll_child(d.pid) == ChildPoll::Running) {
             log_line(*d.host, LogLevel::Info,
@@ -67,7 +67,7 @@ void supervise_bridge(Daemon d) {
         code = exit_code(reap_child(d.pid), killed);
         break;
     }
-    d.exit_tx.send();
+    d.exit_tx.send(Nothing{});
     d.readers->finish(READER_GRACE);
     d.readers.reset();
     {
@@ -140,38 +140,33 @@ std::variant<uint64_t, std::string> spawn_bridge(BridgeState &state,
 
         auto readers = std::make_unique<BridgeReaders>(host, generation, std::move(child.out),
                                                        std::move(child.err));
-        auto kill_channel = std::make_shared<Signal>();
-        auto gone_channel = std::make_shared<Signal>();
-        shared->running = RunningBridge{SignalSender(kill_channel), gone_channel, generation};
-        daemon = Daemon{shared,
-                        host,
-                        child.pid,
-                        kill_channel,
-                        SignalSender(gone_channel),
-                        std::move(readers),
-                        generation};
+        auto [kill_tx, kill_rx] = one_shot<Nothing>();
+        auto [gone_tx, gone_rx] = one_shot<Nothing>();
+        shared->running = RunningBridge{std::move(kill_tx), std::move(gone_rx), generation};
+        daemon = Daemon{
+            shared,    host, child.pid, std::move(kill_rx), std::move(gone_tx), std::move(readers),
+            generation};
     }
     const uint64_t generation = daemon->generation;
     std::thread(supervise_bridge, std::move(*daemon)).detach();
     return generation;
 }
 
-std::optional<std::pair<std::shared_ptr<Signal>, uint64_t>> take_running_bridge(
-    BridgeState &state) {
+std::optional<std::pair<Receiver<Nothing>, uint64_t>> take_running_bridge(BridgeState &state) {
     std::optional<RunningBridge> record;
     {
         std::lock_guard lock(state.shared()->running_mu);
         record.swap(state.shared()->running);
     }
     if (!record) return std::nullopt;
-    record->kill_tx.send();
+    record->kill_tx.send(Nothing{});
     return std::pair{std::move(record->exit_rx), record->generation};
 }
 
 void shutdown_bridge(BridgeState &state) {
     auto taken = take_running_bridge(state);
     if (!taken) return;
-    if (taken->first->wait_for(SHUTDOWN_WAIT) == Signal::Wait::Message) return;
+    if (taken->first.wait_for(SHUTDOWN_WAIT).end == End::value) return;
     log_line(state.shared()->host, LogLevel::Error,
              "bridge daemon did not exit within 3s of app shutdown");
 }

@@ -9,15 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "base/one_shot.h"
 #include "src/bridge_proc/bridge_host.h"
-#include "src/bridge_proc/channel.h"
 
 namespace quellmoth::bridge_proc {
 
 // The record of the daemon currently known to run.
 struct RunningBridge {
-    SignalSender kill_tx;
-    std::shared_ptr<Signal> exit_rx;
+    Sender<Nothing> kill_tx;
+    Receiver<Nothing> exit_rx;
     uint64_t generation = 0;
 };
 
@@ -52,7 +52,7 @@ std::variant<uint64_t, std::string> spawn_bridge(BridgeState &state,
 
 // Forgets the recorded daemon and asks its supervisor to kill it. The daemon's gone channel
 // and generation, or none when no daemon was recorded.
-std::optional<std::pair<std::shared_ptr<Signal>, uint64_t>> take_running_bridge(BridgeState &state);
+std::optional<std::pair<Receiver<Nothing>, uint64_t>> take_running_bridge(BridgeState &state);
 
 // At application exit: kills the recorded daemon and waits for it, at most 3 seconds.
 void shutdown_bridge(BridgeState &state);

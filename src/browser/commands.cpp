@@ -1,5 +1,7 @@
 // The nine browser commands: argument decoding, the checks made before posting, the hand-over
 // to the UI thread and the reply.
+#include "base/debug_text.h"
+#include "base/url_scheme.h"
 #include "browser/args.h"
 #include "browser/browser.h"
 #include "browser/eval_id.h"
@@ -8,7 +10,6 @@
 #include "browser/panes.h"
 #include "browser/pending_evals.h"
 #include "browser/scripts.h"
-#include "browser/url_scheme.h"
 
 #include <glib.h>
 

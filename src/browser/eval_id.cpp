@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "src/siphash.h"
+#include "base/siphash.h"
 
 namespace quellmoth::browser {
 
@@ -29,14 +29,6 @@ void draw_eval_keys() {
 }
 
 }  // namespace
-
-uint64_t siphash(int c, int d, uint64_t k0, uint64_t k1, const uint8_t *data, size_t size) {
-    SipState s = SipState::keyed(k0, k1);
-    s.absorb(data, size, c);
-    s.v2 ^= 0xff;
-    s.rounds(d);
-    return s.fold();
-}
 
 std::string format_eval_id(uint64_t k0, uint64_t k1, uint64_t n) {
     uint8_t le[8];

@@ -8,9 +8,6 @@
 
 namespace quellmoth::browser {
 
-// SipHash with c compression and d finalisation rounds over data, under the key (k0, k1).
-uint64_t siphash(int c, int d, uint64_t k0, uint64_t k1, const uint8_t *data, size_t size);
-
 // 16 hex digits of SipHash-1-3 of n (8 bytes, little-endian) under the key, then n in hex.
 std::string format_eval_id(uint64_t k0, uint64_t k1, uint64_t n);
 

@@ -1,6 +1,6 @@
 #include "browser/json_errors.h"
 
-#include "browser/url_scheme.h"
+#include "base/debug_text.h"
 
 namespace quellmoth::browser {
 

@@ -2,8 +2,8 @@
 // and what a web view reports back through the pane's handlers. All of it runs on the UI thread.
 #pragma once
 
+#include "base/one_shot.h"
 #include "browser/bounds.h"
-#include "browser/one_shot.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "browser/panes.h"
 
+#include "base/url_scheme.h"
 #include "browser/events.h"
 #include "browser/frame.h"
 #include "browser/msg.h"
 #include "browser/pending_evals.h"
 #include "browser/registry.h"
-#include "browser/url_scheme.h"
 
 #include <unordered_map>
 

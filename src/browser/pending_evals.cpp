@@ -69,7 +69,7 @@ void pending_answer(const std::string &request_id, const std::string &pane_id, s
         if (it == t.entries.end() || it->second.pane_id != pane_id) return;
         taken = std::move(it->second);
         t.entries.erase(it);
-        wake = taken->reply.send(EvalOutcome{true, std::move(text)});
+        wake = taken->reply.send_deferred(EvalOutcome{true, std::move(text)});
     }
     wake();
 }
@@ -84,7 +84,7 @@ void fail_pending_evals(const std::string &pane_id, const std::string &message) 
             auto it = t.entries.find(id);
             taken.push_back(std::move(it->second));
             t.entries.erase(it);
-            wakes.push_back(taken.back().reply.send(EvalOutcome{false, message}));
+            wakes.push_back(taken.back().reply.send_deferred(EvalOutcome{false, message}));
         }
     }
     for (auto &wake : wakes) wake();

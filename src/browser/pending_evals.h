@@ -2,7 +2,7 @@
 // that is never held together with another lock or while the pane registry is in use.
 #pragma once
 
-#include "browser/one_shot.h"
+#include "base/one_shot.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include "browser/browser.h"
 #include "browser/frame.h"
-#include "browser/gtk_host.h"
 #include "browser/webkit_layer.h"
 
 #include <memory>
@@ -24,7 +23,8 @@ class PlatformHost : public BrowserHost {
         if (!dir) return std::nullopt;
         return std::filesystem::path(*dir);
     }
-    void open_external(const std::string &url) override { open_with_desktop(url); }
+    // The application's opener, with its scheme allow-list; a refusal has no one to go to.
+    void open_external(const std::string &url) override { (void)app_.open_external(url); }
 
   private:
     platform::App &app_;

@@ -335,10 +335,10 @@ class WebKitPane : public PaneView {
         if (!surface) {
             std::string text = error && error->message ? error->message : "";
             while (!text.empty() && strchr(" \t\n\v\f\r", text.back())) text.pop_back();
-            job->reply.send_now(Captured{false, text});
+            job->reply.send(Captured{false, text});
             if (error) g_error_free(error);
         } else {
-            job->reply.send_now(encode(surface, job->format));
+            job->reply.send(encode(surface, job->format));
             cairo_surface_destroy(surface);
         }
         delete job;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <variant>
 
+#include "base/utf8.h"
 #include "platform/log.h"
 #include "src/bridge_proc/bridge_exec.h"
 #include "src/bridge_proc/bridge_supervisor.h"
@@ -14,7 +15,6 @@
 #include "src/lib/mask.h"
 #include "src/lib/opener.h"
 #include "src/lib/process_args.h"
-#include "src/utf8.h"
 
 namespace quellmoth::lib {
 namespace {

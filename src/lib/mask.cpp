@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "src/bridge_proc/debug_text.h"
+#include "base/debug_text.h"
 
 namespace quellmoth::lib {
 namespace {
@@ -54,7 +54,7 @@ std::string debug_list(const std::vector<std::string> &items) {
     std::string out = "[";
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += ", ";
-        out += bridge_proc::debug_quoted(items[i]);
+        out += debug_quote(items[i]);
     }
     return out + "]";
 }

@@ -2,12 +2,12 @@
 
 #include <gio/gio.h>
 
-#include "platform/plugins/deep_link.h"
+#include "base/url_scheme.h"
 
 namespace quellmoth::lib {
 
 bool opener_allows(const std::string &url) {
-    const auto scheme = platform::plugins::url_scheme(url);
+    const auto scheme = parse_url_scheme(url);
     if (!scheme) return false;
     if (*scheme == "http" || *scheme == "https") {
         return url.size() > scheme->size() + 3 && url.compare(scheme->size(), 3, "://") == 0;

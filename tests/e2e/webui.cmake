@@ -1,10 +1,8 @@
 # The desktop application with its embedded web UI under Xvfb, against the stand-in backend on
 # the fixed loopback ports the bridge agent uses (hence the resource lock): a start-up sign-in
 # link signs the window in and "Connect PC" starts the real bridge agent.
-if(TARGET quellmoth-app AND TARGET quellmoth_webui_assets)
-    add_test(NAME webui.app_sign_in_and_connect
-             COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
-                     node --test ${CMAKE_CURRENT_LIST_DIR}/webui/)
-    set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" TIMEOUT 240
-                         RESOURCE_LOCK quellmoth_loopback_backend_ports)
-endif()
+add_test(NAME webui.app_sign_in_and_connect
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/webui/)
+set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" TIMEOUT 240
+                     RESOURCE_LOCK quellmoth_loopback_backend_ports)

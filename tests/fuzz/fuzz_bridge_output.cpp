@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "src/bridge_proc/line_splitter.h"
-#include "src/utf8.h"
 
 using quellmoth::bridge_proc::LineSplitter;
 

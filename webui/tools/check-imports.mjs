@@ -19,6 +19,10 @@ const SOURCE = /\.(tsx?|mjs|js)$/;
 const TEST = /\.test\.(tsx?|mjs|js)$/;
 const RESOLVE_TRIES = ['', '.ts', '.tsx', '.js', '.mjs', '/index.ts', '/index.tsx'];
 
+// The in-page CDP engine runs inside other sites' pages: nothing of the web UI may reach it.
+const ENGINE = 'features/browser/engine';
+const inside = (srcDir, dir, file) => !path.relative(path.join(srcDir, dir), file).startsWith('..');
+
 // Where a file sits: its layer, and for a feature its name and whether it is the index.
 export function place(srcDir, file) {
   const rel = path.relative(srcDir, file);
@@ -35,6 +39,9 @@ export function violation(srcDir, from, to) {
   const a = place(srcDir, from);
   const b = place(srcDir, to);
   const forTests = TEST.test(from) || a.layer === 'testing';
+  if (!forTests && inside(srcDir, ENGINE, from) && !inside(srcDir, ENGINE, to)) {
+    return `${ENGINE}/ is built into a script for browsed pages and imports only its own files`;
+  }
   if (b.layer === 'outside' || b.layer === 'testing') return forTests ? null : `${b.layer === 'testing' ? 'src/testing' : 'code outside src'} is for tests only`;
   if (a.layer === 'testing' || b.layer === 'root') return null;
   const allowed = MAY_IMPORT[a.layer];

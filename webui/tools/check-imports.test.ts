@@ -35,6 +35,12 @@ describe('import rule', () => {
     // test-only code
     ['product code to src/testing', 'app/App.tsx', 'testing/fakeNative.ts', /src\/testing is for tests only/],
     ['product code outside src', 'lib/api/trpc.ts', '../../tests/backend/server.js', /outside src is for tests only/],
+    // the in-page engine is built from its own folder alone
+    ['the engine to its own files', 'features/browser/engine/engine.ts', 'features/browser/engine/ax.ts', null],
+    ['the engine to its feature', 'features/browser/engine/dom.ts', 'features/browser/panes.ts', /engine\/ is built into a script for browsed pages/],
+    ['the engine to lib', 'features/browser/engine/input.ts', 'lib/logger.ts', /imports only its own files/],
+    ['an engine test to the testing helpers', 'features/browser/engine/engine.test.ts', 'testing/fakeNative.ts', null],
+    ['the feature to its engine', 'features/browser/panes.ts', 'features/browser/engine/index.ts', null],
   ])('%s', (_name, from, to, reason) => {
     const why = violation(src, at(from), at(to));
     if (reason) expect(why).toMatch(reason);

@@ -104,7 +104,7 @@ struct IpcCall {
 };
 
 // The running application. Public methods hold the rules every backend shares; a backend
-// (gtk/, fake/) implements only the protected primitives.
+// (gtk/, or the tests' in-memory one) implements only the protected primitives.
 class App {
   public:
     virtual ~App();
@@ -157,8 +157,8 @@ class App {
     // with the framework's error texts.
     void handle_ipc(IpcCall call);
 
-    // For tests: the events not yet handed to the web view.
-    size_t pending_events() const;
+    // Hands `url` to the application's external opener, if it has one. Any thread.
+    Status open_external(const std::string &url) const;
 
   protected:
     App(Builder builder, Context context, RunEventCallback on_event);
@@ -171,9 +171,6 @@ class App {
     // The backend calls this (UI thread) when a window closes by itself; the last one ends
     // the application.
     void window_closed(const std::string &label);
-    // Hands `url` to the external opener, if the application has one.
-    Status open_external(const std::string &url) const;
-
     virtual Status post_impl(std::function<void()> fn) = 0;
     virtual bool on_ui_thread_impl() const = 0;
     virtual Result<std::unique_ptr<Window>> create_window_impl(const WindowConfig &config) = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/debug_text.h"
+
 namespace quellmoth::platform {
 
 enum class LogLevel { Error = 1, Warn, Info, Debug, Trace };
@@ -48,7 +50,7 @@ inline void log_debug(std::string_view target, std::string_view m) {
 std::string format_log_line(const std::tm &local_time, std::string_view target, LogLevel level,
                             std::string_view message);
 
-// The escaping format_log_line applies: \n \r \t \\ stay readable, other control bytes \xNN.
-std::string escape_control(std::string_view text);
+// The escaping format_log_line applies.
+using quellmoth::escape_control;
 
 }  // namespace quellmoth::platform

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "bridge/main.h"
 #include "src/bridge_ffi.h"
 #include "src/role.h"
-#include "src/utf8.h"
 
 using quellmoth::Role;
 

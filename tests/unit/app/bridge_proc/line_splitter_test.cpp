@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/utf8.h"
+#include "base/utf8.h"
 
 namespace quellmoth::bridge_proc {
 namespace {

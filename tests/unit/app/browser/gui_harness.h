@@ -4,8 +4,8 @@
 #pragma once
 
 #include "browser/browser.h"
-#include "browser/gtk_host.h"
 #include "browser/webkit_layer.h"
+#include "gtk_host.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

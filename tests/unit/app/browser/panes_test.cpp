@@ -1,8 +1,8 @@
 // The pane logic over a fake host and a fake web-view layer: the command frame, creation,
 // placement, navigation, page events, page messages, evaluations and captures.
+#include "base/one_shot.h"
 #include "browser/browser.h"
 #include "browser/limits.h"
-#include "browser/one_shot.h"
 #include "browser/pane_view.h"
 #include "browser/pending_evals.h"
 
@@ -468,49 +468,16 @@ TEST_F(Panes, Snapshots) {
     ASSERT_EQ(caps.size(), 4u);
     EXPECT_EQ(caps[0].first, ImageFormat::jpeg);
     EXPECT_EQ(caps[1].first, ImageFormat::png);
-    caps[0].second.send_now(Captured{true, "img"});
-    caps[1].second.send_now(Captured{false, "capture failed"});
+    caps[0].second.send(Captured{true, "img"});
+    caps[1].second.send(Captured{false, "capture failed"});
     { Sender<Captured> dropped = std::move(caps[2].second); }
     EXPECT_EQ(replies.one(4).value, "aW1n");
     EXPECT_EQ(error_of(replies.one(5)), "capture failed");
     EXPECT_EQ(error_of(replies.one(6)), "snapshot was dropped before completing");
     EXPECT_EQ(error_of(replies.one(7)), "snapshot timed out");
     EXPECT_EQ(error_of(replies.one(8)), "no native browser nope");
-    caps[3].second.send_now(Captured{true, "late"});  // nobody waits any more
+    caps[3].second.send(Captured{true, "late"});  // nobody waits any more
     EXPECT_EQ(replies.count(7), 1u);
-}
-
-TEST(OneShot, AnswerMeetingTheDeadlineWins) {
-    // The deadline's clean-up finds the answer already sent: it is delivered, not the time-out.
-    auto [sender, receiver] = one_shot<int>();
-    auto shared = std::make_shared<Sender<int>>(std::move(sender));
-    std::mutex mu;
-    std::condition_variable cv;
-    std::optional<Received<int>> got;
-    receiver.wait(
-        10ms, [shared] { shared->send_now(7); },
-        [&](Received<int> r) {
-            std::lock_guard<std::mutex> lock(mu);
-            got = r;
-            cv.notify_all();
-        });
-    std::unique_lock<std::mutex> lock(mu);
-    cv.wait_for(lock, 2s, [&] { return got.has_value(); });
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->end, End::value);
-    EXPECT_EQ(*got->value, 7);
-}
-
-TEST(OneShot, ValueBeforeWaitAndDroppedReceiver) {
-    auto [s1, r1] = one_shot<int>();
-    s1.send_now(1);
-    std::optional<Received<int>> got;
-    r1.wait(1s, nullptr, [&](Received<int> r) { got = r; });
-    ASSERT_TRUE(got);  // delivered at once, on this thread
-    EXPECT_EQ(*got->value, 1);
-    auto [s2, r2] = one_shot<int>();
-    { Receiver<int> gone = std::move(r2); }
-    s2.send_now(2);  // nobody waits: dropped without a word
 }
 
 }  // namespace

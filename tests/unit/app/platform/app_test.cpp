@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "base/one_shot.h"
 #include "platform/fake/fake_app.h"
 
 namespace {
@@ -9,6 +10,9 @@ namespace {
 using namespace quellmoth::platform;
 using fake::FakeApp;
 using fake::FakeWindow;
+using quellmoth::End;
+using quellmoth::one_shot;
+using quellmoth::Receiver;
 
 Context one_window(const char *label = "main") {
     Context ctx;
@@ -207,23 +211,23 @@ TEST(App, ClosingTheLastWindowExits) {
 TEST(Runtime, OneShotDeliversTimesOutAndReportsDroppedWork) {
     TaskRuntime rt(2, 2);
     {
-        auto [tx, rx] = OneShot<int>::make();
+        auto [tx, rx] = one_shot<int>();
         ASSERT_TRUE(rt.spawn([tx] { tx.send(7); }));
         auto r = rx.wait_for(std::chrono::seconds(5));
-        ASSERT_EQ(r.index(), 0u);
-        EXPECT_EQ(std::get<0>(r), 7);
+        ASSERT_EQ(r.end, End::value);
+        EXPECT_EQ(*r.value, 7);
     }
     {
-        auto [tx, rx] = OneShot<int>::make();
+        auto [tx, rx] = one_shot<int>();
         auto r = rx.wait_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(std::get<1>(r), OneShotError::TimedOut);
+        EXPECT_EQ(r.end, End::timed_out);
         tx.send(1);
     }
     {
-        auto [tx, rx] = OneShot<int>::make();
+        auto [tx, rx] = one_shot<int>();
         ASSERT_TRUE(rt.spawn_blocking([tx = std::move(tx)] {}));  // work that never answers
         auto r = rx.wait_for(std::chrono::seconds(5));
-        EXPECT_EQ(std::get<1>(r), OneShotError::Dropped);
+        EXPECT_EQ(r.end, End::closed);
     }
     rt.shutdown();
     EXPECT_FALSE(rt.spawn([] {}));
@@ -233,10 +237,10 @@ TEST(Runtime, BlockingPoolRunsBlockingWorkSideBySide) {
     TaskRuntime rt(1, 4);
     std::atomic<int> inside{0};
     std::atomic<int> most{0};
-    std::vector<OneShot<int>::Receiver> done;
+    std::vector<Receiver<int>> done;
     for (int i = 0; i < 4; ++i) {
-        auto [tx, rx] = OneShot<int>::make();
-        done.push_back(rx);
+        auto [tx, rx] = one_shot<int>();
+        done.push_back(std::move(rx));
         rt.spawn_blocking([&, tx] {
             int now = ++inside;
             int prev = most.load();
@@ -247,7 +251,7 @@ TEST(Runtime, BlockingPoolRunsBlockingWorkSideBySide) {
             tx.send(1);
         });
     }
-    for (auto &rx : done) EXPECT_EQ(rx.wait_for(std::chrono::seconds(5)).index(), 0u);
+    for (auto &rx : done) EXPECT_EQ(rx.wait_for(std::chrono::seconds(5)).end, End::value);
     EXPECT_GT(most.load(), 1);
 }
 

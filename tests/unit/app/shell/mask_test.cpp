@@ -38,6 +38,12 @@ TEST(MaskedArguments, DebugFormQuotesAndEscapes) {
               R"(["say \"hi\"", "C:\\x", "l1\nl2\r\t", "\u{1b}[2J"])");
 }
 
+TEST(MaskedArguments, DebugFormMarksWhatCannotBeSeen) {
+    // Bytes that are not UTF-8 and invisible characters never pass into the log unmarked.
+    EXPECT_EQ(debug_list({"a\xff", "b\xE2\x80\x8B", "caf\xC3\xA9"}),
+              "[\"a\xEF\xBF\xBD\", \"b\\u{200b}\", \"caf\xC3\xA9\"]");
+}
+
 TEST(DevtoolsFlag, ExactMatchesOnly) {
     EXPECT_TRUE(quellmoth::lib::devtools_flag({"q", "-d"}));
     EXPECT_TRUE(quellmoth::lib::devtools_flag({"q", "x", "--debug"}));

@@ -1,6 +1,4 @@
-#include "browser/gtk_host.h"
-
-#include <gio/gio.h>
+#include "gtk_host.h"
 
 namespace quellmoth::browser {
 
@@ -80,12 +78,7 @@ std::optional<std::filesystem::path> GtkHost::app_data_dir() {
 }
 
 void GtkHost::open_external(const std::string &url) {
-    if (open_) return open_(url);
-    open_with_desktop(url);
-}
-
-void open_with_desktop(const std::string &url) {
-    g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (open_) open_(url);
 }
 
 }  // namespace quellmoth::browser

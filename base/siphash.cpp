@@ -1,12 +1,8 @@
-#pragma once
-
-// SipHash's state and rounds, shared by the asset table's perfect hash (SipHash-1-3-128) and
-// the browser's evaluation request ids (SipHash-c-d, 64 bits).
-
-#include <cstddef>
-#include <cstdint>
+#include "base/siphash.h"
 
 namespace quellmoth {
+
+namespace {
 
 struct SipState {
     uint64_t v0, v1, v2, v3;
@@ -62,5 +58,27 @@ struct SipState {
         v0 ^= m;
     }
 };
+
+}  // namespace
+
+uint64_t siphash(int c, int d, uint64_t k0, uint64_t k1, const uint8_t *data, size_t size) {
+    SipState s = SipState::keyed(k0, k1);
+    s.absorb(data, size, c);
+    s.v2 ^= 0xff;
+    s.rounds(d);
+    return s.fold();
+}
+
+Hash128 siphash13_128(uint64_t k0, uint64_t k1, const void *data, size_t size) {
+    SipState s = SipState::keyed(k0, k1);
+    s.v1 ^= 0xee;
+    s.absorb(static_cast<const unsigned char *>(data), size, 1);
+    s.v2 ^= 0xee;
+    s.rounds(3);
+    const uint64_t h1 = s.fold();
+    s.v1 ^= 0xdd;
+    s.rounds(3);
+    return {h1, s.fold()};
+}
 
 }  // namespace quellmoth

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <functional>
 
-namespace quellmoth::browser {
+namespace quellmoth {
 
 // Runs fn on the timer thread once delay has passed. fn must not block.
 void run_after(std::chrono::milliseconds delay, std::function<void()> fn);
 
-}  // namespace quellmoth::browser
+}  // namespace quellmoth

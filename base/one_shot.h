@@ -1,20 +1,22 @@
-// A one-shot channel whose receiver waits by callback, with a deadline, holding no thread.
+// A one-shot reply channel: one value at most, from any thread, to one receiver that either
+// blocks for it with a time limit or is called back with it, with a deadline, holding no thread.
 //
-// The sender stores at most one value; a sender dropped without a value closes the channel.
-// The receiver's callback runs exactly once: with the value, with the closure, or at the
-// deadline. At the deadline the channel is looked at first: a value found there wins.
+// The sender may be copied into closures posted elsewhere; when every copy is gone without a
+// value, the channel is closed and the receiver learns that the work was dropped. The first
+// value sent wins; later ones are ignored.
 #pragma once
 
-#include "browser/deadline_timer.h"
+#include "base/deadline_timer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
-namespace quellmoth::browser {
+namespace quellmoth {
 
 enum class End { value, closed, timed_out };
 
@@ -24,16 +26,20 @@ struct Received {
     std::optional<T> value;
 };
 
+// A reply that carries nothing but its arrival.
+struct Nothing {};
+
 template <class T>
 class OneShotState {
   public:
     using Deliver = std::function<void(Received<T>)>;
 
-    // Returns the wake-up to run once the caller holds no lock.
+    // Returns the wake-up of a waiting callback, to run once the caller holds no lock.
     std::function<void()> send(T v) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (done_ || closed_ || value_) return [] {};
         value_ = std::move(v);
+        ready_.notify_all();
         if (!waiting_ || expiring_) return [] {};
         return finish_locked();
     }
@@ -44,6 +50,7 @@ class OneShotState {
             std::lock_guard<std::mutex> lock(mutex_);
             if (done_ || value_) return;
             closed_ = true;
+            ready_.notify_all();
             if (!waiting_ || expiring_) return;
             wake = finish_locked();
         }
@@ -53,6 +60,17 @@ class OneShotState {
     void drop_receiver() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!waiting_) done_ = true;
+    }
+
+    // May be called again after a time-out.
+    Received<T> wait_for(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait_for(lock, limit, [this] { return value_.has_value() || closed_; });
+        if (value_) {
+            done_ = true;
+            return {End::value, std::exchange(value_, std::nullopt)};
+        }
+        return {closed_ ? End::closed : End::timed_out, std::nullopt};
     }
 
     static void wait(const std::shared_ptr<OneShotState> &self, std::chrono::milliseconds limit,
@@ -120,6 +138,7 @@ class OneShotState {
     }
 
     std::mutex mutex_;
+    std::condition_variable ready_;
     std::optional<T> value_;
     bool closed_ = false;
     bool waiting_ = false;
@@ -132,31 +151,27 @@ template <class T>
 class Sender {
   public:
     Sender() = default;
-    explicit Sender(std::shared_ptr<OneShotState<T>> s) : s_(std::move(s)) {}
-    Sender(Sender &&) noexcept = default;
-    Sender &operator=(Sender &&o) noexcept {
-        if (this != &o) {
-            reset();
-            s_ = std::move(o.s_);
-        }
-        return *this;
-    }
-    ~Sender() { reset(); }
+    explicit Sender(std::shared_ptr<OneShotState<T>> s) : guard_(std::make_shared<Guard>(s)) {}
+
+    // For callers that hold no lock: a waiting callback runs here.
+    void send(T v) const { send_deferred(std::move(v))(); }
 
     // Stores the value and gives the wake-up to run once no lock is held.
-    [[nodiscard]] std::function<void()> send(T v) {
-        auto s = std::move(s_);
-        if (!s) return [] {};
-        return s->send(std::move(v));
+    [[nodiscard]] std::function<void()> send_deferred(T v) const {
+        if (!guard_) return [] {};
+        return guard_->state->send(std::move(v));
     }
-    // For callers that hold no lock.
-    void send_now(T v) { send(std::move(v))(); }
 
   private:
-    void reset() {
-        if (auto s = std::move(s_)) s->close();
-    }
-    std::shared_ptr<OneShotState<T>> s_;
+    // Closes the channel when the last copy of the sender goes.
+    struct Guard {
+        explicit Guard(std::shared_ptr<OneShotState<T>> s) : state(std::move(s)) {}
+        ~Guard() { state->close(); }
+        Guard(const Guard &) = delete;
+        Guard &operator=(const Guard &) = delete;
+        std::shared_ptr<OneShotState<T>> state;
+    };
+    std::shared_ptr<Guard> guard_;
 };
 
 template <class T>
@@ -164,12 +179,24 @@ class Receiver {
   public:
     explicit Receiver(std::shared_ptr<OneShotState<T>> s) : s_(std::move(s)) {}
     Receiver(Receiver &&) noexcept = default;
+    Receiver &operator=(Receiver &&o) noexcept {
+        if (this != &o) {
+            if (s_) s_->drop_receiver();
+            s_ = std::move(o.s_);
+        }
+        return *this;
+    }
     ~Receiver() {
         if (s_) s_->drop_receiver();
     }
 
-    // deliver runs exactly once, on whichever thread ends the wait. on_expire runs on the timer
-    // thread at the deadline when nothing has arrived yet.
+    // Blocks for at most limit: the value, the closure, or the time-out (after which it may be
+    // called again).
+    Received<T> wait_for(std::chrono::milliseconds limit) { return s_->wait_for(limit); }
+
+    // Hands the receiver over to a callback: deliver runs exactly once, on whichever thread
+    // ends the wait. on_expire runs on the timer thread at the deadline when nothing has
+    // arrived yet. At the deadline the channel is looked at first: a value found there wins.
     void wait(std::chrono::milliseconds limit, std::function<void()> on_expire,
               typename OneShotState<T>::Deliver deliver) {
         auto s = std::move(s_);
@@ -186,4 +213,4 @@ std::pair<Sender<T>, Receiver<T>> one_shot() {
     return {Sender<T>(s), Receiver<T>(s)};
 }
 
-}  // namespace quellmoth::browser
+}  // namespace quellmoth

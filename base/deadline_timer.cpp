@@ -1,4 +1,4 @@
-#include "browser/deadline_timer.h"
+#include "base/deadline_timer.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace quellmoth::browser {
+namespace quellmoth {
 
 namespace {
 
@@ -77,4 +77,4 @@ void run_after(std::chrono::milliseconds delay, std::function<void()> fn) {
     timer().add(delay, std::move(fn));
 }
 
-}  // namespace quellmoth::browser
+}  // namespace quellmoth

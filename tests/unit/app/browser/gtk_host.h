@@ -1,6 +1,6 @@
-// A browser host on the GLib main loop of the UI thread: tasks are queued on the default main
-// context, the data folder is $XDG_DATA_HOME/com.quellmoth.desktop, URLs go to the desktop's
-// default handler. The application gives it its event emitter.
+// A browser host of the tests on the GLib main loop of the UI thread: tasks are queued on the
+// default main context, the data folder is $XDG_DATA_HOME/com.quellmoth.desktop, and the test
+// gives it its event emitter and its opener.
 #pragma once
 
 #include "browser/browser.h"
@@ -14,16 +14,12 @@
 
 namespace quellmoth::browser {
 
-// Hands a URL to the desktop's default handler for its scheme; the outcome is not waited for.
-void open_with_desktop(const std::string &url);
-
 class GtkHost : public BrowserHost {
   public:
     using Emit = std::function<void(const std::string &event, nlohmann::json payload)>;
     using Open = std::function<void(const std::string &url)>;
 
-    // open defaults to the desktop's handler for the URL's scheme.
-    explicit GtkHost(Emit emit, Open open = nullptr);
+    GtkHost(Emit emit, Open open);
     ~GtkHost() override;
 
     bool post_to_ui(std::function<void()> task) override;

@@ -1,25 +1,10 @@
-#include "browser/url_scheme.h"
+#include "base/debug_text.h"
 
 #include <glib.h>
 
 #include <cstdio>
 
-namespace quellmoth::browser {
-
-std::string url_scheme(std::string_view url) {
-    const size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return {};
-    std::string scheme(url.substr(0, colon));
-    for (char &c : scheme) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return scheme;
-}
-
-bool is_http_url(std::string_view url) {
-    const std::string scheme = url_scheme(url);
-    return scheme == "http" || scheme == "https";
-}
+namespace quellmoth {
 
 namespace {
 
@@ -105,4 +90,35 @@ std::string debug_quote(std::string_view text) {
     return out;
 }
 
-}  // namespace quellmoth::browser
+std::string debug_optional(const std::optional<std::string> &text) {
+    return text ? "Some(" + debug_quote(*text) + ")" : "None";
+}
+
+std::string escape_control(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\x%02x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+}  // namespace quellmoth

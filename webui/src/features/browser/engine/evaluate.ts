@@ -1,0 +1,34 @@
+// Running the agent's script text. Pages whose content security policy forbids evaluation still
+// run it: the web UI's prelude compiled the text inside a script the native side ran and filed
+// the function under the text, so the text is taken from there when it is filed.
+import type { PageWindow } from './window';
+
+interface ScriptPolicy {
+  createScript(text: string): unknown;
+}
+interface PageGlobals {
+  __qlmPrecompiled?: Map<string, () => unknown>;
+  trustedTypes?: { createPolicy(name: string, rules: { createScript(s: string): string }): ScriptPolicy };
+}
+
+export function createEvaluator(win: PageWindow) {
+  const globals = win as unknown as PageGlobals;
+  let policy: ScriptPolicy | null = null;
+  try {
+    policy = globals.trustedTypes?.createPolicy('quellmoth-cdp', { createScript: (s) => s }) ?? null;
+  } catch {
+    policy = null;
+  }
+  const indirectEval = win.eval as (text: unknown) => unknown;
+
+  return (text: string): unknown => {
+    const filed = globals.__qlmPrecompiled;
+    const fn = filed instanceof Map ? filed.get(text) : undefined;
+    if (typeof fn === 'function') {
+      // Each filing serves one evaluation; the next one brings its own prelude.
+      filed!.delete(text);
+      return fn.call(win);
+    }
+    return indirectEval(policy ? policy.createScript(text) : text);
+  };
+}

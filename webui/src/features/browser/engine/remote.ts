@@ -1,0 +1,49 @@
+// How values travel back to the agent: a copy when asked for and possible, else a handle.
+import type { ObjectIds } from './ids';
+
+export interface RemoteObject {
+  type: string;
+  value?: unknown;
+  objectId?: string;
+  subtype?: string;
+  className?: string;
+}
+
+export function typeName(v: unknown): string {
+  return v === null || Array.isArray(v) ? 'object' : typeof v;
+}
+
+const isNode = (v: unknown): v is Node => typeof Node !== 'undefined' && v instanceof Node;
+
+// The copy of a value that survives JSON, or none.
+function copyOf(v: unknown): { value: unknown } | null {
+  if (v === null || v === undefined || typeof v === 'string' || typeof v === 'number' || typeof v === 'boolean') return { value: v };
+  if (typeof v !== 'object' || isNode(v)) return null;
+  try {
+    const text = JSON.stringify(v);
+    return text === undefined ? null : { value: JSON.parse(text) };
+  } catch {
+    return null;
+  }
+}
+
+export function describe(v: unknown, byValue: boolean, objects: ObjectIds, group?: unknown): RemoteObject {
+  const type = typeName(v);
+  if (byValue) {
+    const copy = copyOf(v);
+    if (copy) return { type, value: copy.value };
+  }
+  const out: RemoteObject = { type, objectId: objects.add(v, group) };
+  if (typeof Element !== 'undefined' && v instanceof Element) {
+    out.subtype = 'node';
+    out.className = v.tagName;
+  }
+  return out;
+}
+
+export function exceptionResult(e: unknown) {
+  const err = e as { stack?: unknown; message?: unknown } | null;
+  const description =
+    (err && typeof err === 'object' && ((typeof err.stack === 'string' && err.stack) || (typeof err.message === 'string' && err.message))) || String(e);
+  return { exceptionDetails: { text: 'Uncaught', exception: { type: 'object', subtype: 'error', description } } };
+}
