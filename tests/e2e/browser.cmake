@@ -6,8 +6,6 @@ add_test(NAME browser.gui
 add_test(NAME browser.profile_kept_across_runs
          COMMAND ${QUELLMOTH_WITH_DISPLAY} sh -c "\"$1\" --gtest_filter=Gui.ProfileWrite && \"$1\" --gtest_filter=Gui.ProfileRead" sh ${BROWSER_GUI_TEST})
 set_tests_properties(browser.gui browser.profile_kept_across_runs PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
-if(TARGET browser_engine_gui_test)
-    add_test(NAME browser.cdp_engine
-             COMMAND ${QUELLMOTH_WITH_DISPLAY} $<TARGET_FILE:browser_engine_gui_test>)
-    set_tests_properties(browser.cdp_engine PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
-endif()
+add_test(NAME browser.cdp_engine
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} $<TARGET_FILE:browser_engine_gui_test>)
+set_tests_properties(browser.cdp_engine PROPERTIES LABELS "e2e;gui" TIMEOUT 300)

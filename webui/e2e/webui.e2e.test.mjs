@@ -220,3 +220,35 @@ test('a browser without a session shows why and retries; a guest shows as a gues
   await signedInAs(page, 'guest@example.com');
   await context.close();
 });
+
+test('links into the application: a claim link gives a copy once; a missing share and an unknown address say so', { timeout: 90_000 }, async () => {
+  const { links, projects } = await h.control('model.seed');
+  const { token } = await h.control('web.oneTimeToken', { email: 'newcomer@quellmoth.test' });
+  const page = await h.desktopPage([`quellmoth://auth/login?token=${token}`]);
+  await signedInAs(page, 'newcomer@quellmoth.test');
+
+  await page.goto(`${h.origin}/claim/${links.claimToken}`);
+  const claim = page.getByRole('dialog', { name: 'Claim Starter: newsletter' });
+  await claim.waitFor();
+  assert.equal(new URL(page.url()).pathname, `/${projects.starter}`, 'the shared project is shown while it is claimed');
+  await claim.getByRole('button', { name: 'Claim project' }).click();
+  await claim.waitFor({ state: 'detached' });
+  await page.waitForURL((u) => /^\/[0-9a-f-]{36}$/.test(u.pathname) && u.pathname !== `/${projects.starter}`);
+  const copyId = new URL(page.url()).pathname.slice(1);
+  const dump = await h.control('model.dump');
+  assert.equal(dump.projects.find((p) => p.id === copyId)?.name, 'Starter: newsletter');
+
+  await page.goto(`${h.origin}/claim/${links.claimToken}`);
+  await page.getByText('This claim link is invalid, expired, or already used.').waitFor();
+  await page.getByRole('link', { name: 'Go to your TODOs' }).click();
+  await page.waitForURL((u) => u.pathname === '/todos');
+
+  await page.goto(`${h.origin}/share/no-such-share`);
+  await page.waitForURL((u) => u.pathname === '/todos');
+  const toasts = await page.locator('.toast').allTextContents();
+  assert.ok(toasts.some((t) => t.includes('No share with id "no-such-share"')), `toasts: ${JSON.stringify(toasts)}`);
+
+  await page.goto(`${h.origin}/x/new`);
+  await page.getByRole('heading', { name: 'This TODO doesn’t exist yet' }).waitFor();
+  await page.context().close();
+});

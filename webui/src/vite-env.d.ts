@@ -6,4 +6,5 @@ interface ImportMetaEnv {
   readonly VITE_QUELLMOTH_PUBLISHABLE_KEY?: string;
   readonly VITE_QUELLMOTH_EXTENSION_ID?: string;
   readonly VITE_QUELLMOTH_GOOGLE_CLIENT_ID?: string;
+  readonly VITE_QUELLMOTH_DOWNLOADS_URL?: string;
 }

@@ -1,6 +1,7 @@
-// The web UI's typed RPC at "/trpc/cookie": a real tRPC 11 router with validated inputs. Every
-// call is recorded with the headers that identify its tab and client, and a test can make the
-// next request fail the way a proxy or the backend would.
+// The web UI's typed RPC at "/trpc/cookie": a real tRPC 11 router with validated inputs over the
+// in-memory model (model/), one namespace per file in rpc/. Every call is recorded with the
+// headers that identify its tab and client, and a test can make the next request fail the way a
+// proxy or the backend would (web.failNext) or a procedure fail or stall (model.fail, model.delay).
 //
 // Controls:
 //   web.calls                 -> {calls: [{path, type, input, tabId, clientContext, bearer}]}
@@ -9,22 +10,23 @@
 //                                "html200" or "json500"
 //   web.enrollTokens          -> {tokens: [{token, userId, email}]}
 // Minted enrolment tokens are also offered to the CLI RPC channel, which redeems them.
-import crypto from 'node:crypto';
-import { initTRPC, TRPCError } from '@trpc/server';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { initTRPC } from '@trpc/server';
 import { nodeHTTPRequestHandler } from '@trpc/server/adapters/node-http';
-import { z } from 'zod';
+import { modelState } from '../model/index.js';
+import { procedures } from '../rpc/_procedures.js';
 import { corsHeaders, handlePreflight } from './web-cors.js';
 import { sessionOf } from './web-auth.js';
 
 const PREFIX = '/trpc/cookie';
-const ENROLL_TTL_MS = 5 * 60 * 1000;
 
 function rpcState(state) {
   state.webRpc ??= {
     calls: [],
     requests: [],
     failNext: null,
-    settings: new Map(), // userId -> settings
     summary() {
       return { calls: this.calls.length, requests: this.requests.length };
     },
@@ -33,67 +35,18 @@ function rpcState(state) {
   return state.webRpc;
 }
 
-function buildRouter(ctxState) {
-  const rpc = rpcState(ctxState);
-  const t = initTRPC.context().create();
-  const recorded = t.middleware(async ({ ctx, path, type, getRawInput, next }) => {
-    const h = ctx.req.headers;
-    rpc.calls.push({
-      path,
-      type,
-      input: await getRawInput().catch(() => undefined),
-      tabId: h['x-tab-id'] ?? null,
-      clientContext: h['x-client-context'] ?? null,
-      bearer: /^Bearer /.test(h.authorization || ''),
-    });
-    return next();
-  });
-  const open = t.procedure.use(recorded);
-  const signedIn = open.use(({ ctx, next }) => {
-    if (!ctx.auth) throw new TRPCError({ code: 'UNAUTHORIZED', message: 'Not signed in' });
-    return next({ ctx: { ...ctx, auth: ctx.auth } });
-  });
-  const registered = signedIn.use(({ ctx, next }) => {
-    if (ctx.auth.user.isAnonymous) throw new TRPCError({ code: 'FORBIDDEN', message: 'Sign in with an account' });
-    return next();
-  });
-  const empty = z.object({}).strict().optional();
+const RPC_DIR = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'rpc');
 
-  return t.router({
-    enroll: t.router({
-      mint: registered.input(empty).mutation(({ ctx }) => {
-        const token = `enr_${crypto.randomBytes(24).toString('base64url')}`;
-        ctxState.enrollTokens.set(token, { userId: ctx.auth.user.id, email: ctx.auth.user.email, createdAt: Date.now() });
-        // The bridge agent redeems it over the CLI RPC ("login --token").
-        ctxState.cli?.tokens?.set(token, { expires: Date.now() + ENROLL_TTL_MS, used: false });
-        return { token };
-      }),
-    }),
-    user: t.router({
-      profile: signedIn.input(empty).query(({ ctx }) => ({
-        user: { ...ctx.auth.user, lastProjectId: null, projectIdToAgentId: {} },
-        settings: rpc.settings.get(ctx.auth.user.id) ?? {},
-      })),
-    }),
-    settings: t.router({
-      getUserSettings: signedIn.input(empty).query(({ ctx }) => rpc.settings.get(ctx.auth.user.id) ?? {}),
-      updateUserSettings: signedIn
-        .input(z.object({ settings: z.record(z.string(), z.unknown()) }))
-        .mutation(({ ctx, input }) => {
-          const merged = { ...(rpc.settings.get(ctx.auth.user.id) ?? {}), ...input.settings };
-          rpc.settings.set(ctx.auth.user.id, merged);
-          return merged;
-        }),
-    }),
-    todo: t.router({
-      get: signedIn
-        .input(z.object({ todoId: z.string().min(1), messageLimit: z.number().int().positive().optional() }))
-        .query(({ input }) => {
-          if (input.todoId.startsWith('missing')) throw new TRPCError({ code: 'NOT_FOUND', message: 'Todo not found' });
-          return { id: input.todoId, messages: [] };
-        }),
-    }),
-  });
+// One router from the namespace files in rpc/: "rpc/todo.js" is the "todo" namespace.
+export async function buildAppRouter(state) {
+  const t = initTRPC.context().create();
+  const p = { ...procedures(t, rpcState(state), modelState(state)), state };
+  const namespaces = {};
+  for (const file of fs.readdirSync(RPC_DIR).filter((f) => f.endsWith('.js') && !f.startsWith('_')).sort()) {
+    const mod = await import(pathToFileURL(path.join(RPC_DIR, file)).href);
+    namespaces[file.slice(0, -3)] = mod.default(p);
+  }
+  return t.router(namespaces);
 }
 
 const FAILURES = {
@@ -103,9 +56,9 @@ const FAILURES = {
   json500: [500, 'application/json', JSON.stringify({ error: { message: 'boom', code: -32603, data: { code: 'INTERNAL_SERVER_ERROR', httpStatus: 500 } } })],
 };
 
-export function attach(ctx) {
+export async function attach(ctx) {
   const rpc = rpcState(ctx.state);
-  const router = buildRouter(ctx.state);
+  const router = await buildAppRouter(ctx.state);
 
   ctx.control('web.calls', () => ({ calls: rpc.calls }));
   ctx.control('web.requests', () => ({ requests: rpc.requests }));

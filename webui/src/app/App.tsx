@@ -1,12 +1,21 @@
 // The application root: the page's one query cache around the router.
+import { useEffect } from 'react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from '@tanstack/react-router';
 import { queryClient } from '../lib/api/queryClient';
 import { useTheme } from '../lib/theme';
 import { appRouter } from './router';
+import { installRealtimeServices } from './start/realtimeServices';
+
+installRealtimeServices((to) => void appRouter().navigate({ to }));
 
 export function App() {
   useTheme();
+  // The application shell's code comes in the background while the start screen shows, so the
+  // first board does not wait for it.
+  useEffect(() => {
+    void import('./routes/ShellRoute');
+  }, []);
   return (
     <QueryClientProvider client={queryClient()}>
       <RouterProvider router={appRouter()} />

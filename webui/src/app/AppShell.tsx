@@ -1,9 +1,10 @@
 // The signed-in application's frame. The board, todo and account screens fill its main area.
+import type { ReactNode } from 'react';
 import { authClient, openSignInDialog, useAuthStore } from '../features/auth';
 import { BridgeToggle } from '../features/bridge';
 
 // A guest's account carries a made-up address of the backend's; it is nobody's to show.
-function SignedInAs() {
+export function SignedInAs() {
   const session = authClient().useSession();
   const appUser = useAuthStore((s) => s.appUser);
   const user = session.data?.user as { email?: string | null; isAnonymous?: boolean | null } | undefined;
@@ -21,7 +22,7 @@ function SignedInAs() {
   return <p className="signed-in-as">{who ? `Signed in as ${who}` : ''}</p>;
 }
 
-export function AppShell() {
+export function AppShell({ children }: { children?: ReactNode }) {
   const session = authClient().useSession();
   const user = session.data?.user as { isAnonymous?: boolean | null } | undefined;
   return (
@@ -32,9 +33,7 @@ export function AppShell() {
           <BridgeToggle />
         </footer>
       </aside>
-      <main className="app-main">
-        <SignedInAs />
-      </main>
+      <main className="app-main">{children ?? <SignedInAs />}</main>
     </div>
   );
 }

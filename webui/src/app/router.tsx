@@ -6,6 +6,8 @@ import { queryClient } from '../lib/api/queryClient';
 import { routeTree } from './routes/tree';
 import { NotFound } from './routes/NotFound';
 import { RouteError } from './routes/RouteError';
+import { parsePlainSearch, stringifyPlainSearch } from './routes/search';
+import { registerNavigator } from '../features/workspace';
 
 export function createAppRouter(client: QueryClient, history?: RouterHistory) {
   return createRouter({
@@ -20,6 +22,8 @@ export function createAppRouter(client: QueryClient, history?: RouterHistory) {
     defaultNotFoundComponent: NotFound,
     defaultErrorComponent: RouteError,
     notFoundMode: 'root',
+    parseSearch: parsePlainSearch,
+    stringifySearch: stringifyPlainSearch,
   });
 }
 
@@ -33,6 +37,10 @@ declare module '@tanstack/react-router' {
 
 let instance: AppRouter | null = null;
 export function appRouter(): AppRouter {
-  instance ??= createAppRouter(queryClient());
+  if (!instance) {
+    const router = createAppRouter(queryClient());
+    registerNavigator((path, replace) => void router.navigate({ href: path, replace }));
+    instance = router;
+  }
   return instance;
 }

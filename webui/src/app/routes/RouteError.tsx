@@ -4,6 +4,7 @@ import { errorText } from '../../lib/errors';
 export function RouteError({ error }: ErrorComponentProps) {
   return (
     <main className="status-screen" role="alert">
+      <meta name="robots" content="noindex, nofollow" />
       <h1>This page didn’t load</h1>
       <p>Something broke on our side. Reloading usually fixes it.</p>
       <pre>{errorText(error)}</pre>

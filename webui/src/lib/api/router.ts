@@ -24,12 +24,157 @@ export interface BillingInfoResult {
   vatStatus?: string | null;
 }
 
+export type TodoStatus =
+  | 'PROPOSED' | 'DISMISSED' | 'TODO' | 'SCHEDULED' | 'PAUSED' | 'POSTPONED' | 'REVIEW_REQUESTED' | 'RUNNING'
+  | 'WAITING_FOR_USER' | 'COMPACTING' | 'STOPPING' | 'READY' | 'READY_CHECKED' | 'DONE' | 'CANCELLED'
+  | 'CANCELLED_CHECKED' | 'ERROR' | 'ERROR_CHECKED' | 'ARCHIVED' | 'DELETED';
+export interface Project {
+  id: string;
+  name: string;
+  ownerId: string;
+  status: 'ACTIVE' | 'ARCHIVED' | 'MARKED_DELETED';
+  isShared?: boolean;
+  createdAt: number;
+  todoCount?: number;
+  memberCount?: number;
+}
+export interface ProjectMember {
+  userId: string;
+  name?: string;
+  email?: string;
+  image?: string | null;
+  role?: string;
+}
+export interface ProjectGroup {
+  id: string;
+  tag: string;
+  name: string;
+  archived: boolean;
+  order: number;
+}
+export interface Todo {
+  id: string;
+  projectId: string;
+  content: string;
+  status: TodoStatus;
+  creatorId?: string;
+  ownerId?: string;
+  agentSettingsId?: string | null;
+  groupTag?: string | null;
+  starred?: boolean;
+  scheduledTimestamp?: number | null;
+  createdAt: number;
+  updatedAt?: number;
+  lastActivityAt: number;
+  messageCount?: number;
+  privateOwnerId?: string | null;
+  contributorIds?: string[];
+  parentTodoId?: string | null;
+  statusRev?: number;
+  autoDone?: boolean;
+}
+// A todo as the board's rows hold it.
+export type TodoRow = Todo;
+// A block of a message and a message of a todo: the keys the realtime layer patches; the
+// backend's other keys pass through untouched.
+export interface Block {
+  id: string;
+  type?: string;
+  parentBlockId?: string | null;
+  status?: string;
+  generationCompleted?: boolean;
+  content?: string;
+  result?: string;
+  originalContent?: string;
+  modifiedContent?: string;
+  initialOriginalContent?: string;
+  [key: string]: unknown;
+}
+export interface Message {
+  id: string;
+  role?: string;
+  userId?: string | null;
+  content?: string;
+  blocks: Block[];
+  streaming?: boolean;
+  queued?: boolean;
+  [key: string]: unknown;
+}
+// A todo with its last messages, as todo.get and todo.subscribe answer.
+export interface TodoDetail extends Todo {
+  messages: Message[];
+}
+export interface TodoPage {
+  items: Todo[];
+  nextCursor: number | null;
+}
+export interface AgentSettings {
+  id: string;
+  name: string;
+  isDefault?: boolean;
+  isSetupAgent?: boolean;
+}
+export interface Device {
+  id: string;
+  name: string;
+  status: 'ONLINE' | 'OFFLINE' | 'STOPPED';
+  identity?: { sandboxId?: string } | null;
+}
+export interface Edge {
+  id: string;
+  deviceId?: string;
+  name?: string;
+  status?: string;
+}
+export interface SearchHit {
+  todoId: string;
+  projectId?: string;
+  messageId?: string;
+  snippet?: string;
+}
+export interface UnifiedSearchResult {
+  todos: Todo[];
+  hits: SearchHit[];
+  warnings?: string[];
+}
+
+export interface ClaimPreview {
+  seedProjectId: string;
+  name?: string | null;
+  gift?: unknown;
+  activationPackage?: unknown;
+}
+export interface Share {
+  id: string;
+  text: string;
+}
+export interface TodoTemplate {
+  id: string;
+  name: string;
+  description?: string | null;
+  body?: string | null;
+  requirements?: string[];
+}
+
 const appRouter = t.router({
+  claim: t.router({
+    preview: t.procedure.input(input<{ token: string }>()).query(() => ({}) as ClaimPreview),
+    redeem: t.procedure.input(input<{ token: string }>()).mutation(() => ({}) as { newProjectId: string }),
+  }),
+  share: t.router({
+    get: t.procedure.input(input<{ id: string }>()).query(() => ({}) as Share),
+  }),
+  todoRegistry: t.router({
+    listTemplates: t.procedure
+      .input(input<{ category: string }>())
+      .query(() => [] as TodoTemplate[]),
+  }),
   enroll: t.router({
     mint: t.procedure.input(input<Record<string, never>>()).mutation(() => ({ token: '' })),
   }),
   user: t.router({
     profile: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserProfile),
+    setDefaultProject: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
     updateProjectAgentMapping: t.procedure
       .input(input<{ projectId: string; agentSettingsId: string }>())
       .mutation(() => ({ ok: true })),
@@ -37,7 +182,73 @@ const appRouter = t.router({
   todo: t.router({
     get: t.procedure
       .input(input<{ todoId: string; messageLimit?: number }>())
-      .query(() => ({}) as { id: string; messages: unknown[] }),
+      .query(() => ({}) as TodoDetail),
+    list: t.procedure
+      .input(input<{ projectId: string; agentSettingsId?: string; limit?: number; search?: string; cursor?: number | null }>())
+      .query(() => ({}) as TodoPage),
+    update: t.procedure
+      .input(input<{ todoId: string; content?: string; starred?: boolean; groupTag?: string | null }>())
+      .mutation(() => ({}) as Todo),
+    updateStatus: t.procedure.input(input<{ todoId: string; status: TodoStatus }>()).mutation(() => ({}) as Todo),
+    subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as TodoDetail),
+    listChildren: t.procedure.input(input<{ todoId: string }>()).query(() => [] as Todo[]),
+    searchUnified: t.procedure
+      .input(input<{ query: string; projectId?: string }>())
+      .query(() => ({}) as UnifiedSearchResult),
+  }),
+  project: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
+    members: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectMember[]),
+    groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectGroup[]),
+    subscribe: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
+    surfaces: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
+  }),
+  // Read by views of later screens; the realtime layer patches or refreshes them.
+  comment: t.router({
+    list: t.procedure.input(input<{ todoId: string }>()).query(() => [] as { id: string }[]),
+  }),
+  context: t.router({
+    getSummaries: t.procedure.input(input<{ todoId: string }>()).query(() => [] as unknown[]),
+    getContextInfo: t.procedure
+      .input(input<{ todoId: string; model?: string }>())
+      .query(() => ({}) as { usedTokens?: number; contextWindow?: number; model?: string }),
+  }),
+  businessContext: t.router({
+    get: t.procedure.input(input<{ projectId: string }>()).query(() => null as unknown),
+  }),
+  resource: t.router({
+    getContent: t.procedure.input(input<{ uri: string; projectId: string }>()).query(() => null as unknown),
+  }),
+  hexGrid: t.router({
+    listGrids: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
+  }),
+  feed: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
+    markRead: t.procedure.input(input<{ scope: string; seqs: number[] }>()).mutation(() => ({ ok: true })),
+  }),
+  activationOffer: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
+  }),
+  billing: t.router({
+    getUsageStatus: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getBalance: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getSubscription: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+    getTeams: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as unknown),
+  }),
+  agentSettings: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as AgentSettings[]),
+  }),
+  device: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
+    cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
+  }),
+  edge: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
+  }),
+  apiKey: t.router({
+    getDefault: t.procedure
+      .input(input<Record<string, never>>())
+      .query(() => null as { name: string; apiKey: string } | null),
   }),
   settings: t.router({
     getUserSettings: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserSettings),

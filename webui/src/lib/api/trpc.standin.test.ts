@@ -40,12 +40,12 @@ async function failure(p: Promise<unknown>) {
 describe('RPC client against the stand-in', () => {
   it('batches queries of one tick as one GET and records the identity headers', async () => {
     const c = client();
-    const [a, b] = await Promise.all([c.todo.get.query({ todoId: 't1' }), c.user.profile.query({})]);
-    expect(a).toEqual({ id: 't1', messages: [] });
+    const [a, b] = await Promise.all([c.todo.searchUnified.query({ query: 'x' }), c.user.profile.query({})]);
+    expect(a).toEqual({ todos: [], hits: [], warnings: [] });
     expect(b.user.email).toBe('rpc@example.com');
     const { requests } = await control<{ requests: { method: string; url: string }[] }>('web.requests');
     expect(requests).toHaveLength(1);
-    expect(requests[0]!.url).toMatch(/^\/trpc\/cookie\/todo\.get,user\.profile\?batch=1&input=/);
+    expect(requests[0]!.url).toMatch(/^\/trpc\/cookie\/todo\.searchUnified,user\.profile\?batch=1&input=/);
     const { calls } = await control<{ calls: { tabId: string; clientContext: string; bearer: boolean }[] }>('web.calls');
     expect(calls.map((x) => [x.tabId, x.clientContext, x.bearer])).toEqual([
       ['tab-1', '{"client":"web"}', true],
@@ -56,11 +56,11 @@ describe('RPC client against the stand-in', () => {
   it('splits a batch whose URL would pass 6,000 characters, and fails a call that alone does', async () => {
     const c = client();
     const ids = ['a', 'b', 'c'].map((x) => x.repeat(2500));
-    await Promise.all(ids.map((todoId) => c.todo.get.query({ todoId })));
+    await Promise.all(ids.map((query) => c.todo.searchUnified.query({ query })));
     const { requests } = await control<{ requests: { urlLength: number }[] }>('web.requests');
     expect(requests.length).toBeGreaterThan(1);
     for (const r of requests) expect(r.urlLength).toBeLessThanOrEqual(6000);
-    await expect(c.todo.get.query({ todoId: 'z'.repeat(7000) })).rejects.toThrow('Input is too big for a single dispatch');
+    await expect(c.todo.searchUnified.query({ query: 'z'.repeat(7000) })).rejects.toThrow('Input is too big for a single dispatch');
   });
 
   it.each([

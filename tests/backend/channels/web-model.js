@@ -1,0 +1,72 @@
+// The model's seed and its test controls. The seeded user signs in with an e-mail code like anyone
+// else: "newcomer@quellmoth.test", the code read through "web.otp".
+//
+// Controls:
+//   model.seed                        -> {users: [{id, email, name}], projects: {launch, personal}}
+//   model.push {message, userId?|projectId?|todoId?|tabId?} -> {delivered}: to the frontend tabs
+//                                        that watch that audience
+//   model.setTodoStatus {todoId, status} -> the todo, with "todo:status" pushed to its watchers
+//   model.fail {path, code?, message?, times?} -> the next calls of a procedure ("*": any) fail
+//   model.delay {path, ms, times?}    -> the next calls of a procedure answer after ms
+//   model.clearFaults                 -> removes every fail and delay
+//   model.dump                        -> the store's records, for assertions
+//   model.addClaim {seedProjectId?, name?} -> {token}: a fresh claim link (default: the starter
+//                                        project); the seed's is "claim-newsletter"
+//   model.addShare {text}             -> {id}: a shared prompt
+import { modelState, seedModel } from '../model/index.js';
+import { TODO_STATUSES, addClaim, addShare, publish, setTodoStatus, storeSummary } from '../model/store.js';
+import { webAuthState } from './web-auth.js';
+
+const times = (n) => (n === undefined ? 1 : n === 'always' ? Infinity : Number(n));
+
+export async function attach(ctx) {
+  const model = modelState(ctx.state);
+  const seeded = await seedModel(ctx.state, webAuthState(ctx.state).auth);
+  const s = model.store;
+
+  ctx.control('model.seed', () => ({
+    users: seeded.users,
+    projects: { launch: seeded.ids.launch.id, personal: seeded.ids.personal.id, starter: seeded.ids.starter.id },
+    links: { claimToken: seeded.ids.claim.token, shareId: seeded.ids.share.id, templateIds: seeded.ids.templates.map((t) => t.id) },
+  }));
+  ctx.control('model.addClaim', ({ seedProjectId = seeded.ids.starter.id, name } = {}) => {
+    const project = s.projects.get(seedProjectId);
+    if (!project) throw new Error(`no project ${seedProjectId}`);
+    return { token: addClaim(s, { seedProjectId, name: name ?? project.name }).token };
+  });
+  ctx.control('model.addShare', ({ text }) => {
+    if (typeof text !== 'string' || !text) throw new Error('a share needs text');
+    return { id: addShare(s, { text }).id };
+  });
+  ctx.control('model.push', ({ message, ...audience }) => {
+    if (!message || typeof message.type !== 'string') throw new Error('message needs a type');
+    return { delivered: publish(s, message, audience) };
+  });
+  ctx.control('model.setTodoStatus', ({ todoId, status }) => {
+    if (!TODO_STATUSES.includes(status)) throw new Error(`unknown status ${status}`);
+    const todo = setTodoStatus(s, todoId, status);
+    if (!todo) throw new Error(`no todo ${todoId}`);
+    return { ...todo };
+  });
+  ctx.control('model.fail', ({ path, code = 'INTERNAL_SERVER_ERROR', message = 'Injected failure', times: n }) => {
+    model.faults.push({ path, code, message, times: times(n) });
+    return { ok: true };
+  });
+  ctx.control('model.delay', ({ path, ms, times: n }) => {
+    model.delays.push({ path, ms: Number(ms), times: times(n) });
+    return { ok: true };
+  });
+  ctx.control('model.clearFaults', () => {
+    model.faults.length = 0;
+    model.delays.length = 0;
+    return { ok: true };
+  });
+  ctx.control('model.dump', () => ({
+    summary: storeSummary(s),
+    projects: [...s.projects.values()],
+    todos: [...s.todos.values()],
+    devices: [...s.devices.values()],
+    edges: [...s.edges.values()],
+    agents: [...s.agents.values()],
+  }));
+}

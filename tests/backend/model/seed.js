@@ -1,0 +1,111 @@
+// The data a newcomer signs in to: two users (the known one and a teammate), a shared project with
+// a populated board and a personal one, an agent, a device with its edge, an API key, settings.
+import { addClaim, addGroup, addMember, addMessage, addProject, addShare, addTodo, newId, profileOf } from './store.js';
+
+export const SEED_USER = { email: 'newcomer@quellmoth.test', name: 'Nova Newcomer' };
+export const SEED_TEAMMATE = { email: 'teammate@quellmoth.test', name: 'Tomas Teammate' };
+
+// The latest representable date: a paused todo scheduled then was never started.
+export const NEVER = 8_640_000_000_000_000;
+
+const HOUR = 3_600_000;
+
+export function seedStore(s, users, now = Date.now()) {
+  const [me, mate] = users; // {id, name, email}
+  const ago = (hours) => now - hours * HOUR;
+
+  const agent = { id: newId(), userId: me.id, name: 'Quellmoth Agent', model: 'standard', isDefault: true, isSetupAgent: false, order: 0 };
+  const setup = { id: newId(), userId: me.id, name: 'Setup Agent', model: 'standard', isDefault: false, isSetupAgent: true, order: 1 };
+  s.agents.set(agent.id, agent);
+  s.agents.set(setup.id, setup);
+
+  const launch = addProject(s, { ownerId: me.id, ownerName: me.name, ownerEmail: me.email, name: 'Launch plan', createdAt: ago(240) });
+  launch.isShared = true;
+  addMember(s, launch.id, { userId: mate.id, name: mate.name, email: mate.email });
+  const personal = addProject(s, { ownerId: me.id, ownerName: me.name, ownerEmail: me.email, name: 'Personal', createdAt: ago(200) });
+  for (const tag of ['Research', 'Website', 'Release']) addGroup(s, launch.id, { tag });
+  addGroup(s, launch.id, { tag: 'Old ideas', archived: true });
+
+  const todo = (project, content, status, hoursAgo, extra = {}) =>
+    addTodo(s, {
+      projectId: project.id,
+      content,
+      status,
+      creatorId: me.id,
+      agentSettingsId: agent.id,
+      createdAt: ago(hoursAgo),
+      updatedAt: ago(hoursAgo / 2),
+      lastActivityAt: ago(hoursAgo / 2),
+      ...extra,
+    });
+
+  const survey = todo(launch, 'Survey three competitors and summarise their pricing pages', 'RUNNING', 3, { groupTag: 'Research' });
+  addMessage(s, survey.id, { role: 'user', content: 'Survey three competitors and summarise their pricing pages', createdAt: ago(3) });
+  addMessage(s, survey.id, {
+    role: 'assistant',
+    content: 'Looking at the first pricing page now.',
+    createdAt: ago(1),
+    blocks: [{ kind: 'sh', content: 'curl -s https://example.com/pricing | wc -c', status: 'RUNNING' }],
+  });
+  const interviews = todo(launch, 'Draft interview questions for early users', 'WAITING_FOR_USER', 20, { groupTag: 'Research', starred: true });
+  addMessage(s, interviews.id, { role: 'assistant', content: 'Here are ten questions. Which three should go first?', createdAt: ago(2) });
+  todo(launch, 'Collect quotes from the beta feedback form', 'DONE', 5, { groupTag: 'Research', lastActivityAt: now - 60_000 });
+  todo(launch, 'Write the landing page headline and subtitle', 'REVIEW_REQUESTED', 30, { groupTag: 'Website' });
+  todo(launch, 'Fix the broken link in the footer', 'ERROR', 26, { groupTag: 'Website', creatorId: mate.id, ownerId: mate.id });
+  todo(launch, 'Compress the hero images', 'DONE', 50, { groupTag: 'Website', creatorId: mate.id, ownerId: mate.id, lastActivityAt: ago(40) });
+  todo(launch, 'Add a pricing table to the website', 'TODO', 8, { groupTag: 'Website' });
+  todo(launch, 'Prepare the release notes for 1.0', 'SCHEDULED', 12, { groupTag: 'Release', scheduledTimestamp: now + 24 * HOUR });
+  todo(launch, 'Record a two-minute product demo', 'PAUSED', 70, { groupTag: 'Release', scheduledTimestamp: NEVER });
+  todo(launch, 'Announce the launch on the mailing list', 'READY', 16, { groupTag: 'Release', creatorId: mate.id, ownerId: mate.id });
+  todo(launch, 'Set up an uptime check for the website', 'RUNNING', 6, { creatorId: mate.id, ownerId: mate.id });
+  todo(launch, 'Order stickers for the launch party', 'CANCELLED', 90);
+  todo(launch, 'Book the venue for the launch party', 'ARCHIVED', 180);
+  todo(personal, 'Renew the domain name', 'TODO', 10);
+  todo(personal, 'Sort out the receipts folder', 'DONE', 30, { lastActivityAt: ago(28) });
+  todo(personal, 'Plan the weekend trip', 'PROPOSED', 2);
+
+  const profile = profileOf(s, me.id);
+  profile.lastProjectId = launch.id;
+  profile.defaultProjectId = launch.id;
+  profile.projectIdToAgentId = { [launch.id]: agent.id };
+  profileOf(s, mate.id).lastProjectId = launch.id;
+  s.settings.set(me.id, { theme: 'system', todoContributorFilter: {}, showProjectPickerInSidebar: 'auto' });
+
+  const device = {
+    id: newId(),
+    userId: me.id,
+    name: 'nova-laptop',
+    kind: 'bridge',
+    platform: 'linux',
+    status: 'ONLINE',
+    workspacePaths: ['/home/nova/projects/launch'],
+    lastSeenAt: ago(0.1),
+  };
+  s.devices.set(device.id, device);
+  const edge = { id: newId(), userId: me.id, deviceId: device.id, name: 'nova-laptop', status: 'ONLINE', connectedAt: ago(4) };
+  s.edges.set(edge.id, edge);
+  s.apiKeys.set(me.id, [{ name: 'default', key: `qm_${newId().replaceAll('-', '')}`, isDefault: true, createdAt: ago(240) }]);
+
+  // A starter project of the teammate's, offered through a claim link; a shared prompt; templates.
+  const starter = addProject(s, { ownerId: mate.id, ownerName: mate.name, ownerEmail: mate.email, name: 'Starter: newsletter' });
+  addGroup(s, starter.id, { tag: 'Setup' });
+  for (const content of ['Pick a newsletter tool and create the list', 'Write the welcome e-mail', 'Add a sign-up form to the website']) {
+    addTodo(s, { projectId: starter.id, content, status: 'TODO', creatorId: mate.id, groupTag: 'Setup' });
+  }
+  const claim = addClaim(s, { seedProjectId: starter.id, name: starter.name, token: 'claim-newsletter' });
+  const share = addShare(s, { text: 'Find five podcasts about indie software and draft a pitch for each', createdBy: mate.id });
+  const templates = [
+    {
+      id: 'competitor-pricing',
+      name: 'Competitor pricing review',
+      description: 'Compare the pricing pages of your closest competitors',
+      category: 'research',
+      body: 'You compare pricing pages carefully and cite every figure.\n\n## Your task:\nReview the pricing of three competitors and summarise it in a table.\n\n## Steps:\n1. Find each pricing page\n2. Note plans and prices\n\n## Output:\nA table and three takeaways.',
+      requirements: ['browser'],
+    },
+    { id: 'weekly-report', name: 'Weekly report', description: 'Summarise what happened this week', category: 'writing', body: '', requirements: [] },
+  ];
+  for (const t of templates) s.templates.set(t.id, t);
+
+  return { launch, personal, agent, device, edge, starter, claim, share, templates };
+}

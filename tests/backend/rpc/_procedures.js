@@ -1,0 +1,75 @@
+// The procedure builders every namespace file uses: recorded (each call is kept for the tests),
+// then the test's delays and faults, then the caller's standing. A namespace file is
+// rpc/<namespace>.js exporting `default (p) => p.t.router({...})`; web-trpc.js merges them all.
+import { TRPCError } from '@trpc/server';
+import { z } from 'zod';
+import { isMember } from '../model/store.js';
+import { takeMatching } from '../model/index.js';
+
+export function procedures(t, rpc, model) {
+  const store = model.store;
+  const recorded = t.middleware(async ({ ctx, path, type, getRawInput, next }) => {
+    const h = ctx.req.headers;
+    rpc.calls.push({
+      path,
+      type,
+      input: await getRawInput().catch(() => undefined),
+      tabId: h['x-tab-id'] ?? null,
+      clientContext: h['x-client-context'] ?? null,
+      bearer: /^Bearer /.test(h.authorization || ''),
+    });
+    return next();
+  });
+  const scripted = t.middleware(async ({ path, next }) => {
+    const delay = takeMatching(model.delays, path);
+    if (delay) await new Promise((r) => setTimeout(r, delay.ms));
+    const fault = takeMatching(model.faults, path);
+    if (fault) throw new TRPCError({ code: fault.code, message: fault.message });
+    return next();
+  });
+  const open = t.procedure.use(recorded).use(scripted);
+  const signedIn = open.use(({ ctx, next }) => {
+    if (!ctx.auth) throw new TRPCError({ code: 'UNAUTHORIZED', message: 'Not signed in' });
+    return next({ ctx: { ...ctx, auth: ctx.auth, userId: ctx.auth.user.id, tabId: ctx.req.headers['x-tab-id'] ?? null } });
+  });
+  const registered = signedIn.use(({ ctx, next }) => {
+    if (ctx.auth.user.isAnonymous) throw new TRPCError({ code: 'FORBIDDEN', message: 'Sign in with an account' });
+    return next();
+  });
+
+  // The project, when the caller is one of its members; the service's own refusals otherwise.
+  const projectFor = (userId, projectId) => {
+    const project = store.projects.get(projectId);
+    if (!project || project.status === 'MARKED_DELETED') throw new TRPCError({ code: 'NOT_FOUND', message: 'Project not found' });
+    if (!isMember(store, userId, projectId)) throw new TRPCError({ code: 'FORBIDDEN', message: 'Unauthorized to view project' });
+    return project;
+  };
+  const todoFor = (userId, todoId) => {
+    const todo = store.todos.get(todoId);
+    if (!todo || todo.status === 'DELETED') throw new TRPCError({ code: 'NOT_FOUND', message: 'Todo not found' });
+    projectFor(userId, todo.projectId);
+    return todo;
+  };
+  // The caller's realtime connection, which a subscription binds.
+  const frontendFor = (ctx) => {
+    const tab = ctx.tabId ? store.frontends.get(ctx.tabId) : null;
+    if (!tab || tab.userId !== ctx.userId) throw new TRPCError({ code: 'BAD_REQUEST', message: 'WebSocket connection not found' });
+    return tab;
+  };
+
+  return {
+    t,
+    z,
+    TRPCError,
+    store,
+    rpc,
+    open,
+    signedIn,
+    registered,
+    empty: z.object({}).strict().optional(),
+    id: z.string().min(1),
+    projectFor,
+    todoFor,
+    frontendFor,
+  };
+}

@@ -1,0 +1,4 @@
+export default ({ t, signedIn, empty }) =>
+  t.router({
+    list: signedIn.input(empty).query(() => []),
+  });

@@ -1,0 +1,4 @@
+export default ({ t, signedIn, empty, store }) =>
+  t.router({
+    list: signedIn.input(empty).query(({ ctx }) => [...store.edges.values()].filter((e) => e.userId === ctx.userId)),
+  });

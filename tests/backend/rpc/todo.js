@@ -1,0 +1,74 @@
+import { TODO_STATUSES, setTodoStatus, todosOf } from '../model/store.js';
+
+const PAGE = 50;
+
+export default ({ t, z, signedIn, store, id, projectFor, todoFor, frontendFor }) => {
+  const withMessages = (todo, limit) => {
+    const all = store.messages.get(todo.id) ?? [];
+    const messages = all.slice(-limit).map((m) => ({ ...m, blocks: m.blockIds.map((b) => store.blocks.get(b)) }));
+    return { ...todo, messages, hasMoreMessages: all.length > limit };
+  };
+  const newestFirst = (a, b) => b.lastActivityAt - a.lastActivityAt;
+  return t.router({
+    get: signedIn
+      .input(z.object({ todoId: id, messageLimit: z.number().int().positive().optional() }))
+      .query(({ ctx, input }) => withMessages(todoFor(ctx.userId, input.todoId), input.messageLimit ?? 50)),
+    list: signedIn
+      .input(
+        z.object({
+          projectId: id,
+          agentSettingsId: z.string().optional(),
+          limit: z.number().int().positive().max(200).optional(),
+          search: z.string().optional(),
+          cursor: z.number().int().nonnegative().nullish(),
+        }),
+      )
+      .query(({ ctx, input }) => {
+        projectFor(ctx.userId, input.projectId);
+        const words = (input.search ?? '').toLowerCase();
+        const all = todosOf(store, input.projectId)
+          .filter((x) => !input.agentSettingsId || x.agentSettingsId === input.agentSettingsId)
+          .filter((x) => !words || x.content.toLowerCase().includes(words))
+          .sort(newestFirst);
+        const start = input.cursor ?? 0;
+        const limit = input.limit ?? PAGE;
+        const items = all.slice(start, start + limit);
+        return { items, nextCursor: start + limit < all.length ? start + limit : null, total: all.length };
+      }),
+    update: signedIn.input(z.object({ todoId: id, content: z.string().optional(), starred: z.boolean().optional(), groupTag: z.string().nullish() })).mutation(({ ctx, input }) => {
+      const todo = todoFor(ctx.userId, input.todoId);
+      const { todoId, ...patch } = input;
+      Object.assign(todo, patch, { updatedAt: Date.now() });
+      return { ...todo };
+    }),
+    updateStatus: signedIn.input(z.object({ todoId: id, status: z.enum(TODO_STATUSES) })).mutation(({ ctx, input }) => {
+      todoFor(ctx.userId, input.todoId);
+      return { ...setTodoStatus(store, input.todoId, input.status) };
+    }),
+    subscribe: signedIn.input(z.object({ todoId: id })).mutation(({ ctx, input }) => {
+      const todo = todoFor(ctx.userId, input.todoId);
+      frontendFor(ctx).todos.add(input.todoId);
+      return withMessages(todo, 50);
+    }),
+    listChildren: signedIn.input(z.object({ todoId: id })).query(({ ctx, input }) => {
+      todoFor(ctx.userId, input.todoId);
+      return [...store.todos.values()].filter((x) => x.parentTodoId === input.todoId && x.status !== 'DELETED').sort(newestFirst);
+    }),
+    // The unified search: todos whose content, and messages whose text, contain the query.
+    searchUnified: signedIn.input(z.object({ query: z.string(), projectId: z.string().optional() })).query(({ ctx, input }) => {
+      const q = input.query.trim().toLowerCase();
+      if (input.projectId) projectFor(ctx.userId, input.projectId);
+      if (!q) return { todos: [], hits: [], warnings: [] };
+      const visible = [...store.todos.values()].filter(
+        (x) => x.status !== 'DELETED' && (input.projectId ? x.projectId === input.projectId : store.members.get(x.projectId)?.some((m) => m.userId === ctx.userId)),
+      );
+      const todos = visible.filter((x) => x.content.toLowerCase().includes(q)).sort(newestFirst);
+      const hits = visible.flatMap((x) =>
+        (store.messages.get(x.id) ?? [])
+          .filter((m) => m.content.toLowerCase().includes(q))
+          .map((m) => ({ todoId: x.id, projectId: x.projectId, messageId: m.id, snippet: m.content.slice(0, 160) })),
+      );
+      return { todos, hits, warnings: [] };
+    }),
+  });
+};

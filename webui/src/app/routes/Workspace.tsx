@@ -1,0 +1,99 @@
+// The workspace root: follows the address into the workspace store, decides between the landing
+// and the application, and who sees a todo's address, then draws the application shell around
+// the screen the workspace names.
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
+import { useRouterState } from '@tanstack/react-router';
+import { useShallow } from 'zustand/react/shallow';
+import { authClient } from '../../features/auth';
+import {
+  greeting,
+  rememberApplication,
+  showsApplication,
+  todoPhase,
+  useProjects,
+  useTodo,
+  useWorkspaceStore,
+  type WorkspaceState,
+} from '../../features/workspace';
+import { ClaimDialog, useClaimStore } from '../../features/claim';
+import { NewTodoPage } from '../../features/new-todo';
+import { DownloadsOverview } from '../../features/downloads';
+import { AppShell } from '../AppShell';
+import { Skeleton } from '../MainLayout';
+import { Landing } from './Landing';
+
+const TODO_PATH = /^\/t\/[^/]+\/?$/;
+
+// The shell's main area. The board, the todo page, the registry, the brand workspace and the
+// account pages arrive with their own modules; until then their place stays empty.
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string): ReactNode {
+  if (ws.activePage === 'downloads') return <DownloadsOverview />;
+  if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
+  return null;
+}
+
+export function Workspace({ forceShell = false, children }: { forceShell?: boolean; children?: ReactNode }) {
+  const pathname = useRouterState({ select: (s) => s.location.pathname });
+  const syncPath = useWorkspaceStore((s) => s.syncPath);
+  useLayoutEffect(() => syncPath(pathname || '/'), [pathname, syncPath]);
+  const ws = useWorkspaceStore(
+    useShallow((s): WorkspaceState => ({
+      activeTodoId: s.activeTodoId,
+      activeViewId: s.activeViewId,
+      activePage: s.activePage,
+      brandScopedViewId: s.brandScopedViewId,
+      onBoardRoute: s.onBoardRoute,
+      hasSyncedPath: s.hasSyncedPath,
+    })),
+  );
+
+  const session = authClient().useSession();
+  const user = session.data?.user as { name?: string | null; isAnonymous?: boolean | null } | undefined;
+  const registered = !!user && !user.isAnonymous;
+  const claim = useClaimStore((s) => s.claim);
+
+  const todoPath = TODO_PATH.test(pathname) && !!ws.activeTodoId;
+  const todo = useTodo(todoPath ? ws.activeTodoId : null);
+  const projects = useProjects(todoPath && !!user);
+  const decided = todoPhase({
+    todoPath,
+    claimSeedId: claim?.seedProjectId ?? null,
+    currentViewId: ws.activeViewId || null,
+    todo: { loading: todo.isPending && todo.fetchStatus !== 'idle', failed: todo.isError, projectId: todo.data?.projectId ?? null },
+    sessionLoading: session.isPending,
+    signedIn: !!user,
+    projects: { loading: projects.isPending && projects.fetchStatus !== 'idle', ids: (projects.data ?? []).map((p) => p.id) },
+  });
+  const shellShown = useRef(false);
+  const shell = decided.phase === 'shell' || (decided.phase === 'resolving' && shellShown.current);
+  if (shell) shellShown.current = true;
+
+  // The todo's own project becomes the view it is shown over.
+  useEffect(() => {
+    if (decided.viewId && decided.viewId !== useWorkspaceStore.getState().activeViewId) {
+      useWorkspaceStore.setState({ activeViewId: decided.viewId });
+    }
+  }, [decided.viewId]);
+
+  const ready = ws.hasSyncedPath && !session.isPending;
+  const app = showsApplication({ registered, forceShell: forceShell || pathname === '/shell', workspace: ws });
+  useEffect(() => {
+    if (ready) rememberApplication(app);
+  }, [ready, app]);
+
+  if (!ready) return <Skeleton />;
+  if (!app) return <Landing />;
+  if (decided.phase === 'guest') {
+    // The todo page alone, in the floating layout: it arrives with the todo page's module.
+    return <main className="guest-todo" aria-label="Todo" />;
+  }
+  if (!shell) return <Skeleton />;
+  return (
+    <>
+      {/* The main layout (sidebar, board header, prompt dock) takes this place when it lands. */}
+      <AppShell>{mainContent(ws, !!claim, greeting(user))}</AppShell>
+      <ClaimDialog />
+      {children}
+    </>
+  );
+}

@@ -1,0 +1,45 @@
+// After sign-in: the user's projects, the realtime connection with the agents in parallel, then
+// the devices and edges, then the default API key, which a framing page of the service receives.
+import { useEffect } from 'react';
+import { useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { createLogger } from '../../lib/logger';
+import { isEmbedded } from '../../lib/desktop/setting';
+import { postToParent } from '../../lib/postMessage';
+import { projectListQuery } from '../../features/projects';
+import type { RealtimeConnection } from '../../lib/realtime';
+import { agentSettingsListQuery, defaultApiKeyQuery } from '../../features/agents';
+import { deviceListQuery, edgeListQuery } from '../../features/devices';
+import { useWindowTitleUpdater } from './windowTitle';
+
+const log = createLogger('data');
+
+export type RealtimeLink = Pick<RealtimeConnection, 'connect' | 'onReconnect'>;
+
+// Fresh from the backend, whatever the cache holds.
+function fetchDevicesAndEdges(qc: QueryClient) {
+  return Promise.all([qc.fetchQuery({ ...deviceListQuery(), staleTime: 0 }), qc.fetchQuery({ ...edgeListQuery(), staleTime: 0 })]);
+}
+
+export async function loadAfterSignIn(qc: QueryClient, realtime: RealtimeLink): Promise<void> {
+  try {
+    await qc.fetchQuery(projectListQuery());
+    await Promise.all([realtime.connect().then(() => fetchDevicesAndEdges(qc)), qc.fetchQuery(agentSettingsListQuery())]);
+    const key = await qc.fetchQuery(defaultApiKeyQuery());
+    if (isEmbedded()) postToParent({ type: 'LOGIN_SUCCESS', apiKey: key?.apiKey ?? null });
+  } catch (e) {
+    log.error('Data loading failed:', e);
+  }
+}
+
+export function DataProvider({ userId, realtime }: { userId: string; realtime: RealtimeLink }) {
+  const qc = useQueryClient();
+  useWindowTitleUpdater();
+  useEffect(() => {
+    void loadAfterSignIn(qc, realtime);
+    // A new socket may have missed device and edge changes.
+    return realtime.onReconnect(() => {
+      fetchDevicesAndEdges(qc).catch((e: unknown) => log.error('Data loading failed:', e));
+    });
+  }, [qc, realtime, userId]);
+  return null;
+}

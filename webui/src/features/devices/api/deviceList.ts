@@ -1,0 +1,3 @@
+import { trpc } from '../../../lib/api/trpc';
+
+export const deviceListQuery = () => trpc.device.list.queryOptions({});

@@ -1,0 +1,3 @@
+// This user's devices and their edges.
+export { deviceListQuery } from './api/deviceList';
+export { edgeListQuery } from './api/edgeList';

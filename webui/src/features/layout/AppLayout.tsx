@@ -1,0 +1,74 @@
+// The frame of the signed-in application for one project view: what fills the main area, and the
+// sidebar or the floating top bar around it.
+import type { ReactNode } from 'react';
+import { useAuthStore } from '../auth';
+import { useProjectMembers, useViewStore } from '../projects';
+import { AppLink } from './AppLink';
+import { BoardPage } from './BoardPage';
+import { Sidebar } from './Sidebar';
+import { useLayoutStore } from './layoutStore';
+
+export type LayoutPage = 'registry' | 'brand' | 'new' | 'downloads' | 'plan' | 'billing' | 'usage' | 'team' | 'coupon';
+
+export interface AppLayoutProps {
+  // The effective project view id ("default" or a project id), the active todo and page.
+  viewId: string | null;
+  todoId: string | null;
+  page: LayoutPage | null;
+  // The todo fills the main area (on a wide screen) rather than floating over the board.
+  todoInMain: boolean;
+  // A shared project's seed view is being claimed.
+  claiming: boolean;
+  floating: boolean;
+  phone: boolean;
+  // The screen of a page or of the todo, as its route renders it; the board otherwise.
+  children?: ReactNode;
+}
+
+function useReadOnly(projectId: string | null, claiming: boolean): boolean {
+  const me = useAuthStore((s) => s.appUser?.id);
+  const members = useProjectMembers(projectId);
+  if (claiming) return true;
+  const role = members.data?.find((m) => m.userId === me)?.role;
+  return role === 'viewer';
+}
+
+export function AppLayout(props: AppLayoutProps) {
+  const resolved = useViewStore((s) => s.projectId);
+  const projectId = resolved ?? (props.viewId && props.viewId !== 'default' ? props.viewId : null);
+  const { sidebarOpen, setSidebarOpen } = useLayoutStore();
+  const readOnly = useReadOnly(projectId, props.claiming);
+  const onBoard = !props.todoInMain && (props.page === null || ((props.page === 'registry' || props.page === 'new') && props.claiming));
+  const main = onBoard ? <BoardPage projectId={projectId} readOnly={readOnly} /> : props.children;
+
+  if (props.floating) {
+    return (
+      <div className="app-layout" data-layout="floating">
+        <header className="floating-bar">
+          <AppLink href="/" className="logo" aria-label="Board: return to your tasks">
+            Quellmoth
+          </AppLink>
+        </header>
+        <main className="main-area">{main}</main>
+      </div>
+    );
+  }
+  const open = sidebarOpen && !(props.phone && props.todoId);
+  return (
+    <div className="app-layout" data-layout="sidebar" data-sidebar={open ? 'open' : 'closed'}>
+      {open ? <Sidebar projectId={projectId} activeTodoId={props.todoId} boardActive={props.page === null && !props.todoId} phone={props.phone} /> : null}
+      <main className="main-area">
+        <button
+          type="button"
+          className="icon-button sidebar-toggle"
+          aria-label={open ? 'Close sidebar' : 'Open sidebar'}
+          aria-expanded={open}
+          onClick={() => setSidebarOpen(!open)}
+        >
+          ☰
+        </button>
+        {main}
+      </main>
+    </div>
+  );
+}

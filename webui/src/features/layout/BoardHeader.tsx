@@ -1,0 +1,201 @@
+// The board's header: the project's title, its filters and their chips, the view switch, the
+// activity counters and the project search.
+import { useMemo } from 'react';
+import type { Project, ProjectMember, Todo } from '../../lib/api/router';
+import {
+  DropdownMenu,
+  DropdownMenuCheckboxItem,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuLabel,
+  DropdownMenuRadioGroup,
+  DropdownMenuRadioItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from '../../components/ui/dropdown-menu';
+import {
+  STATUS_FILTERS,
+  VIEW_MODES,
+  activityCounts,
+  effectiveViewMode,
+  normalizeStatusFilter,
+  offeredViewModes,
+  statusFilterCounts,
+  togglePerson,
+  type IsSetupAgent,
+  type PeopleSelection,
+  type StatusFilterId,
+} from '../todos';
+import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
+import { ProjectSearch } from './ProjectSearch';
+import { useLayoutStore } from './layoutStore';
+
+interface HeaderProps {
+  project: Project | undefined;
+  todos: Todo[];
+  hasMorePages: boolean;
+  members: ProjectMember[];
+  meId: string | undefined;
+  people: PeopleSelection;
+  onPeople(next: PeopleSelection): void;
+  isSetupAgent: IsSetupAgent;
+  readOnly: boolean;
+}
+
+const statusLabel = (id: StatusFilterId) => STATUS_FILTERS.find((f) => f.id === id)!.label;
+
+function FilterMenu(props: HeaderProps & { disabled: boolean }) {
+  const { statusFilter, starredOnly, showArchivedGroups, set } = useLayoutStore();
+  const filter = normalizeStatusFilter(statusFilter);
+  const counts = useMemo(() => statusFilterCounts(props.todos, props.isSetupAgent), [props.todos, props.isSetupAgent]);
+  const active = Number(filter !== 'all') + Number(starredOnly) + Number(Boolean(props.people)) + Number(showArchivedGroups);
+  const withPeople = props.members.length >= 2;
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <button type="button" disabled={props.disabled} title={props.disabled ? 'Board filters do not apply to global search' : undefined}>
+          {active ? `Filter (${active} active)` : 'Filter'}
+        </button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start">
+        <DropdownMenuLabel>Status</DropdownMenuLabel>
+        <DropdownMenuRadioGroup value={filter} onValueChange={(v) => set({ statusFilter: normalizeStatusFilter(v) })}>
+          {STATUS_FILTERS.map((f) => (
+            <DropdownMenuRadioItem key={f.id} value={f.id}>
+              <span className="menu-item-label">{f.label}</span>
+              <span className="menu-item-count">{counts[f.id]}</span>
+            </DropdownMenuRadioItem>
+          ))}
+        </DropdownMenuRadioGroup>
+        <DropdownMenuSeparator />
+        {withPeople ? (
+          <>
+            <PeopleMenuItems members={props.members} meId={props.meId} selected={props.people} onChange={props.onPeople} perMember="check" />
+            <DropdownMenuSeparator />
+          </>
+        ) : null}
+        <DropdownMenuCheckboxItem checked={starredOnly} onCheckedChange={(v) => set({ starredOnly: v === true })}>
+          Starred only
+        </DropdownMenuCheckboxItem>
+        <DropdownMenuCheckboxItem checked={showArchivedGroups} onCheckedChange={(v) => set({ showArchivedGroups: v === true })}>
+          Show archived groups
+        </DropdownMenuCheckboxItem>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem
+          disabled={!active}
+          onSelect={() => {
+            set({ statusFilter: 'all', starredOnly: false, showArchivedGroups: false });
+            props.onPeople(undefined);
+          }}
+        >
+          Clear filters
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+function FilterChips({ people, onPeople, members }: Pick<HeaderProps, 'people' | 'onPeople' | 'members'>) {
+  const { statusFilter, starredOnly, showArchivedGroups, set } = useLayoutStore();
+  const filter = normalizeStatusFilter(statusFilter);
+  const chips: { label: string; clear(): void }[] = [];
+  if (filter !== 'all') chips.push({ label: statusLabel(filter), clear: () => set({ statusFilter: 'all' }) });
+  if (starredOnly) chips.push({ label: 'Starred', clear: () => set({ starredOnly: false }) });
+  if (people) chips.push({ label: `${people.length} of ${members.length} people`, clear: () => onPeople(undefined) });
+  if (showArchivedGroups) chips.push({ label: 'Archived groups', clear: () => set({ showArchivedGroups: false }) });
+  if (!chips.length) return null;
+  return (
+    <ul className="filter-chips" aria-label="Active filters">
+      {chips.map((c) => (
+        <li key={c.label} className="chip">
+          {c.label}
+          <button type="button" className="chip-remove" aria-label={`Remove ${c.label} filter`} onClick={c.clear}>
+            ×
+          </button>
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+function ViewSwitch({ todos, hasMorePages }: { todos: Todo[]; hasMorePages: boolean }) {
+  const { viewMode, set } = useLayoutStore();
+  const offered = offeredViewModes(todos, hasMorePages);
+  if (!offered.length) return null;
+  const mode = effectiveViewMode(viewMode, offered);
+  return (
+    <div className="view-switch" role="group" aria-label="Board view">
+      {VIEW_MODES.filter((m) => offered.includes(m.id)).map((m) => (
+        <button key={m.id} type="button" title={m.title} aria-pressed={mode === m.id} onClick={() => set({ viewMode: m.id })}>
+          {m.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function ActivityCounters(props: HeaderProps) {
+  const { statusFilter, set } = useLayoutStore();
+  const filter = normalizeStatusFilter(statusFilter);
+  const counts = activityCounts(props.todos, props.isSetupAgent);
+  const ids = props.members.map((m) => m.userId);
+  const pick = (id: StatusFilterId) => set({ statusFilter: filter === id ? 'all' : id });
+  const counters: [StatusFilterId, number, string][] = [
+    ['running', counts.running, 'running'],
+    ['needs', counts.needs, 'need you'],
+    ['done', counts.doneToday, 'done today'],
+  ];
+  return (
+    <div className="activity">
+      {props.members.length > 1 ? (
+        <ul className="member-avatars" aria-label="Members">
+          {orderedMembers(props.members, props.meId).map((m) => {
+            const shown = !props.people || props.people.includes(m.userId);
+            const name = `${m.name || m.email || 'Member'}${m.userId === props.meId ? ' (you)' : ''}`;
+            return (
+              <li key={m.userId}>
+                <button
+                  type="button"
+                  className="avatar"
+                  data-hidden={shown ? undefined : true}
+                  aria-pressed={shown}
+                  aria-label={`${name}. ${shown ? 'Click to hide their todos' : 'Click to show their todos'}`}
+                  title={`${name}: ${shown ? 'Click to hide their todos' : 'Click to show their todos'}`}
+                  onClick={() => props.onPeople(togglePerson(props.people, m.userId, ids))}
+                >
+                  {(m.name || m.email || '?').slice(0, 1).toUpperCase()}
+                </button>
+              </li>
+            );
+          })}
+        </ul>
+      ) : null}
+      {counters.map(([id, n, label]) => (
+        <button key={id} type="button" className="counter" data-kind={id} aria-pressed={filter === id} onClick={() => pick(id)}>
+          <span className="counter-value">{n}</span> {label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export function BoardHeader(props: HeaderProps) {
+  const searching = useLayoutStore((s) => s.searchText.trim() !== '');
+  return (
+    <header className="board-header">
+      <div className="board-header-row">
+        {props.project ? <h1 className="board-title">{props.project.name}</h1> : <div className="title-skeleton" aria-busy="true" />}
+        <div className="board-tools">
+          {props.project ? <ProjectSearch projectId={props.project.id} /> : null}
+          <ViewSwitch todos={props.todos} hasMorePages={props.hasMorePages} />
+          <FilterMenu {...props} disabled={searching} />
+        </div>
+      </div>
+      <div className="board-header-row">
+        {!props.readOnly && !searching ? <ActivityCounters {...props} /> : null}
+        {props.readOnly ? <p className="read-only-note">Read-only preview.</p> : null}
+        <FilterChips people={props.people} onPeople={props.onPeople} members={props.members} />
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,39 @@
+// The board page: its header over the board's view, and the prompt dock at the bottom. The views
+// themselves (cards, list, time) and the composer are modules of their own, placed here.
+import { useAuthStore } from '../auth';
+import { useProjectList } from '../projects';
+import { BoardHeader } from './BoardHeader';
+import { PromptDock } from './PromptDock';
+import { useBoardData, usePeopleFilterSaver } from './useBoardData';
+
+export function BoardPage({ projectId, readOnly }: { projectId: string | null; readOnly: boolean }) {
+  const user = useAuthStore((s) => s.appUser);
+  const projects = useProjectList();
+  const { list, todos, members, people, isSetupAgent } = useBoardData(projectId);
+  const savePeople = usePeopleFilterSaver(projectId);
+  const project = projects.data?.find((p) => p.id === projectId);
+  if (projects.data && !projectId) {
+    return (
+      <section className="board-page board-empty" aria-label="Board">
+        <h1 className="board-title">No projects yet</h1>
+      </section>
+    );
+  }
+  return (
+    <section className="board-page" aria-label="Board">
+      <BoardHeader
+        project={project}
+        todos={todos}
+        hasMorePages={Boolean(list.hasNextPage)}
+        members={members.data ?? []}
+        meId={user?.id}
+        people={people}
+        onPeople={savePeople}
+        isSetupAgent={isSetupAgent}
+        readOnly={readOnly}
+      />
+      <div className="board-view" />
+      <PromptDock />
+    </section>
+  );
+}

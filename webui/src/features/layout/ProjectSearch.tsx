@@ -1,0 +1,82 @@
+// "Search this project": the text goes to the backend 400 ms after the last keystroke.
+import { useEffect, useRef, useState } from 'react';
+import { errorText } from '../../lib/errors';
+import { useTodoSearch } from '../todos';
+import { useLayoutStore } from './layoutStore';
+
+export const SEARCH_DEBOUNCE_MS = 400;
+
+export function ProjectSearch({ projectId }: { projectId: string }) {
+  const { searchOpen, searchText, set } = useLayoutStore();
+  const [sent, setSent] = useState('');
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    const t = setTimeout(() => setSent(searchText.trim()), SEARCH_DEBOUNCE_MS);
+    return () => clearTimeout(t);
+  }, [searchText]);
+  const result = useTodoSearch(sent, projectId);
+  const close = () => set({ searchOpen: false, searchText: '' });
+
+  // Escape outside inputs, dialogs, menus and list boxes closes the search too.
+  useEffect(() => {
+    if (!searchOpen) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      const t = e.target as HTMLElement | null;
+      if (t?.closest('input, textarea, [contenteditable], [role=dialog], [role=menu], [role=listbox]')) return;
+      close();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [searchOpen]);
+
+  if (!searchOpen) {
+    return (
+      <button type="button" className="icon-button" aria-label="Search this project" title="Search this project" onClick={() => set({ searchOpen: true })}>
+        ⌕
+      </button>
+    );
+  }
+  const text = searchText.trim();
+  const pending = Boolean(text) && (text !== sent || result.isFetching);
+  const todos = (result.data?.todos ?? []).filter((t) => t.projectId === projectId);
+  const hits = (result.data?.hits ?? []).filter((h) => !h.projectId || h.projectId === projectId);
+  let feedback: React.ReactNode = null;
+  if (pending) feedback = 'Searching this project…';
+  else if (text && result.isError)
+    feedback = (
+      <>
+        Search unavailable. {errorText(result.error)}{' '}
+        <button type="button" className="link-button" onClick={() => void result.refetch()}>
+          Retry
+        </button>
+      </>
+    );
+  else if (text && result.data && result.data.warnings?.length) feedback = result.data.warnings.join(' ');
+  else if (text && result.data && todos.length === 0 && hits.length === 0) feedback = `No todos match “${text}” in this project.`;
+  return (
+    <div className="project-search">
+      <input
+        ref={field}
+        type="search"
+        autoFocus
+        aria-label="Search this project…"
+        placeholder="Search this project…"
+        value={searchText}
+        onChange={(e) => set({ searchText: e.target.value })}
+        onKeyDown={(e) => {
+          if (e.key !== 'Escape') return;
+          e.preventDefault();
+          if (searchText) set({ searchText: '' });
+          else close();
+        }}
+      />
+      {feedback ? (
+        <p className="search-feedback" role="status">
+          {feedback}
+        </p>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,178 @@
+// The sidebar: logo, project picker, the board link, the open todo, the project's todos, and at
+// the bottom downloads, this machine's bridge and the signed-in user.
+import { useMemo, useState } from 'react';
+import { useRouter } from '@tanstack/react-router';
+import type { AppUser, Project } from '../../lib/api/router';
+import { openSignInDialog, useAuthStore } from '../auth';
+import { BridgeToggle } from '../bridge';
+import { useProjectList } from '../projects';
+import { useTodo } from '../todos';
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuRadioGroup,
+  DropdownMenuRadioItem,
+  DropdownMenuTrigger,
+} from '../../components/ui/dropdown-menu';
+import { AppLink } from './AppLink';
+import { PeopleFilterButton } from './PeopleMenu';
+import { SidebarTodoList } from './SidebarTodoList';
+import { TodoRow } from './TodoRow';
+import { useBoardData, usePeopleFilterSaver } from './useBoardData';
+import { useLayoutStore } from './layoutStore';
+
+// "auto" shows the picker to users with team access or more than one project.
+export function showsProjectPicker(setting: unknown, projects: readonly Project[], teamAccess: boolean): boolean {
+  if (setting === 'off') return false;
+  if (setting === undefined || setting === 'auto') return teamAccess || projects.length > 1;
+  return true;
+}
+
+function ProjectPicker({ projects, current }: { projects: readonly Project[]; current: string | null }) {
+  const router = useRouter();
+  const name = projects.find((p) => p.id === current)?.name ?? 'Select project';
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <button type="button" className="project-picker" aria-label="Select project">
+          <span className="project-picker-name">{name}</span>
+          <span aria-hidden="true">▾</span>
+        </button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start">
+        <DropdownMenuRadioGroup value={current ?? ''} onValueChange={(id) => router.history.push(`/${id}`)}>
+          {projects.map((p) => (
+            <DropdownMenuRadioItem key={p.id} value={p.id}>
+              {p.name}
+            </DropdownMenuRadioItem>
+          ))}
+        </DropdownMenuRadioGroup>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+function UserRow({ user }: { user: AppUser | null }) {
+  if (!user) {
+    return (
+      <button type="button" className="primary" onClick={openSignInDialog}>
+        Sign in
+      </button>
+    );
+  }
+  const name = user.name || user.email || 'You';
+  const plan = (user as { planName?: string }).planName || 'Free';
+  return (
+    <div className="user-row">
+      <span className="avatar" aria-hidden="true">
+        {name.slice(0, 1).toUpperCase()}
+      </span>
+      <span className="user-row-text">
+        <span className="user-row-name">{name}</span>
+        <span className="user-row-plan">{plan}</span>
+      </span>
+    </div>
+  );
+}
+
+export function Sidebar({
+  projectId,
+  activeTodoId,
+  boardActive,
+  phone,
+}: {
+  projectId: string | null;
+  activeTodoId: string | null;
+  boardActive: boolean;
+  phone: boolean;
+}) {
+  const user = useAuthStore((s) => s.appUser);
+  const settings = useAuthStore((s) => s.userSettings);
+  const projects = useProjectList();
+  const { list, todos, members, groups, people } = useBoardData(projectId);
+  const active = useTodo(activeTodoId);
+  const savePeople = usePeopleFilterSaver(projectId);
+  const setSidebarOpen = useLayoutStore((s) => s.setSidebarOpen);
+  const [listOpen, setListOpen] = useState(true);
+  const expanded = phone || listOpen;
+  const openIds = useMemo(() => new Set(activeTodoId ? [activeTodoId] : []), [activeTodoId]);
+  const activeRow = active.data && active.data.projectId === projectId ? active.data : null;
+  const teamAccess = Boolean((user as { teamAccess?: boolean } | null)?.teamAccess);
+
+  return (
+    <nav className="sidebar" aria-label="Sidebar">
+      <div className="sidebar-top">
+        <AppLink href="/" className="logo" aria-label="Quellmoth">
+          Quellmoth
+        </AppLink>
+      </div>
+      {projects.data && showsProjectPicker(settings?.['showProjectPickerInSidebar'], projects.data, teamAccess) ? (
+        <ProjectPicker projects={projects.data} current={projectId} />
+      ) : null}
+      <AppLink
+        href={projectId ? `/${projectId}` : '/'}
+        className="nav-row"
+        aria-current={boardActive ? 'page' : undefined}
+        onClick={(e) => {
+          if (phone && e.button === 0) setSidebarOpen(false);
+        }}
+      >
+        Dashboard
+      </AppLink>
+      {activeRow ? (
+        <ul className="todo-rows open-todos" aria-label="Open todos">
+          <TodoRow todo={activeRow} active onRename={() => undefined} onDone={() => undefined} />
+        </ul>
+      ) : null}
+      <div className="todos-heading">
+        <button type="button" className="nav-row todos-toggle" aria-expanded={expanded} onClick={() => setListOpen(!listOpen)} disabled={phone}>
+          <span aria-hidden="true">{expanded ? '▾' : '▸'}</span> TODOs
+        </button>
+        {members.data && members.data.length > 1 ? (
+          <PeopleFilterButton members={members.data} meId={user?.id} selected={people} onChange={savePeople} />
+        ) : null}
+      </div>
+      {expanded && projectId ? (
+        list.isPending ? (
+          <div className="sidebar-todos" aria-busy="true" aria-label="Loading todos">
+            {[0, 1, 2, 3].map((i) => (
+              <div key={i} className="row-skeleton" />
+            ))}
+          </div>
+        ) : list.isError ? (
+          <div className="sidebar-note" role="alert">
+            <p>Could not load the todos.</p>
+            <button type="button" onClick={() => void list.refetch()}>
+              Retry
+            </button>
+          </div>
+        ) : todos.length === 0 ? (
+          <p className="sidebar-note">No todos in this project yet.</p>
+        ) : (
+          <SidebarTodoList
+            projectId={projectId}
+            todos={todos}
+            groups={groups.data ?? []}
+            people={people}
+            activeTodoId={activeTodoId}
+            exclude={openIds}
+            hasMore={Boolean(list.hasNextPage)}
+            loadMore={() => void list.fetchNextPage()}
+            loadingMore={list.isFetchingNextPage}
+          />
+        )
+      ) : (
+        <div className="sidebar-spacer" />
+      )}
+      <footer className="sidebar-footer">
+        <AppLink href="/downloads" className="nav-row">
+          Downloads
+        </AppLink>
+        <div className="sidebar-footer-row">
+          <UserRow user={user} />
+          <BridgeToggle />
+        </div>
+      </footer>
+    </nav>
+  );
+}

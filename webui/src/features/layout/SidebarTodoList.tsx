@@ -1,0 +1,92 @@
+// The project's todos in the sidebar, grouped; collapsed to its area until the user expands it.
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { trpc } from '../../lib/api/trpc';
+import { groupTodos, passesPeopleFilter, useUpdateTodoContent, type PeopleSelection } from '../todos';
+import type { ProjectGroup, Todo } from '../../lib/api/router';
+import { TodoRow } from './TodoRow';
+
+const OVERFLOW_SLACK_PX = 4;
+
+export function SidebarTodoList({
+  projectId,
+  todos,
+  groups,
+  people,
+  activeTodoId,
+  exclude,
+  hasMore,
+  loadMore,
+  loadingMore,
+}: {
+  projectId: string;
+  todos: Todo[];
+  groups: ProjectGroup[];
+  people: PeopleSelection;
+  activeTodoId: string | null;
+  exclude: ReadonlySet<string>;
+  hasMore: boolean;
+  loadMore(): void;
+  loadingMore: boolean;
+}) {
+  const rename = useUpdateTodoContent(projectId);
+  const qc = useQueryClient();
+  const status = useMutation(
+    trpc.todo.updateStatus.mutationOptions({
+      onSettled: () => qc.invalidateQueries({ queryKey: trpc.todo.list.infiniteQueryKey({ projectId }) }),
+    }),
+  );
+  const shown = useMemo(() => todos.filter((t) => passesPeopleFilter(t, people) && t.status !== 'DELETED'), [todos, people]);
+  const grouped = useMemo(
+    () => groupTodos(shown, groups, { activeTodoId, exclude, filtered: Boolean(people) }),
+    [shown, groups, activeTodoId, exclude, people],
+  );
+  const area = useRef<HTMLDivElement>(null);
+  const [expanded, setExpanded] = useState(false);
+  const [overflows, setOverflows] = useState(false);
+  useLayoutEffect(() => {
+    const el = area.current;
+    if (!el) return;
+    const measure = () => setOverflows(el.scrollHeight - el.clientHeight > OVERFLOW_SLACK_PX);
+    measure();
+    const ro = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    ro?.observe(el);
+    return () => ro?.disconnect();
+  }, [grouped, expanded]);
+
+  return (
+    <div className="sidebar-todos" data-expanded={expanded || undefined}>
+      <div ref={area} className="sidebar-todos-area">
+        {grouped.map((g) => (
+          <section key={g.key} className="todo-group" aria-label={g.label ?? undefined}>
+            {g.label ? <h3 className="todo-group-label">{g.label}</h3> : null}
+            <ul className="todo-rows">
+              {g.todos.map((t) => (
+                <TodoRow
+                  key={t.id}
+                  todo={t}
+                  active={t.id === activeTodoId}
+                  onRename={(content) => rename.mutate({ todoId: t.id, content })}
+                  onDone={(done) => status.mutate({ todoId: t.id, status: done ? 'DONE' : 'READY' })}
+                />
+              ))}
+              {g.todos.length === 0 ? <li className="todo-group-empty">Nothing here yet</li> : null}
+            </ul>
+          </section>
+        ))}
+        {hasMore && (expanded || !overflows) ? (
+          <button type="button" className="link-button" onClick={loadMore} disabled={loadingMore}>
+            {loadingMore ? 'Loading…' : 'Load more'}
+          </button>
+        ) : null}
+      </div>
+      {overflows && !expanded ? (
+        <div className="sidebar-todos-fade">
+          <button type="button" className="link-button" onClick={() => setExpanded(true)}>
+            Show all
+          </button>
+        </div>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,41 @@
+// The layout's state: the sidebar, the board's filters and view, the project search.
+import { create } from 'zustand';
+import { readStorage, writeStorage } from '../../lib/storage';
+import type { StatusFilterId, ViewModeId } from '../todos';
+
+const SIDEBAR_KEY = 'layout:sidebarOpen';
+
+function initialSidebarOpen(): boolean {
+  const saved = readStorage('local', SIDEBAR_KEY);
+  if (saved !== null) return saved === '1';
+  return typeof window !== 'undefined' && window.innerWidth > 768;
+}
+
+interface LayoutState {
+  sidebarOpen: boolean;
+  todoListExpanded: boolean;
+  statusFilter: StatusFilterId;
+  viewMode: ViewModeId;
+  starredOnly: boolean;
+  showArchivedGroups: boolean;
+  searchOpen: boolean;
+  searchText: string;
+  setSidebarOpen(open: boolean): void;
+  set(patch: Partial<Omit<LayoutState, 'set' | 'setSidebarOpen'>>): void;
+}
+
+export const useLayoutStore = create<LayoutState>()((set) => ({
+  sidebarOpen: initialSidebarOpen(),
+  todoListExpanded: true,
+  statusFilter: 'all',
+  viewMode: 'board',
+  starredOnly: false,
+  showArchivedGroups: false,
+  searchOpen: false,
+  searchText: '',
+  setSidebarOpen(open) {
+    writeStorage('local', SIDEBAR_KEY, open ? '1' : '0');
+    set({ sidebarOpen: open });
+  },
+  set: (patch) => set(patch),
+}));

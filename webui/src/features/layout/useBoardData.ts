@@ -1,0 +1,35 @@
+// The project's todos, members and groups as the layout's parts read them.
+import { useMemo } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { useAuthStore } from '../auth';
+import { agentSettingsListQuery } from '../agents';
+import { useProjectGroups, useProjectMembers } from '../projects';
+import { useTodoList, type IsSetupAgent, type PeopleSelection } from '../todos';
+
+export function useBoardData(projectId: string | null) {
+  const list = useTodoList(projectId);
+  const members = useProjectMembers(projectId);
+  const groups = useProjectGroups(projectId);
+  const agents = useQuery(agentSettingsListQuery());
+  const settings = useAuthStore((s) => s.userSettings);
+  const todos = useMemo(() => list.data?.pages.flatMap((p) => p.items) ?? [], [list.data]);
+  const isSetupAgent: IsSetupAgent = useMemo(() => {
+    const setup = new Set((agents.data ?? []).filter((a) => a.isSetupAgent).map((a) => a.id));
+    return (id) => Boolean(id && setup.has(id));
+  }, [agents.data]);
+  const filters = (settings?.['todoContributorFilter'] ?? {}) as Record<string, string[] | undefined>;
+  const people: PeopleSelection = projectId ? filters[projectId] : undefined;
+  return { list, todos, members, groups, isSetupAgent, people };
+}
+
+// Saves the people filter of one project; `undefined` removes it (everyone).
+export function usePeopleFilterSaver(projectId: string | null) {
+  const update = useAuthStore((s) => s.updateUserSettingWithServer);
+  return (next: PeopleSelection) => {
+    if (!projectId) return;
+    const all = { ...((useAuthStore.getState().userSettings?.['todoContributorFilter'] ?? {}) as Record<string, string[]>) };
+    if (next) all[projectId] = [...next];
+    else delete all[projectId];
+    void update({ todoContributorFilter: all }).catch(() => undefined);
+  };
+}

@@ -1,0 +1,121 @@
+// The view provider against the stand-in backend: the project it loads, subscribes and drops.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, screen } from '@testing-library/react';
+import { createRootRoute, createRoute, Outlet, useParams, useRouterState } from '@tanstack/react-router';
+import { installFakeNative } from '../../testing/fakeNative';
+import { renderRoute } from '../../testing/render';
+import { startStandInProcess } from '../../testing/standinProcess';
+import type { StandIn } from '../../testing/standin';
+import { setApiBase } from '../../lib/api/settings';
+import { storeBearerToken } from '../../lib/api/bearer';
+import { useAuthStore } from '../auth';
+import { ViewProvider } from './ViewProvider';
+import { useViewStore } from './viewStore';
+
+let standIn: StandIn;
+let seed: { users: { id: string }[]; projects: { launch: string; personal: string } };
+
+// The realtime layer's own tests cover the subscription over the socket; here it is who asks.
+const subscriptions = vi.hoisted(() => ({ held: new Map<string, number>(), made: [] as string[] }));
+vi.mock('../../lib/realtime', () => ({
+  subscribeProject: (projectId: string) => {
+    subscriptions.made.push(projectId);
+    subscriptions.held.set(projectId, (subscriptions.held.get(projectId) ?? 0) + 1);
+    return () => subscriptions.held.set(projectId, subscriptions.held.get(projectId)! - 1);
+  },
+}));
+
+function Probe() {
+  const params = useParams({ strict: false }) as { viewId?: string; todoId?: string };
+  const path = useRouterState({ select: (s) => s.location.pathname });
+  const { projectId, status } = useViewStore();
+  const onTodoPath = path.startsWith('/t/');
+  return (
+    <>
+      <ViewProvider address={{ viewId: params.viewId ?? null, todoId: params.todoId ?? null, onTodoPath }} />
+      <p>path {path}</p>
+      <p>
+        view {projectId ?? 'none'} {status}
+      </p>
+    </>
+  );
+}
+
+const rootRoute = createRootRoute({ component: () => <Outlet /> });
+const routeTree = rootRoute.addChildren([
+  createRoute({ getParentRoute: () => rootRoute, path: '/', component: Probe }),
+  createRoute({ getParentRoute: () => rootRoute, path: '/$viewId/', component: Probe }),
+  createRoute({ getParentRoute: () => rootRoute, path: '/t/$todoId', component: Probe }),
+]);
+
+beforeAll(async () => {
+  installFakeNative();
+  standIn = await startStandInProcess();
+  setApiBase(standIn.base);
+  seed = await standIn.control('model.seed');
+  storeBearerToken(await standIn.signIn('newcomer@quellmoth.test'));
+  useAuthStore.setState({ appUser: { id: seed.users[0]!.id, lastProjectId: seed.projects.launch } });
+});
+afterAll(async () => standIn?.close());
+afterEach(() => {
+  cleanup();
+  useViewStore.setState({ projectId: null, status: 'idle' });
+});
+beforeEach(async () => {
+  subscriptions.made.length = 0;
+  await standIn.control('web.reset');
+  await standIn.control('model.clearFaults');
+});
+
+describe('the view provider', () => {
+  it('loads the default project, then holds its subscription until the view moves on', async () => {
+    const { router } = await renderRoute('/', { routeTree });
+    await screen.findByText(`view ${seed.projects.launch} ready`);
+    expect(subscriptions.made).toEqual([seed.projects.launch]);
+    await router.navigate({ to: '/$viewId', params: { viewId: seed.projects.personal } });
+    await screen.findByText(`view ${seed.projects.personal} ready`);
+    expect(subscriptions.held.get(seed.projects.launch)).toBe(0);
+    expect(subscriptions.held.get(seed.projects.personal)).toBe(1);
+  });
+
+  it("takes a /t/ address's project from its todo", async () => {
+    const dump = await standIn.control<{ todos: { id: string; projectId: string }[] }>('model.dump');
+    const todo = dump.todos.find((t) => t.projectId === seed.projects.personal)!;
+    await renderRoute(`/t/${todo.id}`, { routeTree });
+    await screen.findByText(`view ${seed.projects.personal} ready`);
+  });
+
+  it.each([
+    ['FORBIDDEN', 'Unauthorized to view project'],
+    ['NOT_FOUND', 'Project not found'],
+    ['INTERNAL_SERVER_ERROR', 'boom'],
+  ])('a %s drops the project and shows the last other one', async (code, message) => {
+    // A server error stays through all four tries; the others are not tried again.
+    const times = code === 'INTERNAL_SERVER_ERROR' ? 4 : 1;
+    await standIn.control('model.fail', { path: 'project.members', code, message, times });
+    vi.useFakeTimers({ toFake: ['setTimeout'], shouldAdvanceTime: true, advanceTimeDelta: 200 });
+    try {
+      const { queryClient } = await renderRoute(`/${seed.projects.personal}/`, { routeTree });
+      await screen.findByText(new RegExp(`^path /${seed.projects.launch}/?$`), {}, { timeout: 20_000 });
+      const list = queryClient.getQueryData<{ id: string }[]>([['project', 'list'], { input: {}, type: 'query' }]);
+      expect(list?.map((p) => p.id)).toEqual([seed.projects.launch]);
+      expect(subscriptions.made).not.toContain(seed.projects.personal);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('tries a server error again and shows the project when a later try works', async () => {
+    await standIn.control('model.fail', { path: 'project.groups', code: 'INTERNAL_SERVER_ERROR', times: 2 });
+    vi.useFakeTimers({ toFake: ['setTimeout'], shouldAdvanceTime: true, advanceTimeDelta: 200 });
+    try {
+      await renderRoute(`/${seed.projects.personal}/`, { routeTree });
+      await screen.findByText(`view ${seed.projects.personal} ready`, {}, { timeout: 20_000 });
+      expect(screen.getByText(new RegExp(`^path /${seed.projects.personal}/?$`))).toBeTruthy();
+      const { calls } = await standIn.control<{ calls: { path: string; input: { projectId?: string } }[] }>('web.calls');
+      expect(calls.filter((c) => c.path === 'project.groups' && c.input.projectId === seed.projects.personal)).toHaveLength(3);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

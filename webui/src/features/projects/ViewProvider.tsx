@@ -1,0 +1,81 @@
+// Loads the project the address names and, once loaded, keeps this page subscribed to its realtime
+// messages (the realtime layer makes the subscription on every confirmation of its socket).
+import { useEffect, type ReactNode } from 'react';
+import { useQuery, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useRouter } from '@tanstack/react-router';
+import { createLogger } from '../../lib/logger';
+import { subscribeProject } from '../../lib/realtime';
+import type { Project } from '../../lib/api/router';
+import { useAuthStore } from '../auth';
+import { useTodo, todoListQuery } from '../todos';
+import { projectListQuery } from './api/projectList';
+import { projectMembersQuery } from './api/projectMembers';
+import { projectGroupsQuery } from './api/projectGroups';
+import { defaultProjectId, dropsProject, fallbackPath } from './resolveView';
+import { withServerRetry } from './serverRetry';
+import { useViewStore } from './viewStore';
+
+const log = createLogger('view');
+
+// The address's part: a view id ("default" or a project id) or, on "/t/" addresses, the todo.
+export interface ViewAddress {
+  viewId: string | null;
+  todoId: string | null;
+  onTodoPath: boolean;
+}
+
+// The board's data: its first page of todos, its members and its groups; the cache's own retries
+// are off because the view provider's rule applies.
+export function loadProject(qc: QueryClient, projectId: string) {
+  return Promise.all([
+    qc.ensureInfiniteQueryData({ ...todoListQuery(projectId), retry: false }),
+    qc.ensureQueryData({ ...projectMembersQuery(projectId), retry: false }),
+    qc.ensureQueryData({ ...projectGroupsQuery(projectId), retry: false }),
+  ]);
+}
+
+export function ViewProvider({ address, children }: { address: ViewAddress; children?: ReactNode }) {
+  const qc = useQueryClient();
+  const router = useRouter();
+  const appUser = useAuthStore((s) => s.appUser);
+  const projects = useQuery(projectListQuery());
+  const todo = useTodo(address.onTodoPath ? address.todoId : null);
+  const explicit = address.viewId && address.viewId !== 'default' ? address.viewId : null;
+  const projectId = address.onTodoPath ? (todo.data?.projectId ?? null) : (explicit ?? defaultProjectId(projects.data, appUser));
+  const setView = useViewStore((s) => s.set);
+
+  useEffect(() => {
+    if (!projectId) {
+      setView(null, 'idle');
+      return;
+    }
+    let gone = false;
+    let release: (() => void) | null = null;
+    setView(projectId, 'loading');
+    withServerRetry(() => loadProject(qc, projectId)).then(
+      () => {
+        if (gone) return;
+        setView(projectId, 'ready');
+        release = subscribeProject(projectId);
+      },
+      async (e: unknown) => {
+        if (gone) return;
+        log.error('Failed to load project:', e);
+        setView(projectId, 'failed');
+        if (address.onTodoPath || !dropsProject(e)) return;
+        const list = await qc.ensureQueryData(projectListQuery()).catch((): Project[] => []);
+        if (gone) return;
+        qc.setQueryData<Project[]>(projectListQuery().queryKey, (old) => old?.filter((p) => p.id !== projectId));
+        const to = fallbackPath(list, projectId, useAuthStore.getState().appUser);
+        void (to === '/' ? router.navigate({ to: '/' }) : router.navigate({ to: '/$viewId', params: { viewId: to.slice(1) } }));
+      },
+    );
+    return () => {
+      gone = true;
+      release?.();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [projectId]);
+
+  return <>{children}</>;
+}

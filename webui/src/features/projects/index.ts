@@ -1,0 +1,7 @@
+// Projects: the list, the project a view shows and its members and groups.
+export { projectListQuery, useProjectList } from './api/projectList';
+export { projectMembersQuery, useProjectMembers } from './api/projectMembers';
+export { projectGroupsQuery, useProjectGroups } from './api/projectGroups';
+export { ViewProvider, loadProject, type ViewAddress } from './ViewProvider';
+export { useViewStore, type ViewStatus } from './viewStore';
+export { withServerRetry, serverRetryDelay, SERVER_RETRIES } from './serverRetry';

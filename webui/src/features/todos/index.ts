@@ -1,0 +1,19 @@
+// Todos: a project's list, one todo, the project search, in-place edits, and the board's status
+// filter and the sidebar's grouping.
+export { todoListQuery, useTodoList } from './api/todoList';
+export { todoQuery, useTodo, TODO_MESSAGE_LIMIT } from './api/todoGet';
+export { todoSearchQuery, useTodoSearch } from './api/todoSearch';
+export { useUpdateTodoContent } from './api/updateTodoContent';
+export {
+  STATUS_FILTERS,
+  NEVER_MS,
+  activityCounts,
+  normalizeStatusFilter,
+  passesStatusFilter,
+  statusFilterCounts,
+  type IsSetupAgent,
+  type StatusFilterId,
+} from './statusFilter';
+export { VIEW_MODES, effectiveViewMode, offeredViewModes, type ViewModeId } from './viewModes';
+export { groupTodos, type TodoGroup } from './grouping';
+export { passesPeopleFilter, togglePerson, type PeopleSelection } from './peopleFilter';

@@ -1,0 +1,132 @@
+// The realtime layer's only way into the page's state: patching or invalidating query cache
+// entries, keyed by the RPC integration's own helpers.
+import type { InfiniteData } from '@tanstack/react-query';
+import { queryClient } from '../api/queryClient';
+import { trpc } from '../api/trpc';
+import type { Block, Message, Project, TodoDetail as Todo, TodoPage, TodoRow } from '../api/router';
+
+export const TODO_MESSAGE_LIMIT = 50;
+
+export function todoKey(todoId: string) {
+  return trpc.todo.get.queryKey({ todoId, messageLimit: TODO_MESSAGE_LIMIT });
+}
+
+// Every cached todo.get entry of the todo, whatever its message limit.
+export function hasTodoSnapshot(todoId: string): boolean {
+  return queryClient()
+    .getQueriesData<Todo>({ queryKey: trpc.todo.get.queryKey({ todoId }) })
+    .some(([, data]) => data != null);
+}
+
+export function cachedTodo(todoId: string): Todo | undefined {
+  return queryClient()
+    .getQueriesData<Todo>({ queryKey: trpc.todo.get.queryKey({ todoId }) })
+    .find(([, data]) => data != null)?.[1];
+}
+
+// Writes only the entries the function changed: a write wakes every view of the entry, and a
+// streamed chunk for a message that already exists must not cost a render.
+export function patchEntries<T>(queryKey: readonly unknown[], fn: (old: T) => T): void {
+  const qc = queryClient();
+  for (const [key, old] of qc.getQueriesData<T>({ queryKey })) {
+    if (old == null) continue;
+    const next = fn(old);
+    if (next !== old) qc.setQueryData<T>(key, next);
+  }
+}
+
+export function patchTodo(todoId: string, fn: (todo: Todo) => Todo): void {
+  patchEntries<Todo>(trpc.todo.get.queryKey({ todoId }), fn);
+}
+
+export function patchMessage(todoId: string, messageId: string, fn: (m: Message) => Message): void {
+  patchTodo(todoId, (todo) => {
+    const i = todo.messages.findIndex((m) => m.id === messageId);
+    if (i < 0) return todo;
+    const messages = todo.messages.slice();
+    messages[i] = fn(messages[i]!);
+    return { ...todo, messages };
+  });
+}
+
+export function ensureMessage(todoId: string, messageId: string, fields: Partial<Message> = {}): void {
+  patchTodo(todoId, (todo) =>
+    todo.messages.some((m) => m.id === messageId)
+      ? todo
+      : { ...todo, messages: [...todo.messages, { id: messageId, blocks: [], streaming: true, ...fields }] },
+  );
+}
+
+export function patchBlock(todoId: string, messageId: string, blockId: string, fn: (b: Block) => Block): void {
+  patchMessage(todoId, messageId, (m) => {
+    const i = m.blocks.findIndex((b) => b.id === blockId);
+    if (i < 0) return m;
+    const blocks = m.blocks.slice();
+    blocks[i] = fn(blocks[i]!);
+    return { ...m, blocks };
+  });
+}
+
+type TodoLists = InfiniteData<TodoPage>;
+
+function isLists(data: unknown): data is TodoLists {
+  return !!data && Array.isArray((data as TodoLists).pages);
+}
+
+// Rows of the todo in every cached list (the board's pages, a project's lists).
+export function patchTodoRows(todoId: string, fn: (row: TodoRow) => TodoRow): void {
+  patchEntries<TodoLists>(trpc.todo.list.pathKey(), (old) => {
+    if (!isLists(old)) return old;
+    let changed = false;
+    const pages = old.pages.map((page) => {
+      if (!page.items.some((r) => r.id === todoId)) return page;
+      changed = true;
+      return { ...page, items: page.items.map((r) => (r.id === todoId ? fn(r) : r)) };
+    });
+    return changed ? { ...old, pages } : old;
+  });
+}
+
+export function findTodoRow(todoId: string): TodoRow | undefined {
+  for (const [, data] of queryClient().getQueriesData<TodoLists>({ queryKey: trpc.todo.list.pathKey() })) {
+    if (!isLists(data)) continue;
+    for (const page of data.pages) {
+      const row = page.items.find((r) => r.id === todoId);
+      if (row) return row;
+    }
+  }
+  return undefined;
+}
+
+function listInput(queryKey: readonly unknown[]): { projectId?: string; search?: string } {
+  return ((queryKey[1] as { input?: { projectId?: string; search?: string } } | undefined)?.input ?? {});
+}
+
+// A new row at the top of the project's unfiltered lists.
+export function addTodoRow(row: TodoRow): void {
+  const qc = queryClient();
+  for (const query of qc.getQueryCache().findAll({ queryKey: trpc.todo.list.pathKey() })) {
+    const input = listInput(query.queryKey);
+    if (input.projectId !== row.projectId || input.search) continue;
+    qc.setQueryData<TodoLists>(query.queryKey, (old) => {
+      if (!isLists(old) || old.pages.some((p) => p.items.some((r) => r.id === row.id))) return old;
+      const [first, ...rest] = old.pages;
+      return { ...old, pages: [{ ...(first ?? { nextCursor: null }), items: [row, ...(first?.items ?? [])] }, ...rest] };
+    });
+  }
+}
+
+export function patchProjects(fn: (projects: Project[]) => Project[]): void {
+  patchEntries<Project[]>(trpc.project.list.pathKey(), fn);
+}
+
+export function invalidate(queryKey: readonly unknown[]): void {
+  void queryClient().invalidateQueries({ queryKey });
+}
+
+export function invalidateBilling(): void {
+  invalidate(trpc.billing.getUsageStatus.pathKey());
+  invalidate(trpc.billing.getBalance.pathKey());
+  invalidate(trpc.billing.getSubscription.pathKey());
+  invalidate(trpc.billing.getTeams.pathKey());
+}

@@ -1,0 +1,53 @@
+// The stand-in backend as a child process, for tests that run in a page environment (jsdom),
+// where the backend's own module loading does not work in-process. Same face as startStandIn.
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import type { StandIn } from './standin';
+
+// Tests run from webui/ (a page environment gives modules no file: address to resolve from).
+const SERVER = path.resolve(process.cwd(), '../tests/backend/server.js');
+
+export function startStandInProcess(lifetimeSeconds = 120): Promise<StandIn> {
+  const child = spawn(process.execPath, [SERVER, '--lifetime', String(lifetimeSeconds)], { stdio: ['pipe', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => {
+      child.kill();
+      reject(new Error('the stand-in did not start within 30 s'));
+    }, 30_000);
+    child.once('exit', (code) => reject(new Error(`the stand-in ended with ${code}`)));
+    child.stdout!.on('data', (d: Buffer) => {
+      out += d.toString();
+      const m = /READY (\{.*\})\n/.exec(out);
+      if (!m) return;
+      clearTimeout(timer);
+      const { port } = JSON.parse(m[1]!) as { port: number };
+      const base = `http://127.0.0.1:${port}`;
+      async function control<T = unknown>(name: string, body: unknown = {}): Promise<T> {
+        const res = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+        const answer = (await res.json()) as T & { error?: string };
+        if (!res.ok) throw new Error(`${name}: ${answer.error ?? res.status}`);
+        return answer;
+      }
+      resolve({
+        base,
+        control,
+        async signIn(email) {
+          const { token } = await control<{ token: string }>('web.oneTimeToken', { email });
+          const res = await fetch(`${base}/api/auth/one-time-token/verify`, {
+            method: 'POST',
+            headers: { 'content-type': 'application/json' },
+            body: JSON.stringify({ token }),
+          });
+          return res.headers.get('set-auth-token') ?? '';
+        },
+        close: () =>
+          new Promise<void>((done) => {
+            if (child.exitCode !== null) return done();
+            child.once('exit', () => done());
+            child.stdin!.end();
+          }),
+      });
+    });
+  });
+}
