@@ -1,6 +1,15 @@
 #include "platform/plugins/deep_link.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "base/url_scheme.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/plugins/scheme_claim.h"
 
 namespace quellmoth::platform::plugins {
 
@@ -23,10 +32,82 @@ std::optional<std::string> DeepLinks::current() const {
     return current_;
 }
 
-Plugin deep_link_plugin(std::vector<std::string> start_args) {
+namespace {
+
+// The thread a claim runs on, of the lowest priority (which the tools it starts inherit): the
+// desktop's tools are shell scripts that start many processes, and they must not take the
+// processor from the web view's start. Ending the application stops it at once.
+class ClaimThread {
+  public:
+    ClaimThread() {
+        if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~ClaimThread() {
+        stop();
+        for (int fd : fds_) {
+            if (fd >= 0) close(fd);
+        }
+    }
+    ClaimThread(const ClaimThread &) = delete;
+    ClaimThread &operator=(const ClaimThread &) = delete;
+
+    void start(SchemeClaim claim, Result<std::string> entry) {
+        claim.stop_fd = fds_[0];
+        thread_ = std::thread([claim = std::move(claim), entry = std::move(entry)]() mutable {
+            (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+            const Status done = run(claim, entry);
+            if (!done) {
+                log_warn("quellmoth_platform::deep_link",
+                         "Could not claim the link schemes with the desktop: " + done.error());
+            }
+        });
+    }
+    void stop() {
+        if (fds_[1] >= 0) (void)!write(fds_[1], "x", 1);
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    static Status run(SchemeClaim &claim, const Result<std::string> &entry) {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return Status::err("cannot read /proc/self/exe");
+        claim.exe.assign(buf, static_cast<size_t>(n));
+        if (!entry) return Status::err(entry.error());
+        auto text = read_text(*entry);
+        if (!text) return Status::err("cannot read " + *entry);
+        claim.entry_template = std::move(*text);
+        return claim_schemes(claim);
+    }
+
+    int fds_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+void claim_at_start(App &app, std::vector<std::string> schemes,
+                    std::shared_ptr<ClaimThread> worker) {
+    SchemeClaim claim;
+    claim.identifier = app.context().identifier;
+    claim.schemes = std::move(schemes);
+    auto entry = app.paths().resolve_resource(claim.identifier + ".desktop");
+    const auto icon = app.paths().resolve_resource(claim.identifier + ".svg");
+    if (icon && access(icon->c_str(), R_OK) == 0) claim.icon = *icon;
+    // Posted, so it starts once start-up is done and the log is open.
+    (void)app.post([claim = std::move(claim), entry = std::move(entry), worker]() mutable {
+        worker->start(std::move(claim), std::move(entry));
+    });
+}
+
+}  // namespace
+
+Plugin deep_link_plugin(std::vector<std::string> start_args, SchemeClaimMode claim) {
+    auto worker = std::make_shared<ClaimThread>();
     Plugin p;
     p.name = "deep-link";
-    p.setup = [start_args = std::move(start_args)](App &app) {
+    p.on_event = [worker](App &, const RunEvent &e) {
+        if (e.kind == RunEventKind::Exit) worker->stop();
+    };
+    p.setup = [start_args = std::move(start_args), claim, worker](App &app) {
         std::vector<std::string> schemes;
         const auto &settings = app.context().plugin_settings;
         if (auto it = settings.find("deep-link"); it != settings.end() && it->contains("desktop")) {
@@ -37,6 +118,8 @@ Plugin deep_link_plugin(std::vector<std::string> start_args) {
                 }
             }
         }
+        if (claim == SchemeClaimMode::AtStart && !schemes.empty())
+            claim_at_start(app, schemes, worker);
         app.manage(std::make_shared<DeepLinks>(std::move(schemes)));
         deep_link_forward(app, start_args);
         return Status{};

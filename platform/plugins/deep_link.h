@@ -29,9 +29,15 @@ class DeepLinks {
     std::optional<std::string> current_;
 };
 
+// Whether the plugin, once the application runs, claims its schemes with the desktop
+// (scheme_claim.h), off the UI thread, from the resources "<identifier>.desktop" (the entry
+// to start from) and "<identifier>.svg" (its icon). A failure is logged, never fatal.
+enum class SchemeClaimMode { Off, AtStart };
+
 // Reads its schemes from the context's "deep-link" settings, and takes the start's own
 // arguments when set up (before the web UI listens).
-Plugin deep_link_plugin(std::vector<std::string> start_args);
+Plugin deep_link_plugin(std::vector<std::string> start_args,
+                        SchemeClaimMode claim = SchemeClaimMode::Off);
 
 // Offers forwarded arguments to the deep-link plugin, if it is present: a link is emitted to
 // the web UI as "deep-link://new-url" with a list holding it.

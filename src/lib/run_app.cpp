@@ -63,7 +63,7 @@ int run_app() {
     builder.plugin(plugins::single_instance_plugin(args, on_second_instance))
         .plugin(plugins::updater_plugin())
         .plugin(plugins::process_plugin())
-        .plugin(plugins::deep_link_plugin(args))
+        .plugin(plugins::deep_link_plugin(args, plugins::SchemeClaimMode::AtStart))
         .plugin(plugins::os_plugin())
         .plugin(plugins::opener_plugin())
         .plugin(plugins::fs_plugin())

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace quellmoth::platform::plugins {
+
+// What claiming the link schemes with the desktop needs: the application's identifier (the
+// desktop entry is "<identifier>.desktop"), the schemes, the executable links should start,
+// the entry to start from (a desktop entry whose Exec names the program by any path) and an
+// icon file for it (empty: the entry's own Icon stays).
+struct SchemeClaim {
+    std::string identifier;
+    std::vector<std::string> schemes;
+    std::string exe;
+    std::string entry_template;
+    std::string icon;
+    std::chrono::milliseconds tool_limit{10000};  // per run of a desktop tool
+    int stop_fd = -1;                             // readable: give up at once
+};
+
+// The whole of a file, or none when it cannot be read.
+std::optional<std::string> read_text(const std::string &path);
+
+// Whether a desktop entry starts `exe` (links resolved, a bare name looked up on PATH) and
+// lists "x-scheme-handler/<scheme>" for every scheme in its MimeType.
+bool entry_claims(const std::string &text, const std::string &exe,
+                  const std::vector<std::string> &schemes);
+
+// The user-level entry: the template with the Exec program replaced by `exe` (the template's
+// other arguments kept, "%u" when it had none), every scheme in MimeType, and the icon.
+Result<std::string> claiming_entry(const SchemeClaim &claim);
+
+// Makes links of the schemes start `claim.exe`: where the desktop entry found first on the
+// XDG data path does not start it, a user-level entry in $XDG_DATA_HOME/applications is
+// written (and update-desktop-database run on that folder where installed); then the entry is
+// made the default handler of each scheme with xdg-mime wherever it is not. Blocks on the
+// tools (each bounded by the limit); what was changed is logged.
+Status claim_schemes(const SchemeClaim &claim);
+
+}  // namespace quellmoth::platform::plugins

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The desktop claims the "quellmoth" scheme for a run from the build tree: a stale entry of
+# ours and another program's default are replaced at start, the entry is left alone on the
+# next start, and links opened with the desktop's URL opener (xdg-open, as a plain X session
+# and as GNOME, through gio) reach the running instance with the token kept out of the log.
+. "$(dirname "$0")/lib.sh"
+export QUELLMOTH_TEST_WEBUI_DIR="$(cd "$(dirname "$0")" && pwd)/desktop-fixture"
+out=$QUELLMOTH_TEST_TMP/app.out
+log=$XDG_DATA_HOME/com.quellmoth.desktop/logs/quellmoth.log
+apps=$XDG_DATA_HOME/applications
+entry=$apps/com.quellmoth.desktop.desktop
+mime=x-scheme-handler/quellmoth
+exe=$(readlink -f "$QUELLMOTH_EXE")
+# Never a real browser: xdg-open falls back to $BROWSER when it finds no handler.
+export BROWSER=$QUELLMOTH_TEST_TMP/browser
+printf '#!/bin/sh\necho "$@" >>"%s/browser.log"\nexit 1\n' "$QUELLMOTH_TEST_TMP" >"$BROWSER"
+chmod +x "$BROWSER"
+
+# What an earlier copy at another path and another program left behind.
+mkdir -p "$apps" "$XDG_CONFIG_HOME"
+printf '[Desktop Entry]\nType=Application\nName=Quellmoth\nExec=/opt/elsewhere/quellmoth %%u\nMimeType=%s;\n' \
+    "$mime" >"$entry"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=%s %%u\nMimeType=%s;\n' "$BROWSER" "$mime" \
+    >"$apps/other.desktop"
+printf '[Default Applications]\n%s=other.desktop\n' "$mime" >"$XDG_CONFIG_HOME/mimeapps.list"
+[ "$(xdg-mime query default $mime)" = other.desktop ] || fail "the fixture's default did not take"
+
+start_app app
+wait_for "$out" '^TEST-REPORT listening$' 60
+wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler of x-scheme-handler/quellmoth$' 30
+grep -q "Wrote the desktop entry $entry for $exe\$" "$log" || fail "the stale entry was not rewritten"
+[ "$(xdg-mime query default $mime)" = com.quellmoth.desktop.desktop ] ||
+    fail "default handler is $(xdg-mime query default $mime)"
+grep -Fxq "Exec=$exe %u" "$entry" || fail "entry does not start $exe: $(grep Exec "$entry")"
+desktop-file-validate "$entry" || fail "the written entry is not valid"
+[ -f "$apps/mimeinfo.cache" ] || fail "update-desktop-database did not run"
+
+for desktop in X-Generic GNOME; do
+    XDG_CURRENT_DESKTOP=$desktop timeout 60 xdg-open "quellmoth://auth/login?token=T$desktop" ||
+        fail "xdg-open as $desktop failed"
+    wait_for "$out" "^TEST-REPORT deeplink \[\"quellmoth://auth/login\?token=T$desktop\"\]$" 30
+done
+grep -q 'Forwarding secondary-instance arguments: \[".*", "quellmoth://auth/login?\[masked\]"\]' "$log" ||
+    fail "no masked forwarding line"
+grep -q 'token=T' "$log" && fail "a token reached the log"
+[ ! -e "$QUELLMOTH_TEST_TMP/browser.log" ] || fail "a browser was started: $(cat "$QUELLMOTH_TEST_TMP/browser.log")"
+[ "$(xdotool search --onlyvisible --name '^Quellmoth$' | wc -l)" -eq 1 ] || fail "not exactly one window"
+stop_app
+
+# A start that finds its entry in place leaves it alone (the other default makes the claim
+# say when it is done).
+inode=$(stat -c %i "$entry")
+printf '[Default Applications]\n%s=other.desktop\n' "$mime" >"$XDG_CONFIG_HOME/mimeapps.list"
+: >"$log"
+start_app again
+wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 60
+stop_app
+grep -q 'Wrote the desktop entry' "$log" && fail "an entry in place was written again"
+[ "$(stat -c %i "$entry")" = "$inode" ] || fail "an entry in place was written again"
+
+# A desktop tool that fails is logged and the application runs on.
+mkdir -p "$QUELLMOTH_TEST_TMP/bin"
+printf '#!/bin/sh\necho "no mime database" >&2\nexit 4\n' >"$QUELLMOTH_TEST_TMP/bin/xdg-mime"
+chmod +x "$QUELLMOTH_TEST_TMP/bin/xdg-mime"
+: >"$log"
+PATH="$QUELLMOTH_TEST_TMP/bin:$PATH" start_app failing
+wait_for "$QUELLMOTH_TEST_TMP/failing.out" '^TEST-REPORT listening$' 60
+wait_for "$log" '\[WARN\] Could not claim the link schemes with the desktop: xdg-mime failed \(4\): no mime database$' 30
+main_window >/dev/null
+stop_app
+echo "desktop: 1 passed, 0 failed"
