@@ -2,7 +2,7 @@
 // where the backend's own module loading does not work in-process. Same face as startStandIn.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
-import type { StandIn } from './standin';
+import { standInClient, type StandIn } from './standinClient';
 
 // Tests run from webui/ (a page environment gives modules no file: address to resolve from).
 const SERVER = path.resolve(process.cwd(), '../tests/backend/server.js');
@@ -22,32 +22,17 @@ export function startStandInProcess(lifetimeSeconds = 120): Promise<StandIn> {
       if (!m) return;
       clearTimeout(timer);
       const { port } = JSON.parse(m[1]!) as { port: number };
-      const base = `http://127.0.0.1:${port}`;
-      async function control<T = unknown>(name: string, body: unknown = {}): Promise<T> {
-        const res = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-        const answer = (await res.json()) as T & { error?: string };
-        if (!res.ok) throw new Error(`${name}: ${answer.error ?? res.status}`);
-        return answer;
-      }
-      resolve({
-        base,
-        control,
-        async signIn(email) {
-          const { token } = await control<{ token: string }>('web.oneTimeToken', { email });
-          const res = await fetch(`${base}/api/auth/one-time-token/verify`, {
-            method: 'POST',
-            headers: { 'content-type': 'application/json' },
-            body: JSON.stringify({ token }),
-          });
-          return res.headers.get('set-auth-token') ?? '';
-        },
-        close: () =>
-          new Promise<void>((done) => {
-            if (child.exitCode !== null) return done();
-            child.once('exit', () => done());
-            child.stdin!.end();
-          }),
-      });
+      resolve(
+        standInClient(
+          `http://127.0.0.1:${port}`,
+          () =>
+            new Promise<void>((done) => {
+              if (child.exitCode !== null) return done();
+              child.once('exit', () => done());
+              child.stdin!.end();
+            }),
+        ),
+      );
     });
   });
 }
