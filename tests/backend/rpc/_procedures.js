@@ -20,10 +20,11 @@ export function procedures(t, rpc, model) {
     });
     return next();
   });
-  const scripted = t.middleware(async ({ path, next }) => {
-    const delay = takeMatching(model.delays, path);
+  const scripted = t.middleware(async ({ path, getRawInput, next }) => {
+    const input = await getRawInput().catch(() => undefined);
+    const delay = takeMatching(model.delays, path, input);
     if (delay) await new Promise((r) => setTimeout(r, delay.ms));
-    const fault = takeMatching(model.faults, path);
+    const fault = takeMatching(model.faults, path, input);
     if (fault) throw new TRPCError({ code: fault.code, message: fault.message });
     return next();
   });

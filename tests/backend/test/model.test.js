@@ -179,3 +179,13 @@ test('a project on offer through an open claim can be looked at by anyone signed
     assert.equal((await c.query('project.members', { projectId: projects.starter })).length, 1);
     await assert.rejects(c.mutate('todo.update', { todoId: page.items[0].id, content: 'mine now' }), { code: 'FORBIDDEN' });
   }));
+
+test('a scripted failure can be limited to calls with given input values', () =>
+  withBackend(async ({ control, signIn, rpc }) => {
+    const c = rpc(await signIn(SEED));
+    const { projects } = await control('model.seed');
+    await control('model.fail', { path: 'project.groups', match: { projectId: projects.personal }, code: 'NOT_FOUND', message: 'gone' });
+    assert.equal((await c.query('project.groups', { projectId: projects.launch })).length, 4);
+    await assert.rejects(c.query('project.groups', { projectId: projects.personal }), { message: 'gone' });
+    assert.deepEqual(await c.query('project.groups', { projectId: projects.personal }), []);
+  }));
