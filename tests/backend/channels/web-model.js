@@ -6,8 +6,9 @@
 //   model.push {message, userId?|projectId?|todoId?|tabId?} -> {delivered}: to the frontend tabs
 //                                        that watch that audience
 //   model.setTodoStatus {todoId, status} -> the todo, with "todo:status" pushed to its watchers
-//   model.fail {path, code?, message?, times?} -> the next calls of a procedure ("*": any) fail
-//   model.delay {path, ms, times?}    -> the next calls of a procedure answer after ms
+//   model.fail {path, match?, code?, message?, times?} -> the next calls of a procedure ("*": any)
+//                                        fail; `match` limits it to calls whose input has those values
+//   model.delay {path, match?, ms, times?} -> the next such calls answer after ms
 //   model.clearFaults                 -> removes every fail and delay
 //   model.dump                        -> the store's records, for assertions
 //   model.addClaim {seedProjectId?, name?} -> {token}: a fresh claim link (default: the starter
@@ -48,12 +49,12 @@ export async function attach(ctx) {
     if (!todo) throw new Error(`no todo ${todoId}`);
     return { ...todo };
   });
-  ctx.control('model.fail', ({ path, code = 'INTERNAL_SERVER_ERROR', message = 'Injected failure', times: n }) => {
-    model.faults.push({ path, code, message, times: times(n) });
+  ctx.control('model.fail', ({ path, match, code = 'INTERNAL_SERVER_ERROR', message = 'Injected failure', times: n }) => {
+    model.faults.push({ path, match, code, message, times: times(n) });
     return { ok: true };
   });
-  ctx.control('model.delay', ({ path, ms, times: n }) => {
-    model.delays.push({ path, ms: Number(ms), times: times(n) });
+  ctx.control('model.delay', ({ path, match, ms, times: n }) => {
+    model.delays.push({ path, match, ms: Number(ms), times: times(n) });
     return { ok: true };
   });
   ctx.control('model.clearFaults', () => {

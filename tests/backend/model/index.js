@@ -6,8 +6,8 @@ import { SEED_TEAMMATE, SEED_USER, seedStore } from './seed.js';
 export function modelState(state) {
   state.model ??= {
     store: createStore(),
-    faults: [], // {path, code, message, times}
-    delays: [], // {path, ms, times}
+    faults: [], // {path, match, code, message, times}
+    delays: [], // {path, match, ms, times}
     seeded: null, // {users, ids} once seeded
     summary() {
       return { faults: this.faults.length, delays: this.delays.length, seeded: Boolean(this.seeded) };
@@ -32,9 +32,12 @@ export async function seedModel(state, auth) {
   return model.seeded;
 }
 
-// Takes the first matching entry for a procedure path and uses up one of its times.
-export function takeMatching(list, path) {
-  const i = list.findIndex((f) => f.path === path || f.path === '*');
+// Takes the first entry for a procedure path (and, when it names a `match`, for a call whose input
+// has those values) and uses up one of its times.
+export function takeMatching(list, path, input) {
+  const fits = (f) =>
+    (f.path === path || f.path === '*') && Object.entries(f.match ?? {}).every(([k, v]) => input && typeof input === 'object' && input[k] === v);
+  const i = list.findIndex(fits);
   if (i < 0) return null;
   const entry = list[i];
   if (entry.times !== Infinity && --entry.times <= 0) list.splice(i, 1);

@@ -20,10 +20,11 @@ export function procedures(t, rpc, model) {
     });
     return next();
   });
-  const scripted = t.middleware(async ({ path, next }) => {
-    const delay = takeMatching(model.delays, path);
+  const scripted = t.middleware(async ({ path, getRawInput, next }) => {
+    const input = await getRawInput().catch(() => undefined);
+    const delay = takeMatching(model.delays, path, input);
     if (delay) await new Promise((r) => setTimeout(r, delay.ms));
-    const fault = takeMatching(model.faults, path);
+    const fault = takeMatching(model.faults, path, input);
     if (fault) throw new TRPCError({ code: fault.code, message: fault.message });
     return next();
   });
@@ -38,12 +39,17 @@ export function procedures(t, rpc, model) {
   });
 
   // The project, when the caller is one of its members; the service's own refusals otherwise.
-  const projectFor = (userId, projectId) => {
+  // A project offered through an open claim link can be looked at before it is claimed.
+  const onOffer = (projectId) => [...(store.claims?.values() ?? [])].some((c) => c.seedProjectId === projectId && !c.redeemedBy);
+  const projectFor = (userId, projectId, { view = false } = {}) => {
     const project = store.projects.get(projectId);
     if (!project || project.status === 'MARKED_DELETED') throw new TRPCError({ code: 'NOT_FOUND', message: 'Project not found' });
-    if (!isMember(store, userId, projectId)) throw new TRPCError({ code: 'FORBIDDEN', message: 'Unauthorized to view project' });
+    if (!isMember(store, userId, projectId) && !(view && onOffer(projectId))) {
+      throw new TRPCError({ code: 'FORBIDDEN', message: 'Unauthorized to view project' });
+    }
     return project;
   };
+  const viewFor = (userId, projectId) => projectFor(userId, projectId, { view: true });
   const todoFor = (userId, todoId) => {
     const todo = store.todos.get(todoId);
     if (!todo || todo.status === 'DELETED') throw new TRPCError({ code: 'NOT_FOUND', message: 'Todo not found' });
@@ -69,6 +75,7 @@ export function procedures(t, rpc, model) {
     empty: z.object({}).strict().optional(),
     id: z.string().min(1),
     projectFor,
+    viewFor,
     todoFor,
     frontendFor,
   };

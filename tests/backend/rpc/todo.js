@@ -2,7 +2,7 @@ import { TODO_STATUSES, setTodoStatus, todosOf } from '../model/store.js';
 
 const PAGE = 50;
 
-export default ({ t, z, signedIn, store, id, projectFor, todoFor, frontendFor }) => {
+export default ({ t, z, signedIn, store, id, projectFor, viewFor, todoFor, frontendFor }) => {
   const withMessages = (todo, limit) => {
     const all = store.messages.get(todo.id) ?? [];
     const messages = all.slice(-limit).map((m) => ({ ...m, blocks: m.blockIds.map((b) => store.blocks.get(b)) }));
@@ -24,7 +24,7 @@ export default ({ t, z, signedIn, store, id, projectFor, todoFor, frontendFor })
         }),
       )
       .query(({ ctx, input }) => {
-        projectFor(ctx.userId, input.projectId);
+        viewFor(ctx.userId, input.projectId);
         const words = (input.search ?? '').toLowerCase();
         const all = todosOf(store, input.projectId)
           .filter((x) => !input.agentSettingsId || x.agentSettingsId === input.agentSettingsId)

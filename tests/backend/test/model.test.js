@@ -169,3 +169,23 @@ test('a claim link previews its project once and gives the claimer a copy; share
     assert.deepEqual(all.map((t) => t.id), links.templateIds);
     assert.deepEqual((await c.query('todoRegistry.listTemplates', { category: 'writing' })).map((t) => t.id), ['weekly-report']);
   }));
+
+test('a project on offer through an open claim can be looked at by anyone signed in, not changed', () =>
+  withBackend(async ({ control, signIn, rpc }) => {
+    const { projects } = await control('model.seed');
+    const c = rpc(await signIn('visitor@example.com'));
+    const page = await c.query('todo.list', { projectId: projects.starter });
+    assert.ok(page.items.length > 0);
+    assert.equal((await c.query('project.members', { projectId: projects.starter })).length, 1);
+    await assert.rejects(c.mutate('todo.update', { todoId: page.items[0].id, content: 'mine now' }), { code: 'FORBIDDEN' });
+  }));
+
+test('a scripted failure can be limited to calls with given input values', () =>
+  withBackend(async ({ control, signIn, rpc }) => {
+    const c = rpc(await signIn(SEED));
+    const { projects } = await control('model.seed');
+    await control('model.fail', { path: 'project.groups', match: { projectId: projects.personal }, code: 'NOT_FOUND', message: 'gone' });
+    assert.equal((await c.query('project.groups', { projectId: projects.launch })).length, 4);
+    await assert.rejects(c.query('project.groups', { projectId: projects.personal }), { message: 'gone' });
+    assert.deepEqual(await c.query('project.groups', { projectId: projects.personal }), []);
+  }));

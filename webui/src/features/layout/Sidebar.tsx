@@ -179,9 +179,10 @@ export function Sidebar({
         <AppLink href="/downloads" className="nav-row">
           Downloads
         </AppLink>
+        {/* "Connect PC" keeps the window's lower left corner. */}
         <div className="sidebar-footer-row">
-          <UserRow user={user} />
           <BridgeToggle />
+          <UserRow user={user} />
         </div>
       </footer>
     </nav>

@@ -92,7 +92,7 @@ describe('the view provider', () => {
   ])('a %s drops the project and shows the last other one', async (code, message) => {
     // A server error stays through all four tries; the others are not tried again.
     const times = code === 'INTERNAL_SERVER_ERROR' ? 4 : 1;
-    await standIn.control('model.fail', { path: 'project.members', code, message, times });
+    await standIn.control('model.fail', { path: 'project.members', match: { projectId: seed.projects.personal }, code, message, times });
     vi.useFakeTimers({ toFake: ['setTimeout'], shouldAdvanceTime: true, advanceTimeDelta: 200 });
     try {
       const { queryClient } = await renderRoute(`/${seed.projects.personal}/`, { routeTree });
@@ -106,7 +106,7 @@ describe('the view provider', () => {
   });
 
   it('tries a server error again and shows the project when a later try works', async () => {
-    await standIn.control('model.fail', { path: 'project.groups', code: 'INTERNAL_SERVER_ERROR', times: 2 });
+    await standIn.control('model.fail', { path: 'project.groups', match: { projectId: seed.projects.personal }, code: 'INTERNAL_SERVER_ERROR', times: 2 });
     vi.useFakeTimers({ toFake: ['setTimeout'], shouldAdvanceTime: true, advanceTimeDelta: 200 });
     try {
       await renderRoute(`/${seed.projects.personal}/`, { routeTree });
