@@ -22,65 +22,56 @@ export interface RpcCall {
   input: unknown;
 }
 
+// Answers one batched request: `procedures` is the batch's comma-joined path segment.
+async function answerBatch(handlers: Record<string, RpcAnswer>, calls: RpcCall[], procedures: string, url: URL, init?: RequestInit): Promise<Response> {
+  const paths = decodeURIComponent(procedures).split(',');
+  const raw = init?.body ? String(init.body) : url.searchParams.get('input');
+  const inputs = (raw ? JSON.parse(raw) : {}) as Record<string, unknown>;
+  const results = await Promise.all(
+    paths.map(async (path, i) => {
+      calls.push({ path, input: inputs[i] });
+      try {
+        const handler = handlers[path];
+        if (!handler) throw rpcError('NOT_FOUND', 404, `No procedure ${path}`);
+        return { result: { data: (await handler(inputs[i])) ?? null } };
+      } catch (e) {
+        const err = e as Error & { httpStatus?: number; code?: string };
+        const f = e instanceof RpcFailure ? e : rpcError(err.code ?? 'INTERNAL_SERVER_ERROR', err.httpStatus ?? 500, err.message ?? String(e));
+        return { error: { message: f.message, code: -32000, data: { code: f.code, httpStatus: f.httpStatus, path } } };
+      }
+    }),
+  );
+  const failed = results.filter((r) => 'error' in r);
+  const status = failed.length === 0 ? 200 : failed.length === results.length && results.length === 1 ? failed[0]!.error!.data.httpStatus : 207;
+  return Response.json(results, { status });
+}
+
+const requestUrl = (req: RequestInfo | URL) => new URL(req instanceof Request ? req.url : String(req));
+
+// Replaces the page's fetch: the RPC client's requests are answered, anything else is a 404.
 export function stubRpc(handlers: RpcHandlers): { calls: RpcCall[] } {
   const calls: RpcCall[] = [];
   vi.stubGlobal('fetch', async (req: RequestInfo | URL, init?: RequestInit) => {
-    const url = new URL(req instanceof Request ? req.url : String(req));
+    const url = requestUrl(req);
     const m = /\/trpc\/cookie\/(.+)$/.exec(url.pathname);
-    if (!m) return new Response('not found', { status: 404 });
-    const paths = decodeURIComponent(m[1]!).split(',');
-    const raw = init?.method === 'POST' ? (init.body as string) : url.searchParams.get('input');
-    const inputs = (raw ? JSON.parse(raw) : {}) as Record<string, unknown>;
-    const results = await Promise.all(
-      paths.map(async (path, i) => {
-        calls.push({ path, input: inputs[i] });
-        try {
-          const handler = handlers[path];
-          if (!handler) throw rpcError('NOT_FOUND', 404, `No procedure ${path}`);
-          return { result: { data: await handler(inputs[i]) } };
-        } catch (e) {
-          const f = e instanceof RpcFailure ? e : rpcError('INTERNAL_SERVER_ERROR', 500, String(e));
-          return { error: { message: f.message, code: -32000, data: { code: f.code, httpStatus: f.httpStatus, path } } };
-        }
-      }),
-    );
-    const failed = results.filter((r) => 'error' in r);
-    const status = failed.length === 0 ? 200 : failed.length === results.length && results.length === 1 ? failed[0]!.error!.data.httpStatus : 207;
-    return Response.json(results, { status });
+    return m ? answerBatch(handlers, calls, m[1]!, url, init) : new Response('not found', { status: 404 });
   });
   return { calls };
 }
 
-// A fetch that answers the RPC client's batched requests from per-procedure functions, for unit
-// tests that need a backend without a server. A function that throws answers with an RPC error.
+// A fetch for an RPC client of the test's own: every request is a batch of procedures.
 export type RpcAnswer = (input: unknown) => unknown | Promise<unknown>;
 
 export interface FakeRpc {
   fetch: typeof fetch;
-  calls: { path: string; input: unknown }[];
+  calls: RpcCall[];
 }
 
 export function fakeRpcFetch(handlers: Record<string, RpcAnswer>): FakeRpc {
-  const calls: FakeRpc['calls'] = [];
-  const fetchFn = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
-    const url = new URL(String(input instanceof Request ? input.url : input));
-    const paths = decodeURIComponent(url.pathname.split('/').pop() ?? '').split(',');
-    const inputs = (init?.body ? JSON.parse(String(init.body)) : JSON.parse(url.searchParams.get('input') ?? '{}')) as Record<string, unknown>;
-    const out = await Promise.all(
-      paths.map(async (path, i) => {
-        calls.push({ path, input: inputs[String(i)] });
-        const handler = handlers[path];
-        try {
-          if (!handler) throw Object.assign(new Error(`No procedure ${path}`), { httpStatus: 404, code: 'NOT_FOUND' });
-          return { result: { data: (await handler(inputs[String(i)])) ?? null } };
-        } catch (e) {
-          const err = e as Error & { httpStatus?: number; code?: string };
-          return { error: { message: err.message, code: -32603, data: { code: err.code ?? 'INTERNAL_SERVER_ERROR', httpStatus: err.httpStatus ?? 500 } } };
-        }
-      }),
-    );
-    const failed = out.find((o) => 'error' in o) as { error: { data: { httpStatus: number } } } | undefined;
-    return new Response(JSON.stringify(out), { status: failed ? failed.error.data.httpStatus : 200, headers: { 'content-type': 'application/json' } });
+  const calls: RpcCall[] = [];
+  const fetchFn = async (req: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
+    const url = requestUrl(req);
+    return answerBatch(handlers, calls, url.pathname.split('/').pop() ?? '', url, init);
   };
   return { fetch: fetchFn as typeof fetch, calls };
 }
