@@ -4,7 +4,8 @@
 // confirmed with "connected_frontend" and answers {"type":"PING"} with {"type":"PONG"}.
 //
 // Controls (tab: a tab id; without one, the latest socket):
-//   frontend.tabs                         -> {tabs: [{tabId, userId, platform, kind, confirmed, open}]}
+//   frontend.tabs                         -> {tabs: [{tabId, userId, platform, kind, bearer, confirmed, open,
+//                                            todos, projects}]}: bearer is the URL's token, if any
 //   frontend.withholdConfirmation {on}    new sockets get no "connected_frontend" while on
 //   frontend.confirm {tab}                sends the confirmation now
 //   frontend.ignorePings {on, tab?}       PINGs go unanswered (one tab, or every socket from now on)
@@ -98,6 +99,7 @@ export function attach(ctx) {
       userId: session.user.id,
       platform: url.searchParams.get('platform'),
       kind: url.searchParams.get('kind'),
+      bearer: url.searchParams.get('token'),
       ws,
       open: true,
       confirmed: false,
@@ -145,6 +147,7 @@ export function attach(ctx) {
       userId: t.userId,
       platform: t.platform,
       kind: t.kind,
+      bearer: t.bearer,
       confirmed: t.confirmed,
       open: t.open,
       todos: [...(t.binding?.todos ?? [])],

@@ -1,25 +1,25 @@
 // The real desktop application under Xvfb with its embedded web UI, against the stand-in
-// backend: a start-up sign-in link signs the window in, and "Connect PC" starts the real bridge
-// agent, which enrols with the minted token and connects.
+// backend: a start-up sign-in link signs the window in, the board's todos arrive over the
+// realtime socket and a pushed status change reaches the screen, and "Connect PC" starts the
+// real bridge agent, which enrols with the minted token and connects.
 //
 // The stand-in listens on the ports the agent uses for a loopback backend (4000 for the
 // WebSocket, 14100 for the CLI RPC), because the web UI hands the agent only "--host".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { EXE, waitFor } from '../bridge/harness.js';
+import { findWindow, settledPixels, windowPixels, xdotool } from './desktop_window.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
+const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'));
 
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
-
-test('the embedded web UI signs in from a start-up link and "Connect PC" starts the bridge', { timeout: 150_000 }, async () => {
+test('the embedded web UI signs in from a start-up link, gets the board over the realtime socket, and "Connect PC" starts the bridge', { timeout: 150_000 }, async () => {
   const backend = await startBackend({ port: 4000, rpcPort: 14100, lifetime: 150 });
   const api = `http://127.0.0.1:${backend.port}`;
   const control = async (name, body = {}) => {
@@ -31,7 +31,7 @@ test('the embedded web UI signs in from a start-up link and "Connect PC" starts 
   let app;
   let log = '';
   try {
-    const { token } = await control('web.oneTimeToken', { email: 'desk@example.com' });
+    const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
     app = spawn(EXE, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
       env: { ...process.env, QUELLMOTH_API_URL: api },
       stdio: ['ignore', 'pipe', 'pipe'],
@@ -49,14 +49,22 @@ test('the embedded web UI signs in from a start-up link and "Connect PC" starts 
     assert.equal(JSON.parse(profile.clientContext).client, 'desktop');
     assert.equal((await control('bridge/info')).accepted, 0, '--no-daemon keeps the bridge stopped');
 
-    // "Connect PC" sits at the bottom of the sidebar, at the window's lower left corner.
-    const findWindow = () => {
-      try {
-        return xdotool('search', '--onlyvisible', '--name', '^Quellmoth').split('\n')[0];
-      } catch {
-        return null;
-      }
+    // The page opens the frontend socket with the same bearer token, is confirmed, and
+    // subscribes the board's project.
+    let tabs = [];
+    const tab = async () => {
+      tabs = (await control('frontend.tabs')).tabs;
+      return tabs.find((t) => t.open && t.confirmed && t.projects.length > 0);
     };
+    await waitFor(tab, 30_000, () => `a confirmed frontend socket with a project: ${JSON.stringify(tabs)}\n${log}`);
+    const socket = await tab();
+    assert.ok(socket.bearer, 'the socket authenticates with "&token="');
+    assert.equal(socket.platform, 'desktop');
+    const [projectId] = socket.projects;
+    const subscribe = (await calls()).find((c) => c.path === 'project.subscribe' && c.input?.projectId === projectId);
+    assert.equal(subscribe?.tabId, socket.tabId, 'the project is subscribed for the socket\'s tab');
+    assert.ok(!log.includes(socket.bearer), 'the socket URL, with its token, is never logged');
+
     await waitFor(findWindow, 20_000, () => 'the main window');
     const win = findWindow();
     const geo = Object.fromEntries(
@@ -64,7 +72,20 @@ test('the embedded web UI signs in from a start-up link and "Connect PC" starts 
         .split('\n')
         .map((l) => l.split('=')),
     );
-    await new Promise((r) => setTimeout(r, 1000));
+
+    // A status change pushed over the socket repaints the window, and so does changing it back:
+    // nothing else moves on a settled board, so any change of pixels is the page's answer.
+    const { todos } = await control('model.dump');
+    const todo = todos.find((t) => t.projectId === projectId && !['DONE', 'ARCHIVED', 'DELETED'].includes(t.status));
+    assert.ok(todo, 'the board has an open todo');
+    await settledPixels(win);
+    if (process.env.QUELLMOTH_SCREENSHOT) writeFileSync(process.env.QUELLMOTH_SCREENSHOT, execFileSync('import', ['-window', 'root', 'png:-']));
+    for (const status of ['DONE', todo.status]) {
+      const before = await settledPixels(win);
+      await control('model.setTodoStatus', { todoId: todo.id, status });
+      await waitFor(() => !windowPixels(win).equals(before), 20_000, () => `the window showing ${todo.content} as ${status}\n${log}`);
+    }
+    // "Connect PC" sits at the bottom of the sidebar, at the window's lower left corner.
     xdotool('mousemove', '--sync', String(Number(geo.X) + 32), String(Number(geo.Y) + Number(geo.HEIGHT) - 29));
     xdotool('click', '1');
 

@@ -1,0 +1,84 @@
+// From the stand-in pushing a todo's status change to the real application's window showing it
+// (WebKitGTK, signed in through a start-up link), the median of 200 changes. The page offers
+// no hook into its DOM, so the change is seen on the screen: bench/window_watch.py grabs the
+// window again and again until its pixels differ, so each figure includes the paint and is
+// coarse by one grab, whose median time, measured in the same run, is printed beside it.
+// Target: under 50 ms.
+//   tests/e2e/with-display node bench/realtime_status_app.mjs [build dir] [changes]
+import { spawn } from 'node:child_process';
+import readline from 'node:readline';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { startBackend } = await import(path.join(here, '../tests/backend/server.js'));
+const { SEED_USER } = await import(path.join(here, '../tests/backend/model/seed.js'));
+const { findWindow, settledPixels } = await import(path.join(here, '../tests/e2e/webui/desktop_window.mjs'));
+
+const exe = path.resolve(process.argv[2] || path.join(here, '../build'), 'bin/quellmoth');
+const changes = Number(process.argv[3] || 200);
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const now = () => performance.timeOrigin + performance.now();
+
+async function until(check, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const got = await check();
+    if (got) return got;
+    if (Date.now() > end) throw new Error(`no ${what} after ${ms} ms`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+const backend = await startBackend({ lifetime: 900 });
+const api = `http://127.0.0.1:${backend.port}`;
+const control = async (name, body = {}) => {
+  const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+  const out = await r.json();
+  if (!r.ok) throw new Error(`${name}: ${out.error}`);
+  return out;
+};
+let app;
+try {
+  const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
+  app = spawn(exe, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
+    env: { ...process.env, QUELLMOTH_API_URL: api },
+    stdio: 'ignore',
+  });
+  const tab = await until(
+    async () => (await control('frontend.tabs')).tabs.find((t) => t.open && t.confirmed && t.projects.length > 0),
+    60_000,
+    'subscribed frontend socket',
+  );
+  const win = await until(findWindow, 20_000, 'main window');
+  const { todos } = await control('model.dump');
+  const todo = todos.find((t) => t.projectId === tab.projects[0] && !['DONE', 'ARCHIVED', 'DELETED'].includes(t.status));
+
+  const watch = spawn('python3', [path.join(here, 'window_watch.py'), win], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = readline.createInterface({ input: watch.stdout })[Symbol.asyncIterator]();
+  const answer = async () => (await lines.next()).value.split(' ');
+
+  const captures = [];
+  const shown = [];
+  const statuses = ['DONE', todo.status];
+  for (let i = 0; i < changes; i++) {
+    await settledPixels(win);
+    watch.stdin.write('arm\n');
+    await answer();
+    const sent = now();
+    await control('model.setTodoStatus', { todoId: todo.id, status: statuses[i % 2] });
+    const [, seen, grab] = await answer();
+    shown.push(Number(seen) - sent);
+    captures.push(Number(grab));
+  }
+  watch.stdin.end();
+  const d = median(shown);
+  const c = median(captures);
+  console.log(`status change, stand-in push to window pixels (application): median ${d.toFixed(1)} ms over ${changes} (target < 50 ms)`);
+  console.log(`reference, one grab of the window: median ${c.toFixed(2)} ms (the figure's resolution)`);
+  console.log(`ratio: ${(d / c).toFixed(2)}`);
+} finally {
+  app?.kill('SIGTERM');
+  await backend.close();
+}
