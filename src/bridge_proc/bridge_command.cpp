@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/spawn_piped.h"
 #include "src/bridge_proc/bridge_secrets.h"
 
 extern char **environ;
@@ -63,22 +63,6 @@ std::variant<BridgeCommand, std::string> build_bridge_command(
 
 namespace {
 
-// Frees the spawn attributes and file actions on every path out of start_bridge_child.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnSetup(const SpawnSetup &) = delete;
-    SpawnSetup &operator=(const SpawnSetup &) = delete;
-};
-
 std::variant<std::pair<UniqueFd, UniqueFd>, int> make_pipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -97,23 +81,6 @@ std::variant<BridgeChild, std::string> start_bridge_child(const BridgeCommand &c
     if (auto *e = std::get_if<int>(&err_pipe)) return std::string(std::strerror(*e));
     auto &[out_read, out_write] = std::get<0>(out_pipe);
     auto &[err_read, err_write] = std::get<0>(err_pipe);
-
-    SpawnSetup setup;
-    int rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, out_write.get(), 1);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, err_write.get(), 2);
-    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attr, &all);
-    if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attr, &none);
-    if (rc == 0) rc = posix_spawnattr_setpgroup(&setup.attr, 0);
-    if (rc == 0) {
-        rc = posix_spawnattr_setflags(
-            &setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    }
-    if (rc != 0) return std::string(std::strerror(rc));
 
     std::vector<char *> argv;
     argv.reserve(command.argv.size() + 1);
@@ -135,8 +102,8 @@ std::variant<BridgeChild, std::string> start_bridge_child(const BridgeCommand &c
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    rc = ::posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attr, argv.data(),
-                       envp.data());
+    const int rc = spawn_piped(&pid, command.program.c_str(), argv.data(), envp.data(),
+                               out_write.get(), err_write.get());
     if (rc != 0) return std::string(std::strerror(rc));
 
     BridgeChild child;
