@@ -34,7 +34,9 @@ function onScreen(r: DOMRect): boolean {
 
 function clipped(el: HTMLElement, r: DOMRect): boolean {
   for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
-    if (getComputedStyle(a).overflow === 'visible') continue;
+    const overflow = getComputedStyle(a).overflow;
+    // An engine that computes no value for it has nothing that clips.
+    if (!overflow || overflow === 'visible') continue;
     if (!within(r, a.getBoundingClientRect())) return true;
   }
   return false;
