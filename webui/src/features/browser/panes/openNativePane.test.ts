@@ -76,7 +76,7 @@ describe('opening and placement', () => {
     const { openNativePane } = await client();
     const pane = await openNativePane(slot(), 'todo:scramjet-page:1', 'https://example.org/', () => undefined);
     expect(native.calls.map((c) => c.cmd)).toEqual(['browser_create']);
-    expect(native.calls[0].args).toEqual({ id: 'todo:scramjet-page:1', url: 'https://example.org/', bounds: { x: 10, y: 20, width: 300, height: 200 }, visible: false });
+    expect(native.calls[0]!.args).toEqual({ id: 'todo:scramjet-page:1', url: 'https://example.org/', bounds: { x: 10, y: 20, width: 300, height: 200 }, visible: false });
     expect(native.listeners('native-browser')).toBe(1);
 
     pane.setWanted(true);
