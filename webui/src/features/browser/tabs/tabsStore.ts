@@ -1,0 +1,227 @@
+// Every todo's browser: its tabs, shared by the user and the todo's agent. The entries are a
+// small global store the panel and the side panel render; beside them the module keeps, per
+// todo, who holds the browser, its CDP session and a start that waits for an idle moment.
+import { create } from 'zustand';
+import { createLogger } from '../../../lib/logger';
+import { BLANK } from '../address';
+import type { BrowserTab, CdpCallbacks, CdpModule, CdpSession } from './cdp';
+import { readSavedTabs, removeSavedTabs, writeSavedTabs } from './savedTabs';
+
+export type { BrowserTab } from './cdp';
+
+export const FIRST_TAB_ID = 'scramjet-page';
+const IDLE_START_TIMEOUT_MS = 5_000;
+
+export interface BrowserEntry {
+  requested: boolean;
+  initialUrl: string;
+  cdpToken: string | null;
+  tabs: BrowserTab[];
+  activeTabId: string;
+}
+
+const newEntry = (): BrowserEntry => ({ requested: false, initialUrl: BLANK, cdpToken: null, tabs: [], activeTabId: FIRST_TAB_ID });
+
+export const browserTabsStore = create<{ entries: Record<string, BrowserEntry> }>()(() => ({ entries: {} }));
+
+const log = createLogger('scramjet');
+
+interface Holder {
+  count: number;
+  session: CdpSession | null;
+  loading: boolean;
+  idle: (() => void) | null;
+}
+const holders = new Map<string, Holder>();
+const holder = (todoId: string): Holder => {
+  let h = holders.get(todoId);
+  if (!h) holders.set(todoId, (h = { count: 0, session: null, loading: false, idle: null }));
+  return h;
+};
+
+let tabCounter = 0;
+const freshTabId = () => `${FIRST_TAB_ID}-${++tabCounter}`;
+
+let loadCdp: () => Promise<CdpModule> = () => Promise.reject(new Error('no CDP server module'));
+export function setCdpLoader(load: () => Promise<CdpModule>): void {
+  loadCdp = load;
+}
+
+// Showing the browser view of a todo belongs to whoever draws its side panel.
+const showListeners = new Set<(todoId: string) => void>();
+export function onShowBrowser(fn: (todoId: string) => void): () => void {
+  showListeners.add(fn);
+  return () => showListeners.delete(fn);
+}
+const showBrowser = (todoId: string) => {
+  for (const fn of [...showListeners]) fn(todoId);
+};
+
+const get = (todoId: string): BrowserEntry | undefined => browserTabsStore.getState().entries[todoId];
+
+function put(todoId: string, change: Partial<BrowserEntry>): BrowserEntry {
+  const next = { ...(get(todoId) ?? newEntry()), ...change };
+  browserTabsStore.setState((s) => ({ entries: { ...s.entries, [todoId]: next } }));
+  return next;
+}
+
+function save(todoId: string, e: BrowserEntry): void {
+  writeSavedTabs(todoId, e.tabs, e.tabs.find((t) => t.id === e.activeTabId)?.url);
+}
+
+function callbacks(todoId: string): CdpCallbacks {
+  return {
+    onToken: (token) => setToken(todoId, token),
+    onTabUrl: (tabId, url, title) => setUrl(todoId, tabId, url, title),
+    wakeTab: (tabId) => {
+      request(todoId, BLANK);
+      activateTab(todoId, tabId);
+      showBrowser(todoId);
+    },
+    openTab: (url) => {
+      const id = openTab(todoId, url);
+      showBrowser(todoId);
+      return id;
+    },
+    closeTab: (tabId) => closeTab(todoId, tabId),
+    activateTab: (tabId) => activateTab(todoId, tabId),
+    tabs: () => get(todoId)?.tabs ?? [],
+    activeTabId: () => get(todoId)?.activeTabId ?? FIRST_TAB_ID,
+  };
+}
+
+function startSession(todoId: string): void {
+  const h = holder(todoId);
+  if (h.session || h.loading) return;
+  h.idle?.();
+  h.idle = null;
+  h.loading = true;
+  loadCdp().then(
+    (mod) => {
+      if (!h.loading || holders.get(todoId) !== h) return;
+      h.loading = false;
+      h.session = mod.startScramjetResource(todoId, callbacks(todoId));
+    },
+    () => {
+      h.loading = false;
+      log.warn('resource module failed to load');
+    },
+  );
+}
+
+function whenIdle(fn: () => void): () => void {
+  if (typeof window !== 'undefined' && typeof window.requestIdleCallback === 'function') {
+    const handle = window.requestIdleCallback(fn, { timeout: IDLE_START_TIMEOUT_MS });
+    return () => window.cancelIdleCallback(handle);
+  }
+  const timer = setTimeout(fn, 0);
+  return () => clearTimeout(timer);
+}
+
+export function acquire(todoId: string, { enroll = true }: { enroll?: boolean } = {}): void {
+  const h = holder(todoId);
+  h.count++;
+  if (!get(todoId)) put(todoId, {});
+  if (enroll && !h.session && !h.loading && !h.idle) {
+    h.idle = whenIdle(() => {
+      h.idle = null;
+      startSession(todoId);
+    });
+  }
+}
+
+export function release(todoId: string): void {
+  const h = holders.get(todoId);
+  if (h && --h.count > 0) return;
+  if (h) {
+    h.idle?.();
+    h.loading = false;
+    h.session?.close();
+    holders.delete(todoId);
+  }
+  browserTabsStore.setState((s) => {
+    const { [todoId]: _gone, ...rest } = s.entries;
+    return { entries: rest };
+  });
+}
+
+export const session = (todoId: string): CdpSession | null => holders.get(todoId)?.session ?? null;
+
+export function request(todoId: string, url: string): void {
+  startSession(todoId);
+  const e = get(todoId);
+  if (e?.requested) return;
+  const saved = readSavedTabs(todoId);
+  const initialUrl = saved?.tabs[saved.active]?.url ?? (url || BLANK);
+  let tabs: BrowserTab[];
+  if (e && e.tabs.length > 0) tabs = e.tabs;
+  else {
+    const from = saved?.tabs ?? [{ url: initialUrl }];
+    tabs = from.map((t, i) => ({ ...t, id: i === 0 ? FIRST_TAB_ID : freshTabId() }));
+  }
+  const active = tabs[Math.min(saved?.active ?? 0, tabs.length - 1)];
+  put(todoId, { requested: true, initialUrl, tabs, activeTabId: active.id });
+}
+
+export function setToken(todoId: string, token: string | null): void {
+  if (!session(todoId)) return;
+  if (get(todoId)?.cdpToken !== token) put(todoId, { cdpToken: token });
+}
+
+export function setUrl(todoId: string, tabId: string, url: string, title?: string): void {
+  const e = get(todoId);
+  const tab = e?.tabs.find((t) => t.id === tabId);
+  if (!e || !tab) return;
+  if (tab.url === url && (title === undefined || title === tab.title)) return;
+  const nextTitle = title !== undefined ? title : tab.url === url ? tab.title : undefined;
+  const next: BrowserTab = { id: tab.id, url };
+  if (nextTitle !== undefined) next.title = nextTitle;
+  save(todoId, put(todoId, { tabs: e.tabs.map((t) => (t.id === tabId ? next : t)) }));
+}
+
+export function openTab(todoId: string, url: string): string {
+  startSession(todoId);
+  const e = get(todoId) ?? newEntry();
+  const id = e.tabs.length > 0 ? freshTabId() : e.activeTabId;
+  save(todoId, put(todoId, { tabs: [...e.tabs, { id, url }], activeTabId: id, requested: true }));
+  session(todoId)?.targetCreated(id);
+  return id;
+}
+
+export function closeTab(todoId: string, tabId: string): void {
+  const e = get(todoId);
+  if (!e || !e.tabs.some((t) => t.id === tabId)) return;
+  const tabs = e.tabs.filter((t) => t.id !== tabId);
+  if (tabs.length === 0) {
+    put(todoId, { requested: false, tabs: [], activeTabId: FIRST_TAB_ID });
+    removeSavedTabs(todoId);
+  } else {
+    const activeTabId = e.activeTabId === tabId ? tabs[tabs.length - 1].id : e.activeTabId;
+    save(todoId, put(todoId, { tabs, activeTabId }));
+  }
+  session(todoId)?.targetDestroyed(tabId);
+}
+
+export function activateTab(todoId: string, tabId: string): void {
+  const e = get(todoId);
+  if (!e || e.activeTabId === tabId || !e.tabs.some((t) => t.id === tabId)) return;
+  save(todoId, put(todoId, { activeTabId: tabId }));
+  session(todoId)?.syncTabs();
+}
+
+// Opening the browser at an address (the side panel's open-browser operation).
+export function openAt(todoId: string, url: string): void {
+  request(todoId, url);
+  const e = get(todoId);
+  if (url !== BLANK && e) {
+    const active = e.tabs.find((t) => t.id === e.activeTabId);
+    if (active?.url !== url) {
+      const same = e.tabs.find((t) => t.url === url);
+      if (same) activateTab(todoId, same.id);
+      else openTab(todoId, url);
+    }
+  }
+  showBrowser(todoId);
+}
+
+export const getEntry = get;
