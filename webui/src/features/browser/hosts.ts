@@ -36,7 +36,7 @@ function ipv6Public(addr: string): boolean {
   if (addr === '::' || addr === '::1') return false;
   const mapped = /^::ffff:([0-9a-f]{1,4}):[0-9a-f]{1,4}$/.exec(addr);
   if (mapped) {
-    const hi = parseInt(mapped[1], 16);
+    const hi = parseInt(mapped[1] ?? '0', 16);
     return ipv4Public(hi >> 8, hi & 0xff);
   }
   const first = parseInt(addr.split(':')[0] || '0', 16);
@@ -53,7 +53,7 @@ export function isPublicHost(hostname: string): boolean {
   if (!host) return false;
   if (host.startsWith('[') || host.includes(':')) return ipv6Public(host.replace(/^\[|\]$/g, ''));
   const v4 = /^(\d{1,3})\.(\d{1,3})\.\d{1,3}\.\d{1,3}$/.exec(host);
-  if (v4) return ipv4Public(Number(v4[1]), Number(v4[2]));
+  if (v4) return ipv4Public(Number(v4[1] ?? 0), Number(v4[2] ?? 0));
   if (!host.includes('.')) return false;
   return !PRIVATE_SUFFIXES.some((s) => host === s || host.endsWith(`.${s}`));
 }

@@ -45,6 +45,8 @@ export interface NativeCommands {
   bridge_kill: { args: undefined; reply: null };
   'plugin:window|set_title': { args: { label: string; value: string }; reply: null };
   'plugin:app|version': { args: undefined; reply: string };
+  // Shows a file in its folder (the downloads' "Show in folder").
+  'plugin:opener|reveal_item_in_dir': { args: { paths: string[] }; reply: null };
 }
 export type NativeCommand = keyof NativeCommands;
 

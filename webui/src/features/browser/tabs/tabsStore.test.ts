@@ -114,9 +114,9 @@ describe('opening a todo browser', () => {
       ['https://one.example/', 'One'],
       ['https://two.example/', undefined],
     ]);
-    expect(entry().tabs[0].id).toBe('scramjet-page');
-    expect(entry().tabs[1].id).toMatch(/^scramjet-page-\d+$/);
-    expect(entry().activeTabId).toBe(entry().tabs[1].id);
+    expect(entry().tabs[0]?.id).toBe('scramjet-page');
+    expect(entry().tabs[1]?.id).toMatch(/^scramjet-page-\d+$/);
+    expect(entry().activeTabId).toBe(entry().tabs[1]?.id);
     expect(entry().initialUrl).toBe('https://two.example/');
   });
 
@@ -147,9 +147,9 @@ describe('tabs', () => {
     ['an inactive tab: the active one stays', 0, 1],
   ])('closing %s', (_what, close, activeAfter) => {
     store.request(todo, 'https://t0.example/');
-    const ids = ['scramjet-page', ...[1, 2, 3].map((i) => store.openTab(todo, `https://t${i}.example/`))];
-    store.activateTab(todo, ids[1]);
-    store.closeTab(todo, ids[close]);
+    const ids: string[] = ['scramjet-page', ...[1, 2, 3].map((i) => store.openTab(todo, `https://t${i}.example/`))];
+    store.activateTab(todo, ids[1]!);
+    store.closeTab(todo, ids[close]!);
     expect(entry().tabs.map((t) => t.id)).toEqual(ids.filter((_, i) => i !== close));
     expect(entry().activeTabId).toBe(ids[activeAfter]);
     expect(readSavedTabs(todo)?.tabs).toHaveLength(3);
@@ -197,9 +197,9 @@ describe('the CDP session', () => {
     expect(sessions).toHaveLength(1);
     expect(store.session(todo)).toBe(sessions[0]);
     store.release(todo);
-    expect(sessions[0].calls).toEqual([]);
+    expect(sessions[0]!.calls).toEqual([]);
     store.release(todo);
-    expect(sessions[0].calls).toEqual(['close']);
+    expect(sessions[0]!.calls).toEqual(['close']);
     expect(store.session(todo)).toBeNull();
     expect(store.getEntry(todo)).toBeUndefined();
   });
@@ -228,7 +228,7 @@ describe('the CDP session', () => {
     store.acquire(todo);
     store.request(todo, 'https://a.example/');
     await flush();
-    const s = sessions[0];
+    const s = sessions[0]!;
     const shown: string[] = [];
     const stop = store.onShowBrowser((id) => shown.push(id));
     try {

@@ -4,6 +4,7 @@
 import { create } from 'zustand';
 import { createLogger } from '../../../lib/logger';
 import { BLANK } from '../address';
+import type { BrowserFrame } from '../panes';
 import type { BrowserTab, CdpCallbacks, CdpModule, CdpSession } from './cdp';
 import { readSavedTabs, removeSavedTabs, writeSavedTabs } from './savedTabs';
 
@@ -31,11 +32,13 @@ interface Holder {
   session: CdpSession | null;
   loading: boolean;
   idle: (() => void) | null;
+  // The panes' frames by tab: a session that starts after a pane opened still gets them.
+  frames: Map<string, BrowserFrame>;
 }
 const holders = new Map<string, Holder>();
 const holder = (todoId: string): Holder => {
   let h = holders.get(todoId);
-  if (!h) holders.set(todoId, (h = { count: 0, session: null, loading: false, idle: null }));
+  if (!h) holders.set(todoId, (h = { count: 0, session: null, loading: false, idle: null, frames: new Map() }));
   return h;
 };
 
@@ -100,7 +103,9 @@ function startSession(todoId: string): void {
     (mod) => {
       if (!h.loading || holders.get(todoId) !== h) return;
       h.loading = false;
-      h.session = mod.startScramjetResource(todoId, callbacks(todoId));
+      const started = mod.startScramjetResource(todoId, callbacks(todoId));
+      h.session = started;
+      for (const [tabId, frame] of h.frames) started.setFrame(tabId, frame);
     },
     () => {
       h.loading = false;
@@ -160,7 +165,7 @@ export function request(todoId: string, url: string): void {
     tabs = from.map((t, i) => ({ ...t, id: i === 0 ? FIRST_TAB_ID : freshTabId() }));
   }
   const active = tabs[Math.min(saved?.active ?? 0, tabs.length - 1)];
-  put(todoId, { requested: true, initialUrl, tabs, activeTabId: active.id });
+  put(todoId, { requested: true, initialUrl, tabs, activeTabId: active?.id ?? FIRST_TAB_ID });
 }
 
 export function setToken(todoId: string, token: string | null): void {
@@ -196,7 +201,7 @@ export function closeTab(todoId: string, tabId: string): void {
     put(todoId, { requested: false, tabs: [], activeTabId: FIRST_TAB_ID });
     removeSavedTabs(todoId);
   } else {
-    const activeTabId = e.activeTabId === tabId ? tabs[tabs.length - 1].id : e.activeTabId;
+    const activeTabId = e.activeTabId === tabId ? (tabs[tabs.length - 1]?.id ?? FIRST_TAB_ID) : e.activeTabId;
     save(todoId, put(todoId, { tabs, activeTabId }));
   }
   session(todoId)?.targetDestroyed(tabId);
@@ -225,3 +230,45 @@ export function openAt(todoId: string, url: string): void {
 }
 
 export const getEntry = get;
+
+// What the panel does with a tab goes through the CDP session, so the agent hears of it; while
+// there is none (its module failed to load) the pane is driven directly and the store updated.
+export function setFrame(todoId: string, tabId: string, frame: BrowserFrame | null): void {
+  const h = holder(todoId);
+  if (frame) h.frames.set(tabId, frame);
+  else h.frames.delete(tabId);
+  h.session?.setFrame(tabId, frame);
+}
+
+export function navigateTab(todoId: string, tabId: string, url: string): void {
+  const s = session(todoId);
+  if (s) return s.navigate(tabId, url);
+  setUrl(todoId, tabId, url);
+  holders.get(todoId)?.frames.get(tabId)?.go(url);
+}
+
+export function stepTab(todoId: string, tabId: string, delta: -1 | 1): void {
+  const s = session(todoId);
+  if (s) return s.history(tabId, delta);
+  const frame = holders.get(todoId)?.frames.get(tabId);
+  if (delta < 0) frame?.back();
+  else frame?.forward();
+}
+
+export function reloadTab(todoId: string, tabId: string): void {
+  const s = session(todoId);
+  if (s) return s.reload(tabId);
+  holders.get(todoId)?.frames.get(tabId)?.reload();
+}
+
+export function tabLoaded(todoId: string, tabId: string, url: string, title?: string): void {
+  const s = session(todoId);
+  if (s) s.loaded(tabId, url, title);
+  else setUrl(todoId, tabId, url, title);
+}
+
+export function tabAnnounced(todoId: string, tabId: string, url: string, title?: string): void {
+  const s = session(todoId);
+  if (s) s.announce(tabId, url, title);
+  else setUrl(todoId, tabId, url, title);
+}
