@@ -80,7 +80,9 @@ void cmd_navigate(const nlohmann::json &args, ReplyFn reply) {
     uint64_t nav = 0;
     if (!(r.text("id", &id) && r.text("url", &url) && r.u64("nav", &nav)))
         return reply_error(reply, r.error());
-    if (!is_http_url(url))
+    // The empty page is the one other address a tab may be sent to: a blank tab or an emptied
+    // address bar lands there.
+    if (!is_http_url(url) && url != kBlankPage)
         return reply_error(reply, "refusing to load " + debug_quote(url) + ": only http(s) pages");
     run_on_main([=] { return navigate_browser(id, url, nav); }, null_or_error(std::move(reply)));
 }

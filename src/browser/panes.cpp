@@ -75,7 +75,7 @@ PaneHandlers make_handlers(const std::string &id, const std::shared_ptr<uint64_t
 Failure create_browser(void *calling_view, const std::string &id, const std::string &url,
                        const Bounds &bounds, bool visible) {
     if (browser_exists(id)) return std::nullopt;
-    const std::string first = is_http_url(url) ? url : "about:blank";
+    const std::string first = is_http_url(url) ? url : kBlankPage;
     std::optional<std::filesystem::path> data = host().app_data_dir();
     if (!data) return Failure("unknown path");
 

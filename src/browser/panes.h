@@ -9,6 +9,9 @@
 
 namespace quellmoth::browser {
 
+// The page a pane shows when it has no address of the web to show.
+inline constexpr const char *kBlankPage = "about:blank";
+
 Failure create_browser(void *calling_view, const std::string &id, const std::string &url,
                        const Bounds &bounds, bool visible);
 Failure browser_destroy_task(const std::string &id);

@@ -7,6 +7,7 @@ export function setLoggingEnabled(on: boolean): void {
 }
 
 export interface Logger {
+  debug(...args: unknown[]): void;
   info(...args: unknown[]): void;
   warn(...args: unknown[]): void;
   error(...args: unknown[]): void;
@@ -15,6 +16,9 @@ export interface Logger {
 export function createLogger(module: string): Logger {
   const prefix = `[${module}]`;
   return {
+    debug: (...args) => {
+      if (enabled) console.debug(prefix, ...args);
+    },
     info: (...args) => {
       if (enabled) console.info(prefix, ...args);
     },

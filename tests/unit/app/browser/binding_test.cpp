@@ -34,7 +34,8 @@ TEST(Binding, RoutesBrowserCommandsThroughTheApp) {
     EXPECT_FALSE(invoke("get_env_var", {{"name", "HOME"}}, false));
     EXPECT_FALSE(invoke("Browser_Reload", {{"id", "x"}}, false));
     ASSERT_TRUE(invoke("browser_reload", {{"id", "t7:tab2:3"}}));
-    ASSERT_TRUE(invoke("browser_navigate", {{"id", "x"}, {"url", "about:blank"}, {"nav", 1}}));
+    ASSERT_TRUE(
+        invoke("browser_navigate", {{"id", "x"}, {"url", "file:///etc/hosts"}, {"nav", 1}}));
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
@@ -51,7 +52,7 @@ TEST(Binding, RoutesBrowserCommandsThroughTheApp) {
     }
     std::sort(errors.begin(), errors.end());
     EXPECT_EQ(errors[0], "no native browser t7:tab2:3");
-    EXPECT_EQ(errors[1], "refusing to load \"about:blank\": only http(s) pages");
+    EXPECT_EQ(errors[1], "refusing to load \"file:///etc/hosts\": only http(s) pages");
 }
 
 }  // namespace

@@ -286,11 +286,20 @@ TEST_F(Panes, NavigationNumbersAndLoads) {
     PaneHandlers &h = pane("a").handlers;
     h.page_load(LoadPhase::started, "https://start/");
     h.page_load(LoadPhase::finished, "https://start/");
-    command("browser_navigate", {{"id", "a"}, {"url", "about:blank"}, {"nav", 1}}, 1);
+    command("browser_navigate", {{"id", "a"}, {"url", "about:blank#x"}, {"nav", 1}}, 1);
     command("browser_navigate", {{"id", "nope"}, {"url", "ftp://\"x\\"}, {"nav", 1}}, 2);
+    command("browser_navigate", {{"id", "a"}, {"url", "ABOUT:BLANK"}, {"nav", 1}}, 8);
     EXPECT_TRUE(host.queue.empty());
-    EXPECT_EQ(error_of(replies.one(1)), "refusing to load \"about:blank\": only http(s) pages");
+    EXPECT_EQ(error_of(replies.one(1)), "refusing to load \"about:blank#x\": only http(s) pages");
     EXPECT_EQ(error_of(replies.one(2)), "refusing to load \"ftp://\\\"x\\\\\": only http(s) pages");
+    EXPECT_EQ(error_of(replies.one(8)), "refusing to load \"ABOUT:BLANK\": only http(s) pages");
+    // Exactly the empty page is let through, under its navigation number.
+    command("browser_navigate", {{"id", "a"}, {"url", "about:blank"}, {"nav", 5}}, 9);
+    host.run_all();
+    EXPECT_TRUE(replies.one(9).ok);
+    EXPECT_EQ(pane("a").layer.log.back(), "a navigate about:blank");
+    h.page_load(LoadPhase::started, "about:blank");
+    h.page_load(LoadPhase::finished, "about:blank");
 
     command("browser_navigate", {{"id", "a"}, {"url", "https://six/"}, {"nav", 6}}, 3);
     host.run_all();
@@ -312,6 +321,8 @@ TEST_F(Panes, NavigationNumbersAndLoads) {
               (std::vector<std::string>{
                   R"({"done":false,"id":"a","kind":"load","nav":0,"url":"https://start/"})",
                   R"({"done":true,"id":"a","kind":"load","nav":0,"url":"https://start/"})",
+                  R"({"done":false,"id":"a","kind":"load","nav":5,"url":"about:blank"})",
+                  R"({"done":true,"id":"a","kind":"load","nav":5,"url":"about:blank"})",
                   R"({"done":false,"id":"a","kind":"load","nav":6,"url":"https://six/"})",
                   R"({"done":true,"id":"a","kind":"load","nav":6,"url":"https://six/"})",
                   R"({"done":false,"id":"a","kind":"load","nav":8,"url":"https://eight/"})",

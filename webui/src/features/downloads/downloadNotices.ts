@@ -2,13 +2,7 @@
 // file in its folder, a failed one names the address.
 import { invoke } from '../../lib/desktop/ipc';
 import { showAction, showError } from '../../components/ui/toast';
-
-export interface PaneDownload {
-  kind: 'download';
-  state: 'done' | 'failed';
-  url: string;
-  path: string | null;
-}
+import { addDownloadListener, type DownloadEvent } from '../browser';
 
 export const fileNameOf = (path: string): string => path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 
@@ -16,7 +10,7 @@ export const revealInFolder = (path: string): Promise<unknown> => invoke('plugin
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-export function showDownloadNotice(d: PaneDownload, reveal: (path: string) => Promise<unknown> = revealInFolder): void {
+export function showDownloadNotice(d: DownloadEvent, reveal: (path: string) => Promise<unknown> = revealInFolder): void {
   if (d.state === 'done' && d.path) {
     const path = d.path;
     showAction('Download complete', fileNameOf(path), 'Show in folder', () => {
@@ -25,4 +19,9 @@ export function showDownloadNotice(d: PaneDownload, reveal: (path: string) => Pr
   } else if (d.state === 'failed') {
     showError('Download failed', d.url);
   }
+}
+
+// For as long as the desktop services run: every pane's downloads, whichever todo it belongs to.
+export function watchPaneDownloads(): () => void {
+  return addDownloadListener((d) => showDownloadNotice(d));
 }

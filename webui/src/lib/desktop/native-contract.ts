@@ -45,6 +45,17 @@ export interface NativeCommands {
   bridge_kill: { args: undefined; reply: null };
   'plugin:window|set_title': { args: { label: string; value: string }; reply: null };
   'plugin:app|version': { args: undefined; reply: string };
+  // The native browser panes: child web views over the main window (features/browser).
+  browser_create: { args: { id: string; url: string; bounds: PaneBounds; visible: boolean }; reply: null };
+  browser_place: { args: { id: string; bounds: PaneBounds; visible: boolean }; reply: null };
+  browser_navigate: { args: { id: string; url: string; nav: number }; reply: null };
+  browser_history: { args: { id: string; delta: number }; reply: null };
+  browser_reload: { args: { id: string }; reply: null };
+  browser_destroy: { args: { id: string }; reply: null };
+  // The reply is the page's whole answer as JSON text: {ok, v} or {ok: false, e}.
+  browser_eval: { args: { id: string; expr: string; prelude?: string }; reply: string };
+  // Base64 of the PNG (or JPEG) image.
+  browser_snapshot: { args: { id: string; format?: unknown; quality?: unknown }; reply: string };
   // Shows a file in its folder (the downloads' "Show in folder").
   'plugin:opener|reveal_item_in_dir': { args: { paths: string[] }; reply: null };
 }
@@ -55,7 +66,25 @@ export interface NativeEvents {
   'bridge-output': { generation: number; line: string };
   'bridge-exit': { generation: number; code: number | null };
   'deep-link://new-url': string[];
+  'native-browser': NativeBrowserPayload;
 }
+
+// A pane's rectangle in the main window's viewport, in CSS pixels.
+export interface PaneBounds {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+// What the native browser reports: a pane's loads, address and title changes and new-window
+// requests (each with the pane's id), and the end of any pane's download (without one).
+export type NativeBrowserPayload =
+  | { id: string; kind: 'load'; url: string; done: boolean; nav: number }
+  | { id: string; kind: 'url'; url: string }
+  | { id: string; kind: 'title'; title: string; url: string }
+  | { id: string; kind: 'newTab'; url: string }
+  | { kind: 'download'; state: 'done' | 'failed'; url: string; path: string | null };
 export type NativeEventName = keyof NativeEvents;
 
 export interface NativeIpc {

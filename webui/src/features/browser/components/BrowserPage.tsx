@@ -1,7 +1,7 @@
 // The todo browser on a page of its own, for a fixed pseudo todo: its tabs above the panel.
 import { useEffect } from 'react';
 import { BLANK } from '../address';
-import type { OpenPane } from '../panes';
+import type { OpenPane } from './openPane';
 import { acquire, release, request } from '../tabs/tabsStore';
 import { BrowserPanel } from './BrowserPanel';
 import { TabEntries } from './TabEntries';

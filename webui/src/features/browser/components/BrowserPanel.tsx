@@ -5,7 +5,7 @@ import '../browser.css';
 import { isDesktop } from '../../../lib/desktop/setting';
 import { platformApi } from '../../../lib/desktop/platformApi';
 import { addressToOpen, BLANK, isHttpAddress, isLocalAddress } from '../address';
-import type { OpenPane } from '../panes';
+import type { OpenPane } from './openPane';
 import type { TunnelDeps } from '../publicUrl';
 import { browserTabsStore, navigateTab, reloadTab, stepTab } from '../tabs/tabsStore';
 import { BackIcon, ExternalIcon, ForwardIcon, ReloadIcon } from './icons';

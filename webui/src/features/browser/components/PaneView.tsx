@@ -1,11 +1,11 @@
 // One tab's native pane: a placeholder that fills the panel, over which the native side draws the
 // tab's page while the tab is active.
 import { useEffect, useRef } from 'react';
-import type { OpenPane, PaneEvent, PaneHandle } from '../panes';
+import type { NativePane, PaneEvent } from '../panes/types';
+import { nextPaneId } from '../panes/paneId';
+import type { OpenPane } from './openPane';
 import { BLANK } from '../address';
 import { browserTabsStore, openTab, setFrame, tabAnnounced, tabLoaded } from '../tabs/tabsStore';
-
-let paneCounter = 0;
 
 export interface PaneViewProps {
   todoId: string;
@@ -18,7 +18,7 @@ export interface PaneViewProps {
 
 export function PaneView({ todoId, tabId, url, active, openPane, onStatus }: PaneViewProps) {
   const placeholder = useRef<HTMLDivElement>(null);
-  const pane = useRef<PaneHandle | null>(null);
+  const pane = useRef<NativePane | null>(null);
   const activeRef = useRef(active);
   activeRef.current = active;
   // The pane opens at the address the tab had when its view mounted; later addresses reach it as
@@ -45,7 +45,7 @@ export function PaneView({ todoId, tabId, url, active, openPane, onStatus }: Pan
         openTab(todoId, e.url);
       }
     };
-    openPane(el, `${todoId}:${tabId}:${++paneCounter}`, startUrl.current, onEvent).then(
+    openPane(el, nextPaneId(todoId, tabId), startUrl.current, onEvent).then(
       (handle) => {
         if (gone) return handle.dispose();
         pane.current = handle;

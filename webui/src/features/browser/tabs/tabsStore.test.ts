@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLoggingEnabled } from '../../../lib/logger';
-import type { CdpCallbacks, CdpSession } from './cdp';
+import type { ResourceCallbacks, ResourceSession } from '../cdp/session';
 import { readSavedTabs, savedTabsKey, writeSavedTabs } from './savedTabs';
 import * as store from './tabsStore';
 
@@ -8,15 +8,14 @@ const TODO = 'todo-1';
 let n = 0;
 let todo = TODO;
 
-interface FakeSession extends CdpSession {
+interface FakeSession extends ResourceSession {
   calls: string[];
-  callbacks: CdpCallbacks;
+  callbacks: ResourceCallbacks;
 }
 let sessions: FakeSession[] = [];
 
 function fakeLoader() {
-  store.setCdpLoader(async () => ({
-    startScramjetResource(_todoId, callbacks) {
+  store.setCdpLoader(async () => (_todoId, callbacks) => {
       const calls: string[] = [];
       const rec = (name: string) => (...args: unknown[]) => void calls.push([name, ...args].join(' '));
       const s: FakeSession = {
@@ -35,8 +34,7 @@ function fakeLoader() {
       };
       sessions.push(s);
       return s;
-    },
-  }));
+  });
 }
 const flush = () => new Promise((r) => setTimeout(r, 0));
 const entry = () => store.getEntry(todo)!;
@@ -232,7 +230,7 @@ describe('the CDP session', () => {
     const shown: string[] = [];
     const stop = store.onShowBrowser((id) => shown.push(id));
     try {
-      const b = s.callbacks.openTab('https://b.example/');
+      const b = s.callbacks.openTab('https://b.example/') as string;
       expect(s.callbacks.activeTabId()).toBe(b);
       s.callbacks.activateTab('scramjet-page');
       s.callbacks.closeTab(b);

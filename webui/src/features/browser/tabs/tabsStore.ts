@@ -4,11 +4,13 @@
 import { create } from 'zustand';
 import { createLogger } from '../../../lib/logger';
 import { BLANK } from '../address';
-import type { BrowserFrame } from '../panes';
-import type { BrowserTab, CdpCallbacks, CdpModule, CdpSession } from './cdp';
+import type { BrowserFrame } from '../panes/types';
+import type { ResourceCallbacks, ResourceSession } from '../cdp/session';
+import type { ResourceTab } from '../cdp/targets';
 import { readSavedTabs, removeSavedTabs, writeSavedTabs } from './savedTabs';
 
-export type { BrowserTab } from './cdp';
+export type BrowserTab = ResourceTab;
+type StartSession = (todoId: string, callbacks: ResourceCallbacks) => ResourceSession;
 
 export const FIRST_TAB_ID = 'scramjet-page';
 const IDLE_START_TIMEOUT_MS = 5_000;
@@ -29,7 +31,7 @@ const log = createLogger('scramjet');
 
 interface Holder {
   count: number;
-  session: CdpSession | null;
+  session: ResourceSession | null;
   loading: boolean;
   idle: (() => void) | null;
   // The panes' frames by tab: a session that starts after a pane opened still gets them.
@@ -45,8 +47,9 @@ const holder = (todoId: string): Holder => {
 let tabCounter = 0;
 const freshTabId = () => `${FIRST_TAB_ID}-${++tabCounter}`;
 
-let loadCdp: () => Promise<CdpModule> = () => Promise.reject(new Error('no CDP server module'));
-export function setCdpLoader(load: () => Promise<CdpModule>): void {
+// The CDP server's module stays out of the start chunk until a todo's browser needs it.
+let loadCdp: () => Promise<StartSession> = () => import('../cdp/session').then((m) => m.startScramjetResource);
+export function setCdpLoader(load: () => Promise<StartSession>): void {
   loadCdp = load;
 }
 
@@ -72,7 +75,7 @@ function save(todoId: string, e: BrowserEntry): void {
   writeSavedTabs(todoId, e.tabs, e.tabs.find((t) => t.id === e.activeTabId)?.url);
 }
 
-function callbacks(todoId: string): CdpCallbacks {
+function callbacks(todoId: string): ResourceCallbacks {
   return {
     onToken: (token) => setToken(todoId, token),
     onTabUrl: (tabId, url, title) => setUrl(todoId, tabId, url, title),
@@ -100,10 +103,10 @@ function startSession(todoId: string): void {
   h.idle = null;
   h.loading = true;
   loadCdp().then(
-    (mod) => {
+    (start) => {
       if (!h.loading || holders.get(todoId) !== h) return;
       h.loading = false;
-      const started = mod.startScramjetResource(todoId, callbacks(todoId));
+      const started = start(todoId, callbacks(todoId));
       h.session = started;
       for (const [tabId, frame] of h.frames) started.setFrame(tabId, frame);
     },
@@ -150,7 +153,7 @@ export function release(todoId: string): void {
   });
 }
 
-export const session = (todoId: string): CdpSession | null => holders.get(todoId)?.session ?? null;
+export const session = (todoId: string): ResourceSession | null => holders.get(todoId)?.session ?? null;
 
 export function request(todoId: string, url: string): void {
   startSession(todoId);

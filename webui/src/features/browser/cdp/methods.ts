@@ -1,0 +1,129 @@
+// One CDP request of the agent, answered as a small browser would: target methods from the tabs,
+// page-level methods through the tab's frame, DOM, accessibility, runtime and input by the
+// in-page engine. A method nobody knows answers an empty result: clients send such methods while
+// attaching and must not fail on them.
+import { createLogger } from '../../../lib/logger';
+import type { ResourceServer } from './session';
+import { ACKNOWLEDGED, fallbackLayoutMetrics, IN_PAGE, refused, unsupported } from './tables';
+import { BLANK, BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl } from './targets';
+
+const log = createLogger('scramjet');
+type Params = Record<string, unknown>;
+
+async function targetMethod(s: ResourceServer, method: string, p: Params, sessionId: unknown): Promise<unknown> {
+  switch (method) {
+    case 'Target.setAutoAttach':
+      s.autoAttach = Boolean(p.autoAttach);
+      if (s.autoAttach) for (const id of s.targetIds()) s.attach(id);
+      return {};
+    case 'Target.setDiscoverTargets':
+      if (p.discover === true) for (const id of s.targetIds()) s.emit('Target.targetCreated', { targetInfo: s.targetInfo(id) });
+      return {};
+    case 'Target.getTargets':
+      return { targetInfos: s.targetIds().map((id) => s.targetInfo(id)) };
+    case 'Target.getTargetInfo': {
+      const id = s.targetOf(p, sessionId);
+      return { targetInfo: id ? s.targetInfo(id) : BROWSER_TARGET };
+    }
+    case 'Target.createTarget':
+      return { targetId: await s.callbacks.openTab(normalizeNavigateUrl(p.url)) };
+    case 'Target.attachToTarget':
+      return { sessionId: s.attach(String(p.targetId)) };
+    case 'Target.getBrowserContexts':
+      return { browserContextIds: [] };
+    case 'Target.activateTarget': {
+      const id = String(p.targetId);
+      s.callbacks.activateTab(id);
+      if (!s.frameOf(id)) s.waitFrame(id).catch(() => undefined);
+      return {};
+    }
+    case 'Target.closeTarget':
+      s.callbacks.closeTab(String(p.targetId));
+      return { success: true };
+    case 'Target.detachFromTarget':
+      return {};
+    default:
+      throw unsupported(method);
+  }
+}
+
+// A size of 0 is no override in the protocol: that side follows the panel again.
+function overrideSize(el: HTMLElement, p: Params): void {
+  const side = (v: unknown) => (typeof v === 'number' && v > 0 ? `${v}px` : '');
+  el.style.width = side(p.width);
+  el.style.height = side(p.height);
+}
+
+async function pageMethod(s: ResourceServer, method: string, tab: string, p: Params): Promise<unknown> {
+  switch (method) {
+    case 'Page.getFrameTree':
+      return { frameTree: { frame: s.frameDescription(tab, s.tab(tab)?.url || BLANK), childFrames: [] } };
+    case 'Page.navigate': {
+      const url = normalizeNavigateUrl(p.url);
+      const frame = await s.waitFrame(tab);
+      const state = s.stateOf(tab);
+      state.sequence += 1;
+      const loaderId = loaderIdOf(tab, state.sequence);
+      state.pending = loaderId;
+      try {
+        await frame.navigate(url);
+      } catch (e) {
+        if (state.pending === loaderId) state.pending = null;
+        throw e;
+      }
+      return { frameId: tab, loaderId };
+    }
+    case 'Page.reload':
+      (await s.waitFrame(tab)).reload();
+      return {};
+    case 'Page.stopLoading':
+      return {};
+    case 'Page.navigateToHistoryEntry': {
+      const frame = await s.waitFrame(tab);
+      const entry = Number(p.entryId);
+      if (entry < 0) frame.back();
+      else if (entry > 0) frame.forward();
+      return {};
+    }
+    case 'Page.getLayoutMetrics': {
+      const frame = s.frameOf(tab);
+      if (!frame) return fallbackLayoutMetrics();
+      try {
+        return await frame.rpc(method, p);
+      } catch (e) {
+        if (String((e as Error)?.message ?? e).includes('not handled')) return fallbackLayoutMetrics();
+        throw e;
+      }
+    }
+    case 'Page.captureScreenshot': {
+      const answer = (await (await s.waitFrame(tab)).rpc(method, p)) as { data?: unknown };
+      return { data: answer?.data };
+    }
+    case 'Emulation.setDeviceMetricsOverride':
+      overrideSize((await s.waitFrame(tab)).element, p);
+      return {};
+    case 'Emulation.clearDeviceMetricsOverride': {
+      const frame = s.frameOf(tab);
+      if (frame) overrideSize(frame.element, {});
+      return {};
+    }
+    default:
+      return undefined;
+  }
+}
+
+export async function handleMethod(s: ResourceServer, method: string, params: Params): Promise<unknown> {
+  const { sessionId, tabId: _tabId, ...p } = params;
+  const target = method.startsWith('Target.') ? '' : s.targetOf(p, sessionId);
+  if (method === 'Browser.getVersion') {
+    return { protocolVersion: '1.3', product: 'Scramjet/1.0', revision: '0', userAgent: navigator.userAgent, jsVersion: '0' };
+  }
+  if (method.startsWith('Target.')) return targetMethod(s, method, p, sessionId);
+  if (ACKNOWLEDGED.has(method)) return {};
+  if (refused(method)) throw unsupported(method);
+  const answered = await pageMethod(s, method, target, p);
+  if (answered !== undefined) return answered;
+  if (IN_PAGE.has(method)) return (await s.waitFrame(target)).rpc(method, p);
+  log.debug(`${method} is not served; answering {}`);
+  return {};
+}
