@@ -116,9 +116,13 @@ export const templateRoute = createRoute({
   component: lazyRouteComponent(() => import('./LinkScreens'), 'TemplateLinkScreen'),
 });
 
-// Outside the application's providers. Their content comes with the todo browser and with the
-// loading indicators; until then they draw nothing.
-export const browserRoute = createRoute({ getParentRoute: () => rootRoute, path: '/browser' });
+// Outside the application's providers. The loading indicators' gallery draws nothing until it
+// comes.
+export const browserRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: '/browser',
+  component: lazyRouteComponent(() => import('./BrowserRoute'), 'BrowserRoute'),
+});
 export const thinkingOrbsRoute = createRoute({ getParentRoute: () => rootRoute, path: '/thinking-orbs' });
 
 export const routeTree = rootRoute.addChildren([

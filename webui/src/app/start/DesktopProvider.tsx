@@ -1,9 +1,10 @@
 // Desktop services that start with the signed-in application: the bridge child, unless the
-// process was started with "--no-daemon".
+// process was started with "--no-daemon"; notices for the native panes' downloads.
 import { useEffect, type ReactNode } from 'react';
 import { createLogger } from '../../lib/logger';
 import { platformApi } from '../../lib/desktop/platformApi';
 import { startBridge } from '../../features/bridge';
+import { watchPaneDownloads } from '../../features/downloads';
 
 const log = createLogger('desktop');
 let started = false;
@@ -25,5 +26,6 @@ export function DesktopProvider({ children }: { children?: ReactNode }) {
       }
     })();
   }, []);
+  useEffect(() => watchPaneDownloads(), []);
   return <>{children}</>;
 }

@@ -56,6 +56,8 @@ export interface NativeCommands {
   browser_eval: { args: { id: string; expr: string; prelude?: string }; reply: string };
   // Base64 of the PNG (or JPEG) image.
   browser_snapshot: { args: { id: string; format?: unknown; quality?: unknown }; reply: string };
+  // Shows a file in its folder (the downloads' "Show in folder").
+  'plugin:opener|reveal_item_in_dir': { args: { paths: string[] }; reply: null };
 }
 export type NativeCommand = keyof NativeCommands;
 
