@@ -2,9 +2,10 @@
 // channel the system uses. Each channel lives in channels/<name>.js and exports
 // `attach(ctx)`; this file only owns the listeners, the test controls and the lifetime.
 //
-//   node server.js [--port N] [--rpc-port N] [--lifetime SECONDS] [--seed FILE]
+//   node server.js [--port N] [--rpc-port N] [--pages-port N] [--lifetime SECONDS] [--seed FILE]
 //
-// Prints one line "READY {json}" on stdout once listening: {"port":N,"rpcPort":M,...}.
+// Prints one line "READY {json}" on stdout once listening: {"port":N,"rpcPort":M,"pagesPort":P,...}
+// (P serves the agent browser's fixture pages, channels/web-resource.js).
 // Test controls: POST /__control/<name> with a JSON body; GET /__control/state dumps state.
 import http from 'node:http';
 import net from 'node:net';
@@ -21,6 +22,7 @@ function parseArgs(argv) {
     const next = () => argv[++i];
     if (a === '--port') opts.port = Number(next());
     else if (a === '--rpc-port') opts.rpcPort = Number(next());
+    else if (a === '--pages-port') opts.pagesPort = Number(next());
     else if (a === '--lifetime') opts.lifetime = Number(next());
     else if (a === '--seed') opts.seed = next();
     else if (a === '--host') opts.host = next();
@@ -35,6 +37,7 @@ export async function startBackend(opts = {}) {
   const routes = [];
   const upgrades = [];
   const rpcHandlers = [];
+  const closers = [];
   const state = { seed: opts.seed ? JSON.parse(fs.readFileSync(opts.seed, 'utf8')) : {} };
   const log = (...args) => {
     if (process.env.STANDIN_VERBOSE) console.error('[standin]', ...args);
@@ -84,6 +87,8 @@ export async function startBackend(opts = {}) {
     route: (fn) => routes.push(fn),
     upgrade: (fn) => upgrades.push(fn),
     rpc: (fn) => rpcHandlers.push(fn),
+    // Listeners of a channel's own (a second port) end with the stand-in.
+    onClose: (fn) => closers.push(fn),
     sendJson,
     readBody,
   };
@@ -119,6 +124,7 @@ export async function startBackend(opts = {}) {
     await Promise.all([
       new Promise((r) => httpServer.close(r)),
       new Promise((r) => rpcServer.close(r)),
+      ...closers.map((fn) => fn()),
     ]);
   }
   return { ...info, state, close, ctx };

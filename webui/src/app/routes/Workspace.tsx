@@ -19,6 +19,8 @@ import { ClaimDialog, useClaimStore } from '../../features/claim';
 import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
+import { TodoBrowser } from '../../features/browser';
+import { isDesktop } from '../../lib/desktop/setting';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 
@@ -29,6 +31,7 @@ const TODO_PATH = /^\/t\/[^/]+\/?$/;
 function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
+  if (ws.activeTodoId && ws.activePage === null && isDesktop()) return <TodoBrowser todoId={ws.activeTodoId} />;
   return null;
 }
 

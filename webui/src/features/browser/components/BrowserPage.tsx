@@ -8,16 +8,16 @@ import { TabEntries } from './TabEntries';
 
 export const BROWSER_PAGE_TODO = 'dev-browser-page';
 
-export function BrowserPage({ openPane }: { openPane: OpenPane }) {
+export function BrowserPage({ openPane, todoId = BROWSER_PAGE_TODO }: { openPane: OpenPane; todoId?: string }) {
   useEffect(() => {
-    acquire(BROWSER_PAGE_TODO);
-    request(BROWSER_PAGE_TODO, BLANK);
-    return () => release(BROWSER_PAGE_TODO);
-  }, []);
+    acquire(todoId);
+    request(todoId, BLANK);
+    return () => release(todoId);
+  }, [todoId]);
   return (
     <main className="browser-page">
-      <TabEntries todoId={BROWSER_PAGE_TODO} />
-      <BrowserPanel todoId={BROWSER_PAGE_TODO} openPane={openPane} />
+      <TabEntries todoId={todoId} />
+      <BrowserPanel key={todoId} todoId={todoId} openPane={openPane} />
     </main>
   );
 }
