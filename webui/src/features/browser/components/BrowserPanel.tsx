@@ -69,7 +69,7 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
           onKeyDown={onKey}
         />
         {status !== 'ready' ? (
-          <span className="browser-status" role="status">
+          <span className="browser-status" role="status" title={status}>
             {status}
           </span>
         ) : null}
@@ -98,6 +98,11 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
           .map((t) => (
             <PaneView key={t.id} todoId={todoId} tabId={t.id} url={t.url} active={t.id === activeId} openPane={openPane} onStatus={setStatus} />
           ))}
+        {status.startsWith('browser error: ') ? (
+          <p className="browser-failed" aria-hidden="true">
+            {status}
+          </p>
+        ) : null}
       </div>
     </section>
   );
