@@ -128,3 +128,42 @@ test('without the native side the panel says that its pane could not open', { ti
   if (shots) await page.screenshot({ path: path.join(shots, 'browser-panel-error-800x600.png') });
   await context.close();
 });
+
+test('in a signed-in todo, Public URL asks the machine through the realtime socket and reports why it failed', { timeout: 90_000 }, async () => {
+  const email = 'newcomer@quellmoth.test';
+  const { users } = await h.control('model.seed');
+  const me = users.find((u) => u.email === email);
+  const dump = await h.control('model.dump');
+  const todo = dump.todos.find((t) => t.creatorId === me.id && t.status !== 'DELETED');
+  const edge = dump.edges.find((e) => e.userId === me.id);
+  const { token } = await h.control('web.oneTimeToken', { email });
+  const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`]);
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.getByRole('group', { name: `Signed in as ${email}` }).waitFor({ timeout: 20_000 });
+  await page.goto(`${h.origin}/t/${todo.id}`);
+  const toolbar = page.getByRole('toolbar', { name: 'Browser toolbar' });
+  const address = toolbar.getByRole('textbox', { name: 'Address' });
+  await address.waitFor({ timeout: 20_000 });
+  await address.fill('localhost:5173/app');
+  await address.press('Enter');
+  const publicUrl = toolbar.getByRole('button', { name: 'Public URL' });
+  // The seeded laptop is one machine (its device and its edge), online: a button, not a menu.
+  await page.waitForFunction(() => {
+    const b = [...document.querySelectorAll('button')].find((x) => x.textContent === 'Public URL');
+    return b && !b.disabled;
+  });
+  assert.equal(await publicUrl.getAttribute('title'), 'This browser can’t reach localhost — create a public tunnel URL');
+  await publicUrl.click();
+  // No agent of that machine is connected to the stand-in, which says so.
+  const notice = page.locator('[data-slot="toast"]').filter({ hasText: 'Could not reach localhost' });
+  await notice.getByText('The machine is not connected').waitFor();
+  assert.equal(await notice.getAttribute('data-kind'), 'error');
+  const sent = (await h.control('frontend.wait', { type: 'FUNCTION_CALL_REQUEST_FRONT' })).messages;
+  assert.equal(sent.length, 1);
+  assert.equal(sent[0].payload.functionName, 'preview_register_port');
+  assert.deepEqual(sent[0].payload.args, { port: 5173 });
+  assert.ok([edge.id, edge.deviceId].includes(sent[0].payload.edgeId));
+  assert.equal(await address.inputValue(), 'http://localhost:5173/app');
+  if (shots) await page.screenshot({ path: path.join(shots, 'browser-public-url-1280x800.png') });
+  await page.context().close();
+});

@@ -96,7 +96,7 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
         {entry?.tabs
           .filter((t) => visited.has(t.id))
           .map((t) => (
-            <PaneView key={t.id} todoId={todoId} tabId={t.id} url={t.url} active={t.id === activeId} openPane={openPane} onStatus={setStatus} />
+            <PaneView key={t.id} todoId={todoId} tabId={t.id} url={t.url} active={t.id === activeId} wanted={shown && t.id === activeId} openPane={openPane} onStatus={setStatus} />
           ))}
         {status.startsWith('browser error: ') ? (
           <p className="browser-failed" aria-hidden="true">
