@@ -114,6 +114,17 @@ test('the toolbar navigates the active tab, tabs get panes when first shown, and
   assert.equal(await tab('Page of localhost:3000').count(), 1);
   // Only the active tab has a pane until another one is shown.
   assert.equal((await panes(page)).length, 1);
+
+  // Closing every tab closes the browser; its one entry opens it again on a blank tab.
+  await tabs.getByRole('button', { name: 'Close tab Page of docs.example.org' }).click();
+  await tabs.getByRole('button', { name: 'Close tab Page of localhost:3000' }).click();
+  await page.getByText('No tabs are open.').waitFor();
+  assert.equal(await toolbar.count(), 0);
+  if (shots) await page.screenshot({ path: path.join(shots, 'browser-panel-closed-800x600.png') });
+  await page.waitForFunction(() => window.__fakePanes.size === 0);
+  await tab('Browser').click();
+  await tab('New Tab').waitFor();
+  assert.equal(await address.inputValue(), 'about:blank');
   await page.context().close();
 });
 
