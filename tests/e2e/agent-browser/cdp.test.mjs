@@ -82,6 +82,7 @@ test('CDP requests from the backend are answered through the real native pane', 
       ['Nova Newcomer', ['name:insertText:Nova Newcomer']],
     );
 
+    if (process.env.QUELLMOTH_SCREENSHOT) writeFileSync(process.env.QUELLMOTH_SCREENSHOT, execFileSync('import', ['-window', 'root', 'png:-']));
     const { data } = await cdp('Page.captureScreenshot', { format: 'png' });
     const png = Buffer.from(data, 'base64');
     assert.ok(png.subarray(0, 8).equals(PNG), 'the screenshot is a PNG');
@@ -112,7 +113,6 @@ test('CDP requests from the backend are answered through the real native pane', 
     await until(async () => (await control('resource.browsers')).browsers[0].connections === 2 && (await control('resource.browsers')).browsers[0].open, 20_000, 'the second connection');
     assert.equal((await cdp('Target.getTargets')).targetInfos.length, 1);
 
-    if (process.env.QUELLMOTH_SCREENSHOT) writeFileSync(process.env.QUELLMOTH_SCREENSHOT, execFileSync('import', ['-window', 'root', 'png:-']));
   } finally {
     await app?.stop();
     await backend.close();
