@@ -8,16 +8,24 @@ import { TabEntries } from './TabEntries';
 
 export const BROWSER_PAGE_TODO = 'dev-browser-page';
 
-export function BrowserPage({ openPane, todoId = BROWSER_PAGE_TODO }: { openPane: OpenPane; todoId?: string }) {
+export interface BrowserPageProps {
+  openPane: OpenPane;
+  todoId?: string;
+  // False inside a page that has its main landmark already.
+  landmark?: boolean;
+}
+
+export function BrowserPage({ openPane, todoId = BROWSER_PAGE_TODO, landmark = true }: BrowserPageProps) {
+  const Root = landmark ? 'main' : 'div';
   useEffect(() => {
     acquire(todoId);
     request(todoId, BLANK);
     return () => release(todoId);
   }, [todoId]);
   return (
-    <main className="browser-page">
+    <Root className="browser-page">
       <TabEntries todoId={todoId} />
       <BrowserPanel key={todoId} todoId={todoId} openPane={openPane} />
-    </main>
+    </Root>
   );
 }
