@@ -6,3 +6,9 @@ add_test(NAME webui.app_sign_in_and_connect
                  node --test ${CMAKE_CURRENT_LIST_DIR}/webui/)
 set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" TIMEOUT 240
                      RESOURCE_LOCK quellmoth_loopback_backend_ports)
+# The agent's browser: CDP requests from the stand-in answered through a todo's real native pane
+# (the stand-in on ports of its own, so no lock).
+add_test(NAME webui.agent_browser_cdp
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/agent-browser/)
+set_tests_properties(webui.agent_browser_cdp PROPERTIES LABELS "e2e;gui" TIMEOUT 240)

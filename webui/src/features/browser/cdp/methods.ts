@@ -47,11 +47,13 @@ async function targetMethod(s: ResourceServer, method: string, p: Params, sessio
   }
 }
 
-// A size of 0 is no override in the protocol: that side follows the panel again.
+// A size of 0 is no override in the protocol: that side follows the panel again. A placeholder
+// that grows with its panel (a flex item) is held at an overridden height.
 function overrideSize(el: HTMLElement, p: Params): void {
   const side = (v: unknown) => (typeof v === 'number' && v > 0 ? `${v}px` : '');
   el.style.width = side(p.width);
   el.style.height = side(p.height);
+  el.style.flex = el.style.height ? 'none' : '';
 }
 
 async function pageMethod(s: ResourceServer, method: string, tab: string, p: Params): Promise<unknown> {

@@ -306,11 +306,13 @@ describe('methods', () => {
     const { frame, element } = fakeFrame();
     session.setFrame('scramjet-page', frame);
     await request(ws, 'Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
-    expect([element.style.width, element.style.height]).toEqual(['1280px', '720px']);
+    expect([element.style.width, element.style.height, element.style.flex]).toEqual(['1280px', '720px', '0 0 auto']);
     await request(ws, 'Emulation.setDeviceMetricsOverride', { width: 0, height: 600, deviceScaleFactor: 0, mobile: false });
     expect([element.style.width, element.style.height]).toEqual(['', '600px']);
+    await request(ws, 'Emulation.setDeviceMetricsOverride', { width: 500, height: 0, deviceScaleFactor: 0, mobile: false });
+    expect([element.style.width, element.style.height, element.style.flex]).toEqual(['500px', '', '']);
     await request(ws, 'Emulation.clearDeviceMetricsOverride');
-    expect([element.style.width, element.style.height]).toEqual(['', '']);
+    expect([element.style.width, element.style.height, element.style.flex]).toEqual(['', '', '']);
   });
 
   it('waits for a tab to be shown, with one wake for all waiting requests, for 15 s at most', async () => {

@@ -8,7 +8,15 @@ import { TabEntries } from './TabEntries';
 
 export const BROWSER_PAGE_TODO = 'dev-browser-page';
 
-export function BrowserPage({ openPane, todoId = BROWSER_PAGE_TODO }: { openPane: OpenPane; todoId?: string }) {
+export interface BrowserPageProps {
+  openPane: OpenPane;
+  todoId?: string;
+  // False inside a page that has its main landmark already.
+  landmark?: boolean;
+}
+
+export function BrowserPage({ openPane, todoId = BROWSER_PAGE_TODO, landmark = true }: BrowserPageProps) {
+  const Root = landmark ? 'main' : 'div';
   useEffect(() => {
     acquire(todoId);
     request(todoId, BLANK);
@@ -17,9 +25,9 @@ export function BrowserPage({ openPane, todoId = BROWSER_PAGE_TODO }: { openPane
   // The panel exists while the browser is open; its last tab closed, the "Browser" entry opens it again.
   const requested = browserTabsStore((s) => s.entries[todoId]?.requested ?? false);
   return (
-    <main className="browser-page">
+    <Root className="browser-page">
       <TabEntries todoId={todoId} />
       {requested ? <BrowserPanel key={todoId} todoId={todoId} openPane={openPane} /> : <p className="browser-empty">No tabs are open.</p>}
-    </main>
+    </Root>
   );
 }

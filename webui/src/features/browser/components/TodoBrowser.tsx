@@ -4,5 +4,5 @@ import { openNativePane } from '../panes/openNativePane';
 import { BrowserPage } from './BrowserPage';
 
 export function TodoBrowser({ todoId }: { todoId: string }) {
-  return <BrowserPage todoId={todoId} openPane={openNativePane} />;
+  return <BrowserPage todoId={todoId} openPane={openNativePane} landmark={false} />;
 }

@@ -64,6 +64,7 @@ export async function openNativePane(
 
   const placement = new Placement(id, placeholder);
   placement.watch();
+  let disposed = false;
   const frame: BrowserFrame = {
     element: placeholder,
     rpc: (method, params) => paneRpc(id, method, params),
@@ -78,6 +79,8 @@ export async function openNativePane(
     frame,
     setWanted: (flag) => placement.setWanted(flag),
     dispose: () => {
+      if (disposed) return;
+      disposed = true;
       removeRoute(id, route);
       placement.dispose();
       logged(`browser_destroy ${id}`, invoke('browser_destroy', { id }));

@@ -1,0 +1,74 @@
+// The real application signed in to the stand-in through a start-up link, for the GUI tests and
+// benches that drive it: started, waited for until its frontend socket is confirmed with the
+// board's project, and its main window found.
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { findWindow, settledPixels, xdotool } from './desktop_window.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'));
+
+export async function until(check, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const got = await check();
+    if (got) return got;
+    if (Date.now() > end) throw new Error(`no ${what} within ${ms} ms`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+export function standInControl(api) {
+  return async (name, body = {}) => {
+    const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+    const out = await r.json();
+    if (!r.ok) throw new Error(`${name}: ${out.error}`);
+    return out;
+  };
+}
+
+export async function startSignedInApp(exe, api) {
+  const control = standInControl(api);
+  const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
+  let output = '';
+  const app = spawn(exe, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
+    env: { ...process.env, QUELLMOTH_API_URL: api },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  app.stdout.on('data', (d) => (output += d));
+  app.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((r) => app.on('exit', (code) => r(code)));
+  const log = () => output;
+  const stop = async () => {
+    if (app.exitCode !== null) return;
+    app.kill('SIGTERM');
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 10_000))]);
+    if (app.exitCode === null) app.kill('SIGKILL');
+  };
+  try {
+    const tab = await until(
+      async () => (await control('frontend.tabs')).tabs.find((t) => t.open && t.confirmed && t.projects.length > 0),
+      60_000,
+      'confirmed frontend socket with a project',
+    );
+    const win = await until(findWindow, 20_000, 'main window');
+    return { app, control, log, stop, tab, win };
+  } catch (e) {
+    await stop();
+    throw new Error(`${e.message}\n${output}`);
+  }
+}
+
+// Opens the first todo of the sidebar, whose page shows the todo's browser.
+export async function openFirstTodo(win) {
+  await settledPixels(win);
+  const geo = Object.fromEntries(
+    xdotool('getwindowgeometry', '--shell', win)
+      .split('\n')
+      .map((l) => l.split('=')),
+  );
+  // The first row under the sidebar's "Todos" heading.
+  xdotool('mousemove', '--sync', String(Number(geo.X) + 150), String(Number(geo.Y) + 206));
+  xdotool('click', '1');
+}
