@@ -27,10 +27,11 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
   const [status, setStatus] = useState('booting…');
   const [visited, setVisited] = useState<Set<string>>(() => new Set(activeId ? [activeId] : []));
 
+  // Another active tab drops the unsent edit and, the first time, gets its pane view.
+  useEffect(() => setEdit(null), [activeId]);
   useEffect(() => {
-    setEdit(null);
-    if (activeId && !visited.has(activeId)) setVisited((v) => new Set(v).add(activeId));
-  }, [activeId, visited]);
+    if (activeId) setVisited((v) => (v.has(activeId) ? v : new Set(v).add(activeId)));
+  }, [activeId]);
 
   const current = !entry ? BLANK : active ? active.url : entry.initialUrl;
   const shownAddress = edit ?? current;
