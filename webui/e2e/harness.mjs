@@ -60,12 +60,12 @@ export async function startHarness() {
     api,
     origin,
     control,
-    // A page of the desktop application started with `argv` (after the program path).
-    async desktopPage(argv = []) {
+    // A page of the desktop application started with `argv` (after the program path), at `path`.
+    async desktopPage(argv = [], path = '/') {
       const context = await browser.newContext();
       const page = await context.newPage();
       await page.addInitScript(fakeNativeIpc, { argv: ['/usr/bin/quellmoth', ...argv], api });
-      await page.goto(`${origin}/`);
+      await page.goto(`${origin}${path}`);
       return page;
     },
     // A context of a plain browser (no native global).
@@ -99,7 +99,57 @@ function fakeNativeIpc({ argv, api }) {
     bridge_kill: () => null,
     'plugin:window|set_title': () => null,
     'plugin:app|version': () => '0.9.63',
+    ...fakePanes(),
   };
+  // Native browser panes without pages: each loads instantly, reports its load and a title
+  // "Page of {host}", and remembers where it was placed.
+  function fakePanes() {
+    const panes = new Map();
+    const emitPane = (payload) => setTimeout(() => window.__fakeNative.emit('native-browser', payload), 0);
+    const load = (id, url, nav) => {
+      const pane = panes.get(id);
+      if (!pane) return;
+      pane.url = url;
+      emitPane({ id, kind: 'load', url, done: false, nav });
+      if (/^https?:/.test(url)) emitPane({ id, kind: 'title', title: `Page of ${new URL(url).host}`, url });
+      emitPane({ id, kind: 'load', url, done: true, nav });
+    };
+    window.__fakePanes = panes;
+    return {
+      browser_create: ({ id, url, bounds, visible }) => {
+        if (panes.has(id)) return null;
+        panes.set(id, { url: 'about:blank', bounds, visible, nav: 0 });
+        if (url !== 'about:blank') load(id, url, 0);
+        return null;
+      },
+      browser_place: ({ id, bounds, visible }) => {
+        const pane = panes.get(id);
+        if (!pane) throw `no native browser ${id}`;
+        Object.assign(pane, { bounds, visible });
+        return null;
+      },
+      browser_navigate: ({ id, url, nav }) => {
+        const pane = panes.get(id);
+        if (!pane) throw `no native browser ${id}`;
+        pane.nav = nav;
+        load(id, url, nav);
+        return null;
+      },
+      browser_history: () => null,
+      browser_reload: ({ id }) => {
+        const pane = panes.get(id);
+        if (pane) load(id, pane.url, pane.nav);
+        return null;
+      },
+      browser_destroy: ({ id }) => {
+        panes.delete(id);
+        return null;
+      },
+      browser_eval: () => {
+        throw 'the fake native side runs no pages';
+      },
+    };
+  }
   window.__QUELLMOTH_IPC__ = {
     async invoke(cmd, args = {}) {
       calls.push({ cmd, args });

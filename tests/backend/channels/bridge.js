@@ -34,6 +34,12 @@ function unreadInKernel(sock) {
   return -1;
 }
 
+// The newest authenticated agent of a device, or null.
+export function agentOf(state, deviceId) {
+  const conns = state.bridge ? [...state.bridge.conns] : [];
+  return conns.filter((c) => c.authed && c.deviceId === deviceId && c.ws.readyState === 1).pop() ?? null;
+}
+
 export async function attach(ctx) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 8 * 1024 * 1024 });
   const st = {
@@ -46,6 +52,8 @@ export async function attach(ctx) {
     attempts: 0,
     accepted: 0,
     downUntil: 0,
+    // Other channels' handlers of what authenticated agents send: (conn, message).
+    listeners: new Set(),
     summary() {
       return { publicKey: toHex(this.static.publicKey), connections: this.conns.size, accepted: this.accepted, attempts: this.attempts };
     },
@@ -102,6 +110,7 @@ export async function attach(ctx) {
         if (!conn.authed && obj.type === 'auth') return authenticate(conn, obj);
         st.received.push(obj);
         ctx.log('bridge recv', text.slice(0, 200));
+        if (conn.authed) for (const fn of st.listeners) fn(conn, obj);
       } catch (e) {
         ctx.log('bridge noise failure', e.message);
         ws.close(1002, 'noise failure');
@@ -118,6 +127,7 @@ export async function attach(ctx) {
       return conn.ws.close(4401, 'invalid device credentials');
     }
     conn.authed = true;
+    conn.deviceId = auth.deviceId ?? null;
     st.accepted++;
     if (st.greet) conn.send({ type: 'ping', requestId: 'hello' });
   }

@@ -32,6 +32,8 @@ function frontendState(state) {
     latest: null,
     withhold: false,
     ignorePings: false,
+    // Other channels' handlers of what the tabs send: (tab, message).
+    handlers: new Set(),
     summary() {
       return { tabs: this.tabs.size };
     },
@@ -51,6 +53,10 @@ export function frontendPublish(state, filter, message) {
     n++;
   }
   return n;
+}
+
+export function onFrontendMessage(state, fn) {
+  frontendState(state).handlers.add(fn);
 }
 
 function confirm(tab) {
@@ -127,6 +133,7 @@ export function attach(ctx) {
         }
         tab.sent.push(msg);
         if (msg.type === 'PING' && !tab.ignorePings) ws.send(JSON.stringify({ type: 'PONG' }));
+        for (const fn of fe.handlers) fn(tab, msg);
       }
       if (tab.sent.length > MAX_SENT) tab.sent.splice(0, tab.sent.length - MAX_SENT);
       wake();

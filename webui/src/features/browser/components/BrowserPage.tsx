@@ -2,7 +2,7 @@
 import { useEffect } from 'react';
 import { BLANK } from '../address';
 import type { OpenPane } from './openPane';
-import { acquire, release, request } from '../tabs/tabsStore';
+import { acquire, browserTabsStore, release, request } from '../tabs/tabsStore';
 import { BrowserPanel } from './BrowserPanel';
 import { TabEntries } from './TabEntries';
 
@@ -22,10 +22,12 @@ export function BrowserPage({ openPane, todoId = BROWSER_PAGE_TODO, landmark = t
     request(todoId, BLANK);
     return () => release(todoId);
   }, [todoId]);
+  // The panel exists while the browser is open; its last tab closed, the "Browser" entry opens it again.
+  const requested = browserTabsStore((s) => s.entries[todoId]?.requested ?? false);
   return (
     <Root className="browser-page">
       <TabEntries todoId={todoId} />
-      <BrowserPanel key={todoId} todoId={todoId} openPane={openPane} />
+      {requested ? <BrowserPanel key={todoId} todoId={todoId} openPane={openPane} /> : <p className="browser-empty">No tabs are open.</p>}
     </Root>
   );
 }

@@ -69,7 +69,7 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
           onKeyDown={onKey}
         />
         {status !== 'ready' ? (
-          <span className="browser-status" role="status">
+          <span className="browser-status" role="status" title={status}>
             {status}
           </span>
         ) : null}
@@ -96,8 +96,13 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
         {entry?.tabs
           .filter((t) => visited.has(t.id))
           .map((t) => (
-            <PaneView key={t.id} todoId={todoId} tabId={t.id} url={t.url} active={t.id === activeId} openPane={openPane} onStatus={setStatus} />
+            <PaneView key={t.id} todoId={todoId} tabId={t.id} url={t.url} active={t.id === activeId} wanted={shown && t.id === activeId} openPane={openPane} onStatus={setStatus} />
           ))}
+        {status.startsWith('browser error: ') ? (
+          <p className="browser-failed" aria-hidden="true">
+            {status}
+          </p>
+        ) : null}
       </div>
     </section>
   );

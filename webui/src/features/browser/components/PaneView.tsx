@@ -12,15 +12,17 @@ export interface PaneViewProps {
   tabId: string;
   url: string;
   active: boolean;
+  // Active and the panel on screen.
+  wanted: boolean;
   openPane: OpenPane;
   onStatus(status: string): void;
 }
 
-export function PaneView({ todoId, tabId, url, active, openPane, onStatus }: PaneViewProps) {
+export function PaneView({ todoId, tabId, url, active, wanted, openPane, onStatus }: PaneViewProps) {
   const placeholder = useRef<HTMLDivElement>(null);
   const pane = useRef<NativePane | null>(null);
-  const activeRef = useRef(active);
-  activeRef.current = active;
+  const wantedRef = useRef(wanted);
+  wantedRef.current = wanted;
   // The pane opens at the address the tab had when its view mounted; later addresses reach it as
   // navigations.
   const startUrl = useRef(url || BLANK);
@@ -49,7 +51,7 @@ export function PaneView({ todoId, tabId, url, active, openPane, onStatus }: Pan
       (handle) => {
         if (gone) return handle.dispose();
         pane.current = handle;
-        handle.setWanted(activeRef.current);
+        handle.setWanted(wantedRef.current);
         setFrame(todoId, tabId, handle.frame);
         status.current('ready');
       },
@@ -69,8 +71,8 @@ export function PaneView({ todoId, tabId, url, active, openPane, onStatus }: Pan
   }, [todoId, tabId, openPane]);
 
   useEffect(() => {
-    pane.current?.setWanted(active);
-  }, [active]);
+    pane.current?.setWanted(wanted);
+  }, [wanted]);
 
   return <div ref={placeholder} className="browser-pane" data-tab={tabId} hidden={!active} />;
 }
