@@ -130,7 +130,7 @@ export class ResourceServer implements ResourceSession {
       void this.answer(ws, payload);
     } else if (msg?.type === 'ERROR') {
       this.stopped = true;
-      log.warn('[scramjet]', payload.message);
+      log.warn(payload.message);
     }
   }
 
@@ -293,7 +293,7 @@ export class ResourceServer implements ResourceSession {
   }
 
   private run(method: string, params: Params): void {
-    handleMethod(this, method, params).catch((e: unknown) => log.warn('[scramjet]', method, messageOf(e)));
+    handleMethod(this, method, params).catch((e: unknown) => log.warn(method, messageOf(e)));
   }
 
   navigate(tabId: string, url: string): void {
