@@ -107,5 +107,12 @@ export function seedStore(s, users, now = Date.now()) {
   ];
   for (const t of templates) s.templates.set(t.id, t);
 
-  return { launch, personal, agent, device, edge, starter, claim, share, templates };
+  // --- The machines' kinds, and the user's cloud desktop.
+  device.deviceType = 'PC';
+  edge.deviceType = 'PC';
+  const cloud = { id: newId(), userId: me.id, name: 'Cloud desktop', kind: 'cloud', deviceType: 'SANDBOX', platform: 'linux', status: 'ONLINE', workspacePaths: ['/workspace'], lastSeenAt: ago(0.1) };
+  s.devices.set(cloud.id, cloud);
+  // --- end of the machines.
+
+  return { launch, personal, agent, device, edge, starter, claim, share, templates, cloud };
 }

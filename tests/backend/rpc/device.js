@@ -1,7 +1,17 @@
-export default ({ t, signedIn, empty, store }) => {
+export default ({ t, z, TRPCError, signedIn, empty, store, id }) => {
   const mine = (userId, pick) => [...store.devices.values()].filter((d) => d.userId === userId && pick(d));
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind !== 'cloud')),
     cloud: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind === 'cloud')),
+    // --- A machine's own folders.
+    setWorkspacePaths: signedIn
+      .input(z.object({ id, paths: z.array(z.string().min(1).max(4096)).max(64) }))
+      .mutation(({ ctx, input }) => {
+        const device = store.devices.get(input.id);
+        if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
+        device.workspacePaths = [...new Set(input.paths)];
+        return { ...device };
+      }),
+    // --- end of the folders.
   });
 };
