@@ -78,7 +78,7 @@ export function decide(rules: PermissionRules, request: string, ctx: MatchContex
       const t = s < 0 ? -1 : toolRank(rule.tool, req.tool);
       if (t < 0) continue;
       if (!best || s > best.s || (s === best.s && t > best.t)) best = { s, t, d };
-      else if (s === best.s && t === best.t) best = { ...best, d: stricter(best.d, d) };
+      else if (s === best.s && t === best.t) best.d = stricter(best.d, d);
     }
   }
   return best?.d ?? fallback ?? 'ask';

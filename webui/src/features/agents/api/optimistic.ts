@@ -1,0 +1,23 @@
+// A cached record changed at once and put back when the backend refuses: the list of agents, or
+// the global defaults. The failure shows the "Error" toast with the operation's text.
+import type { QueryClient, QueryKey } from '@tanstack/react-query';
+import { showError } from '../../../components/ui/toast';
+import { createLogger } from '../../../lib/logger';
+
+const log = createLogger('agents');
+
+export function optimistic<T>(qc: QueryClient, key: QueryKey, failure: string) {
+  return {
+    async apply(change: (old: T | undefined) => T | undefined): Promise<{ before: T | undefined }> {
+      await qc.cancelQueries({ queryKey: key });
+      const before = qc.getQueryData<T>(key);
+      qc.setQueryData<T>(key, change(before));
+      return { before };
+    },
+    restore(e: unknown, context: { before: T | undefined } | undefined) {
+      log.error(`${failure}:`, e);
+      if (context) qc.setQueryData<T>(key, context.before);
+      showError('Error', failure);
+    },
+  };
+}
