@@ -145,7 +145,11 @@ function AgentDialogOpen({
             aria-current={focusedId === GLOBAL_AGENT_ID ? 'true' : undefined}
             onClick={() => address.focus(GLOBAL_AGENT_ID)}
           >
-            <span className="agent-list-name">Global Defaults</span>
+            <span className="agent-dot agent-dot-global" aria-hidden="true" />
+            <span className="agent-list-text">
+              <span className="agent-list-name">Global Defaults</span>
+              <span className="agent-list-meta">For every agent</span>
+            </span>
           </button>
           {list.isPending ? (
             <div className="agent-list-loading" aria-busy="true" aria-label="Loading agents">
@@ -170,8 +174,10 @@ function AgentDialogOpen({
                     onClick={() => address.focus(a.id)}
                   >
                     <span className="agent-dot" style={a.color ? { background: a.color } : undefined} aria-hidden="true" />
-                    <span className="agent-list-name">{agentName(a)}</span>
-                    {a.id === inUse ? <span className="badge">In use</span> : null}
+                    <span className="agent-list-text">
+                      <span className="agent-list-name">{agentName(a)}</span>
+                      {a.id === inUse ? <span className="agent-list-meta">In use</span> : null}
+                    </span>
                   </button>
                   <span className="agent-move">
                     <button type="button" className="icon-button" aria-label={`Move ${agentName(a)} up`} disabled={i === 0} onClick={() => move(i, -1)}>
