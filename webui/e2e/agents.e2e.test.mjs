@@ -19,6 +19,17 @@ const agentButton = (dialog, name) => dialog.getByRole('list', { name: 'Your age
 const agentNames = async (dialog) =>
   (await dialog.getByRole('list', { name: 'Your agents' }).getByRole('listitem').allInnerTexts()).map((t) => t.split('\n')[0].trim());
 
+// A condition of the page or the stand-in, asked again until it holds (bounded).
+const waitFor = async (fn) => {
+  for (let i = 0; i < 100; i++) {
+    const v = await fn();
+    if (v) return v;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('condition not met');
+};
+const namesBecome = (dialog, names) => waitFor(async () => JSON.stringify(await agentNames(dialog)) === JSON.stringify(names)).catch(async () => assert.deepEqual(await agentNames(dialog), names));
+
 test('the agent dialog creates, reorders, selects and deletes agents, keeping the last one', { timeout: 120_000 }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
@@ -37,6 +48,12 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   assert.deepEqual(await agentNames(dialog), ['Quellmoth Agent', 'Setup Agent']);
   if (shots) await page.screenshot({ path: path.join(shots, 'agents-1280x800.png') });
 
+  // A refused create shows at once, then goes again with the error toast.
+  await h.control('model.fail', { path: 'agentSettings.create' });
+  await dialog.getByRole('button', { name: '+ New agent' }).click();
+  await page.getByText('Failed to create agent', { exact: true }).waitFor();
+  assert.deepEqual(await agentNames(dialog), ['Quellmoth Agent', 'Setup Agent']);
+
   // Create: appended and focused, its id in the address.
   await dialog.getByRole('button', { name: '+ New agent' }).click();
   await dialog.getByRole('heading', { name: 'New agent' }).waitFor();
@@ -49,16 +66,10 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   await dialog.getByRole('textbox', { name: 'System prompt' }).click();
   await dialog.getByRole('heading', { name: 'Reviewer' }).waitFor();
   await dialog.getByRole('button', { name: 'Move Reviewer up' }).click();
+  await dialog.getByRole('button', { name: 'Move Reviewer down' }).waitFor();
   await dialog.getByRole('button', { name: 'Move Reviewer up' }).click();
-  assert.deepEqual(await agentNames(dialog), ['Reviewer', 'Quellmoth Agent', 'Setup Agent']);
-  const waitFor = async (fn) => {
-    for (let i = 0; i < 100; i++) {
-      const v = await fn();
-      if (v) return v;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    throw new Error('condition not met');
-  };
+  await namesBecome(dialog, ['Reviewer', 'Quellmoth Agent', 'Setup Agent']);
+
   await waitFor(async () => {
     const { agents } = await h.control('model.dump');
     const mine = agents.filter((a) => a.order !== undefined && ['Reviewer', 'Quellmoth Agent', 'Setup Agent'].includes(a.name));
@@ -75,7 +86,8 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   const machines = dialog.getByRole('list', { name: 'Machines' });
   await machines.getByRole('listitem').first().waitFor();
   assert.equal(await machines.getByText('Cloud desktop').count(), 1);
-  await dialog.getByRole('radio', { name: /^Auto/ }).check();
+  await dialog.getByRole('radio', { name: /^Auto/ }).click();
+  await page.waitForFunction(() => document.querySelector('input[type=radio]:checked')?.closest('label')?.textContent?.startsWith('Auto'));
   await dialog.getByText('Standby').waitFor();
   await machines.getByText('Cloud desktop').waitFor({ state: 'detached' });
   await waitFor(async () => {
@@ -118,7 +130,7 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
     await confirm.getByRole('button', { name: 'Delete' }).click();
     await confirm.waitFor({ state: 'detached' });
   }
-  assert.deepEqual(await agentNames(dialog), ['Quellmoth Agent']);
+  await namesBecome(dialog, ['Quellmoth Agent']);
   await dialog.getByRole('heading', { name: 'Quellmoth Agent' }).waitFor();
   assert.equal(await dialog.getByRole('button', { name: 'Delete agent' }).isDisabled(), true);
   assert.equal((await h.control('model.dump')).agents.filter((a) => a.name !== 'Competitor pricing review').length >= 1, true);

@@ -17,7 +17,7 @@ export function useCreateAgent(onCreated: (agent: AgentSettings) => void) {
     trpc.agentSettings.create.mutationOptions({
       onMutate: (input) => {
         const temp: AgentSettings = { id: `temp-${++tempCount}`, name: input.name ?? 'New agent' };
-        return list.apply((old) => [...(old ?? []), temp]).then((c) => ({ ...c, temp }));
+        return { ...list.apply((old) => [...(old ?? []), temp]), temp };
       },
       onError: (e, _input, context) => list.restore(e, context),
       onSuccess: (agent, _input, context) => {
@@ -52,17 +52,34 @@ export function useDeleteAgent() {
   );
 }
 
-// `ids` is the complete order: the visible agents as the user arranged them, then the hidden.
-export function useReorderAgents() {
+// The complete order for the backend: the agents as the user arranged them, then any not shown.
+export function completeOrder(shown: readonly string[], all: readonly AgentSettings[]): string[] {
+  return [...shown, ...all.map((a) => a.id).filter((id) => !shown.includes(id))];
+}
+
+// Moves an agent one place; quick moves build on each other, since each starts from the list in
+// the cache, which the one before has already changed.
+export function useMoveAgent() {
   const qc = useQueryClient();
   const list = optimistic<AgentSettings[]>(qc, listKey(), 'Failed to reorder agents');
-  return useMutation(
+  const reorder = useMutation(
     trpc.agentSettings.reorder.mutationOptions({
+      // One save at a time, in the order the moves were made.
+      scope: { id: 'agentSettings.reorder' },
       onMutate: ({ agentSettingsIds }) =>
         list.apply((old) => old && agentSettingsIds.map((id) => old.find((a) => a.id === id)).filter((a): a is AgentSettings => !!a)),
       onError: (e, _input, context) => list.restore(e, context),
     }),
   );
+  return (agentSettingsId: string, by: -1 | 1) => {
+    const agents = qc.getQueryData<AgentSettings[]>(listKey()) ?? [];
+    const ids = agents.map((a) => a.id);
+    const from = ids.indexOf(agentSettingsId);
+    const to = from + by;
+    if (from < 0 || to < 0 || to >= ids.length) return;
+    ids.splice(to, 0, ...ids.splice(from, 1));
+    reorder.mutate({ agentSettingsIds: completeOrder(ids, agents) });
+  };
 }
 
 // The agent a template brings: it replaces the cached record of the same id or joins the list.

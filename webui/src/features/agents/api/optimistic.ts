@@ -8,8 +8,10 @@ const log = createLogger('agents');
 
 export function optimistic<T>(qc: QueryClient, key: QueryKey, failure: string) {
   return {
-    async apply(change: (old: T | undefined) => T | undefined): Promise<{ before: T | undefined }> {
-      await qc.cancelQueries({ queryKey: key });
+    // At once, not after the cancellation settles: a second change right after this one must
+    // start from this one's result.
+    apply(change: (old: T | undefined) => T | undefined): { before: T | undefined } {
+      void qc.cancelQueries({ queryKey: key });
       const before = qc.getQueryData<T>(key);
       qc.setQueryData<T>(key, change(before));
       return { before };

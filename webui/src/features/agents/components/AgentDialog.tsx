@@ -4,13 +4,13 @@ import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Dialog } from '../../../components/ui/dialog';
 import { createLogger } from '../../../lib/logger';
-import type { AgentSettings, AgentSettingsUpdates } from '../../../lib/api/router';
+import type { AgentSettingsUpdates } from '../../../lib/api/router';
 import { useAuthStore } from '../../auth';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { useTodo } from '../../todos';
 import { useAgentSettingsList } from '../api/agentSettingsList';
 import { useGlobalAgentSettings } from '../api/globalAgentSettings';
-import { useCreateAgent, useDeleteAgent, useReorderAgents, useUpdateAgent, useUpdateEdgeFolders } from '../api/agentMutations';
+import { useCreateAgent, useDeleteAgent, useMoveAgent, useUpdateAgent, useUpdateEdgeFolders } from '../api/agentMutations';
 import { useUpdateGlobalAgentSettings } from '../api/updateGlobalAgentSettings';
 import { useUpdateTodoAgent } from '../api/todoAgent';
 import { GLOBAL_AGENT_ID, useAgentDialogAddress } from '../hooks/agentDialogAddress';
@@ -19,11 +19,6 @@ import { AgentEditor, agentName } from './AgentEditor';
 import { ExportDialog } from './ExportDialog';
 
 const log = createLogger('agents');
-
-// The complete order for the backend: the shown agents as arranged, then any it does not show.
-export function completeOrder(shown: readonly string[], all: readonly AgentSettings[]): string[] {
-  return [...shown, ...all.map((a) => a.id).filter((id) => !shown.includes(id))];
-}
 
 function useCatalogue(): MachineCatalogue {
   const devices = useQuery(deviceListQuery()).data ?? [];
@@ -76,7 +71,7 @@ function AgentDialogOpen({
   const create = useCreateAgent((agent) => address.focus(agent.id));
   const update = useUpdateAgent();
   const remove = useDeleteAgent();
-  const reorder = useReorderAgents();
+  const move = useMoveAgent();
   const updateGlobal = useUpdateGlobalAgentSettings();
   const edgeFolders = useUpdateEdgeFolders();
   const todoAgent = useUpdateTodoAgent();
@@ -88,12 +83,6 @@ function AgentDialogOpen({
   const focusedId = focused ? focused.id : wanted === GLOBAL_AGENT_ID || agents.length === 0 ? GLOBAL_AGENT_ID : (agents[0]?.id ?? GLOBAL_AGENT_ID);
   const agent = focusedId === GLOBAL_AGENT_ID ? null : (agents.find((a) => a.id === focusedId) ?? null);
 
-  const move = (index: number, by: -1 | 1) => {
-    const ids = agents.map((a) => a.id);
-    const [id] = ids.splice(index, 1);
-    ids.splice(index + by, 0, id!);
-    reorder.mutate({ agentSettingsIds: completeOrder(ids, agents) });
-  };
   const select = (id: string) => {
     if (todoId) todoAgent.mutate({ todoId, agentSettingsId: id });
     else if (projectId) void useAuthStore.getState().updateProjectAgentMapping(projectId, id);
@@ -180,7 +169,7 @@ function AgentDialogOpen({
                     </span>
                   </button>
                   <span className="agent-move">
-                    <button type="button" className="icon-button" aria-label={`Move ${agentName(a)} up`} disabled={i === 0} onClick={() => move(i, -1)}>
+                    <button type="button" className="icon-button" aria-label={`Move ${agentName(a)} up`} disabled={i === 0} onClick={() => move(a.id, -1)}>
                       ↑
                     </button>
                     <button
@@ -188,7 +177,7 @@ function AgentDialogOpen({
                       className="icon-button"
                       aria-label={`Move ${agentName(a)} down`}
                       disabled={i === agents.length - 1}
-                      onClick={() => move(i, 1)}
+                      onClick={() => move(a.id, 1)}
                     >
                       ↓
                     </button>

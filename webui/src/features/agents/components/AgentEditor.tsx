@@ -1,6 +1,7 @@
 // One agent's settings, or the global defaults: identity, model and thinking level, the system
 // prompt, the tool permissions and the machines it works on.
-import { useEffect, useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
+import { useDraft } from '../hooks/useDraft';
 import type { AgentSettings, AgentSettingsUpdates, GlobalAgentSettings } from '../../../lib/api/router';
 import { effectiveSettings } from '../utils/effective';
 import { thinkingLevels } from '../utils/thinkingLevels';
@@ -44,18 +45,11 @@ export interface AgentEditorProps {
 }
 
 function NameField({ agent, save }: { agent: AgentSettings; save: (patch: AgentSettingsUpdates) => void }) {
-  const [name, setName] = useState(agent.name ?? '');
-  useEffect(() => setName(agent.name ?? ''), [agent.id, agent.name]);
+  const field = useDraft(agent.name ?? '', (name) => save({ name }));
   return (
     <label className="field">
       <span className="field-label">Name</span>
-      <input
-        value={name}
-        placeholder="Unnamed agent"
-        maxLength={100}
-        onChange={(e) => setName(e.target.value)}
-        onBlur={() => name !== (agent.name ?? '') && save({ name })}
-      />
+      <input value={field.draft} placeholder="Unnamed agent" maxLength={100} onChange={(e) => field.edit(e.target.value)} onBlur={() => field.commit()} />
     </label>
   );
 }

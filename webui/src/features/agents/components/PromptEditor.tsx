@@ -1,6 +1,7 @@
 // The system prompt: a text box that grows with its text, and the snippets as toggle chips.
 // While the global message is empty it shows the starter defaults; any edit saves them.
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useRef } from 'react';
+import { useDraft } from '../hooks/useDraft';
 import { STARTER_MESSAGE, STARTER_NOTE, messageParameters, snippetOrder, toggleSnippet } from '../utils/snippets';
 
 const MIN_HEIGHT = 120;
@@ -19,12 +20,9 @@ export function PromptEditor({
   label: string;
 }) {
   const showing = starters && !message ? STARTER_MESSAGE : message;
-  const [text, setText] = useState(showing);
-  const [dirty, setDirty] = useState(false);
+  const field = useDraft(showing, onSave);
+  const text = field.draft;
   const box = useRef<HTMLTextAreaElement>(null);
-  useEffect(() => {
-    if (!dirty) setText(showing);
-  }, [showing, dirty]);
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
@@ -32,12 +30,8 @@ export function PromptEditor({
     el.style.height = `${Math.min(MAX_HEIGHT, Math.max(MIN_HEIGHT, el.scrollHeight))}px`;
   }, [text]);
 
-  const save = (next: string) => {
-    setDirty(false);
-    if (next !== message) onSave(next);
-  };
   const params = messageParameters(text);
-  const startersShowing = starters && !message && !dirty;
+  const startersShowing = starters && !message && !field.dirty;
   return (
     <div className="prompt-editor">
       <textarea
@@ -45,11 +39,8 @@ export function PromptEditor({
         aria-label={label}
         value={text}
         placeholder="Instructions for this agent"
-        onChange={(e) => {
-          setText(e.target.value);
-          setDirty(true);
-        }}
-        onBlur={() => dirty && save(text)}
+        onChange={(e) => field.edit(e.target.value)}
+        onBlur={() => field.dirty && field.commit()}
       />
       {startersShowing ? <p className="field-note">{STARTER_NOTE}</p> : null}
       {params.length ? (
@@ -62,11 +53,7 @@ export function PromptEditor({
             type="button"
             className="chip"
             aria-pressed={active}
-            onClick={() => {
-              const next = toggleSnippet(text, name);
-              setText(next);
-              save(next);
-            }}
+            onClick={() => field.commit(toggleSnippet(text, name))}
           >
             {name}
           </button>
