@@ -26,19 +26,20 @@ const allowedBy = (rules: PermissionRules, pattern: string, ctx: MatchContext) =
 // `serverPrefix` names the machine the call runs on ("{id}:" or "device:"), or "" for any.
 export function pendingApprovals(block: ToolBlock, rules: PermissionRules, serverPrefix: string, ctx: MatchContext = {}): PendingApprovals {
   const keep = (list: string[]) => list.filter((p) => !allowedBy(rules, p, ctx));
+  const shell = (block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string' ? commandPatterns(block.cmd) : null;
+  // Read here even when the block brings its own patterns: those cannot say that a command
+  // hides what it runs.
+  const alwaysAsk = (shell ?? []).filter((c) => !c.safe).map((c) => ({ text: c.text, pattern: `${serverPrefix}${c.pattern}` }));
   if (Array.isArray(block.generalized_pattern)) {
-    return { patterns: keep(block.generalized_pattern.filter((p): p is string => typeof p === 'string')), alwaysAsk: [] };
+    return { patterns: keep(block.generalized_pattern.filter((p): p is string => typeof p === 'string')), alwaysAsk };
   }
-  if ((block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string') {
-    const out: PendingApprovals = { patterns: [], alwaysAsk: [] };
-    for (const c of commandPatterns(block.cmd)) {
+  if (shell) {
+    const patterns: string[] = [];
+    for (const c of shell) {
       const pattern = `${serverPrefix}${c.pattern}`;
-      if (!c.safe) out.alwaysAsk.push({ text: c.text, pattern });
-      else if (!allowedBy(rules, pattern, ctx) && !coveredOnServer(rules, serverPrefix, c.pattern) && !out.patterns.includes(pattern)) {
-        out.patterns.push(pattern);
-      }
+      if (c.safe && !allowedBy(rules, pattern, ctx) && !coveredOnServer(rules, serverPrefix, c.pattern) && !patterns.includes(pattern)) patterns.push(pattern);
     }
-    return out;
+    return { patterns, alwaysAsk };
   }
   return { patterns: keep([block.pattern || `${block.type ?? 'TOOL'}(*)`]), alwaysAsk: [] };
 }

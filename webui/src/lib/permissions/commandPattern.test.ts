@@ -97,6 +97,14 @@ describe('patterns still needing approval', () => {
     expect(out).toEqual({ patterns: [], alwaysAsk: [{ text: 'X=$(rm -rf ~) ls', pattern: 'dev-1:BASH(cmd: ls *)' }] });
   });
 
+  it("still asks for an unsafe command when the block brings its own patterns", () => {
+    const block = { type: 'bash', cmd: 'ls `rm -rf ~`', generalized_pattern: ['dev-1:BASH(cmd: ls *)'] };
+    expect(pendingApprovals(block, rules(['dev-1:BASH(cmd: ls *)']), 'dev-1:')).toEqual({
+      patterns: [],
+      alwaysAsk: [{ text: 'ls `rm -rf ~`', pattern: 'dev-1:BASH(cmd: ls `rm -rf ~` *)' }],
+    });
+  });
+
   it('takes a generalised list or the tool pattern of other blocks', () => {
     expect(pendingApprovals({ type: 'read', generalized_pattern: ['device:READ', 'device:LIST'] }, rules(['device:LIST']), '').patterns).toEqual([
       'device:READ',
