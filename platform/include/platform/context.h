@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -52,8 +54,15 @@ struct WindowConfig {
 
 struct SemVer {
     uint64_t major = 0, minor = 0, patch = 0;
+    std::string pre;  // pre-release identifiers ("rc.1"); empty for a release
     std::string text() const;
 };
+
+// "1.2.3", "v1.2.3", "1.2.3-rc.1", "1.2.3+build" (build metadata is ignored); nullopt for
+// anything else.
+std::optional<SemVer> parse_version(std::string_view text);
+// Semantic-version precedence: negative, zero or positive.
+int compare_versions(const SemVer &a, const SemVer &b);
 
 struct Icon {
     uint32_t width = 0, height = 0;
