@@ -113,6 +113,14 @@ export interface AgentSettings {
   name: string;
   isDefault?: boolean;
   isSetupAgent?: boolean;
+  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
+}
+// An agent's tool server on one machine; "quelmo" is an older name of "quelmo_edge".
+export interface EdgeMcpConfig {
+  enabled?: boolean;
+  deviceType?: string;
+  quelmo_edge?: { workspacePaths: string[] };
+  quelmo?: { workspacePaths: string[] };
 }
 export interface Device {
   id: string;
@@ -125,6 +133,7 @@ export interface Edge {
   deviceId?: string;
   name?: string;
   status?: string;
+  workspacepaths?: string[];
 }
 export interface SearchHit {
   todoId: string;
@@ -237,6 +246,11 @@ const appRouter = t.router({
   }),
   agentSettings: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as AgentSettings[]),
+    // The desktop application's -w folders.
+    create: t.procedure.input(input<{ name?: string }>()).mutation(() => ({}) as AgentSettings),
+    updateEdgeMCPConfig: t.procedure
+      .input(input<{ agentSettingsId: string; edgeId: string; mcpName: 'quelmo_edge'; config: { workspacePaths: string[] } }>())
+      .mutation(() => ({}) as AgentSettings),
   }),
   device: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
@@ -244,6 +258,9 @@ const appRouter = t.router({
   }),
   edge: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
+    update: t.procedure
+      .input(input<{ edgeId: string; updates: { workspacepaths?: string[]; name?: string } }>())
+      .mutation(() => ({}) as Edge),
   }),
   apiKey: t.router({
     getDefault: t.procedure
