@@ -45,7 +45,35 @@ export interface NativeCommands {
   bridge_kill: { args: undefined; reply: null };
   'plugin:window|set_title': { args: { label: string; value: string }; reply: null };
   'plugin:app|version': { args: undefined; reply: string };
+  // The window chrome of the desktop shell.
+  'plugin:window|minimize': { args: { label: string }; reply: null };
+  'plugin:window|toggle_maximize': { args: { label: string }; reply: null };
+  'plugin:window|close': { args: { label: string }; reply: null };
+  'plugin:window|start_dragging': { args: { label: string }; reply: null };
+  'plugin:window|start_resize_dragging': { args: { label: string; value: ResizeDirection }; reply: null };
+  'plugin:window|is_maximized': { args: { label: string }; reply: boolean };
+  // Updates: a found update is kept on the native side under `rid` until it is installed.
+  'plugin:updater|check': { args: Record<string, never>; reply: NativeUpdate | null };
+  'plugin:updater|download_and_install': { args: { rid: number }; reply: null };
+  'plugin:process|restart': { args: undefined; reply: null };
 }
+
+export type ResizeDirection = 'North' | 'South' | 'West' | 'East' | 'NorthWest' | 'NorthEast' | 'SouthWest' | 'SouthEast';
+
+export interface NativeUpdate {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+}
+
+// The download of `plugin:updater|download_and_install`, in order: Started once, Progress per
+// piece written, Finished once the whole package is in (its signature is checked after).
+export type UpdaterDownloadEvent =
+  | { event: 'Started'; contentLength: number | null }
+  | { event: 'Progress'; chunkLength: number }
+  | { event: 'Finished' };
 export type NativeCommand = keyof NativeCommands;
 
 // The native events the web UI listens to, with their payloads.
@@ -53,6 +81,8 @@ export interface NativeEvents {
   'bridge-output': { generation: number; line: string };
   'bridge-exit': { generation: number; code: number | null };
   'deep-link://new-url': string[];
+  'updater-download': UpdaterDownloadEvent;
+  'window-resized': { width: number; height: number };
 }
 export type NativeEventName = keyof NativeEvents;
 
@@ -66,6 +96,10 @@ export interface NativeIpc {
 }
 
 export const NATIVE_IPC_GLOBAL = '__QUELLMOTH_IPC__';
+
+// Marks the part of the page that moves the window: a press on it starts a window drag and a
+// double click toggles maximize (the web UI's chrome acts on it; the native side adds nothing).
+export const DRAG_REGION_ATTRIBUTE = 'data-quellmoth-drag-region';
 
 declare global {
   interface Window {
