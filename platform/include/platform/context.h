@@ -60,6 +60,17 @@ struct Icon {
     std::vector<uint8_t> rgba;  // rows top to bottom, 8 bits per channel
 };
 
+// What the pages of a window may call of the plugins' commands. Granted commands go by their
+// IPC names ("plugin:fs|read_file"); a name may be listed more than once.
+struct Capability {
+    std::string identifier;
+    std::vector<std::string> windows;  // window labels
+    bool local_only = true;            // only the application's own pages
+    std::vector<std::string> granted;
+    // The opener's URL scope: patterns of the form "scheme:*" or "scheme://*".
+    std::vector<std::string> opener_urls;
+};
+
 // The application context: everything fixed when the program was built.
 struct Context {
     std::string product_name;
@@ -74,6 +85,7 @@ struct Context {
     std::string web_ui_dir;
     std::vector<std::string> bundle_icons;
     nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
+    Capability capability;
     Icon default_window_icon;
     std::shared_ptr<const AssetProvider> assets;
 };
