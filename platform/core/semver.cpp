@@ -63,18 +63,20 @@ int compare_pre(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string SemVer::text() const {
-    std::string t =
-        std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-    return pre.empty() ? t : t + "-" + pre;
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
 }
 
-std::optional<SemVer> parse_version(std::string_view text) {
+std::string Version::text() const {
+    return pre.empty() ? core.text() : core.text() + "-" + pre;
+}
+
+std::optional<Version> parse_version(std::string_view text) {
     if (!text.empty() && text[0] == 'v') text.remove_prefix(1);
     if (const size_t plus = text.find('+'); plus != text.npos) {
         if (!valid_identifiers(text.substr(plus + 1))) return std::nullopt;
         text = text.substr(0, plus);
     }
-    SemVer v;
+    Version v;
     if (const size_t dash = text.find('-'); dash != text.npos) {
         v.pre = std::string(text.substr(dash + 1));
         if (!valid_identifiers(v.pre)) return std::nullopt;
@@ -87,17 +89,16 @@ std::optional<SemVer> parse_version(std::string_view text) {
     const auto minor = number(text.substr(a + 1, b - a - 1));
     const auto patch = number(text.substr(b + 1));
     if (!major || !minor || !patch) return std::nullopt;
-    v.major = *major;
-    v.minor = *minor;
-    v.patch = *patch;
+    v.core = {*major, *minor, *patch};
     return v;
 }
 
-int compare_versions(const SemVer &a, const SemVer &b) {
+int compare_versions(const Version &va, const Version &vb) {
+    const SemVer &a = va.core, &b = vb.core;
     if (a.major != b.major) return a.major < b.major ? -1 : 1;
     if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
     if (a.patch != b.patch) return a.patch < b.patch ? -1 : 1;
-    return compare_pre(a.pre, b.pre);
+    return compare_pre(va.pre, vb.pre);
 }
 
 }  // namespace quellmoth::platform

@@ -11,9 +11,6 @@ Plugin named(const char *name) {
 
 }  // namespace
 
-Plugin updater_plugin() {
-    return named("updater");
-}
 Plugin process_plugin() {
     return named("process");
 }

@@ -16,6 +16,8 @@ struct DownloadEvents {
     std::function<void(std::optional<uint64_t> content_length)> started;
     // After each piece written to the file.
     std::function<void(uint64_t chunk_length)> chunk;
+    // Once the whole body is in (called by the updater, before the signature check).
+    std::function<void()> finished;
 };
 
 constexpr uint64_t kFeedLimit = 1024 * 1024;

@@ -13,7 +13,7 @@
 namespace quellmoth::platform::updater {
 
 struct UpdateInfo {
-    SemVer version;
+    Version version;
     std::string notes;
     std::string pub_date;
     std::string url;        // the package

@@ -24,7 +24,7 @@ Result<UpdaterConfig> updater_config(const Context &context) {
         config.pubkey = k->get<std::string>();
     if (config.endpoints.empty() || config.pubkey.empty())
         return R::err("the updater needs endpoints and a pubkey");
-    config.current = context.version;
+    config.current = {context.version, {}};
     auto dir = running_install_dir();
     if (!dir) return R::err(dir.error());
     config.install_dir = *dir;
@@ -64,6 +64,7 @@ Status download_and_install(const UpdaterConfig &config, const UpdateInfo &updat
         return Status::err("cannot create a download folder: " + std::string(strerror(errno)));
     const std::string package = dir + "/package.tar.gz";
     Status s = http_download(update.url, package, events);
+    if (s && events.finished) events.finished();
     if (s) s = minisign_verify_file(*key, *sig, package);
     if (s) s = install_package(package, config.install_dir, config.executable);
     remove_tree(dir);

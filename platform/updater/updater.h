@@ -15,7 +15,7 @@ namespace quellmoth::platform::updater {
 struct UpdaterConfig {
     std::vector<std::string> endpoints;  // tried in order until one answers
     std::string pubkey;                  // minisign public key (file text or its base64)
-    SemVer current;
+    Version current;
     std::string target = current_target();
     std::string install_dir;  // the folder an update replaces
     std::string executable;   // the file a package must carry

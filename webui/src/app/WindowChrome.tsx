@@ -4,7 +4,7 @@
 import { useEffect, useState, type PointerEvent } from 'react';
 import { createLogger } from '../lib/logger';
 import { listen } from '../lib/desktop/ipc';
-import { DRAG_REGION_ATTRIBUTE, type ResizeDirection } from '../lib/desktop/native-contract';
+import { DRAG_REGION_ATTRIBUTE, type NativeResizeDirection } from '../lib/desktop/native-contract';
 import { isDesktop } from '../lib/desktop/setting';
 import { isMacOs, windowControls } from '../lib/desktop/window';
 
@@ -12,7 +12,7 @@ const log = createLogger('window-chrome');
 export const TITLE_SLOT_ID = 'window-title-slot';
 export const CHROME_CLASS = 'desktop-chrome';
 
-const BORDERS: { dir: ResizeDirection; cls: string }[] = [
+const BORDERS: { dir: NativeResizeDirection; cls: string }[] = [
   { dir: 'North', cls: 'n' },
   { dir: 'South', cls: 's' },
   { dir: 'West', cls: 'w' },
@@ -44,7 +44,7 @@ function useMaximized(active: boolean): boolean {
         .then((m) => !gone && setMaximized(m))
         .catch(report('is maximized'));
     void read();
-    void listen('window-resized', () => void read())
+    void listen('window://resize', () => void read())
       .then((fn) => (gone ? fn() : (unlisten = fn)))
       .catch(report('listen to resize'));
     return () => {

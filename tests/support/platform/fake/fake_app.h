@@ -26,6 +26,11 @@ class FakeWindow : public Window {
     bool minimized = false;
     bool focused = false;
     bool devtools_open = false;
+    bool maximized = false;
+    bool closed = false;
+    std::string title;
+    std::optional<ResizeDirection> resizing;
+    bool moving = false;
     // Primitive names ("outer_position", "set_size", ...) that fail with "fake failure".
     std::vector<std::string> failing;
     std::vector<std::string> calls;
@@ -44,6 +49,13 @@ class FakeWindow : public Window {
     Status set_focus_impl() override;
     Result<bool> is_visible_impl() override;
     Status open_devtools_impl() override;
+    Status minimize_impl() override;
+    Status toggle_maximize_impl() override;
+    Result<bool> is_maximized_impl() override;
+    Status close_impl() override;
+    Status set_title_impl(const std::string &title) override;
+    Status start_dragging_impl() override;
+    Status start_resize_dragging_impl(ResizeDirection d) override;
 
   private:
     bool fails(const char *name);

@@ -29,12 +29,35 @@ export interface NativeOsInfo {
   type: string; // "Linux"
   eol: string; // "\n"
   exeExtension: string; // ""
-  hostname: string;
   locale: string | null;
+  // No hostname: the capability does not grant it.
 }
 
-// The native commands the web UI calls: arguments and the JSON reply of each.
+// A pane's rectangle in the main window, logical pixels.
+export interface NativeBounds {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export type NativeResizeDirection =
+  | 'East'
+  | 'North'
+  | 'NorthEast'
+  | 'NorthWest'
+  | 'South'
+  | 'SouthEast'
+  | 'SouthWest'
+  | 'West';
+
+// Every command the native side answers, with its arguments and its JSON reply: exactly the
+// names of the native command map (a native test compares the two lists), so a test fake typed
+// from it cannot answer what the application does not. The application's own commands come
+// first, then the plugins' ("plugin:<plugin>|<command>"), which the main window's capability
+// must also grant. `label` of a window command defaults to the calling window.
 export interface NativeCommands {
+  // The application's own commands.
   get_cli_args: { args: undefined; reply: string[] };
   get_current_working_directory: { args: undefined; reply: string };
   get_env_var: { args: { name: string }; reply: string | null };
@@ -43,22 +66,39 @@ export interface NativeCommands {
   bridge_exec: { args: { args: string[] }; reply: { code: number | null; stdout: string; stderr: string } };
   bridge_spawn: { args: { args: string[] }; reply: number };
   bridge_kill: { args: undefined; reply: null };
-  'plugin:window|set_title': { args: { label: string; value: string }; reply: null };
+  // The native browser's panes.
+  browser_create: { args: { id: string; url: string; bounds: NativeBounds; visible: boolean }; reply: null };
+  browser_destroy: { args: { id: string }; reply: null };
+  browser_place: { args: { id: string; bounds: NativeBounds; visible: boolean }; reply: null };
+  browser_navigate: { args: { id: string; url: string; nav: number }; reply: null };
+  browser_reload: { args: { id: string }; reply: null };
+  browser_history: { args: { id: string; delta: number }; reply: null };
+  browser_devtools: { args: { id: string }; reply: null };
+  browser_eval: { args: { id: string; expr: string; prelude?: string }; reply: string };
+  browser_snapshot: { args: { id: string; format?: 'png' | 'jpeg' | null; quality?: number }; reply: string };
+  // Application information.
   'plugin:app|version': { args: undefined; reply: string };
-  // The window chrome of the desktop shell.
-  'plugin:window|minimize': { args: { label: string }; reply: null };
-  'plugin:window|toggle_maximize': { args: { label: string }; reply: null };
-  'plugin:window|close': { args: { label: string }; reply: null };
-  'plugin:window|start_dragging': { args: { label: string }; reply: null };
-  'plugin:window|start_resize_dragging': { args: { label: string; value: ResizeDirection }; reply: null };
-  'plugin:window|is_maximized': { args: { label: string }; reply: boolean };
+  'plugin:app|name': { args: undefined; reply: string };
+  // Events: the page global calls these itself from listen() and unlisten().
+  'plugin:event|listen': { args: { event: string; handler: number }; reply: number };
+  'plugin:event|unlisten': { args: { event: string; eventId: number }; reply: null };
+  // The window the web UI draws its own chrome for.
+  'plugin:window|minimize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|toggle_maximize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|internal_toggle_maximize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|close': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|show': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|unminimize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|set_focus': { args: { label?: string } | undefined; reply: null };
+  // Both hand the pointer press in progress to the window manager.
+  'plugin:window|start_dragging': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|start_resize_dragging': { args: { label?: string; value: NativeResizeDirection }; reply: null };
+  'plugin:window|is_maximized': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|set_title': { args: { label?: string; value: string }; reply: null };
   // Updates: a found update is kept on the native side under `rid` until it is installed.
   'plugin:updater|check': { args: Record<string, never>; reply: NativeUpdate | null };
   'plugin:updater|download_and_install': { args: { rid: number }; reply: null };
-  'plugin:process|restart': { args: undefined; reply: null };
 }
-
-export type ResizeDirection = 'North' | 'South' | 'West' | 'East' | 'NorthWest' | 'NorthEast' | 'SouthWest' | 'SouthEast';
 
 export interface NativeUpdate {
   rid: number;
@@ -76,13 +116,17 @@ export type UpdaterDownloadEvent =
   | { event: 'Finished' };
 export type NativeCommand = keyof NativeCommands;
 
-// The native events the web UI listens to, with their payloads.
+// The native events the web UI listens to, with their payloads. Positions and sizes are
+// physical pixels.
 export interface NativeEvents {
   'bridge-output': { generation: number; line: string };
   'bridge-exit': { generation: number; code: number | null };
   'deep-link://new-url': string[];
+  // The main window was resized (its inner size) or moved (its outer position).
+  'window://resize': { width: number; height: number };
+  'window://move': { x: number; y: number };
+  // The download of an update being installed.
   'updater-download': UpdaterDownloadEvent;
-  'window-resized': { width: number; height: number };
 }
 export type NativeEventName = keyof NativeEvents;
 

@@ -8,7 +8,7 @@ export const RESTART_PAINT_DELAY_MS = 1_000;
 export type UpdateInfo = NativeUpdate;
 
 export async function checkForUpdate(): Promise<UpdateInfo | null> {
-  return (await invoke<UpdateInfo | null>('plugin:updater|check', {})) ?? null;
+  return (await invoke('plugin:updater|check', {})) ?? null;
 }
 
 // Downloaded over announced bytes, rounded and held at 99 until the download ends; 0 while no
