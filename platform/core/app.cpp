@@ -1,6 +1,12 @@
 #include "platform/app.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "platform/capability.h"
 #include "platform/core/core_plugins.h"
@@ -184,6 +190,34 @@ void App::exit(int code) {
     if (exiting_.exchange(true)) return;
     dispatch_run_event({RunEventKind::Exit, {}, code});
     quit_loop_impl(code);
+}
+
+void App::restart(const std::vector<std::string> &args) {
+    if (exiting_.exchange(true)) return;
+    dispatch_run_event({RunEventKind::Exit, {}, 0});
+    if (auto sink = log_sink()) sink->flush();
+    const std::string error = exec_impl(args);
+    log_error(kTarget, "cannot restart: " + error);
+    if (auto sink = log_sink()) sink->flush();
+    quit_loop_impl(1);
+}
+
+std::string App::exec_impl(const std::vector<std::string> &args) {
+    if (args.empty()) return "no arguments";
+    std::vector<char *> argv;
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    // The new image starts as a child would: default dispositions, nothing blocked. Every
+    // descriptor of ours is close-on-exec, so the instance lock and socket go with this image
+    // and the new one is not taken for a second instance.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    return std::string(std::strerror(errno)) + " (os error " + std::to_string(errno) + ")";
 }
 
 void App::window_closed(const std::string &label) {

@@ -7,6 +7,8 @@ std::vector<Plugin> core_plugins() {
     out.push_back(app_core_plugin());
     out.push_back(event_core_plugin());
     out.push_back(window_core_plugin());
+    out.push_back(image_core_plugin());
+    out.push_back(resources_core_plugin());
     return out;
 }
 

@@ -12,6 +12,9 @@
 #include "src/lib/commands.h"
 #include "src/lib/mask.h"
 #include "src/lib/opener.h"
+#include "src/lib/process_args.h"
+#include "src/lib/restart_args.h"
+#include "src/lib/reveal.h"
 #include "src/lib/second_instance.h"
 #include "src/lib/setup.h"
 #include "src/lib/work_area.h"
@@ -56,10 +59,10 @@ platform::Builder app_builder(const std::vector<std::string> &args) {
     platform::Builder builder;
     builder.plugin(plugins::single_instance_plugin(args, on_second_instance))
         .plugin(plugins::updater_plugin())
-        .plugin(plugins::process_plugin())
+        .plugin(plugins::process_plugin([] { return restart_args(process_args()); }))
         .plugin(plugins::deep_link_plugin(args, plugins::SchemeClaimMode::AtStart))
         .plugin(plugins::os_plugin())
-        .plugin(plugins::opener_plugin())
+        .plugin(plugins::opener_plugin({open_url, reveal_in_file_manager}))
         .plugin(plugins::fs_plugin())
         .plugin(plugins::clipboard_plugin())
         .plugin(plugins::window_state_plugin(

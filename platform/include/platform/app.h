@@ -171,6 +171,12 @@ class App {
     void remove_listener(const std::string &event, uint64_t id);
     bool has_listener(const std::string &event) const;
 
+    // Ends the application as exit() does (the Exit run event reaches plugins and the
+    // run-event callback), then replaces the process with a new run of its own executable
+    // with `args` (args[0] first). UI thread. Returns only when the exec fails, after which
+    // the process ends with code 1.
+    void restart(const std::vector<std::string> &args);
+
     // Hands `url` to the application's external opener, if it has one. Any thread.
     Status open_external(const std::string &url) const;
 
@@ -194,6 +200,8 @@ class App {
     virtual void deliver_event_impl(const std::string &window_label, const EmittedEvent &e) = 0;
     virtual void quit_loop_impl(int code) = 0;
     virtual NativeMainWindow native_main_window_impl() { return {}; }
+    // Replaces the process image; returns only on failure, with the error text.
+    virtual std::string exec_impl(const std::vector<std::string> &args);
 
   private:
     void drain_events();

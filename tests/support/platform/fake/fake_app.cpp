@@ -164,4 +164,9 @@ void FakeApp::quit_loop_impl(int code) {
     stopped_ = true;
 }
 
+std::string FakeApp::exec_impl(const std::vector<std::string> &args) {
+    exec_args = args;
+    return "the fake does not exec";
+}
+
 }  // namespace quellmoth::platform::fake

@@ -81,6 +81,8 @@ class FakeApp : public App {
 
     std::vector<std::pair<std::string, EmittedEvent>> delivered;
     std::optional<int> exit_code;
+    // What a restart would have run; the fake never replaces the process.
+    std::optional<std::vector<std::string>> exec_args;
 
   protected:
     Status post_impl(std::function<void()> fn) override;
@@ -88,6 +90,7 @@ class FakeApp : public App {
     Result<std::unique_ptr<Window>> create_window_impl(const WindowConfig &config) override;
     void deliver_event_impl(const std::string &window_label, const EmittedEvent &e) override;
     void quit_loop_impl(int code) override;
+    std::string exec_impl(const std::vector<std::string> &args) override;
 
   private:
     std::mutex mu_;

@@ -27,9 +27,12 @@ struct Plugin_ : Install {
         w.label = "main";
         ctx.windows = {w};
         ctx.capability.windows = {"main"};
-        ctx.capability.granted = {"plugin:updater|check", "plugin:updater|download_and_install"};
+        ctx.capability.granted = {"plugin:updater|check", "plugin:updater|download_and_install",
+                                  "plugin:event|listen"};
         app = std::make_unique<FakeApp>(std::move(b), std::move(ctx));
         ASSERT_TRUE(app->start());
+        // The page listens before it installs, as the web UI does.
+        ASSERT_TRUE(call("plugin:event|listen", {{"event", "updater-download"}, {"handler", 1}}));
     }
     void TearDown() override { app.reset(); }
 

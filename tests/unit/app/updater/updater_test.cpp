@@ -140,10 +140,13 @@ TEST_F(Install, ReplacesTheWholeInstallAndReportsProgress) {
     const auto info = update("/file/quellmoth-update.tar.gz", "quellmoth-update.tar.gz.minisig");
     std::optional<uint64_t> announced;
     uint64_t received = 0;
+    bool finished = false;
     const Status s = download_and_install(
         config, info,
-        {[&](std::optional<uint64_t> n) { announced = n; }, [&](uint64_t n) { received += n; }});
+        {[&](std::optional<uint64_t> n) { announced = n; }, [&](uint64_t n) { received += n; },
+         [&] { finished = received > 0; }});
     ASSERT_TRUE(s) << s.error();
+    EXPECT_TRUE(finished);
     const auto size = fs::file_size(std::string(UPDATE_FIXTURES) + "/quellmoth-update.tar.gz");
     EXPECT_EQ(announced, size);
     EXPECT_EQ(received, size);
@@ -163,7 +166,7 @@ TEST_F(Install, DownloadWithoutALengthAnnouncesNone) {
     int chunks = 0;
     const Status s = download_and_install(
         config, info,
-        {[&](std::optional<uint64_t> n) { announced = n; }, [&](uint64_t) { ++chunks; }});
+        {[&](std::optional<uint64_t> n) { announced = n; }, [&](uint64_t) { ++chunks; }, {}});
     ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(announced, std::nullopt);
     EXPECT_GE(chunks, 1);

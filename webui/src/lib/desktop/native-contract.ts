@@ -41,6 +41,19 @@ export interface NativeBounds {
   height: number;
 }
 
+// The status of a file (times in milliseconds since 1970).
+export interface NativeFileInfo {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  mtime: number;
+  atime: number;
+  birthtime: number | null;
+  readonly: boolean;
+  mode: number;
+}
+
 export type NativeResizeDirection =
   | 'East'
   | 'North'
@@ -95,6 +108,26 @@ export interface NativeCommands {
   'plugin:window|start_resize_dragging': { args: { label?: string; value: NativeResizeDirection }; reply: null };
   'plugin:window|is_maximized': { args: { label?: string } | undefined; reply: boolean };
   'plugin:window|set_title': { args: { label?: string; value: string }; reply: null };
+  // Images the page holds by resource id (from read_image): size, pixels, then close.
+  'plugin:image|size': { args: { rid: number }; reply: { width: number; height: number } };
+  // Four bytes (R, G, B, A) per pixel, rows top to bottom, as base64.
+  'plugin:image|rgba': { args: { rid: number }; reply: string };
+  'plugin:resources|close': { args: { rid: number }; reply: null };
+  // The clipboard; read_image replies the resource id of the image.
+  'plugin:clipboard-manager|read_image': { args: undefined; reply: number };
+  'plugin:clipboard-manager|read_text': { args: undefined; reply: string };
+  // Only paths dropped onto the window (and what lies below a dropped folder) are readable;
+  // any other path is refused with "forbidden path: {path}".
+  'plugin:fs|stat': { args: { path: string }; reply: NativeFileInfo };
+  // The file's bytes as base64.
+  'plugin:fs|read_file': { args: { path: string }; reply: string };
+  // Only mailto:, tel:, http:// and https:// addresses.
+  'plugin:opener|open_url': { args: { url: string }; reply: null };
+  // Shows the files in the file manager, or opens the first one's folder where none answers.
+  'plugin:opener|reveal_item_in_dir': { args: { paths: string[] }; reply: null };
+  // Runs the exit hooks and starts the application anew (without a one-time sign-in link of
+  // the original arguments); no reply on success.
+  'plugin:process|restart': { args: undefined; reply: never };
   // Updates: a found update is kept on the native side under `rid` until it is installed.
   'plugin:updater|check': { args: Record<string, never>; reply: NativeUpdate | null };
   'plugin:updater|download_and_install': { args: { rid: number }; reply: null };
@@ -125,6 +158,12 @@ export interface NativeEvents {
   // The main window was resized (its inner size) or moved (its outer position).
   'window://resize': { width: number; height: number };
   'window://move': { x: number; y: number };
+  // Files dragged from the desktop over the main window: entering (with the paths), moving,
+  // leaving without a drop, and dropped (the paths then become readable through plugin:fs).
+  'window://drag-enter': { paths: string[]; position: { x: number; y: number } };
+  'window://drag-over': { position: { x: number; y: number } };
+  'window://drag-drop': { paths: string[]; position: { x: number; y: number } };
+  'window://drag-leave': null;
   // The download of an update being installed.
   'updater-download': UpdaterDownloadEvent;
 }

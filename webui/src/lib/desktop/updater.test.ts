@@ -21,7 +21,8 @@ function nativeUpdater(events: UpdaterDownloadEvent[], fail?: string) {
       if (fail) throw fail;
       return null;
     },
-    'plugin:process|restart': () => null,
+    // A restart does not answer: the process is replaced.
+    'plugin:process|restart': () => new Promise<never>(() => undefined),
   });
   return native;
 }
@@ -62,13 +63,11 @@ describe('the update flow', () => {
       nativeUpdater([{ event: 'Started', contentLength: 10 }, { event: 'Finished' }]);
       const flow = createUpdateFlow();
       expect(await flow.check()).toEqual(UPDATE);
-      const first = flow.install();
-      const second = flow.install();
-      await second;
+      void flow.install();
+      await flow.install();
       await vi.waitFor(() => expect(flow.store.getState().phase).toBe('restarting'));
       expect(native!.commands()).not.toContain('plugin:process|restart');
       await vi.runAllTimersAsync();
-      await first;
       expect(native!.commands().filter((c) => c === 'plugin:updater|download_and_install')).toHaveLength(1);
       expect(native!.commands().at(-1)).toBe('plugin:process|restart');
     } finally {
