@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/capability.h"
 #include "platform/core/core_plugins.h"
@@ -19,6 +22,14 @@ constexpr const char *kTarget = "quellmoth_platform";
 // Events wait in the queue only while the UI thread is busy; past this many something is
 // wrong with the UI thread, and further events are refused rather than growing without end.
 constexpr size_t kMaxPendingEvents = 100000;
+
+// Where the executable was when this image started. An installed update replaces the install
+// folder, so afterwards /proc/self/exe names the old, removed file while this path names the
+// new one: a restart must start the path.
+const std::string g_started_exe = [] {
+    char buf[PATH_MAX];
+    return realpath("/proc/self/exe", buf) != nullptr ? std::string(buf) : std::string();
+}();
 
 }  // namespace
 
@@ -216,6 +227,8 @@ std::string App::exec_impl(const std::vector<std::string> &args) {
     sigset_t none;
     sigemptyset(&none);
     pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    if (!g_started_exe.empty() && ::access(g_started_exe.c_str(), X_OK) == 0)
+        ::execv(g_started_exe.c_str(), argv.data());
     ::execv("/proc/self/exe", argv.data());
     return std::string(std::strerror(errno)) + " (os error " + std::to_string(errno) + ")";
 }
