@@ -56,8 +56,8 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
 
   // Create: appended and focused, its id in the address.
   await dialog.getByRole('button', { name: '+ New agent' }).click();
-  await dialog.getByRole('heading', { name: 'New agent' }).waitFor();
-  assert.deepEqual(await agentNames(dialog), ['Quellmoth Agent', 'Setup Agent', 'New agent']);
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor();
+  assert.deepEqual(await agentNames(dialog), ['Quellmoth Agent', 'Setup Agent', 'New Agent']);
   await page.waitForFunction(() => /^[0-9a-f-]{36}$/.test(new URL(location.href).searchParams.get('agent') ?? ''));
   const created = new URL(page.url()).searchParams.get('agent');
 

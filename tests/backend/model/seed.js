@@ -82,7 +82,7 @@ export function seedStore(s, users, now = Date.now()) {
     lastSeenAt: ago(0.1),
   };
   s.devices.set(device.id, device);
-  const edge = { id: newId(), userId: me.id, deviceId: device.id, name: 'nova-laptop', status: 'ONLINE', connectedAt: ago(4) };
+  const edge = { id: newId(), userId: me.id, deviceId: device.id, name: 'nova-laptop', status: 'ONLINE', connectedAt: ago(4), workspacepaths: [...device.workspacePaths] };
   s.edges.set(edge.id, edge);
   s.apiKeys.set(me.id, [{ name: 'default', key: `qm_${newId().replaceAll('-', '')}`, isDefault: true, createdAt: ago(240) }]);
 

@@ -1,21 +1,79 @@
-// An agent's settings and the user's global defaults. The records keep what the web UI sends;
-// inputs are checked as the service checks them.
-import { globalAgentSettingsOf, newAgent } from '../model/store.js';
+import { globalAgentSettingsOf, newAgent, newId } from '../model/store.js';
+import { workspacePathList } from './_paths.js';
 
-export default ({ t, z, TRPCError, signedIn, empty, store, id }) => {
+export default (p) => {
+  const { t, signedIn, empty, store } = p;
+  return t.router({
+    list: signedIn.input(empty).query(({ ctx }) =>
+      [...store.agents.values()].filter((a) => a.userId === ctx.userId).sort((a, b) => a.order - b.order),
+    ),
+    ...machineAgentProcedures(p),
+    ...settingsProcedures(p),
+  });
+};
+
+// Creating an agent and giving it a machine's folders (the desktop application's -w folders).
+function machineAgentProcedures({ z, TRPCError, signedIn, store, id }) {
+  const agentFor = (userId, agentSettingsId) => {
+    const agent = store.agents.get(agentSettingsId);
+    if (!agent || agent.userId !== userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Agent not found' });
+    return agent;
+  };
+  return {
+    create: signedIn
+      .input(z.object({ name: z.string().trim().min(1).max(100).optional() }).strict().optional())
+      .mutation(({ ctx, input }) => {
+        const mine = [...store.agents.values()].filter((a) => a.userId === ctx.userId);
+        const agent = {
+          id: newId(),
+          userId: ctx.userId,
+          name: input?.name ?? 'New Agent',
+          model: '',
+          isDefault: false,
+          isSetupAgent: false,
+          order: mine.reduce((m, a) => Math.max(m, a.order + 1), 0),
+          devicesConfig: {},
+          edgesMcpConfigs: {},
+        };
+        store.agents.set(agent.id, agent);
+        return agent;
+      }),
+    updateEdgeMCPConfig: signedIn
+      .input(
+        z.object({
+          agentSettingsId: id,
+          edgeId: id,
+          mcpName: z.literal('quelmo_edge'),
+          config: z.object({ workspacePaths: workspacePathList }).strict(),
+        }),
+      )
+      .mutation(({ ctx, input }) => {
+        const agent = agentFor(ctx.userId, input.agentSettingsId);
+        const edge = store.edges.get(input.edgeId);
+        if (!edge || edge.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Edge not found' });
+        agent.edgesMcpConfigs ??= {};
+        const previous = agent.edgesMcpConfigs[input.edgeId] ?? { enabled: true, deviceType: 'bridge' };
+        agent.edgesMcpConfigs[input.edgeId] = { ...previous, [input.mcpName]: { workspacePaths: [...input.config.workspacePaths] } };
+        return agent;
+      }),
+  };
+}
+
+// An agent's own settings, the user's global defaults, the order of the agents, deleting (never
+// the last one) and the agent a template brings.
+function settingsProcedures({ z, TRPCError, signedIn, empty, store, id }) {
   const mine = (userId) => [...store.agents.values()].filter((a) => a.userId === userId).sort((a, b) => a.order - b.order);
   const agentFor = (userId, agentSettingsId) => {
     const agent = store.agents.get(agentSettingsId);
-    if (!agent || agent.userId !== userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Agent settings not found' });
+    if (!agent || agent.userId !== userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Agent not found' });
     return agent;
   };
-  const paths = z.array(z.string().min(1).max(4096)).max(64);
   const rules = z.object({ allow: z.array(z.string()), ask: z.array(z.string()), deny: z.array(z.string()) });
   const devicesConfig = z.record(
     z.string(),
-    z.object({ workspacePaths: paths.optional(), enabled: z.union([z.boolean(), z.enum(['on', 'auto'])]).optional() }),
+    z.object({ workspacePaths: workspacePathList.optional(), enabled: z.union([z.boolean(), z.enum(['on', 'auto'])]).optional() }),
   );
-  const edgeFolders = z.object({ workspacePaths: paths });
+  const edgeFolders = z.object({ workspacePaths: workspacePathList });
   const edgesMcpConfigs = z.record(
     z.string(),
     z.looseObject({ enabled: z.boolean().optional(), deviceType: z.string().optional(), quelmo_edge: edgeFolders.optional(), quelmo: edgeFolders.optional() }),
@@ -36,28 +94,9 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id }) => {
       contextDocuments: z.array(z.looseObject({ id: z.string() })).optional(),
     })
     .strict();
+  const nextOrder = (userId) => mine(userId).reduce((m, a) => Math.max(m, a.order + 1), 0);
 
-  return t.router({
-    list: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId)),
-
-    // --- create and the folders of an agent's edges.
-    create: signedIn.input(z.object({ name: z.string().max(100).optional() }).optional()).mutation(({ ctx, input }) => {
-      const order = Math.max(-1, ...mine(ctx.userId).map((a) => a.order)) + 1;
-      return newAgent(store, { userId: ctx.userId, name: input?.name ?? 'New agent', order });
-    }),
-    updateEdgeMCPConfig: signedIn
-      .input(z.object({ agentSettingsId: id, edgeId: id, mcpName: z.literal('quelmo_edge'), config: edgeFolders }))
-      .mutation(({ ctx, input }) => {
-        const agent = agentFor(ctx.userId, input.agentSettingsId);
-        const edge = store.edges.get(input.edgeId);
-        if (!edge || edge.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Edge not found' });
-        const configs = { ...(agent.edgesMcpConfigs ?? {}) };
-        configs[input.edgeId] = { ...(configs[input.edgeId] ?? { enabled: true }), [input.mcpName]: input.config };
-        agent.edgesMcpConfigs = configs;
-        return { ...agent };
-      }),
-    // --- end of create and the edges' folders.
-
+  return {
     get: signedIn.input(z.object({ agentSettingsId: id })).query(({ ctx, input }) => agentFor(ctx.userId, input.agentSettingsId)),
     getGlobal: signedIn.input(empty).query(({ ctx }) => globalAgentSettingsOf(store, ctx.userId)),
     update: signedIn.input(z.object({ agentSettingsId: id, updates: agentUpdates })).mutation(({ ctx, input }) => {
@@ -92,8 +131,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id }) => {
       if (!spec) throw new TRPCError({ code: 'NOT_FOUND', message: 'Template not found' });
       const found = mine(ctx.userId).find((a) => a.specId === spec.id);
       if (found) return found;
-      const order = Math.max(-1, ...mine(ctx.userId).map((a) => a.order)) + 1;
-      return newAgent(store, { userId: ctx.userId, name: spec.name, systemMessage: spec.body ?? '', specId: spec.id, order });
+      return newAgent(store, { userId: ctx.userId, name: spec.name, systemMessage: spec.body ?? '', specId: spec.id, order: nextOrder(ctx.userId) });
     }),
-  });
-};
+  };
+}

@@ -116,6 +116,13 @@ export interface AgentSettings extends GlobalAgentSettings {
   isDefault?: boolean;
   isSetupAgent?: boolean;
 }
+// An agent's tool server on one machine; "quelmo" is an older name of "quelmo_edge".
+export interface EdgeMcpConfig {
+  enabled?: boolean;
+  deviceType?: string;
+  quelmo_edge?: { workspacePaths: string[] };
+  quelmo?: { workspacePaths: string[] };
+}
 export interface Device {
   id: string;
   name: string;
@@ -145,19 +152,13 @@ export interface DeviceAgentConfig {
   workspacePaths?: string[];
   enabled?: MachineEnabled;
 }
-export interface EdgeAgentConfig {
-  enabled?: boolean;
-  deviceType?: string;
-  quelmo_edge?: { workspacePaths: string[] };
-  quelmo?: { workspacePaths: string[] };
-}
 export interface GlobalAgentSettings {
   systemMessage?: string;
   model?: string | null;
   thinkingLevel?: string | null;
   permissions?: PermissionLists;
   devicesConfig?: Record<string, DeviceAgentConfig>;
-  edgesMcpConfigs?: Record<string, EdgeAgentConfig>;
+  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
 }
 export interface AgentSettingsUpdates {
   name?: string;
@@ -167,7 +168,7 @@ export interface AgentSettingsUpdates {
   thinkingLevel?: string | null;
   permissions?: PermissionLists;
   devicesConfig?: Record<string, DeviceAgentConfig>;
-  edgesMcpConfigs?: Record<string, EdgeAgentConfig>;
+  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
   contextDocuments?: AgentSettings['contextDocuments'];
 }
 export interface GlobalAgentSettingsUpdates {
@@ -176,7 +177,7 @@ export interface GlobalAgentSettingsUpdates {
   thinkingLevel?: string | null;
   permissions?: PermissionLists;
   devicesConfig?: Record<string, DeviceAgentConfig>;
-  edgesMcpConfigs?: Record<string, EdgeAgentConfig>;
+  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
 }
 // --- end of agent settings.
 export interface SearchHit {
@@ -293,12 +294,11 @@ const appRouter = t.router({
   }),
   agentSettings: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as AgentSettings[]),
-    // --- create and the folders of an agent's edges.
+    // The desktop application's -w folders.
     create: t.procedure.input(input<{ name?: string }>()).mutation(() => ({}) as AgentSettings),
     updateEdgeMCPConfig: t.procedure
       .input(input<{ agentSettingsId: string; edgeId: string; mcpName: 'quelmo_edge'; config: { workspacePaths: string[] } }>())
       .mutation(() => ({}) as AgentSettings),
-    // --- end of create and the edges' folders.
     get: t.procedure.input(input<{ agentSettingsId: string }>()).query(() => ({}) as AgentSettings),
     getGlobal: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as GlobalAgentSettings),
     update: t.procedure
@@ -316,6 +316,9 @@ const appRouter = t.router({
   }),
   edge: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
+    update: t.procedure
+      .input(input<{ edgeId: string; updates: { workspacepaths?: string[]; name?: string } }>())
+      .mutation(() => ({}) as Edge),
   }),
   apiKey: t.router({
     getDefault: t.procedure

@@ -16,7 +16,7 @@ export function useCreateAgent(onCreated: (agent: AgentSettings) => void) {
   return useMutation(
     trpc.agentSettings.create.mutationOptions({
       onMutate: (input) => {
-        const temp: AgentSettings = { id: `temp-${++tempCount}`, name: input.name ?? 'New agent' };
+        const temp: AgentSettings = { id: `temp-${++tempCount}`, name: input.name ?? 'New Agent' };
         return { ...list.apply((old) => [...(old ?? []), temp]), temp };
       },
       onError: (e, _input, context) => list.restore(e, context),

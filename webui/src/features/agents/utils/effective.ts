@@ -1,7 +1,7 @@
 // What an agent works with for one todo: its own values over the user's defaults, and the
 // todo's overrides over both.
 import { mergeRules, normalizeRules, type PermissionRules } from '../../../lib/permissions';
-import type { AgentSettings, DeviceAgentConfig, EdgeAgentConfig, GlobalAgentSettings } from '../../../lib/api/router';
+import type { AgentSettings, DeviceAgentConfig, EdgeMcpConfig, GlobalAgentSettings } from '../../../lib/api/router';
 import type { TodoOverride } from '../stores/todoSessionPermissions';
 import { catalogueFolders, type MachineCatalogue } from './machines';
 
@@ -38,8 +38,8 @@ export function effectiveMachineConfigs(
   agent: Partial<AgentSettings>,
   catalogue: MachineCatalogue,
   pageEdges: { id: string; workspacePaths: string[] }[] = [],
-): { edgesMcpConfigs: Record<string, EdgeAgentConfig>; devicesConfig: Record<string, DeviceAgentConfig> } {
-  const edgesMcpConfigs: Record<string, EdgeAgentConfig> = { ...(agent.edgesMcpConfigs ?? {}) };
+): { edgesMcpConfigs: Record<string, EdgeMcpConfig>; devicesConfig: Record<string, DeviceAgentConfig> } {
+  const edgesMcpConfigs: Record<string, EdgeMcpConfig> = { ...(agent.edgesMcpConfigs ?? {}) };
   if (!agent.edgesMcpConfigs) {
     for (const e of catalogue.edges) {
       if (e.status === 'ONLINE') edgesMcpConfigs[e.id] = { enabled: true, deviceType: e.deviceType, quelmo_edge: { workspacePaths: catalogueFolders(e) } };
