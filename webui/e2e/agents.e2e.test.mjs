@@ -142,3 +142,46 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   assert.equal(new URL(page.url()).pathname.includes(projects.launch) || new URL(page.url()).pathname === '/', true);
   await context.close();
 });
+
+test('an address with an agent opens the dialog on it, and the export shows the agent as its file', { timeout: 120_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, 'teammate@quellmoth.test');
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  // The export is offered only with the user setting on.
+  const saved = await page.evaluate(async (api) => {
+    const r = await fetch(`${api}/trpc/cookie/settings.updateUserSettings?batch=1`, {
+      method: 'POST',
+      credentials: 'include',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ 0: { settings: { showAgentJsonExport: true } } }),
+    });
+    return r.status;
+  }, h.api);
+  assert.equal(saved, 200);
+  const { agents, users } = await h.control('model.dump').then(async (d) => ({ ...d, users: (await h.control('model.seed')).users }));
+  const mate = users.find((u) => u.email === 'teammate@quellmoth.test');
+  // The teammate has no agent of their own yet: one made through the dialog is.
+  assert.equal(agents.filter((a) => a.userId === mate.id).length, 0);
+
+  await page.goto(`${h.origin}/?agent=__global__`);
+  const dialog = page.getByRole('dialog', { name: 'Agents' });
+  await dialog.getByRole('heading', { name: 'Global Defaults' }).waitFor({ timeout: 20_000 });
+  await dialog.getByRole('button', { name: '+ New agent' }).click();
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor();
+  await page.waitForFunction(() => /^[0-9a-f-]{36}$/.test(new URL(location.href).searchParams.get('agent') ?? ''));
+  const id = new URL(page.url()).searchParams.get('agent');
+  // With only this agent, it cannot be deleted.
+  assert.equal(await dialog.getByRole('button', { name: 'Delete agent' }).isDisabled(), true);
+
+  await dialog.getByRole('button', { name: 'Export JSON' }).click();
+  const file = page.getByRole('dialog', { name: `agent-${id}.json` });
+  const text = await file.getByLabel(`Contents of agent-${id}.json`).innerText();
+  assert.equal(JSON.parse(text).id, id);
+  assert.match(text, /\n {2}"name": "New Agent"/);
+  await file.getByRole('button', { name: 'Close' }).click();
+  await file.waitFor({ state: 'detached' });
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor();
+  await context.close();
+});
