@@ -1,5 +1,7 @@
 #include "context/config.h"
 
+#include "context/capability.h"
+
 #include <pthread.h>
 
 #include <cmath>
@@ -117,6 +119,7 @@ platform::Context build_context(const WebAssetTable &assets) {
     c.plugin_settings["deep-link"] = {{"desktop", {{"schemes", {kDeepLinkScheme}}}}};
     c.plugin_settings["fs"] = {{"requireLiteralLeadingDot", false}};
     c.plugin_settings["updater"] = {{"endpoints", {kUpdaterEndpoint}}, {"pubkey", kUpdaterPubkey}};
+    c.capability = main_window_capability();
 
     c.assets = std::make_shared<EmbeddedAssets>(assets);
     c.package_name = "quellmoth";

@@ -1,5 +1,18 @@
 #include "platform/app.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/capability.h"
+#include "platform/core/core_plugins.h"
 #include "platform/log.h"
 
 namespace quellmoth::platform {
@@ -10,6 +23,14 @@ constexpr const char *kTarget = "quellmoth_platform";
 // wrong with the UI thread, and further events are refused rather than growing without end.
 constexpr size_t kMaxPendingEvents = 100000;
 
+// Where the executable was when this image started. An installed update replaces the install
+// folder, so afterwards /proc/self/exe names the old, removed file while this path names the
+// new one: a restart must start the path.
+const std::string g_started_exe = [] {
+    char buf[PATH_MAX];
+    return realpath("/proc/self/exe", buf) != nullptr ? std::string(buf) : std::string();
+}();
+
 }  // namespace
 
 App::App(Builder builder, Context context, RunEventCallback on_event)
@@ -18,9 +39,54 @@ App::App(Builder builder, Context context, RunEventCallback on_event)
       plugins_(std::move(builder.plugins_)),
       setup_(std::move(builder.setup_)),
       states_(std::move(builder.states_)),
-      handler_(std::move(builder.handler_)),
+      app_commands_(std::move(builder.commands_)),
       opener_(std::move(builder.opener_)),
-      on_event_(std::move(on_event)) {}
+      on_event_(std::move(on_event)) {
+    // The framework's own parts come first, before the application's plugins.
+    auto core = core_plugins();
+    plugins_.insert(plugins_.begin(), std::make_move_iterator(core.begin()),
+                    std::make_move_iterator(core.end()));
+}
+
+Result<CommandMap> Builder::command_map() const {
+    CommandMap map;
+    std::vector<Plugin> all = core_plugins();
+    all.insert(all.end(), plugins_.begin(), plugins_.end());
+    if (auto s = add_commands(map, commands_); !s) return Result<CommandMap>::err(s.error());
+    for (const auto &p : all) {
+        if (auto s = add_commands(map, p.commands, plugin_command_name(p.name, "")); !s) {
+            return Result<CommandMap>::err(s.error());
+        }
+    }
+    return map;
+}
+
+std::vector<std::string> App::command_names() const {
+    std::vector<std::string> out;
+    for (const auto &[name, fn] : commands_) out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void App::add_listener(const std::string &event, uint64_t id) {
+    listeners_[event].push_back(id);
+}
+
+void App::remove_listener(const std::string &event, uint64_t id) {
+    auto it = listeners_.find(event);
+    if (it == listeners_.end()) return;
+    auto &ids = it->second;
+    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    if (ids.empty()) listeners_.erase(it);
+}
+
+bool App::has_listener(const std::string &event) const {
+    return listeners_.count(event) > 0;
+}
+
+void App::main_document_replaced() {
+    listeners_.clear();
+}
 
 App::~App() {
     runtime_.shutdown();
@@ -60,7 +126,9 @@ void App::drain_events() {
         batch.swap(events_);
         drain_posted_ = false;
     }
-    for (const auto &e : batch) deliver_event_impl(kMainWindow, e);
+    for (const auto &e : batch) {
+        if (has_listener(e.event)) deliver_event_impl(kMainWindow, e);
+    }
 }
 
 Window *App::window(std::string_view label) {
@@ -77,6 +145,7 @@ std::vector<Window *> App::windows() {
 }
 
 Status App::add_plugin(Plugin p) {
+    if (auto s = add_commands(commands_, p.commands, plugin_command_name(p.name, "")); !s) return s;
     if (p.setup) {
         if (auto s = p.setup(*this); !s) return s;
     }
@@ -85,6 +154,11 @@ Status App::add_plugin(Plugin p) {
 }
 
 Status App::boot() {
+    if (auto s = add_commands(commands_, app_commands_); !s) return s;
+    for (const auto &p : plugins_) {
+        if (auto s = add_commands(commands_, p.commands, plugin_command_name(p.name, "")); !s)
+            return s;
+    }
     for (auto &p : plugins_) {
         if (!p.setup) continue;
         if (auto s = p.setup(*this); !s) {
@@ -129,6 +203,36 @@ void App::exit(int code) {
     quit_loop_impl(code);
 }
 
+void App::restart(const std::vector<std::string> &args) {
+    if (exiting_.exchange(true)) return;
+    dispatch_run_event({RunEventKind::Exit, {}, 0});
+    if (auto sink = log_sink()) sink->flush();
+    const std::string error = exec_impl(args);
+    log_error(kTarget, "cannot restart: " + error);
+    if (auto sink = log_sink()) sink->flush();
+    quit_loop_impl(1);
+}
+
+std::string App::exec_impl(const std::vector<std::string> &args) {
+    if (args.empty()) return "no arguments";
+    std::vector<char *> argv;
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    // The new image starts as a child would: default dispositions, nothing blocked. Every
+    // descriptor of ours is close-on-exec, so the instance lock and socket go with this image
+    // and the new one is not taken for a second instance.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    if (!g_started_exe.empty() && ::access(g_started_exe.c_str(), X_OK) == 0)
+        ::execv(g_started_exe.c_str(), argv.data());
+    ::execv("/proc/self/exe", argv.data());
+    return std::string(std::strerror(errno)) + " (os error " + std::to_string(errno) + ")";
+}
+
 void App::window_closed(const std::string &label) {
     dispatch_run_event({RunEventKind::WindowClosing, label, 0});
     for (auto it = windows_.begin(); it != windows_.end(); ++it) {
@@ -157,15 +261,22 @@ void App::handle_ipc(IpcCall call) {
         inv.responder.reject("invalid args for command `" + inv.name + "`: expected an object");
         return;
     }
-    if (inv.name.rfind("plugin:", 0) == 0) {
-        // Plugin commands are checked against the main window's capability; none is granted
-        // in this build, so each is refused the way an ungranted one is.
-        inv.responder.reject(inv.name + " not allowed. Command not found");
+    const bool plugin = inv.name.rfind("plugin:", 0) == 0;
+    if (plugin) {
+        const Caller caller{call.window_label, call.top_frame, call.app_origin};
+        if (auto s = capability_check(context_.capability, caller, inv.name); !s) {
+            inv.responder.reject(s.error());
+            return;
+        }
+    }
+    auto it = commands_.find(inv.name);
+    if (it == commands_.end()) {
+        // A granted command without a handler is one this build does not implement.
+        inv.responder.reject(plugin ? inv.name + " is not supported on this platform"
+                                    : "command " + inv.name + " not found");
         return;
     }
-    if (!handler_ || !handler_(*this, inv)) {
-        inv.responder.reject("command " + inv.name + " not found");
-    }
+    it->second(*this, inv);
 }
 
 }  // namespace quellmoth::platform

@@ -42,8 +42,6 @@ std::string env(const char *name) {
 Json os_info() {
     struct utsname u {};
     uname(&u);
-    char host[256] = {0};
-    gethostname(host, sizeof host - 1);
     Json locale = nullptr;
     for (const char *var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         std::string v = env(var);
@@ -53,9 +51,9 @@ Json os_info() {
         locale = v;
         break;
     }
-    return {{"platform", "linux"},  {"family", "unix"}, {"arch", u.machine},
-            {"version", u.release}, {"type", "Linux"},  {"eol", "\n"},
-            {"exeExtension", ""},   {"hostname", host}, {"locale", locale}};
+    // The capability grants no hostname query, so the page is not handed the hostname either.
+    return {{"platform", "linux"}, {"family", "unix"}, {"arch", u.machine},  {"version", u.release},
+            {"type", "Linux"},     {"eol", "\n"},      {"exeExtension", ""}, {"locale", locale}};
 }
 
 bool is_app_address(const char *uri) {
@@ -152,6 +150,17 @@ class GtkApp : public App {
         if (main) {
             main_ = window.get();
             g_signal_connect(view, "decide-policy", G_CALLBACK(on_main_decide_policy), this);
+            g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), this);
+            window->on_configure = [this](Size size, Position position) {
+                if (size != last_size_) {
+                    last_size_ = size;
+                    emit("window://resize", {{"width", size.width}, {"height", size.height}});
+                }
+                if (position != last_position_) {
+                    last_position_ = position;
+                    emit("window://move", {{"x", position.x}, {"y", position.y}});
+                }
+            };
         }
         webkit_web_view_load_uri(view, start_url(config.url).c_str());
         trace("window-created " + config.label);
@@ -383,6 +392,11 @@ class GtkApp : public App {
         }
     }
 
+    // A new document in the main view: the listeners of the old one are gone.
+    static void on_main_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkApp *>(data)->main_document_replaced();
+    }
+
     static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
         auto *self = static_cast<GtkApp *>(data);
         if (self->main_) self->window_closed(self->main_->label());
@@ -400,6 +414,8 @@ class GtkApp : public App {
     int exit_code_ = 0;
     WebKitWebContext *web_context_ = nullptr;
     GtkWebWindow *main_ = nullptr;
+    Size last_size_;
+    Position last_position_;
     std::shared_ptr<DirectoryAssets> test_assets_;
 };
 

@@ -62,6 +62,31 @@ GtkWebWindow::GtkWebWindow(const WindowConfig &config, WebKitWebView *view)
     gtk_container_add(GTK_CONTAINER(window_), overlay_);
     gtk_widget_show_all(overlay_);
     if (config.maximized) gtk_window_maximize(GTK_WINDOW(window_));
+    // Seen before the page gets them; the page still does.
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button), this);
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure_event), this);
+}
+
+gboolean GtkWebWindow::on_button(GtkWidget *, GdkEventButton *event, gpointer data) {
+    auto *self = static_cast<GtkWebWindow *>(data);
+    if (event->type == GDK_BUTTON_PRESS) {
+        self->press_ = {event->button, static_cast<int>(event->x_root),
+                        static_cast<int>(event->y_root), event->time, true};
+    } else if (event->type == GDK_BUTTON_RELEASE && event->button == self->press_.button) {
+        self->press_.held = false;
+    }
+    return FALSE;
+}
+
+gboolean GtkWebWindow::on_configure_event(GtkWidget *, GdkEventConfigure *, gpointer data) {
+    auto *self = static_cast<GtkWebWindow *>(data);
+    if (self->on_configure) {
+        auto size = self->inner_size_impl();
+        auto position = self->outer_position_impl();
+        if (size && position) self->on_configure(*size, *position);
+    }
+    return FALSE;
 }
 
 GtkWebWindow::~GtkWebWindow() {
@@ -171,6 +196,55 @@ Status GtkWebWindow::open_devtools_impl() {
     if (!inspector) return Status::err("the web view has no inspector");
     webkit_web_inspector_show(inspector);
     trace("devtools-opened " + label());
+    return {};
+}
+
+Status GtkWebWindow::minimize_impl() {
+    gtk_window_iconify(GTK_WINDOW(window_));
+    return {};
+}
+
+Status GtkWebWindow::toggle_maximize_impl() {
+    if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+        gtk_window_unmaximize(GTK_WINDOW(window_));
+    } else {
+        gtk_window_maximize(GTK_WINDOW(window_));
+    }
+    return {};
+}
+
+Result<bool> GtkWebWindow::is_maximized_impl() {
+    return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+}
+
+Status GtkWebWindow::close_impl() {
+    gtk_window_close(GTK_WINDOW(window_));
+    return {};
+}
+
+Status GtkWebWindow::set_title_impl(const std::string &title) {
+    gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+    return {};
+}
+
+Status GtkWebWindow::start_dragging_impl() {
+    if (!press_.held) return Status::err("no pointer press to drag from");
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), static_cast<gint>(press_.button), press_.x_root,
+                               press_.y_root, press_.time);
+    press_.held = false;  // the window manager has the pointer now
+    return {};
+}
+
+Status GtkWebWindow::start_resize_dragging_impl(ResizeDirection d) {
+    if (!press_.held) return Status::err("no pointer press to drag from");
+    static const GdkWindowEdge edges[] = {GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_NORTH,
+                                          GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_NORTH_WEST,
+                                          GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_EAST,
+                                          GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_WEST};
+    gtk_window_begin_resize_drag(GTK_WINDOW(window_), edges[static_cast<int>(d)],
+                                 static_cast<gint>(press_.button), press_.x_root, press_.y_root,
+                                 press_.time);
+    press_.held = false;
     return {};
 }
 

@@ -47,17 +47,21 @@
     });
   }
 
+  // The native side delivers only the events a listener is registered for, so a handler is
+  // live once the native side has it.
   function listen(event, handler) {
     var id = nextListener++;
-    if (!listeners.has(event)) listeners.set(event, new Map());
-    listeners.get(event).set(id, handler);
-    return Promise.resolve(id);
+    return invoke('plugin:event|listen', { event: String(event), handler: id }).then(function () {
+      if (!listeners.has(event)) listeners.set(event, new Map());
+      listeners.get(event).set(id, handler);
+      return id;
+    });
   }
 
   function unlisten(event, id) {
     var handlers = listeners.get(event);
     if (handlers) handlers.delete(id);
-    return Promise.resolve();
+    return invoke('plugin:event|unlisten', { event: String(event), eventId: id }).then(function () { });
   }
 
   Object.defineProperty(window, '__QUELLMOTH_IPC__', {

@@ -11,23 +11,8 @@ Plugin named(const char *name) {
 
 }  // namespace
 
-Plugin updater_plugin() {
-    return named("updater");
-}
-Plugin process_plugin() {
-    return named("process");
-}
 Plugin os_plugin() {
     return named("os");
-}
-Plugin opener_plugin() {
-    return named("opener");
-}
-Plugin fs_plugin() {
-    return named("fs");
-}
-Plugin clipboard_plugin() {
-    return named("clipboard-manager");
 }
 
 }  // namespace quellmoth::platform::plugins

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,9 @@ struct BrowserReply {
 };
 using ReplyFn = std::function<void(BrowserReply)>;
 
-// True for the nine names: browser_create, browser_destroy, browser_place, browser_navigate,
+// The nine names: browser_create, browser_destroy, browser_place, browser_navigate,
 // browser_reload, browser_history, browser_devtools, browser_eval, browser_snapshot.
+std::span<const std::string_view> browser_command_names();
 bool is_browser_command(std::string_view name);
 
 // Runs a browser command. Returns at once; reply runs exactly once, later, on the UI thread or

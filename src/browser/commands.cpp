@@ -182,12 +182,16 @@ WaitLimits &wait_limits() {
     return limits;
 }
 
-bool is_browser_command(std::string_view name) {
+std::span<const std::string_view> browser_command_names() {
     static const std::string_view names[] = {
         "browser_create",   "browser_destroy", "browser_place",
         "browser_navigate", "browser_reload",  "browser_history",
         "browser_devtools", "browser_eval",    "browser_snapshot"};
-    for (std::string_view n : names) {
+    return names;
+}
+
+bool is_browser_command(std::string_view name) {
+    for (std::string_view n : browser_command_names()) {
         if (n == name) return true;
     }
     return false;

@@ -47,10 +47,7 @@ Installed &installed(platform::App &app) {
     return *i;
 }
 
-}  // namespace
-
-bool browser_dispatch(platform::App &app, platform::Invocation &inv) {
-    if (!is_browser_command(inv.name)) return false;
+void browser_dispatch(platform::App &app, platform::Invocation &inv) {
     installed(app);
     // Window objects belong to the UI thread: the calling view is taken here.
     void *calling_view = app.native_main_window().web_view;
@@ -65,7 +62,16 @@ bool browser_dispatch(platform::App &app, platform::Invocation &inv) {
         });
     };
     if (!app.runtime().spawn(run)) responder.reject(kPostRefused);
-    return true;
+}
+
+}  // namespace
+
+platform::CommandTable browser_commands() {
+    platform::CommandTable table;
+    for (std::string_view name : browser_command_names()) {
+        table.push_back({std::string(name), browser_dispatch});
+    }
+    return table;
 }
 
 }  // namespace quellmoth::browser

@@ -6,9 +6,9 @@
 
 namespace quellmoth::browser {
 
-// Handles inv when its name is a browser command and returns true; false for any other name.
-// UI thread (where the framework delivers every call). The command's task runs on the app's
-// task runtime; it posts its work to the UI thread and answers inv's responder, later.
-bool browser_dispatch(platform::App &app, platform::Invocation &inv);
+// The nine browser commands as rows of the application's command table. Each is called on the
+// UI thread (where the framework delivers every call); its task runs on the app's task runtime,
+// posts its work to the UI thread and answers the responder, later.
+platform::CommandTable browser_commands();
 
 }  // namespace quellmoth::browser

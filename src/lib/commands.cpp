@@ -112,28 +112,20 @@ void bridge_exec(platform::App &app, Invocation &inv) {
 
 }  // namespace
 
-bool dispatch_command(platform::App &app, Invocation &inv) {
-    const std::string &n = inv.name;
-    if (n == "get_env_var") {
-        get_env_var(inv);
-    } else if (n == "get_cli_args") {
-        get_cli_args(inv);
-    } else if (n == "get_current_working_directory") {
-        get_current_working_directory(inv);
-    } else if (n == "open_devtools") {
-        open_devtools(app, inv);
-    } else if (n == "open_external_url") {
-        open_external_url(inv);
-    } else if (n == "bridge_spawn") {
-        bridge_spawn(app, inv);
-    } else if (n == "bridge_kill") {
-        bridge_kill(app, inv);
-    } else if (n == "bridge_exec") {
-        bridge_exec(app, inv);
-    } else {
-        return browser::browser_dispatch(app, inv);
-    }
-    return true;
+platform::CommandTable app_commands() {
+    platform::CommandTable table = {
+        {"get_env_var", [](platform::App &, Invocation &inv) { get_env_var(inv); }},
+        {"get_cli_args", [](platform::App &, Invocation &inv) { get_cli_args(inv); }},
+        {"get_current_working_directory",
+         [](platform::App &, Invocation &inv) { get_current_working_directory(inv); }},
+        {"open_devtools", open_devtools},
+        {"open_external_url", [](platform::App &, Invocation &inv) { open_external_url(inv); }},
+        {"bridge_spawn", bridge_spawn},
+        {"bridge_kill", bridge_kill},
+        {"bridge_exec", bridge_exec},
+    };
+    for (auto &row : browser::browser_commands()) table.push_back(std::move(row));
+    return table;
 }
 
 }  // namespace quellmoth::lib

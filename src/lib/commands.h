@@ -4,8 +4,8 @@
 
 namespace quellmoth::lib {
 
-// The handler of the web UI's own commands (not the plugins'). Returns false for a name it
-// does not route, which the framework answers as not found.
-bool dispatch_command(platform::App &app, platform::Invocation &inv);
+// The web UI's own commands (not the plugins'): the simple ones, the bridge's and the native
+// browser's. Names are matched exactly; the framework answers any other as not found.
+platform::CommandTable app_commands();
 
 }  // namespace quellmoth::lib

@@ -1,80 +1,16 @@
 #include "src/lib/run_app.h"
 
-#include <atomic>
-
 #include "context/config.h"
-#include "platform/log.h"
-#include "platform/plugins/builtin.h"
-#include "platform/plugins/deep_link.h"
-#include "platform/plugins/single_instance.h"
-#include "platform/plugins/window_state.h"
-#include "src/bridge_proc/bridge_supervisor.h"
-#include "src/lib/commands.h"
-#include "src/lib/mask.h"
-#include "src/lib/opener.h"
 #include "src/lib/process_args.h"
-#include "src/lib/second_instance.h"
-#include "src/lib/setup.h"
-#include "src/lib/work_area.h"
 
 namespace quellmoth::context {
 extern const WebAssetTable web_asset_table;
 }
 
 namespace quellmoth::lib {
-namespace {
-
-constexpr const char *kBridgeTarget = "quellmoth_lib::bridge_proc";
-
-// The bridge supervisor's view of the application. The state is managed before the
-// application exists, so its host reaches the application through this pointer, set as soon
-// as the loop runs (before any command can start a child).
-std::atomic<platform::App *> g_app{nullptr};
-
-bridge_proc::BridgeHost bridge_host() {
-    bridge_proc::BridgeHost host;
-    host.emit = [](std::string_view event, const nlohmann::ordered_json &payload) {
-        if (platform::App *app = g_app.load()) {
-            app->emit(std::string(event), payload);
-        }
-    };
-    host.log = [](bridge_proc::LogLevel level, const std::string &message) {
-        platform::log(level == bridge_proc::LogLevel::Error ? platform::LogLevel::Error
-                                                            : platform::LogLevel::Info,
-                      kBridgeTarget, message);
-    };
-    host.mask = mask_args;
-    return host;
-}
-
-}  // namespace
-
-void on_run_event(platform::App &app, const platform::RunEvent &event) {
-    if (event.kind == platform::RunEventKind::Ready) g_app = &app;
-    if (event.kind != platform::RunEventKind::Exit) return;
-    if (auto *state = app.try_state<bridge_proc::BridgeState>())
-        bridge_proc::shutdown_bridge(*state);
-}
 
 int run_app() {
-    namespace plugins = platform::plugins;
-    const std::vector<std::string> args = process_args();
-    platform::Builder builder;
-    builder.plugin(plugins::single_instance_plugin(args, on_second_instance))
-        .plugin(plugins::updater_plugin())
-        .plugin(plugins::process_plugin())
-        .plugin(plugins::deep_link_plugin(args, plugins::SchemeClaimMode::AtStart))
-        .plugin(plugins::os_plugin())
-        .plugin(plugins::opener_plugin())
-        .plugin(plugins::fs_plugin())
-        .plugin(plugins::clipboard_plugin())
-        .plugin(plugins::window_state_plugin(
-            {plugins::kStateSize | plugins::kStatePosition, ".window-state.json"}))
-        .plugin(window_work_area_plugin());
-    builder.setup(setup_app);
-    builder.manage(std::make_shared<bridge_proc::BridgeState>(bridge_host()));
-    builder.invoke_handler(dispatch_command);
-    builder.external_opener(open_url);
+    platform::Builder builder = app_builder(process_args());
     platform::Context context = context::build_context_thread(context::web_asset_table);
     return platform::run(std::move(builder), std::move(context), on_run_event);
 }

@@ -21,7 +21,7 @@ const calls = (page, cmd) => page.evaluate((c) => window.__fakeNative.calls.filt
 const panes = (page) => page.evaluate(() => [...window.__fakePanes.entries()].map(([id, p]) => ({ id, ...p })));
 
 test('the toolbar navigates the active tab, tabs get panes when first shown, and they come back after a reload', { timeout: 120_000 }, async () => {
-  const page = await h.desktopPage([], '/browser');
+  const page = await h.desktopPage([], { path: '/browser' });
   const icons = [];
   await page.context().route('https://www.google.com/s2/favicons**', (route) => {
     icons.push(new URL(route.request().url()).searchParams.get('domain'));

@@ -60,11 +60,13 @@ export async function startHarness() {
     api,
     origin,
     control,
-    // A page of the desktop application started with `argv` (after the program path), at `path`.
-    async desktopPage(argv = [], path = '/') {
-      const context = await browser.newContext();
+    // A page of the desktop application started with `argv` (after the program path), at `path`;
+    // `prepare(page)` runs before the page loads (more init scripts, exposed functions).
+    async desktopPage(argv = [], { path = '/', prepare = null, contextOptions = {} } = {}) {
+      const context = await browser.newContext(contextOptions);
       const page = await context.newPage();
       await page.addInitScript(fakeNativeIpc, { argv: ['/usr/bin/quellmoth', ...argv], api });
+      if (prepare) await prepare(page);
       await page.goto(`${origin}${path}`);
       return page;
     },

@@ -63,10 +63,14 @@ class Builder {
         states_->put(std::move(state));
         return *this;
     }
-    Builder &invoke_handler(CommandHandler handler) {
-        handler_ = std::move(handler);
+    // The application's own commands, called by their bare names.
+    Builder &commands(CommandTable table) {
+        for (auto &row : table) commands_.push_back(std::move(row));
         return *this;
     }
+    // The one map of every command of the plugins and the application; a name given twice is
+    // an error.
+    Result<CommandMap> command_map() const;
     // Where the main view sends the addresses it does not show itself.
     Builder &external_opener(ExternalOpener opener) {
         opener_ = std::move(opener);
@@ -78,7 +82,7 @@ class Builder {
     std::vector<Plugin> plugins_;
     SetupHook setup_;
     std::shared_ptr<StateMap> states_ = std::make_shared<StateMap>();
-    CommandHandler handler_;
+    CommandTable commands_;
     ExternalOpener opener_;
 };
 
@@ -145,7 +149,8 @@ class App {
     }
 
     // Adds a plugin while running (UI thread): sets it up at once and calls its window hook
-    // for no existing window. The plugin's setup error is returned.
+    // for no existing window. The plugin's setup error, or a command name already taken, is
+    // returned.
     Status add_plugin(Plugin p);
 
     // Ends the application: the Exit run event reaches plugins and the run-event callback,
@@ -153,9 +158,24 @@ class App {
     void exit(int code);
 
     // The entry for the backend's IPC handler (UI thread). Serves only the main window's top
-    // frame with the application's origin; plugin commands and unknown names are answered
-    // with the framework's error texts.
+    // frame with the application's origin; a plugin command only when the capability grants
+    // it; unknown names are answered with the framework's error texts.
     void handle_ipc(IpcCall call);
+
+    // The IPC names of every command in the map, sorted. Filled by the start.
+    std::vector<std::string> command_names() const;
+
+    // The main view's event listeners (UI thread). Events nobody listens to are not
+    // delivered.
+    void add_listener(const std::string &event, uint64_t id);
+    void remove_listener(const std::string &event, uint64_t id);
+    bool has_listener(const std::string &event) const;
+
+    // Ends the application as exit() does (the Exit run event reaches plugins and the
+    // run-event callback), then replaces the process with a new run of its own executable
+    // with `args` (args[0] first). UI thread. Returns only when the exec fails, after which
+    // the process ends with code 1.
+    void restart(const std::vector<std::string> &args);
 
     // Hands `url` to the application's external opener, if it has one. Any thread.
     Status open_external(const std::string &url) const;
@@ -171,12 +191,17 @@ class App {
     // The backend calls this (UI thread) when a window closes by itself; the last one ends
     // the application.
     void window_closed(const std::string &label);
+    // The backend calls this (UI thread) when the main view starts a new document: its
+    // listeners went with the old one.
+    void main_document_replaced();
     virtual Status post_impl(std::function<void()> fn) = 0;
     virtual bool on_ui_thread_impl() const = 0;
     virtual Result<std::unique_ptr<Window>> create_window_impl(const WindowConfig &config) = 0;
     virtual void deliver_event_impl(const std::string &window_label, const EmittedEvent &e) = 0;
     virtual void quit_loop_impl(int code) = 0;
     virtual NativeMainWindow native_main_window_impl() { return {}; }
+    // Replaces the process image; returns only on failure, with the error text.
+    virtual std::string exec_impl(const std::vector<std::string> &args);
 
   private:
     void drain_events();
@@ -186,7 +211,8 @@ class App {
     std::vector<Plugin> plugins_;
     SetupHook setup_;
     std::shared_ptr<StateMap> states_;
-    CommandHandler handler_;
+    CommandTable app_commands_;
+    CommandMap commands_;
     ExternalOpener opener_;
     RunEventCallback on_event_;
     std::vector<std::unique_ptr<Window>> windows_;
@@ -194,6 +220,8 @@ class App {
     mutable std::mutex events_mu_;
     std::vector<EmittedEvent> events_;
     bool drain_posted_ = false;
+    // Listener ids of the main view's document, per event name (UI thread).
+    std::unordered_map<std::string, std::vector<uint64_t>> listeners_;
     std::atomic<bool> exiting_{false};
 
     TaskRuntime runtime_;  // last: its threads stop before the rest goes

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -55,9 +57,33 @@ struct SemVer {
     std::string text() const;
 };
 
+// A version as an update feed may name it: a SemVer with pre-release identifiers.
+struct Version {
+    SemVer core;
+    std::string pre;  // "rc.1"; empty for a release
+    std::string text() const;
+};
+
+// "1.2.3", "v1.2.3", "1.2.3-rc.1", "1.2.3+build" (build metadata is ignored); nullopt for
+// anything else.
+std::optional<Version> parse_version(std::string_view text);
+// Semantic-version precedence: negative, zero or positive.
+int compare_versions(const Version &a, const Version &b);
+
 struct Icon {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;  // rows top to bottom, 8 bits per channel
+};
+
+// What the pages of a window may call of the plugins' commands. Granted commands go by their
+// IPC names ("plugin:fs|read_file"); a name may be listed more than once.
+struct Capability {
+    std::string identifier;
+    std::vector<std::string> windows;  // window labels
+    bool local_only = true;            // only the application's own pages
+    std::vector<std::string> granted;
+    // The opener's URL scope: patterns of the form "scheme:*" or "scheme://*".
+    std::vector<std::string> opener_urls;
 };
 
 // The application context: everything fixed when the program was built.
@@ -74,6 +100,7 @@ struct Context {
     std::string web_ui_dir;
     std::vector<std::string> bundle_icons;
     nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
+    Capability capability;
     Icon default_window_icon;
     std::shared_ptr<const AssetProvider> assets;
 };

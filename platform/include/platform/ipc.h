@@ -59,9 +59,4 @@ Result<Json> arg_json(const Invocation &inv, const char *key);
 // The same error text, for decoders of structured arguments.
 std::string arg_error(const Invocation &inv, const char *key, const std::string &why);
 
-// The application's command handler: returns false when it does not know the name, and the
-// framework answers "command {name} not found".
-class App;
-using CommandHandler = std::function<bool(App &, Invocation &)>;
-
 }  // namespace quellmoth::platform

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/command.h"
 #include "platform/result.h"
 
 namespace quellmoth::platform {
@@ -23,9 +24,11 @@ struct RunEvent {
 };
 
 // A plugin: set up in the order plugins were added, its window hook called for every created
-// window in the same order, its event hook for every run event.
+// window in the same order, its event hook for every run event. Its commands are called by
+// the web UI as "plugin:<name>|<command>", and only when the capability grants them.
 struct Plugin {
     std::string name;
+    CommandTable commands;
     std::function<Status(App &)> setup;
     std::function<void(App &, Window &)> on_window_ready;
     std::function<void(App &, const RunEvent &)> on_event;

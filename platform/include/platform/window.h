@@ -36,6 +36,9 @@ struct Monitor {
     bool operator==(const Monitor &) const = default;
 };
 
+// The edge or corner a resize drag moves.
+enum class ResizeDirection { East, North, NorthEast, NorthWest, South, SouthEast, SouthWest, West };
+
 // A top-level window with one web view. The operations are the framework's primitives; they
 // run on the UI thread only.
 class Window {
@@ -66,6 +69,17 @@ class Window {
     Result<bool> is_visible() { return is_visible_impl(); }
     Status open_devtools() { return open_devtools_impl(); }
 
+    Status minimize() { return minimize_impl(); }
+    Status toggle_maximize() { return toggle_maximize_impl(); }
+    Result<bool> is_maximized() { return is_maximized_impl(); }
+    // Asks the window to close, as its close button would.
+    Status close() { return close_impl(); }
+    Status set_title(const std::string &title) { return set_title_impl(title); }
+    // Hand the pointer press that is in progress to the window manager, which then moves or
+    // resizes the window until the button is released.
+    Status start_dragging() { return start_dragging_impl(); }
+    Status start_resize_dragging(ResizeDirection d) { return start_resize_dragging_impl(d); }
+
   protected:
     virtual Result<Position> outer_position_impl() = 0;
     virtual Result<Size> outer_size_impl() = 0;
@@ -80,6 +94,13 @@ class Window {
     virtual Status set_focus_impl() = 0;
     virtual Result<bool> is_visible_impl() = 0;
     virtual Status open_devtools_impl() = 0;
+    virtual Status minimize_impl() = 0;
+    virtual Status toggle_maximize_impl() = 0;
+    virtual Result<bool> is_maximized_impl() = 0;
+    virtual Status close_impl() = 0;
+    virtual Status set_title_impl(const std::string &title) = 0;
+    virtual Status start_dragging_impl() = 0;
+    virtual Status start_resize_dragging_impl(ResizeDirection d) = 0;
 
   private:
     std::string label_;

@@ -82,7 +82,7 @@ export function seedStore(s, users, now = Date.now()) {
     lastSeenAt: ago(0.1),
   };
   s.devices.set(device.id, device);
-  const edge = { id: newId(), userId: me.id, deviceId: device.id, name: 'nova-laptop', status: 'ONLINE', connectedAt: ago(4) };
+  const edge = { id: newId(), userId: me.id, deviceId: device.id, name: 'nova-laptop', status: 'ONLINE', connectedAt: ago(4), workspacepaths: [...device.workspacePaths] };
   s.edges.set(edge.id, edge);
   s.apiKeys.set(me.id, [{ name: 'default', key: `qm_${newId().replaceAll('-', '')}`, isDefault: true, createdAt: ago(240) }]);
 
@@ -107,5 +107,12 @@ export function seedStore(s, users, now = Date.now()) {
   ];
   for (const t of templates) s.templates.set(t.id, t);
 
-  return { launch, personal, agent, device, edge, starter, claim, share, templates };
+  // --- The machines' kinds, and the user's cloud desktop.
+  device.deviceType = 'PC';
+  edge.deviceType = 'PC';
+  const cloud = { id: newId(), userId: me.id, name: 'Cloud desktop', kind: 'cloud', deviceType: 'SANDBOX', platform: 'linux', status: 'ONLINE', workspacePaths: ['/workspace'], lastSeenAt: ago(0.1) };
+  s.devices.set(cloud.id, cloud);
+  // --- end of the machines.
+
+  return { launch, personal, agent, device, edge, starter, claim, share, templates, cloud };
 }

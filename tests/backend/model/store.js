@@ -182,3 +182,35 @@ export function storeSummary(s) {
     frontends: s.frontends.size,
   };
 }
+
+// --- Agents and the user's global agent defaults.
+export function newAgent(s, { userId, name, order, ...rest }) {
+  const agent = {
+    id: newId(),
+    userId,
+    name,
+    color: null,
+    systemMessage: '',
+    model: null,
+    thinkingLevel: null,
+    permissions: { allow: [], ask: [], deny: [] },
+    devicesConfig: {},
+    contextDocuments: [],
+    isDefault: false,
+    isSetupAgent: false,
+    order,
+    createdAt: Date.now(),
+    ...rest,
+  };
+  s.agents.set(agent.id, agent);
+  return agent;
+}
+
+export function globalAgentSettingsOf(s, userId) {
+  s.agentGlobals ??= new Map();
+  if (!s.agentGlobals.has(userId)) {
+    s.agentGlobals.set(userId, { systemMessage: '', model: null, thinkingLevel: null, permissions: { allow: [], ask: [], deny: [] }, devicesConfig: {}, edgesMcpConfigs: {} });
+  }
+  return s.agentGlobals.get(userId);
+}
+// --- end of agents.

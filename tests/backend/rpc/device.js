@@ -1,7 +1,21 @@
-export default ({ t, signedIn, empty, store }) => {
+import { workspacePathList } from './_paths.js';
+
+export default ({ t, z, TRPCError, signedIn, empty, store, id }) => {
   const mine = (userId, pick) => [...store.devices.values()].filter((d) => d.userId === userId && pick(d));
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind !== 'cloud')),
     cloud: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind === 'cloud')),
+    // --- A machine's own folders.
+    setWorkspacePaths: signedIn
+      .input(z.object({ id, paths: workspacePathList }))
+      .mutation(({ ctx, input }) => {
+        const device = store.devices.get(input.id);
+        if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
+        device.workspacePaths = [...new Set(input.paths)];
+        // Its edges are its connections: they offer the same folders.
+        for (const e of store.edges.values()) if (e.deviceId === device.id) e.workspacepaths = [...device.workspacePaths];
+        return { ...device };
+      }),
+    // --- end of the folders.
   });
 };

@@ -2,7 +2,7 @@ import { TODO_STATUSES, setTodoStatus, todosOf } from '../model/store.js';
 
 const PAGE = 50;
 
-export default ({ t, z, signedIn, store, id, projectFor, viewFor, todoFor, frontendFor }) => {
+export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, todoFor, frontendFor }) => {
   const withMessages = (todo, limit) => {
     const all = store.messages.get(todo.id) ?? [];
     const messages = all.slice(-limit).map((m) => ({ ...m, blocks: m.blockIds.map((b) => store.blocks.get(b)) }));
@@ -70,5 +70,14 @@ export default ({ t, z, signedIn, store, id, projectFor, viewFor, todoFor, front
       );
       return { todos, hits, warnings: [] };
     }),
+    // --- The agent that works on a todo.
+    updateAgentMapping: signedIn.input(z.object({ todoId: id, agentSettingsId: id })).mutation(({ ctx, input }) => {
+      const todo = todoFor(ctx.userId, input.todoId);
+      const agent = store.agents.get(input.agentSettingsId);
+      if (!agent || agent.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Agent settings not found' });
+      Object.assign(todo, { agentSettingsId: agent.id, updatedAt: Date.now() });
+      return { ...todo };
+    }),
+    // --- end of the todo's agent.
   });
 };

@@ -1,51 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBackend } from '../server.js';
+import { SEED, withBackend } from './harness.js';
 import { registerFrontend } from '../model/store.js';
-
-const SEED = 'newcomer@quellmoth.test';
-
-async function withBackend(fn) {
-  const b = await startBackend({ lifetime: 30 });
-  const base = `http://127.0.0.1:${b.port}`;
-  const control = async (name, body = {}) => {
-    const r = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-    const out = await r.json();
-    if (!r.ok) throw new Error(out.error);
-    return out;
-  };
-  const page = { 'content-type': 'application/json', origin: 'http://127.0.0.1:3001' };
-  // Signs in as a user does: an e-mail code, read through the test control.
-  const signIn = async (email) => {
-    await fetch(`${base}/api/auth/email-otp/send-verification-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email, type: 'sign-in' }) });
-    const { code } = await control('web.otp', { email });
-    const r = await fetch(`${base}/api/auth/sign-in/email-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email, otp: code }) });
-    return r.headers.get('set-auth-token');
-  };
-  const rpc = (token, tabId = 'tab-1') => {
-    const headers = { authorization: `Bearer ${token}`, 'x-tab-id': tabId, 'content-type': 'application/json' };
-    const unwrap = async (r) => {
-      const [out] = await r.json();
-      if (out.error) {
-        const e = new Error(out.error.message);
-        e.code = out.error.data.code;
-        throw e;
-      }
-      return out.result.data;
-    };
-    return {
-      query: async (path, input = {}) =>
-        unwrap(await fetch(`${base}/trpc/cookie/${path}?batch=1&input=${encodeURIComponent(JSON.stringify({ 0: input }))}`, { headers })),
-      mutate: async (path, input = {}) =>
-        unwrap(await fetch(`${base}/trpc/cookie/${path}?batch=1`, { method: 'POST', headers, body: JSON.stringify({ 0: input }) })),
-    };
-  };
-  try {
-    await fn({ control, signIn, rpc, store: b.state.model.store });
-  } finally {
-    await b.close();
-  }
-}
 
 test('the seeded user signs in with a code and finds a populated board', () =>
   withBackend(async ({ control, signIn, rpc }) => {
@@ -188,4 +144,47 @@ test('a scripted failure can be limited to calls with given input values', () =>
     assert.equal((await c.query('project.groups', { projectId: projects.launch })).length, 4);
     await assert.rejects(c.query('project.groups', { projectId: projects.personal }), { message: 'gone' });
     assert.deepEqual(await c.query('project.groups', { projectId: projects.personal }), []);
+  }));
+
+test('agents: create, update, reorder, the global defaults, a template agent, the last one kept', () =>
+  withBackend(async ({ control, signIn, rpc }) => {
+    const c = rpc(await signIn(SEED));
+    const [first, second] = await c.query('agentSettings.list');
+    const made = await c.mutate('agentSettings.create', { name: 'Reviewer' });
+    assert.deepEqual((await c.query('agentSettings.list')).map((a) => a.name), ['Quellmoth Agent', 'Setup Agent', 'Reviewer']);
+    const rules = { allow: ['device:READ'], ask: [], deny: ['device:BASH(cmd: rm *)'] };
+    await c.mutate('agentSettings.update', { agentSettingsId: made.id, updates: { permissions: rules, devicesConfig: { x: { enabled: 'auto' } } } });
+    assert.deepEqual((await c.query('agentSettings.get', { agentSettingsId: made.id })).permissions, rules);
+    await assert.rejects(c.mutate('agentSettings.update', { agentSettingsId: made.id, updates: { devicesConfig: { x: { enabled: 'sometimes' } } } }), { code: 'BAD_REQUEST' });
+    await assert.rejects(c.mutate('agentSettings.update', { agentSettingsId: made.id, updates: { owner: 'me' } }), { code: 'BAD_REQUEST' });
+
+    await assert.rejects(c.mutate('agentSettings.reorder', { agentSettingsIds: [made.id, first.id] }), { code: 'BAD_REQUEST' });
+    await c.mutate('agentSettings.reorder', { agentSettingsIds: [made.id, first.id, second.id] });
+    assert.deepEqual((await c.query('agentSettings.list')).map((a) => a.id), [made.id, first.id, second.id]);
+
+    await c.mutate('agentSettings.updateGlobal', { systemMessage: 'Be brief.', permissions: rules });
+    assert.equal((await c.query('agentSettings.getGlobal')).systemMessage, 'Be brief.');
+
+    const { links } = await control('model.seed');
+    const spec = await c.mutate('agentSettings.ensureForSpec', { specId: links.templateIds[0] });
+    assert.equal((await c.mutate('agentSettings.ensureForSpec', { specId: links.templateIds[0] })).id, spec.id, 'made once');
+
+    const { edges, todos } = await control('model.dump');
+    const edge = await c.mutate('agentSettings.updateEdgeMCPConfig', {
+      agentSettingsId: made.id, edgeId: edges[0].id, mcpName: 'quelmo_edge', config: { workspacePaths: ['/src'] },
+    });
+    assert.deepEqual(edge.edgesMcpConfigs[edges[0].id].quelmo_edge.workspacePaths, ['/src']);
+
+    const todo = todos[0];
+    assert.equal((await c.mutate('todo.updateAgentMapping', { todoId: todo.id, agentSettingsId: made.id })).agentSettingsId, made.id);
+    const [device] = await c.query('device.list');
+    assert.deepEqual((await c.mutate('device.setWorkspacePaths', { id: device.id, paths: ['/a', '/b', '/a'] })).workspacePaths, ['/a', '/b']);
+    assert.equal((await c.query('device.cloud')).length, 1);
+
+    for (const a of (await c.query('agentSettings.list')).slice(1)) await c.mutate('agentSettings.delete', { agentSettingsId: a.id });
+    const [last] = await c.query('agentSettings.list');
+    await assert.rejects(c.mutate('agentSettings.delete', { agentSettingsId: last.id }), { message: 'Cannot delete the last agent.' });
+    // Someone else's agent is not found.
+    const other = rpc(await signIn('teammate@quellmoth.test'), 'tab-2');
+    await assert.rejects(other.query('agentSettings.get', { agentSettingsId: last.id }), { code: 'NOT_FOUND' });
   }));

@@ -24,7 +24,10 @@ expect 'opener err Not allowed to open url file:///etc/passwd'
 expect 'exec keys code,stdout,stderr code 0'
 grep -Eq '^TEST-REPORT spawn ok [0-9]+$' "$out" || fail "bridge_spawn did not reply a generation"
 grep -Eq '^TEST-REPORT events (output,)+exit$' "$out" || fail "events out of order: $(grep events "$out")"
-grep -Eq '^TEST-REPORT plugin err ' "$out" || fail "plugin command not refused"
+expect 'plugin err plugin:window|maximize not allowed. Command not found'
+expect 'version ok "0.9.63"'
+expect 'unsupported err plugin:menu|new is not supported on this platform'
+expect 'hostname false'
 wait_for "$out" '^TEST-REPORT iframe ' 10
 expect 'iframe {"global":"undefined","parent":"blocked","top":"blocked","handler":"undefined","answered":false}'
 grep -q QM_IFRAME_PROBE "$log" && fail "the sandboxed frame reached a command"

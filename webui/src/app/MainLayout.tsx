@@ -9,6 +9,7 @@ import { SignInGate } from './start/SignInGate';
 import { DesktopProvider } from './start/DesktopProvider';
 import { listenForDeepLinks, processStartupArgs } from './start/startupArgs';
 import { SessionProviders } from './start/SessionProviders';
+import { UpdateCheck } from './start/UpdateCheck';
 
 export function Skeleton() {
   return (
@@ -48,5 +49,10 @@ export function MainLayout() {
       {isDesktop() ? <DesktopProvider /> : null}
     </SignInGate>
   );
-  return <ErrorBoundary>{isDesktop() || isMobileShell() ? <StartupArgsHandler>{gate}</StartupArgsHandler> : gate}</ErrorBoundary>;
+  return (
+    <ErrorBoundary>
+      {isDesktop() || isMobileShell() ? <StartupArgsHandler>{gate}</StartupArgsHandler> : gate}
+      {isDesktop() ? <UpdateCheck /> : null}
+    </ErrorBoundary>
+  );
 }

@@ -7,6 +7,7 @@ import { isDesktop } from '../lib/desktop/setting';
 import { desktopApi } from '../lib/desktop/desktopApi';
 import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
 import { captureAuthNext } from './start/authNext';
+import { installWindowOpen } from './start/windowOpen';
 import { createLogger } from '../lib/logger';
 
 const log = createLogger('app');
@@ -24,6 +25,7 @@ async function boot(): Promise<void> {
     if (nativeIpc()?.os.platform === 'linux') document.documentElement.classList.add('no-sweep', 'linux-webkit');
     const base = await desktopApi.getEnvVar(API_BASE_ENV_VAR);
     if (base && !setApiBase(base)) log.error(`${API_BASE_ENV_VAR} is not an http(s) address; using the built-in one`);
+    installWindowOpen();
   }
   startAtRoot();
   captureAuthNext();

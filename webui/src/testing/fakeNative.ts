@@ -29,7 +29,6 @@ export const FAKE_OS: NativeOsInfo = {
   type: 'Linux',
   eol: '\n',
   exeExtension: '',
-  hostname: 'box',
   locale: 'en-US',
 };
 

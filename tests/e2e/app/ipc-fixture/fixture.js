@@ -23,7 +23,10 @@ async function main() {
   await report('unset ' + (await settle(ipc.invoke('get_env_var', { name: 'QM_FIXTURE_UNSET' }))));
   await report('missing ' + (await settle(ipc.invoke('get_env_var', {}))));
   await report('case ' + (await settle(ipc.invoke('Get_Env_Var', { name: 'HOME' }))));
-  await report('plugin ' + (await settle(ipc.invoke('plugin:window|minimize'))));
+  await report('plugin ' + (await settle(ipc.invoke('plugin:window|maximize'))));
+  await report('version ' + (await settle(ipc.invoke('plugin:app|version'))));
+  await report('unsupported ' + (await settle(ipc.invoke('plugin:menu|new'))));
+  await report('hostname ' + ('hostname' in ipc.os));
   const args = await ipc.invoke('get_cli_args');
   await report('args ' + JSON.stringify(args.slice(1)));
   await report('cwd ' + (await settle(ipc.invoke('get_current_working_directory'))));

@@ -73,6 +73,41 @@ Status FakeWindow::open_devtools_impl() {
     return {};
 }
 
+Status FakeWindow::minimize_impl() {
+    if (fails("minimize")) return Status::err("fake failure");
+    minimized = true;
+    return {};
+}
+Status FakeWindow::toggle_maximize_impl() {
+    if (fails("toggle_maximize")) return Status::err("fake failure");
+    maximized = !maximized;
+    return {};
+}
+Result<bool> FakeWindow::is_maximized_impl() {
+    if (fails("is_maximized")) return Result<bool>::err("fake failure");
+    return maximized;
+}
+Status FakeWindow::close_impl() {
+    if (fails("close")) return Status::err("fake failure");
+    closed = true;
+    return {};
+}
+Status FakeWindow::set_title_impl(const std::string &t) {
+    if (fails("set_title")) return Status::err("fake failure");
+    title = t;
+    return {};
+}
+Status FakeWindow::start_dragging_impl() {
+    if (fails("start_dragging")) return Status::err("fake failure");
+    moving = true;
+    return {};
+}
+Status FakeWindow::start_resize_dragging_impl(ResizeDirection d) {
+    if (fails("start_resize_dragging")) return Status::err("fake failure");
+    resizing = d;
+    return {};
+}
+
 FakeApp::FakeApp(Builder builder, Context context, RunEventCallback on_event)
     : App(std::move(builder), std::move(context), std::move(on_event)) {}
 
@@ -127,6 +162,11 @@ void FakeApp::quit_loop_impl(int code) {
     std::lock_guard lock(mu_);
     exit_code = code;
     stopped_ = true;
+}
+
+std::string FakeApp::exec_impl(const std::vector<std::string> &args) {
+    exec_args = args;
+    return "the fake does not exec";
 }
 
 }  // namespace quellmoth::platform::fake

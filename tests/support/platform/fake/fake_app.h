@@ -26,6 +26,11 @@ class FakeWindow : public Window {
     bool minimized = false;
     bool focused = false;
     bool devtools_open = false;
+    bool maximized = false;
+    bool closed = false;
+    std::string title;
+    std::optional<ResizeDirection> resizing;
+    bool moving = false;
     // Primitive names ("outer_position", "set_size", ...) that fail with "fake failure".
     std::vector<std::string> failing;
     std::vector<std::string> calls;
@@ -44,6 +49,13 @@ class FakeWindow : public Window {
     Status set_focus_impl() override;
     Result<bool> is_visible_impl() override;
     Status open_devtools_impl() override;
+    Status minimize_impl() override;
+    Status toggle_maximize_impl() override;
+    Result<bool> is_maximized_impl() override;
+    Status close_impl() override;
+    Status set_title_impl(const std::string &title) override;
+    Status start_dragging_impl() override;
+    Status start_resize_dragging_impl(ResizeDirection d) override;
 
   private:
     bool fails(const char *name);
@@ -69,6 +81,8 @@ class FakeApp : public App {
 
     std::vector<std::pair<std::string, EmittedEvent>> delivered;
     std::optional<int> exit_code;
+    // What a restart would have run; the fake never replaces the process.
+    std::optional<std::vector<std::string>> exec_args;
 
   protected:
     Status post_impl(std::function<void()> fn) override;
@@ -76,6 +90,7 @@ class FakeApp : public App {
     Result<std::unique_ptr<Window>> create_window_impl(const WindowConfig &config) override;
     void deliver_event_impl(const std::string &window_label, const EmittedEvent &e) override;
     void quit_loop_impl(int code) override;
+    std::string exec_impl(const std::vector<std::string> &args) override;
 
   private:
     std::mutex mu_;

@@ -13,29 +13,40 @@
 namespace quellmoth::browser {
 namespace {
 
-TEST(Binding, RoutesBrowserCommandsThroughTheApp) {
+TEST(Binding, RoutesBrowserCommandsThroughTheAppsTable) {
     platform::Context context;
     context.identifier = "com.quellmoth.desktop";
-    platform::fake::FakeApp app(platform::Builder{}, context);
+    platform::WindowConfig w;
+    w.label = "main";
+    context.windows = {w};
+    platform::Builder builder;
+    builder.commands(browser_commands());
+    platform::fake::FakeApp app(std::move(builder), context);
+    ASSERT_TRUE(app.start());
 
     std::mutex mu;
     std::vector<platform::CommandResult> results;
-    auto invoke = [&](const char *name, nlohmann::json args, bool answered = true) {
-        platform::Invocation inv;
-        inv.name = name;
-        inv.args = std::move(args);
-        if (answered)
-            inv.responder = platform::Responder([&](platform::CommandResult r) {
-                std::lock_guard<std::mutex> lock(mu);
-                results.push_back(std::move(r));
-            });
-        return browser_dispatch(app, inv);
+    auto invoke = [&](const char *name, nlohmann::json args) {
+        platform::IpcCall call;
+        call.window_label = "main";
+        call.top_frame = call.app_origin = true;
+        call.command = name;
+        call.args = std::move(args);
+        call.responder = platform::Responder([&](platform::CommandResult r) {
+            std::lock_guard<std::mutex> lock(mu);
+            results.push_back(std::move(r));
+        });
+        app.handle_ipc(std::move(call));
     };
-    EXPECT_FALSE(invoke("get_env_var", {{"name", "HOME"}}, false));
-    EXPECT_FALSE(invoke("Browser_Reload", {{"id", "x"}}, false));
-    ASSERT_TRUE(invoke("browser_reload", {{"id", "t7:tab2:3"}}));
-    ASSERT_TRUE(
-        invoke("browser_navigate", {{"id", "x"}, {"url", "file:///etc/hosts"}, {"nav", 1}}));
+    invoke("Browser_Reload", {{"id", "x"}});
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].error(), "command Browser_Reload not found");
+        results.clear();
+    }
+    invoke("browser_reload", {{"id", "t7:tab2:3"}});
+    invoke("browser_navigate", {{"id", "x"}, {"url", "file:///etc/hosts"}, {"nav", 1}});
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {

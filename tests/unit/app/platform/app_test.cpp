@@ -70,6 +70,9 @@ TEST(App, AFailingPluginOrSetUpHookStopsTheStart) {
 TEST(App, EventsFromManyThreadsReachTheMainWindowInEmissionOrderPerThread) {
     FakeApp app(Builder{}, one_window());
     ASSERT_TRUE(app.start());
+    app.add_listener("tick", 1);
+    app.add_listener("last", 2);
+    app.emit("unheard", nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&app, t] {
@@ -93,6 +96,7 @@ TEST(App, EventsFromManyThreadsReachTheMainWindowInEmissionOrderPerThread) {
 TEST(App, EventPayloadsKeepTheirKeyOrder) {
     FakeApp app(Builder{}, one_window());
     ASSERT_TRUE(app.start());
+    app.add_listener("bridge-exit", 1);
     EventPayload exit;
     exit["generation"] = 7;
     exit["code"] = nullptr;
@@ -118,11 +122,7 @@ struct Call {
 
 TEST(App, IpcIsServedOnlyToTheMainWindowsTopFrameWithTheAppOrigin) {
     Builder b;
-    b.invoke_handler([](App &, Invocation &inv) {
-        if (inv.name != "echo") return false;
-        inv.responder.resolve(inv.args);
-        return true;
-    });
+    b.commands({{"echo", [](App &, Invocation &inv) { inv.responder.resolve(inv.args); }}});
     FakeApp app(std::move(b), one_window());
     ASSERT_TRUE(app.start());
 

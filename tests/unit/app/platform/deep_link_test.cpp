@@ -16,6 +16,7 @@ std::unique_ptr<fake::FakeApp> app_with(V start_args) {
     b.plugin(plugins::deep_link_plugin(std::move(start_args)));
     auto app = std::make_unique<fake::FakeApp>(std::move(b), ctx);
     EXPECT_TRUE(app->start());
+    app->add_listener("deep-link://new-url", 1);
     app->run_pending();
     return app;
 }

@@ -29,7 +29,7 @@ class Dispatcher : public ::testing::Test {
         host.log = [](bridge_proc::LogLevel, const std::string &) {};
         host.mask = [](const std::vector<std::string> &a) { return a; };
         b.manage(std::make_shared<bridge_proc::BridgeState>(host));
-        b.invoke_handler(lib::dispatch_command);
+        b.commands(lib::app_commands());
         app_ = std::make_unique<platform::fake::FakeApp>(std::move(b), ctx);
         ASSERT_TRUE(app_->start());
         log_ = test::LogCapture::install();

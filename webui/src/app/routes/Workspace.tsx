@@ -16,6 +16,8 @@ import {
   type WorkspaceState,
 } from '../../features/workspace';
 import { ClaimDialog, useClaimStore } from '../../features/claim';
+import { AgentDialog } from '../../features/agents';
+import { useViewStore } from '../../features/projects';
 import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
@@ -55,6 +57,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
   const user = session.data?.user as { name?: string | null; isAnonymous?: boolean | null } | undefined;
   const registered = !!user && !user.isAnonymous;
   const claim = useClaimStore((s) => s.claim);
+  const viewProjectId = useViewStore((s) => s.projectId);
 
   const todoPath = TODO_PATH.test(pathname) && !!ws.activeTodoId;
   const todo = useTodo(todoPath ? ws.activeTodoId : null);
@@ -106,6 +109,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         {mainContent(ws, !!claim, greeting(user))}
       </AppLayout>
       <ClaimDialog />
+      <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
       {children}
     </>
   );

@@ -5,6 +5,7 @@ import { createRootRouteWithContext, Outlet } from '@tanstack/react-router';
 import type { QueryClient } from '@tanstack/react-query';
 import { Toaster } from '../../components/ui/toast';
 import { TooltipProvider } from '../../components/ui/tooltip';
+import { WindowChrome } from '../WindowChrome';
 
 export interface RouterContext {
   queryClient: QueryClient;
@@ -13,6 +14,7 @@ export interface RouterContext {
 function Root() {
   return (
     <TooltipProvider>
+      <WindowChrome />
       <Outlet />
       <Toaster />
     </TooltipProvider>

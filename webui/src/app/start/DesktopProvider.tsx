@@ -1,13 +1,57 @@
 // Desktop services that start with the signed-in application: the bridge child, unless the
-// process was started with "--no-daemon"; notices for the native panes' downloads.
-import { useEffect, type ReactNode } from 'react';
+// process was started with "--no-daemon"; the folders named with -w on this machine's device;
+// notices for the native panes' downloads.
+import { useEffect, useState, type ReactNode } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { createLogger } from '../../lib/logger';
 import { platformApi } from '../../lib/desktop/platformApi';
-import { startBridge } from '../../features/bridge';
+import { localBridgeDeviceId, startBridge, subscribeBridgeStatus } from '../../features/bridge';
+import { deviceListQuery, edgeListQuery } from '../../features/devices';
+import { agentSettingsListQuery } from '../../features/agents';
+import { useViewStore } from '../../features/projects';
+import { useAuthStore } from '../../features/auth';
 import { watchPaneDownloads } from '../../features/downloads';
+import { useCliArgs } from './cliArgs';
+import { addWorkspaceFolders, ownDeviceEdge, workspacePathsFromArgs } from './workspaceFolders';
 
 const log = createLogger('desktop');
 let started = false;
+let foldersRan = false;
+
+// For tests: a fresh page.
+export function resetDesktopProvider(): void {
+  started = false;
+  foldersRan = false;
+}
+
+function useLocalDeviceId(): string {
+  const [id, setId] = useState(localBridgeDeviceId);
+  useEffect(() => subscribeBridgeStatus(() => setId(localBridgeDeviceId())), []);
+  return id;
+}
+
+function useWorkspaceFolders(): void {
+  const qc = useQueryClient();
+  const args = useCliArgs((s) => s.args);
+  const localId = useLocalDeviceId();
+  // The data provider loads these; the step only waits for them.
+  const devices = useQuery({ ...deviceListQuery(), enabled: false }).data;
+  const edges = useQuery({ ...edgeListQuery(), enabled: false }).data;
+  const agents = useQuery({ ...agentSettingsListQuery(), enabled: false }).data;
+  const projectId = useViewStore((s) => s.projectId);
+  const setProjectAgent = useAuthStore((s) => s.updateProjectAgentMapping);
+  useEffect(() => {
+    if (foldersRan || !devices || !edges || !agents || !projectId) return;
+    const paths = workspacePathsFromArgs(args);
+    if (paths.length === 0) return;
+    const edge = ownDeviceEdge(edges, devices, localId);
+    if (!edge) return;
+    foldersRan = true;
+    addWorkspaceFolders(qc, { paths, edge, agents, projectId, setProjectAgent: (p, a) => setProjectAgent(p, a) }).catch((e: unknown) =>
+      log.error('Failed to add the workspace folders:', e),
+    );
+  }, [qc, args, localId, devices, edges, agents, projectId, setProjectAgent]);
+}
 
 export function DesktopProvider({ children }: { children?: ReactNode }) {
   useEffect(() => {
@@ -27,5 +71,6 @@ export function DesktopProvider({ children }: { children?: ReactNode }) {
     })();
   }, []);
   useEffect(() => watchPaneDownloads(), []);
+  useWorkspaceFolders();
   return <>{children}</>;
 }

@@ -1,3 +1,93 @@
-// The window title follows the open project and todo; its updater arrives with the desktop
-// shell's services, and the data provider already starts it here.
-export function useWindowTitleUpdater(): void {}
+// The window title: the todos in view, else the current agent's folders. One updater per page
+// remembers the last title set, so the window is retitled only when the text changes.
+import { useEffect } from 'react';
+import { useQueries, useQuery } from '@tanstack/react-query';
+import { createLogger } from '../../lib/logger';
+import { platformApi } from '../../lib/desktop/platformApi';
+import type { AgentSettings } from '../../lib/api/router';
+import { useWorkspaceStore } from '../../features/workspace';
+import { todoQuery } from '../../features/todos';
+import { useViewStore } from '../../features/projects';
+import { useAuthStore } from '../../features/auth';
+import { agentSettingsListQuery } from '../../features/agents';
+
+const log = createLogger('window-title');
+
+export const APP_TITLE = 'Quellmoth';
+const SUFFIX = ` - ${APP_TITLE}`;
+const MAX_TITLE_CHARS = 60;
+
+function firstLine(content: string): string {
+  return content.split(/\r?\n/).find((l) => l.trim() !== '')?.trim() ?? '';
+}
+
+// Cut by characters, not UTF-16 units, so an emoji is never split.
+function cut(text: string): string {
+  const chars = Array.from(text);
+  return chars.length > MAX_TITLE_CHARS ? `${chars.slice(0, MAX_TITLE_CHARS - 1).join('')}…` : text;
+}
+
+const folderName = (path: string) => path.replace(/[\\/]+$/, '').split(/[\\/]/).pop() || path;
+
+export function computeWindowTitle(todoContents: string[], agentFolders: string[]): string {
+  if (todoContents.length > 0) {
+    const line = cut(firstLine(todoContents[0]!));
+    const prefix = todoContents.length > 1 ? `(${todoContents.length}) ` : '';
+    return line ? `${prefix}${line}${SUFFIX}` : `${prefix}${APP_TITLE}`;
+  }
+  if (agentFolders.length === 0) return APP_TITLE;
+  return `${agentFolders.map(folderName).join(', ')}${SUFFIX}`;
+}
+
+// Every folder an agent works in, over its machines, each once.
+export function agentWorkspaceFolders(agent: AgentSettings | undefined): string[] {
+  const out: string[] = [];
+  for (const config of Object.values(agent?.edgesMcpConfigs ?? {})) {
+    for (const p of (config.quelmo_edge ?? config.quelmo)?.workspacePaths ?? []) if (!out.includes(p)) out.push(p);
+  }
+  return out;
+}
+
+export interface TitleUpdater {
+  update(title: string): Promise<void>;
+  last(): string;
+}
+
+export function createTitleUpdater(setTitle: (title: string) => Promise<void> = (t) => platformApi.setWindowTitle(t)): TitleUpdater {
+  let last = APP_TITLE;
+  return {
+    last: () => last,
+    async update(title) {
+      if (title === last) return;
+      const previous = last;
+      last = title;
+      try {
+        await setTitle(title);
+      } catch (e) {
+        // Not recorded as set: the next change of inputs tries again.
+        if (last === title) last = previous;
+        log.error('Failed to update window title:', e);
+      }
+    },
+  };
+}
+
+const pageUpdater = createTitleUpdater();
+
+// `openChatTodoIds`: the todos of the open chats, which count on the board and the new-todo page.
+export function useWindowTitleUpdater(openChatTodoIds: readonly string[] = [], updater: TitleUpdater = pageUpdater): void {
+  const activeTodoId = useWorkspaceStore((s) => s.activeTodoId);
+  const chatsCount = useWorkspaceStore((s) => s.onBoardRoute || s.activePage === 'new');
+  const projectId = useViewStore((s) => s.projectId);
+  const agentId = useAuthStore((s) => (projectId ? s.appUser?.projectIdToAgentId?.[projectId] : undefined));
+  const agents = useQuery({ ...agentSettingsListQuery(), enabled: false }).data;
+  const ids = [...new Set([...(activeTodoId ? [activeTodoId] : []), ...(chatsCount ? openChatTodoIds : [])])];
+  // Only what the screens have loaded: the title never fetches a todo of its own.
+  const todos = useQueries({ queries: ids.map((id) => ({ ...todoQuery(id), enabled: false })) });
+  const contents = todos.map((q) => q.data?.content).filter((c): c is string => typeof c === 'string');
+  const agent = agents?.find((a) => a.id === agentId) ?? agents?.find((a) => a.isDefault);
+  const title = computeWindowTitle(contents, agentWorkspaceFolders(agent));
+  useEffect(() => {
+    void updater.update(title);
+  }, [title, updater]);
+}

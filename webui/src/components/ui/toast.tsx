@@ -2,6 +2,7 @@
 // action notice carries one button. Built on Radix Toast: hovering or focusing the area pauses
 // the timers, Escape or a swipe dismisses, and screen readers hear each notice once.
 import { Toast as ToastPrimitive } from 'radix-ui';
+import type { ReactNode } from 'react';
 import { create } from 'zustand';
 
 export const ERROR_TOAST_MS = 10_000;
@@ -20,6 +21,10 @@ interface Notice {
   key?: string;
   // False: no close button and no swipe (a state notice the page itself dismisses).
   dismissible?: boolean;
+  // Content in place of the title and text, which then only label the notice.
+  body?: ReactNode;
+  // Closes only through its close button: no timer, no Escape, no swipe.
+  sticky?: boolean;
 }
 
 interface ToastState {
@@ -78,10 +83,19 @@ export function showNotice(o: NoticeOptions): void {
   });
 }
 
+// A notice that renders its own content and stays until its close button or the page closes it.
+export function showStickyNotice(o: { key: string; title: string; body: ReactNode; kind?: Kind }): void {
+  useToastStore.getState().add({ kind: o.kind ?? 'info', title: o.title, key: o.key, body: o.body, duration: Infinity, sticky: true });
+}
+
 export function dismissNotice(key: string): void {
   const s = useToastStore.getState();
   for (const n of s.notices) if (n.key === key) s.dismiss(n.id);
 }
+
+const prevent = (e: { preventDefault(): void }) => e.preventDefault();
+// A sticky notice is not dragged away and Escape leaves it.
+const stickyHandlers = { onSwipeStart: prevent, onSwipeMove: prevent, onSwipeEnd: prevent, onEscapeKeyDown: prevent };
 
 export function Toaster() {
   const notices = useToastStore((s) => s.notices);
@@ -99,17 +113,26 @@ export function Toaster() {
           // Held open by the store: a notice the page dismisses itself survives Escape and swipes.
           open
           onOpenChange={(open) => {
-            if (!open && n.dismissible !== false) dismiss(n.id);
+            if (!open && n.dismissible !== false && !n.sticky) dismiss(n.id);
           }}
+          {...(n.sticky ? stickyHandlers : {})}
         >
-          <ToastPrimitive.Title className="toast-title">{n.title}</ToastPrimitive.Title>
-          {n.text ? <ToastPrimitive.Description className="toast-text">{n.text}</ToastPrimitive.Description> : null}
+          {n.body ?? (
+            <>
+              <ToastPrimitive.Title className="toast-title">{n.title}</ToastPrimitive.Title>
+              {n.text ? <ToastPrimitive.Description className="toast-text">{n.text}</ToastPrimitive.Description> : null}
+            </>
+          )}
           {n.action ? (
             <ToastPrimitive.Action altText={n.action.label} onClick={n.action.onAction}>
               {n.action.label}
             </ToastPrimitive.Action>
           ) : null}
-          {n.dismissible === false ? null : (
+          {n.sticky ? (
+            <button type="button" className="toast-close" aria-label="Dismiss" onClick={() => dismiss(n.id)}>
+              ×
+            </button>
+          ) : n.dismissible === false ? null : (
             <ToastPrimitive.Close className="toast-close" aria-label="Dismiss">
               ×
             </ToastPrimitive.Close>

@@ -4,6 +4,7 @@
 import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
 import { maskArgs, deviceIdFromWhoami, hostArgs, profileArgs } from './privateHost';
+import type { NativeCommand } from '../../lib/desktop/native-contract';
 
 export type BridgeStatus = 'disconnected' | 'connecting' | 'connected';
 
@@ -28,8 +29,11 @@ interface ExitPayload {
   code: number | null;
 }
 
+// The native commands the supervisor calls.
+export type BridgeCommand = Extract<NativeCommand, 'bridge_exec' | 'bridge_spawn' | 'bridge_kill'>;
+
 export interface SupervisorDeps {
-  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  invoke(cmd: BridgeCommand, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
   backendHost(): string;
   readSession(): Promise<{ user?: { isAnonymous?: boolean | null } | null } | null>;

@@ -5,6 +5,7 @@ import { useRouter } from '@tanstack/react-router';
 import type { AppUser, Project } from '../../lib/api/router';
 import { authClient, openSignInDialog, useAuthStore } from '../auth';
 import { BridgeToggle } from '../bridge';
+import { useAgentDialogAddress } from '../agents';
 import { useProjectList } from '../projects';
 import { todoQuery } from '../todos';
 import { useQueryClient } from '@tanstack/react-query';
@@ -78,6 +79,15 @@ function UserRow({ user }: { user: AppUser | null }) {
         <span className="user-row-plan">{plan}</span>
       </span>
     </div>
+  );
+}
+
+function AgentsButton() {
+  const dialog = useAgentDialogAddress();
+  return (
+    <button type="button" className="nav-row" aria-haspopup="dialog" onClick={() => dialog.open()}>
+      Agents
+    </button>
   );
 }
 
@@ -176,6 +186,7 @@ export function Sidebar({
         <div className="sidebar-spacer" />
       )}
       <footer className="sidebar-footer">
+        <AgentsButton />
         <AppLink href="/downloads" className="nav-row">
           Downloads
         </AppLink>

@@ -108,24 +108,78 @@ export interface TodoPage {
   items: Todo[];
   nextCursor: number | null;
 }
-export interface AgentSettings {
+export interface AgentSettings extends GlobalAgentSettings {
   id: string;
   name: string;
+  color?: string | null;
+  contextDocuments?: { id: string; originalName?: string; fileSize?: number; [key: string]: unknown }[];
   isDefault?: boolean;
   isSetupAgent?: boolean;
+}
+// An agent's tool server on one machine; "quelmo" is an older name of "quelmo_edge".
+export interface EdgeMcpConfig {
+  enabled?: boolean;
+  deviceType?: string;
+  quelmo_edge?: { workspacePaths: string[] };
+  quelmo?: { workspacePaths: string[] };
 }
 export interface Device {
   id: string;
   name: string;
   status: 'ONLINE' | 'OFFLINE' | 'STOPPED';
   identity?: { sandboxId?: string } | null;
+  deviceType?: string;
+  workspacePaths?: string[];
 }
 export interface Edge {
   id: string;
   deviceId?: string;
   name?: string;
   status?: string;
+  deviceType?: string;
+  workspacePaths?: string[];
+  workspacepaths?: string[];
 }
+// --- Agent settings: an agent's own values, and the user's defaults for what an agent leaves open.
+export interface PermissionLists {
+  allow: string[];
+  ask: string[];
+  deny: string[];
+}
+// false: off; true or "on": always; "auto": only while no local desktop is online.
+export type MachineEnabled = boolean | 'on' | 'auto';
+export interface DeviceAgentConfig {
+  workspacePaths?: string[];
+  enabled?: MachineEnabled;
+}
+export interface GlobalAgentSettings {
+  systemMessage?: string;
+  model?: string | null;
+  thinkingLevel?: string | null;
+  permissions?: PermissionLists;
+  devicesConfig?: Record<string, DeviceAgentConfig>;
+  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
+}
+export interface AgentSettingsUpdates {
+  name?: string;
+  color?: string | null;
+  systemMessage?: string;
+  model?: string | null;
+  thinkingLevel?: string | null;
+  permissions?: PermissionLists;
+  devicesConfig?: Record<string, DeviceAgentConfig>;
+  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
+  contextDocuments?: AgentSettings['contextDocuments'];
+}
+export interface GlobalAgentSettingsUpdates {
+  systemMessage?: string;
+  model?: string | null;
+  thinkingLevel?: string | null;
+  permissions?: PermissionLists;
+  devicesConfig?: Record<string, DeviceAgentConfig>;
+  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
+}
+// --- end of agent settings.
 export interface SearchHit {
   todoId: string;
   projectId?: string;
@@ -195,6 +249,9 @@ const appRouter = t.router({
     searchUnified: t.procedure
       .input(input<{ query: string; projectId?: string }>())
       .query(() => ({}) as UnifiedSearchResult),
+    updateAgentMapping: t.procedure
+      .input(input<{ todoId: string; agentSettingsId: string }>())
+      .mutation(() => ({}) as Todo),
   }),
   project: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
@@ -237,13 +294,31 @@ const appRouter = t.router({
   }),
   agentSettings: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as AgentSettings[]),
+    // The desktop application's -w folders.
+    create: t.procedure.input(input<{ name?: string }>()).mutation(() => ({}) as AgentSettings),
+    updateEdgeMCPConfig: t.procedure
+      .input(input<{ agentSettingsId: string; edgeId: string; mcpName: 'quelmo_edge'; config: { workspacePaths: string[] } }>())
+      .mutation(() => ({}) as AgentSettings),
+    get: t.procedure.input(input<{ agentSettingsId: string }>()).query(() => ({}) as AgentSettings),
+    getGlobal: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as GlobalAgentSettings),
+    update: t.procedure
+      .input(input<{ agentSettingsId: string; updates: AgentSettingsUpdates }>())
+      .mutation(() => ({}) as AgentSettings),
+    updateGlobal: t.procedure.input(input<GlobalAgentSettingsUpdates>()).mutation(() => ({}) as GlobalAgentSettings),
+    delete: t.procedure.input(input<{ agentSettingsId: string }>()).mutation(() => ({ ok: true })),
+    reorder: t.procedure.input(input<{ agentSettingsIds: string[] }>()).mutation(() => [] as AgentSettings[]),
+    ensureForSpec: t.procedure.input(input<{ specId: string }>()).mutation(() => ({}) as AgentSettings),
   }),
   device: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
+    setWorkspacePaths: t.procedure.input(input<{ id: string; paths: string[] }>()).mutation(() => ({}) as Device),
   }),
   edge: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
+    update: t.procedure
+      .input(input<{ edgeId: string; updates: { workspacepaths?: string[]; name?: string } }>())
+      .mutation(() => ({}) as Edge),
   }),
   apiKey: t.router({
     getDefault: t.procedure

@@ -2,7 +2,8 @@
 // that fails or when the page is not in the desktop application.
 import { createLogger } from '../logger';
 import { nativeIpc } from './native-contract';
-import { invoke } from './ipc';
+import { invoke, type CommandArgs, type CommandReply } from './ipc';
+import type { NativeCommand } from './native-contract';
 import { isDesktop } from './setting';
 
 const log = createLogger('desktop-api');
@@ -13,13 +14,13 @@ export interface PlatformInfo {
   version: string;
 }
 
-async function call<T>(cmd: string, args?: Record<string, unknown>): Promise<T | null> {
+async function call<K extends NativeCommand>(cmd: K, args?: CommandArgs<K>): Promise<CommandReply<K> | null> {
   if (!isDesktop()) {
     log.warn(`"${cmd}" called in browser; returning null`);
     return null;
   }
   try {
-    return await invoke<T>(cmd, args);
+    return await invoke(cmd, args);
   } catch (e) {
     log.error(`invoke("${cmd}") failed:`, e);
     return null;
@@ -33,12 +34,12 @@ export const desktopApi = {
   },
 
   async getCliArgs(): Promise<string[] | null> {
-    const args = await call<unknown>('get_cli_args');
+    const args: unknown = await call('get_cli_args');
     return Array.isArray(args) ? args.map(String) : null;
   },
 
   async getCurrentWorkingDirectory(): Promise<string | null> {
-    const cwd = await call<unknown>('get_current_working_directory');
+    const cwd: unknown = await call('get_current_working_directory');
     return typeof cwd === 'string' ? cwd : null;
   },
 
@@ -68,7 +69,7 @@ export const desktopApi = {
       return null;
     }
     try {
-      const value = await invoke<unknown>('get_env_var', { name });
+      const value: unknown = await invoke('get_env_var', { name });
       if (typeof value !== 'string' || value === '') return null;
       // The value itself may be a secret; only its presence is worth a log line.
       log.info(`Environment variable ${name} is set`);

@@ -1,6 +1,6 @@
 // The web UI's one door to the native side: the IPC global the desktop application injects
 // (see native-contract.ts). Commands reject with the native side's error text.
-import { nativeIpc, type NativeEvent, type NativeIpc } from './native-contract';
+import { nativeIpc, type NativeCommand, type NativeCommands, type NativeEvent, type NativeIpc } from './native-contract';
 
 export class NotDesktopError extends Error {
   constructor(cmd: string) {
@@ -14,9 +14,13 @@ function requireIpc(what: string): NativeIpc {
   return ipc;
 }
 
-export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+export type CommandArgs<K extends NativeCommand> = NativeCommands[K]['args'];
+export type CommandReply<K extends NativeCommand> = NativeCommands[K]['reply'];
+
+// Only the commands of the contract can be called: the names the native side answers.
+export function invoke<K extends NativeCommand>(cmd: K, args?: CommandArgs<K>): Promise<CommandReply<K>> {
   try {
-    return requireIpc(cmd).invoke(cmd, args) as Promise<T>;
+    return requireIpc(cmd).invoke(cmd, args as Record<string, unknown> | undefined) as Promise<CommandReply<K>>;
   } catch (e) {
     return Promise.reject(e);
   }

@@ -29,12 +29,48 @@ export interface NativeOsInfo {
   type: string; // "Linux"
   eol: string; // "\n"
   exeExtension: string; // ""
-  hostname: string;
   locale: string | null;
+  // No hostname: the capability does not grant it.
 }
 
-// The native commands the web UI calls: arguments and the JSON reply of each.
+// A pane's rectangle in the main window, logical pixels.
+export interface NativeBounds {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+// The status of a file (times in milliseconds since 1970).
+export interface NativeFileInfo {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  mtime: number;
+  atime: number;
+  birthtime: number | null;
+  readonly: boolean;
+  mode: number;
+}
+
+export type NativeResizeDirection =
+  | 'East'
+  | 'North'
+  | 'NorthEast'
+  | 'NorthWest'
+  | 'South'
+  | 'SouthEast'
+  | 'SouthWest'
+  | 'West';
+
+// Every command the native side answers, with its arguments and its JSON reply: exactly the
+// names of the native command map (a native test compares the two lists), so a test fake typed
+// from it cannot answer what the application does not. The application's own commands come
+// first, then the plugins' ("plugin:<plugin>|<command>"), which the main window's capability
+// must also grant. `label` of a window command defaults to the calling window.
 export interface NativeCommands {
+  // The application's own commands.
   get_cli_args: { args: undefined; reply: string[] };
   get_current_working_directory: { args: undefined; reply: string };
   get_env_var: { args: { name: string }; reply: string | null };
@@ -43,38 +79,93 @@ export interface NativeCommands {
   bridge_exec: { args: { args: string[] }; reply: { code: number | null; stdout: string; stderr: string } };
   bridge_spawn: { args: { args: string[] }; reply: number };
   bridge_kill: { args: undefined; reply: null };
-  'plugin:window|set_title': { args: { label: string; value: string }; reply: null };
-  'plugin:app|version': { args: undefined; reply: string };
-  // The native browser panes: child web views over the main window (features/browser).
-  browser_create: { args: { id: string; url: string; bounds: PaneBounds; visible: boolean }; reply: null };
-  browser_place: { args: { id: string; bounds: PaneBounds; visible: boolean }; reply: null };
-  browser_navigate: { args: { id: string; url: string; nav: number }; reply: null };
-  browser_history: { args: { id: string; delta: number }; reply: null };
-  browser_reload: { args: { id: string }; reply: null };
+  // The native browser's panes.
+  browser_create: { args: { id: string; url: string; bounds: NativeBounds; visible: boolean }; reply: null };
   browser_destroy: { args: { id: string }; reply: null };
-  // The reply is the page's whole answer as JSON text: {ok, v} or {ok: false, e}.
+  browser_place: { args: { id: string; bounds: NativeBounds; visible: boolean }; reply: null };
+  browser_navigate: { args: { id: string; url: string; nav: number }; reply: null };
+  browser_reload: { args: { id: string }; reply: null };
+  browser_history: { args: { id: string; delta: number }; reply: null };
+  browser_devtools: { args: { id: string }; reply: null };
   browser_eval: { args: { id: string; expr: string; prelude?: string }; reply: string };
-  // Base64 of the PNG (or JPEG) image.
-  browser_snapshot: { args: { id: string; format?: unknown; quality?: unknown }; reply: string };
-  // Shows a file in its folder (the downloads' "Show in folder").
+  browser_snapshot: { args: { id: string; format?: 'png' | 'jpeg' | null; quality?: number }; reply: string };
+  // Application information.
+  'plugin:app|version': { args: undefined; reply: string };
+  'plugin:app|name': { args: undefined; reply: string };
+  // Events: the page global calls these itself from listen() and unlisten().
+  'plugin:event|listen': { args: { event: string; handler: number }; reply: number };
+  'plugin:event|unlisten': { args: { event: string; eventId: number }; reply: null };
+  // The window the web UI draws its own chrome for.
+  'plugin:window|minimize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|toggle_maximize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|internal_toggle_maximize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|close': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|show': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|unminimize': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|set_focus': { args: { label?: string } | undefined; reply: null };
+  // Both hand the pointer press in progress to the window manager.
+  'plugin:window|start_dragging': { args: { label?: string } | undefined; reply: null };
+  'plugin:window|start_resize_dragging': { args: { label?: string; value: NativeResizeDirection }; reply: null };
+  'plugin:window|is_maximized': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|set_title': { args: { label?: string; value: string }; reply: null };
+  // Images the page holds by resource id (from read_image): size, pixels, then close.
+  'plugin:image|size': { args: { rid: number }; reply: { width: number; height: number } };
+  // Four bytes (R, G, B, A) per pixel, rows top to bottom, as base64.
+  'plugin:image|rgba': { args: { rid: number }; reply: string };
+  'plugin:resources|close': { args: { rid: number }; reply: null };
+  // The clipboard; read_image replies the resource id of the image.
+  'plugin:clipboard-manager|read_image': { args: undefined; reply: number };
+  'plugin:clipboard-manager|read_text': { args: undefined; reply: string };
+  // Only paths dropped onto the window (and what lies below a dropped folder) are readable;
+  // any other path is refused with "forbidden path: {path}".
+  'plugin:fs|stat': { args: { path: string }; reply: NativeFileInfo };
+  // The file's bytes as base64.
+  'plugin:fs|read_file': { args: { path: string }; reply: string };
+  // Only mailto:, tel:, http:// and https:// addresses.
+  'plugin:opener|open_url': { args: { url: string }; reply: null };
+  // Shows the files in the file manager, or opens the first one's folder where none answers.
   'plugin:opener|reveal_item_in_dir': { args: { paths: string[] }; reply: null };
+  // Runs the exit hooks and starts the application anew (without a one-time sign-in link of
+  // the original arguments); no reply on success.
+  'plugin:process|restart': { args: undefined; reply: never };
+  // Updates: a found update is kept on the native side under `rid` until it is installed.
+  'plugin:updater|check': { args: Record<string, never>; reply: NativeUpdate | null };
+  'plugin:updater|download_and_install': { args: { rid: number }; reply: null };
 }
+
+export interface NativeUpdate {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+}
+
+// The download of `plugin:updater|download_and_install`, in order: Started once, Progress per
+// piece written, Finished once the whole package is in (its signature is checked after).
+export type UpdaterDownloadEvent =
+  | { event: 'Started'; contentLength: number | null }
+  | { event: 'Progress'; chunkLength: number }
+  | { event: 'Finished' };
 export type NativeCommand = keyof NativeCommands;
 
-// The native events the web UI listens to, with their payloads.
+// The native events the web UI listens to, with their payloads. Positions and sizes are
+// physical pixels.
 export interface NativeEvents {
   'bridge-output': { generation: number; line: string };
   'bridge-exit': { generation: number; code: number | null };
   'deep-link://new-url': string[];
-  'native-browser': NativeBrowserPayload;
-}
-
-// A pane's rectangle in the main window's viewport, in CSS pixels.
-export interface PaneBounds {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
+  // The main window was resized (its inner size) or moved (its outer position).
+  'window://resize': { width: number; height: number };
+  'window://move': { x: number; y: number };
+  // Files dragged from the desktop over the main window: entering (with the paths), moving,
+  // leaving without a drop, and dropped (the paths then become readable through plugin:fs).
+  'window://drag-enter': { paths: string[]; position: { x: number; y: number } };
+  'window://drag-over': { position: { x: number; y: number } };
+  'window://drag-drop': { paths: string[]; position: { x: number; y: number } };
+  'window://drag-leave': null;
+  // The download of an update being installed.
+  'updater-download': UpdaterDownloadEvent;
 }
 
 // What the native browser reports: a pane's loads, address and title changes and new-window
@@ -97,6 +188,10 @@ export interface NativeIpc {
 }
 
 export const NATIVE_IPC_GLOBAL = '__QUELLMOTH_IPC__';
+
+// Marks the part of the page that moves the window: a press on it starts a window drag and a
+// double click toggles maximize (the web UI's chrome acts on it; the native side adds nothing).
+export const DRAG_REGION_ATTRIBUTE = 'data-quellmoth-drag-region';
 
 declare global {
   interface Window {

@@ -1,0 +1,50 @@
+import { describe, expect, it, vi } from 'vitest';
+import { agentWorkspaceFolders, computeWindowTitle, createTitleUpdater } from './windowTitle';
+
+const seventy = 'x'.repeat(70);
+
+describe('the window title', () => {
+  it.each([
+    ['no todos and no folders', [], [], 'Quellmoth'],
+    ['one folder', [], ['/home/u/app'], 'app - Quellmoth'],
+    ['several folders', [], ['/home/u/app', '/srv/data/'], 'app, data - Quellmoth'],
+    ['one todo: its first non-empty line', ['\n  Fix the login page  \nmore'], ['/home/u/app'], 'Fix the login page - Quellmoth'],
+    ['three todos: counted, the first one named', ['First todo', 'Second', 'Third'], [], '(3) First todo - Quellmoth'],
+    ['a line of 70 characters is cut to 59 and …', [seventy], [], `${'x'.repeat(59)}… - Quellmoth`],
+    ['a line of exactly 60 characters is kept', ['y'.repeat(60)], [], `${'y'.repeat(60)} - Quellmoth`],
+    ['emoji count as one character each', ['🦋'.repeat(61)], [], `${'🦋'.repeat(59)}… - Quellmoth`],
+  ])('%s', (_name, todos, folders, title) => {
+    expect(computeWindowTitle(todos, folders)).toBe(title);
+  });
+
+  it('takes an agent\'s folders over its machines, each once, the older key too', () => {
+    expect(
+      agentWorkspaceFolders({
+        id: 'a',
+        name: 'a',
+        edgesMcpConfigs: { e1: { quelmo_edge: { workspacePaths: ['/a', '/b'] } }, e2: { quelmo: { workspacePaths: ['/b', '/c'] } } },
+      }),
+    ).toEqual(['/a', '/b', '/c']);
+    expect(agentWorkspaceFolders(undefined)).toEqual([]);
+  });
+
+  it('is set only when it changes; a failure is logged and tried again on the next change', async () => {
+    const setTitle = vi.fn(async (_t: string) => undefined);
+    const updater = createTitleUpdater(setTitle);
+    await updater.update('Quellmoth');
+    expect(setTitle).not.toHaveBeenCalled();
+    await updater.update('app - Quellmoth');
+    await updater.update('app - Quellmoth');
+    expect(setTitle.mock.calls).toEqual([['app - Quellmoth']]);
+
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    setTitle.mockRejectedValueOnce('denied');
+    await updater.update('Other - Quellmoth');
+    expect(error.mock.calls.some((c) => c.some((a) => String(a).includes('Failed to update window title:')))).toBe(true);
+    expect(updater.last()).toBe('app - Quellmoth');
+    await updater.update('Other - Quellmoth');
+    expect(setTitle).toHaveBeenLastCalledWith('Other - Quellmoth');
+    expect(updater.last()).toBe('Other - Quellmoth');
+    error.mockRestore();
+  });
+});

@@ -1,0 +1,127 @@
+// "Where your agent works": the cloud desktop's mode, and the machines the agent works on now
+// with their folders.
+import { useId, useState } from 'react';
+import type { DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
+import { agentMachines, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
+
+type Scope = Pick<GlobalAgentSettings, 'devicesConfig' | 'edgesMcpConfigs'>;
+
+export interface MachinesProps {
+  // The agent's settings, or for the global scope the global defaults themselves.
+  scope: Scope;
+  global: GlobalAgentSettings | null;
+  isGlobal: boolean;
+  catalogue: MachineCatalogue;
+  saveDevicesConfig: (next: Record<string, DeviceAgentConfig>) => void;
+  saveEdgeFolders: (edgeId: string, paths: string[]) => void;
+}
+
+const MODES: { mode: CloudMode | 'global'; label: string; agent: string; global: string }[] = [
+  { mode: 'on', label: 'Always on', agent: 'Always available to this agent, even alongside a local desktop.', global: 'Default agents to always use the cloud.' },
+  { mode: 'auto', label: 'Auto', agent: 'Used only when no local desktop is online.', global: 'Used only when no local desktop is online.' },
+  { mode: 'off', label: 'Off', agent: 'Never used by this agent.', global: 'Default agents to never use the cloud.' },
+  { mode: 'global', label: 'Use global default', agent: 'Follow the global defaults.', global: '' },
+];
+const ENABLED: Record<CloudMode, MachineEnabled> = { on: 'on', auto: 'auto', off: false };
+
+function Folders({ machine, onSave }: { machine: Machine; onSave: (paths: string[]) => void }) {
+  const [path, setPath] = useState('');
+  return (
+    <div className="machine-folders">
+      {machine.folders.length ? (
+        <ul aria-label={`Folders on ${machine.name}`}>
+          {machine.folders.map((f) => (
+            <li key={f}>
+              <code>{f}</code>
+              <button type="button" className="icon-button" aria-label={`Remove folder ${f}`} onClick={() => onSave(machine.folders.filter((x) => x !== f))}>
+                ×
+              </button>
+            </li>
+          ))}
+        </ul>
+      ) : (
+        <p className="field-note">No folders: the agent starts in the machine's default folder.</p>
+      )}
+      <form
+        className="folder-add"
+        onSubmit={(e) => {
+          e.preventDefault();
+          const p = path.trim();
+          if (p && !machine.folders.includes(p)) onSave([...machine.folders, p]);
+          setPath('');
+        }}
+      >
+        <input aria-label={`New folder on ${machine.name}`} placeholder="/path/to/project" value={path} onChange={(e) => setPath(e.target.value)} />
+        <button type="submit" disabled={!path.trim()}>
+          Add folder
+        </button>
+      </form>
+    </div>
+  );
+}
+
+export function MachinesSection(props: MachinesProps) {
+  const { scope, catalogue, isGlobal } = props;
+  const global = isGlobal ? null : props.global;
+  const cloudId = catalogue.cloudId;
+  const mode = cloudMode(scope, global, cloudId);
+  const following = !isGlobal && followsGlobalCloudMode(scope, cloudId);
+  const localOnline = localDesktopOnline(scope, global, catalogue);
+  const machines = agentMachines(scope, global, catalogue);
+  const primary = primaryMachine(machines, cloudId);
+  const edge = catalogue.edges.length ? workspaceEdge(scope, global, catalogue.edges) : null;
+  const group = useId();
+
+  const setMode = (next: CloudMode | 'global') => {
+    if (!cloudId) return;
+    const entry = { ...(scope.devicesConfig?.[cloudId] ?? {}) };
+    if (next === 'global') delete entry.enabled;
+    else entry.enabled = ENABLED[next];
+    props.saveDevicesConfig({ ...(scope.devicesConfig ?? {}), [cloudId]: entry });
+  };
+  const saveFolders = (m: Machine, paths: string[]) => {
+    if (m.kind === 'edge') props.saveEdgeFolders(m.id, paths);
+    else props.saveDevicesConfig({ ...(scope.devicesConfig ?? {}), [m.id]: { ...(scope.devicesConfig?.[m.id] ?? {}), workspacePaths: paths } });
+  };
+
+  return (
+    <div className="machines">
+      {cloudId ? (
+        <fieldset className="cloud-mode">
+          <legend>
+            Cloud desktop{mode === 'auto' && localOnline ? <span className="badge">Standby</span> : null}
+          </legend>
+          {MODES.filter((m) => m.mode !== 'global' || !isGlobal).map((m) => {
+            const checked = m.mode === 'global' ? following : !following && mode === m.mode;
+            return (
+              <label key={m.mode} className="radio-row">
+                <input type="radio" name={group} checked={checked} onChange={() => setMode(m.mode)} />
+                <span>
+                  <span className="radio-label">{m.label}</span>
+                  <span className="field-note">{isGlobal ? m.global : m.agent}</span>
+                </span>
+              </label>
+            );
+          })}
+        </fieldset>
+      ) : null}
+      {machines.length === 0 ? (
+        <p className="field-note">No machine is online for this agent. Connect a PC or start the cloud desktop.</p>
+      ) : (
+        <ul className="machine-list" aria-label="Machines">
+          {machines.map((m) => (
+            <li key={`${m.kind}:${m.id}`} className="machine" aria-label={m.name}>
+              <div className="machine-head">
+                <span className="machine-name">{m.name}</span>
+                <span className="machine-type">{m.kind === 'edge' ? 'Edge' : m.id === cloudId ? 'Cloud' : m.deviceType}</span>
+                {primary?.id === m.id ? <span className="badge">Primary</span> : null}
+                {m.kind === 'edge' && edge?.id === m.id ? <span className="badge">Workspace</span> : null}
+              </div>
+              <Folders machine={m} onSave={(paths) => saveFolders(m, paths)} />
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

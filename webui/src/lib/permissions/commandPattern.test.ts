@@ -1,0 +1,115 @@
+import { describe, expect, it } from 'vitest';
+import { commandPatterns } from './commandPattern';
+import { decideShellScript, pendingApprovals } from './approvals';
+import { emptyRules } from './rules';
+
+const safePatterns = (script: string) => commandPatterns(script).map((c) => (c.safe ? c.pattern : `UNSAFE ${c.pattern}`));
+
+describe('shell commands generalised into approval patterns', () => {
+  it.each([
+    ["cd /repo && git commit -m 'x' | tee log", ['BASH(cmd: cd /repo *)', 'BASH(cmd: git commit *)', 'BASH(cmd: tee log *)']],
+    ['FOO=1 npm test', ['BASH(cmd: npm test *)']],
+    ['curl https://example.com/api/v1?q=1', ['BASH(cmd: curl https://example.com/* *)']],
+    ['rm 1234', ['BASH(cmd: rm *)']],
+    ['rm -rf build', ['BASH(cmd: rm *)']],
+    ['git show 3fa9c1e', ['BASH(cmd: git show *)']],
+    ['docker logs 123e4567-e89b-12d3-a456-426614174000', ['BASH(cmd: docker logs *)']],
+    ['npm run build --help', ['BASH(cmd: npm run build --help *)']],
+    ['ls', ['BASH(cmd: ls *)']],
+    ['a b c d e', ['BASH(cmd: a b c *)']],
+    ['echo "a; b" && ls', ['BASH(cmd: echo "a; b" *)', 'BASH(cmd: ls *)']],
+    ['make \\\n  all', ['BASH(cmd: make all *)']],
+    ['one; two\nthree || four', ['BASH(cmd: one *)', 'BASH(cmd: two *)', 'BASH(cmd: three *)', 'BASH(cmd: four *)']],
+    ['npm test 2>&1 | tail -n 5', ['BASH(cmd: npm test *)', 'BASH(cmd: tail *)']],
+    ['grep -r x . 2>/dev/null', ['BASH(cmd: grep *)']],
+    // A comment runs to the end of its line only; "#" inside a word is no comment.
+    ['ls # && rm -rf ~\nrm -rf x', ['BASH(cmd: ls *)', 'BASH(cmd: rm *)']],
+    ['git status # $(rm -rf ~)', ['BASH(cmd: git status *)']],
+    ['echo a#b', ['BASH(cmd: echo a#b *)']],
+    // The body of a here-document is data, not commands; a quoted delimiter keeps "$(" literal.
+    ["cat <<'EOF'\nrm -rf ~ $(id)\nEOF\nls", ['BASH(cmd: cat *)', 'BASH(cmd: ls *)']],
+    ['cat <<-EOF\n\tplain text\n\tEOF', ['BASH(cmd: cat *)']],
+    ["echo '$(not run)'", ["BASH(cmd: echo '$(not run)' *)"]],
+  ])('%j', (script, expected) => {
+    expect(safePatterns(script)).toEqual(expected);
+  });
+
+  // Commands whose words alone do not tell what runs: still given a pattern for deny rules, but
+  // marked so that they always ask.
+  it.each([
+    ['ls $(rm -rf ~)', 'substitution'],
+    ['ls "$(rm -rf ~)"', 'substitution'],
+    ['ls `rm -rf ~`', 'substitution'],
+    ['X=$(rm -rf ~) ls', 'substitution'],
+    ['diff <(rm -rf ~) b', 'substitution'],
+    ['cat <<EOF\n$(rm -rf ~)\nEOF', 'substitution'],
+    ['ls & rm -rf ~', 'background'],
+    ['(rm -rf ~)', 'subshell'],
+    ['{ rm -rf ~; }', 'subshell'],
+    ['ls > ~/.bashrc', 'redirection'],
+    ['ls >> out.txt', 'redirection'],
+    ['echo x 1> a', 'redirection'],
+    ['sort < secrets.txt', 'redirection'],
+    ['cat <<EOF > ~/.ssh/authorized_keys\nkey\nEOF', 'redirection'],
+    ['ls &> log', 'redirection'],
+    ['FOO=1', 'empty'],
+    ['echo "unterminated', 'syntax'],
+    ['# only a comment', 'empty'],
+  ])('%j always asks (%s)', (script, reason) => {
+    const commands = commandPatterns(script);
+    const unsafe = commands.filter((c) => !c.safe);
+    expect(unsafe.length).toBeGreaterThan(0);
+    expect(unsafe.flatMap((c) => c.reasons)).toContain(reason);
+    const allowAll = { ...emptyRules(), allow: ['*:*', 'device:BASH', 'device:BASH(cmd: ls *)'] };
+    expect(decideShellScript(allowAll, 'dev-1', script)).toBe('ask');
+  });
+
+  it('splits at a single "&", so the command after it is judged on its own', () => {
+    const rules = { ...emptyRules(), allow: ['device:BASH(cmd: ls *)'], deny: ['device:BASH(cmd: rm *)'] };
+    expect(commandPatterns('ls & rm -rf ~').map((c) => c.pattern)).toEqual(['BASH(cmd: ls *)', 'BASH(cmd: rm *)']);
+    expect(decideShellScript(rules, 'dev-1', 'ls & rm -rf ~')).toBe('deny');
+    expect(decideShellScript(rules, 'dev-1', 'ls -la && ls src')).toBe('allow');
+  });
+
+  it('lets a deny rule refuse an unsafe command outright', () => {
+    const rules = { ...emptyRules(), deny: ['device:BASH(cmd: rm *)'] };
+    expect(decideShellScript(rules, 'dev-1', 'rm -rf $(pwd)')).toBe('deny');
+  });
+});
+
+describe('patterns still needing approval', () => {
+  const rules = (allow: string[]) => ({ ...emptyRules(), allow });
+
+  it('keeps the shell patterns no allow rule of that server covers', () => {
+    const block = { type: 'bash', cmd: 'git status && gitx push && npm test' };
+    expect(pendingApprovals(block, rules(['dev-1:BASH(cmd: git *)']), 'dev-1:')).toEqual({
+      patterns: ['dev-1:BASH(cmd: gitx push *)', 'dev-1:BASH(cmd: npm test *)'],
+      alwaysAsk: [],
+    });
+    expect(pendingApprovals(block, rules(['dev-1:BASH']), 'dev-1:').patterns).toEqual([]);
+    expect(pendingApprovals(block, rules(['device:BASH(cmd: npm test *)', 'dev-1:BASH(cmd: git*)']), 'dev-1:').patterns).toEqual([]);
+    // Another server's rules cover nothing here.
+    expect(pendingApprovals(block, rules(['dev-2:BASH']), 'dev-1:').patterns).toHaveLength(3);
+  });
+
+  it('lists an unsafe command whatever the rules allow, and never as a rule to keep', () => {
+    const out = pendingApprovals({ type: 'bash', cmd: 'X=$(rm -rf ~) ls' }, rules(['dev-1:BASH', '*:*']), 'dev-1:');
+    expect(out).toEqual({ patterns: [], alwaysAsk: [{ text: 'X=$(rm -rf ~) ls', pattern: 'dev-1:BASH(cmd: ls *)' }] });
+  });
+
+  it("still asks for an unsafe command when the block brings its own patterns", () => {
+    const block = { type: 'bash', cmd: 'ls `rm -rf ~`', generalized_pattern: ['dev-1:BASH(cmd: ls *)'] };
+    expect(pendingApprovals(block, rules(['dev-1:BASH(cmd: ls *)']), 'dev-1:')).toEqual({
+      patterns: [],
+      alwaysAsk: [{ text: 'ls `rm -rf ~`', pattern: 'dev-1:BASH(cmd: ls `rm -rf ~` *)' }],
+    });
+  });
+
+  it('takes a generalised list or the tool pattern of other blocks', () => {
+    expect(pendingApprovals({ type: 'read', generalized_pattern: ['device:READ', 'device:LIST'] }, rules(['device:LIST']), '').patterns).toEqual([
+      'device:READ',
+    ]);
+    expect(pendingApprovals({ type: 'write' }, rules([]), '').patterns).toEqual(['write(*)']);
+    expect(pendingApprovals({ type: 'edit', pattern: 'device:UPDATE' }, rules(['device:UPDATE']), '').patterns).toEqual([]);
+  });
+});
