@@ -89,8 +89,7 @@ export default ({ t, z, signedIn, registered, empty, id, store, state, TRPCError
       .mutation(({ ctx, input }) => {
         const a = me(ctx);
         if (input.paymentMethodId && !a.paymentMethods.some((m) => m.id === input.paymentMethodId)) fail('NOT_FOUND', 'Payment method not found');
-        const billing = store.settings.get(ctx.userId)?.billing;
-        const tax = billing?.addressValid ? 0 : money(input.amount * TAX_RATE);
+        const tax = store.settings.get(ctx.userId)?.addressValid ? 0 : money(input.amount * TAX_RATE);
         const intent = { id: `pi_${randomUUID().replace(/-/g, '').slice(0, 20)}`, userId: ctx.userId, amount: input.amount, tax, paymentMethodId: input.paymentMethodId ?? null, status: 'requires_confirmation' };
         b.intents.set(intent.id, intent);
         return { clientSecret: `${intent.id}_secret_standin`, paymentIntentId: intent.id, subtotal: input.amount, taxAmount: tax, totalAmount: money(input.amount + tax) };

@@ -26,7 +26,7 @@ test('a top-up is bounded server-side, taxed unless the address is valid, and se
     }
     const low = await c.mutate('billing.createPaymentIntent', { amount: 5 });
     assert.deepEqual([low.subtotal, low.taxAmount, low.totalAmount], [5, 1.35, 6.35]);
-    await c.mutate('settings.updateBillingInfo', { name: 'Nova', country: 'HU', addressValid: true });
+    await c.mutate('settings.updateBillingInfo', { name: 'Nova', country: 'HU', vatNumber: 'HU12345678' });
     const high = await c.mutate('billing.createPaymentIntent', { amount: 5000, paymentMethodId: 'pm_visa4242' });
     assert.deepEqual([high.subtotal, high.taxAmount, high.totalAmount], [5000, 0, 5000]);
     assert.match(high.clientSecret, /^pi_\w+_secret_/);

@@ -18,6 +18,7 @@ import {
 import { ClaimDialog, useClaimStore } from '../../features/claim';
 import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
+import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
@@ -29,6 +30,7 @@ const TODO_PATH = /^\/t\/[^/]+\/?$/;
 function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
+  if (isAccountPage(ws.activePage)) return <AccountPageHost page={ws.activePage} />;
   return null;
 }
 
