@@ -56,9 +56,11 @@ function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string }
     }
   };
   const count = (kind: SeatKind) => (
-    <label className="field seat-count">
-      <span>{SEATS[kind].name}s</span>
+    <div className="field seat-count">
+      <label htmlFor={`seats-${kind}`}>{SEATS[kind].name}s</label>
       <input
+        id={`seats-${kind}`}
+        aria-describedby={`seats-${kind}-note`}
         type="number"
         min={0}
         max={500}
@@ -66,10 +68,10 @@ function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string }
         value={Number.isNaN(seats[kind]) ? '' : seats[kind]}
         onChange={(e) => setSeats((s) => ({ ...s, [kind]: e.target.value === '' ? NaN : Number(e.target.value) }))}
       />
-      <small className="muted">
+      <small id={`seats-${kind}-note`} className="muted">
         {formatPrice(SEATS[kind][interval === 'year' ? 'yearly' : 'monthly'])}/{interval} · ${SEATS[kind].pool} of usage
       </small>
-    </label>
+    </div>
   );
 
   return (

@@ -134,7 +134,7 @@ function DomainJoin({ team, change }: { team: Team; change: Changes }) {
   };
   return (
     <div className="inline-form">
-      <label className="field grow">
+      <label className="field grow narrow-field">
         <span>Join by e-mail domain</span>
         <input value={domain} onChange={(e) => setDomain(e.target.value)} placeholder="company.com" disabled={team.domainJoinEnabled} />
       </label>
@@ -159,6 +159,7 @@ function SharedProjects({ team, change }: { team: Team; change: Changes }) {
   if (projects.isPending) return null;
   return (
     <>
+      <h3 className="subhead">Shared projects</h3>
       <ul className="account-list" aria-label="Projects shared with the team">
         {own.map((p) => {
           const on = shared.has(p.id);
@@ -187,7 +188,7 @@ function SharedProjects({ team, change }: { team: Team; change: Changes }) {
           );
         })}
       </ul>
-      <label className="field">
+      <label className="field narrow-field">
         <span>Landing project for new members</span>
         <select
           value={team.landingProjectId ?? ''}

@@ -62,10 +62,16 @@ export function TopUp({ onClose }: { onClose: () => void }) {
 
   return (
     <div className="top-up" role="group" aria-labelledby="top-up-title">
-      <h3 id="top-up-title">Add Funds to Your Account</h3>
-      <label className="field">
-        <span>Amount (USD)</span>
+      <div className="top-up-head">
+        <h3 id="top-up-title">Add Funds to Your Account</h3>
+        <button type="button" className="link-button" onClick={onClose}>
+          Cancel
+        </button>
+      </div>
+      <div className="field">
+        <label htmlFor="top-up-amount">Amount (USD)</label>
         <input
+          id="top-up-amount"
           inputMode="numeric"
           value={text}
           aria-describedby="top-up-bounds"
@@ -79,7 +85,7 @@ export function TopUp({ onClose }: { onClose: () => void }) {
         <small id="top-up-bounds" className="muted">
           Whole dollars, ${MIN_AMOUNT} to ${MAX_AMOUNT.toLocaleString('en-US')}
         </small>
-      </label>
+      </div>
       {shownError ? (
         <p className="form-error" role="alert">
           {shownError}
@@ -129,11 +135,6 @@ export function TopUp({ onClose }: { onClose: () => void }) {
           {status.message}
         </p>
       ) : null}
-      <div className="row-actions">
-        <button type="button" onClick={onClose}>
-          Cancel
-        </button>
-      </div>
     </div>
   );
 }
