@@ -79,10 +79,10 @@ test('without the provider’s script the billing page says so inline, the rest 
   await page.getByRole('button', { name: /^Delete VISA •••• 4242$/ }).waitFor();
   await form.getByLabel('Amount (USD)').fill('40');
   await form.getByLabel('Estimate').getByText('$50.80').waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'billing-unavailable-1280x800.png') });
   await page.getByRole('button', { name: 'Show more invoices' }).click();
   await page.getByText('QM-1001').waitFor();
   await page.getByRole('heading', { name: 'Billing details' }).waitFor();
-  if (shots) await page.screenshot({ path: path.join(shots, 'billing-unavailable-1280x800.png'), fullPage: true });
 
   reachable = true;
   await unavailable.getByRole('button', { name: 'Retry' }).click();
@@ -109,7 +109,13 @@ test('every account page at both window sizes', { timeout: 180_000 }, async () =
       await ready().waitFor({ timeout: 20_000 });
       if (name === 'billing') await page.getByRole('button', { name: 'Add funds' }).click();
       if (name === 'billing') await page.getByRole('button', { name: /^Pay / }).waitFor();
-      if (shots) await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`), fullPage: true });
+      if (shots) await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });
+      // The lower half of the longer pages, where the page scrolls inside the shell.
+      const end = { plan: 'Choose Team', billing: 'Save details', team: 'Confirm seat change' }[name];
+      if (shots && end) {
+        await page.getByRole('button', { name: end }).scrollIntoViewIfNeeded();
+        await page.screenshot({ path: path.join(shots, `${name}-end-${width}x${height}.png`) });
+      }
     }
   }
   await context.close();

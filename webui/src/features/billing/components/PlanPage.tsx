@@ -23,7 +23,7 @@ function price(plan: Plan, interval: BillingInterval): number {
   return interval === 'year' ? plan.yearly : plan.monthly;
 }
 
-function PlanCard({ plan, interval, current, busy, onChoose }: { plan: Plan; interval: BillingInterval; current: boolean; busy: boolean; onChoose: () => void }) {
+function PlanCard({ plan, interval, current, upgrade, busy, onChoose }: { plan: Plan; interval: BillingInterval; current: boolean; upgrade: boolean; busy: boolean; onChoose: () => void }) {
   const cents = price(plan, interval);
   const unit = interval === 'year' ? '/year' : '/month';
   return (
@@ -41,7 +41,7 @@ function PlanCard({ plan, interval, current, busy, onChoose }: { plan: Plan; int
           <li key={f}>{f}</li>
         ))}
       </ul>
-      <button type="button" className={current ? undefined : 'primary'} disabled={current || busy} onClick={onChoose} aria-label={current ? `${plan.name}: current plan` : `Choose ${plan.name}`}>
+      <button type="button" className={upgrade ? 'primary' : undefined} disabled={current || busy} onClick={onChoose} aria-label={current ? `${plan.name}: current plan` : `Choose ${plan.name}`}>
         {current ? 'Current plan' : `Choose ${plan.name}`}
       </button>
     </li>
@@ -118,7 +118,7 @@ export function PlanPage() {
       >
         <ul className="plan-cards">
           {PLANS.filter((p) => (!p.legacy && p.tier !== 'team_free') || p.tier === subscription.data?.tier).map((p) => (
-            <PlanCard key={p.tier} plan={p} interval={interval} current={(subscription.data?.tier ?? 'hobby') === p.tier} busy={busy || subscription.isPending} onChoose={() => void choose(p)} />
+            <PlanCard key={p.tier} plan={p} interval={interval} current={(subscription.data?.tier ?? 'hobby') === p.tier} upgrade={p.monthly > (planByTier(subscription.data?.tier)?.monthly ?? 0)} busy={busy || subscription.isPending} onChoose={() => void choose(p)} />
           ))}
         </ul>
       </Section>

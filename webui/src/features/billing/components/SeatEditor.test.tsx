@@ -40,7 +40,7 @@ describe('the seat editor', () => {
     ['501', '0', 'Seat counts must be whole numbers between 0 and 500'],
   ])('%s standard and %s premium are refused without a quote', async (standard, premium, text) => {
     const rpc = setUp();
-    await screen.findByText('$230/month');
+    await screen.findByText('$200/month');
     await setCount('Standard seats', standard);
     await setCount('Premium seats', premium);
     expect(screen.getByRole('alert').textContent).toBe(text);
@@ -51,7 +51,7 @@ describe('the seat editor', () => {
 
   it('a change is quoted, confirmed, paid with the card and the seat queries refreshed', async () => {
     const rpc = setUp();
-    await screen.findByText('$230/month');
+    await screen.findByText('$200/month');
     await setCount('Standard seats', '3');
     expect(screen.getByText('$260/month')).toBeTruthy();
     const confirm = screen.getByRole('button', { name: 'Confirm seat change' });

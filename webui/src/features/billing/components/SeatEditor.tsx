@@ -23,7 +23,7 @@ function startingSeats(b: SubscriptionBilling): Seats {
 
 function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string } }) {
   const qc = useQueryClient();
-  const [seats, setSeats] = useState<Seats>(() => billing.seats ?? startingSeats(billing));
+  const [seats, setSeats] = useState<Seats>(() => startingSeats(billing));
   const [notice, setNotice] = useState<SeatChangeNotice | null>(null);
   const interval = billing.interval ?? 'month';
   const refused = seatRefusal(seats);
@@ -93,7 +93,7 @@ function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string }
         <dl className="estimate" aria-label="Seat change">
           <dt>Shared usage pool</dt>
           <dd>${teamPool(seats)}/month</dd>
-          <dt>New price</dt>
+          <dt>{changed ? 'New price' : 'Price'}</dt>
           <dd>
             {formatPrice(teamPrice(seats, interval))}/{interval}
           </dd>
