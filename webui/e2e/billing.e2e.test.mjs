@@ -90,6 +90,45 @@ test('without the provider’s script the billing page says so inline, the rest 
   await context.close();
 });
 
+test('billing page: a card goes at once and the service confirms it; a VAT number is checked; an invoice opens outside', { timeout: 120_000 }, async () => {
+  const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
+  await page.goto(`${h.origin}/billing`);
+  await page.getByRole('button', { name: 'Delete MASTERCARD •••• 5454' }).click();
+  await page.getByText('Payment method deleted successfully').first().waitFor();
+  assert.equal(await page.getByText('MASTERCARD •••• 5454').count(), 0);
+
+  const details = page.getByRole('region', { name: 'Billing details' });
+  await details.getByLabel('Name').fill('Nova Newcomer');
+  await details.getByLabel('Country').selectOption('HU');
+  await details.getByLabel('VAT number').fill('HU12345678');
+  await details.getByRole('button', { name: 'Save details' }).click();
+  await details.getByText('Checking with VIES… this usually takes a few seconds.').waitFor();
+  await details.getByText('Verified by VIES. Eligible EU business purchases are invoiced under reverse charge.').waitFor({ timeout: 30_000 });
+  // A verified business pays no tax on a top-up.
+  await page.getByRole('button', { name: 'Add funds' }).click();
+  await page.getByLabel('Amount (USD)').fill('100');
+  await page.getByLabel('Estimate').getByText('$0.00').waitFor();
+
+  const [invoice] = await Promise.all([page.waitForEvent('popup'), page.getByRole('link', { name: 'View invoice QM-1014' }).click()]);
+  assert.match(invoice.url(), /\/__hosted\/invoice\/in_0014$/);
+  await invoice.getByRole('heading', { name: 'Invoice in_0014' }).waitFor();
+  await context.close();
+});
+
+test('in a browser a paid plan goes through the hosted checkout and comes back as the current plan', { timeout: 120_000 }, async () => {
+  const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
+  await page.goto(`${h.origin}/plan`);
+  await page.getByRole('button', { name: 'Choose Ultra' }).click();
+  await page.waitForURL(/\/__hosted\/checkout\//);
+  await page.getByRole('button', { name: 'Pay' }).click();
+  await page.getByRole('heading', { name: 'Payment complete' }).waitFor();
+  await page.goto(`${h.origin}/plan`);
+  await page.getByRole('button', { name: 'Ultra: current plan' }).waitFor({ timeout: 20_000 });
+  // Put the seeded plan back for the pages that follow.
+  await h.control('billing.set', { subscription: { tier: 'pro', status: 'active', interval: 'month', currentPeriodEnd: Date.now() + 20 * 86_400_000 } });
+  await context.close();
+});
+
 test('every account page at both window sizes', { timeout: 180_000 }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   const pages = [

@@ -6,9 +6,10 @@ import { useMutation } from '@tanstack/react-query';
 import { showError, showInfo, showSuccess } from '../../../components/ui/toast';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
+import { isDesktop } from '../../../lib/desktop/setting';
 import type { BillingInterval } from '../../../lib/api/router';
 import { useAuthStore } from '../../auth';
-import { openLink } from '../../workspace';
+import { openHostedPage } from '../payments/hosted';
 import { useSubscription } from '../api/subscription';
 import { useTeams } from '../api/teams';
 import { boughtTeamSettled } from '../utils/polling';
@@ -64,8 +65,8 @@ export function PlanPage() {
       const answer = paid ? await update.mutateAsync({ tier: plan.tier, interval }) : await create.mutateAsync({ tier: plan.tier, interval });
       if (answer.checkoutUrl) {
         if (TEAM_TIERS.has(plan.tier)) setWaitingSince(Date.now());
-        openLink(answer.checkoutUrl);
-        showInfo('Checkout opened', 'Finish the payment on the checkout page; your plan changes once it is paid.');
+        openHostedPage(answer.checkoutUrl);
+        if (isDesktop()) showInfo('Checkout opened in your browser', 'Finish the payment there; your plan changes once it is paid.');
       } else {
         showSuccess('Success', answer.message);
         void subscription.refetch();

@@ -6,7 +6,7 @@ import { showError } from '../../../components/ui/toast';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
 import type { SubscriptionBilling } from '../../../lib/api/router';
-import { openLink } from '../../workspace';
+import { openHostedPage } from '../payments/hosted';
 import { useSeatQuote } from '../api/seatQuote';
 import { useSubscriptionBilling } from '../api/subscriptionBilling';
 import { loadPaymentProvider } from '../payments/provider';
@@ -48,7 +48,7 @@ function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string }
     setNotice(null);
     try {
       const answer = await confirm.mutateAsync({ quoteId: quote.data.quoteId });
-      setNotice(await settleSeatChange(answer, loadPaymentProvider, openLink));
+      setNotice(await settleSeatChange(answer, loadPaymentProvider, openHostedPage));
     } catch (e) {
       showError('Error', errorText(e));
     } finally {
