@@ -2,6 +2,7 @@
 // chart, and the model promotions that make usage cheaper right now.
 import { useMemo, useState } from 'react';
 import type { UsageDay, UsageWindow } from '../../../lib/api/router';
+import { useViewStore } from '../../projects';
 import { useSetAllowExtraSpend } from '../api/optimistic';
 import { useSubscription } from '../api/subscription';
 import { useTeams } from '../api/teams';
@@ -35,7 +36,8 @@ function Meter({ label, window }: { label: string; window: UsageWindow }) {
 }
 
 function Windows() {
-  const status = useUsageStatus();
+  const projectId = useViewStore((s) => s.projectId);
+  const status = useUsageStatus(projectId);
   const extra = useSetAllowExtraSpend();
   return (
     <Section id="usage-windows" title="Usage windows">
