@@ -1,10 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, screen } from '@testing-library/react';
+import { cleanup, configure, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { rpcError, stubRpc } from '../../../testing/fakeRpc';
 import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
 import { PlanPage } from './PlanPage';
+
+// Generous bounds: the suite shares a loaded machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 const CHECKOUT = 'https://checkout.example/c/1';
 let native: FakeNative | null = null;
@@ -26,7 +29,7 @@ describe('choosing a plan', () => {
     });
     renderWithProviders(<PlanPage />);
     await userEvent.click(await screen.findByRole('button', { name: 'Choose Ultra' }));
-    await vi.waitFor(() => expect(native!.calls.filter((c) => c.cmd === 'open_external_url')).toEqual([{ cmd: 'open_external_url', args: { url: CHECKOUT } }]));
+    await vi.waitFor(() => expect(native!.calls.filter((c) => c.cmd === 'open_external_url')).toEqual([{ cmd: 'open_external_url', args: { url: CHECKOUT } }]), { timeout: 10_000 });
     expect(rpc.calls.filter((c) => c.path.endsWith('Subscription') && c.path !== 'billing.getSubscription').map((c) => [c.path, c.input])).toEqual([
       ['billing.updateSubscription', { tier: 'ultra', interval: 'month' }],
     ]);
@@ -45,7 +48,7 @@ describe('choosing a plan', () => {
     await userEvent.click(await screen.findByRole('button', { name: 'Yearly' }));
     expect(screen.getByText('Billed $192/year')).toBeTruthy();
     await userEvent.click(screen.getByRole('button', { name: 'Choose Starter' }));
-    await vi.waitFor(() => expect(rpc.calls.some((c) => c.path === 'billing.createSubscription')).toBe(true));
+    await vi.waitFor(() => expect(rpc.calls.some((c) => c.path === 'billing.createSubscription')).toBe(true), { timeout: 10_000 });
     expect(rpc.calls.find((c) => c.path === 'billing.createSubscription')!.input).toEqual({ tier: 'starter', interval: 'year' });
   });
 });

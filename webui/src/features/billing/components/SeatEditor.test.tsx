@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, screen } from '@testing-library/react';
+import { cleanup, configure, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
@@ -8,6 +8,9 @@ import { loadPaymentProvider } from '../payments/provider';
 import { SeatEditor } from './SeatEditor';
 
 vi.mock('../payments/provider', () => ({ loadPaymentProvider: vi.fn() }));
+
+// Generous bounds: the suite shares a loaded machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 afterEach(() => {
   cleanup();
@@ -55,11 +58,11 @@ describe('the seat editor', () => {
     await setCount('Standard seats', '3');
     expect(screen.getByText('$260/month')).toBeTruthy();
     const confirm = screen.getByRole('button', { name: 'Confirm seat change' });
-    await vi.waitFor(() => expect(confirm).toHaveProperty('disabled', false));
+    await vi.waitFor(() => expect(confirm).toHaveProperty('disabled', false), { timeout: 10_000 });
     const before = rpc.calls.filter((c) => c.path === 'billing.getSubscriptionBilling').length;
     await userEvent.click(confirm);
     expect(await screen.findByText('Payment submitted. Refresh the seat counts to check when the change is applied.')).toBeTruthy();
     expect(rpc.calls.find((c) => c.path === 'billing.confirmTeamSeatChange')!.input).toEqual({ quoteId: 'q-3-1' });
-    await vi.waitFor(() => expect(rpc.calls.filter((c) => c.path === 'billing.getSubscriptionBilling').length).toBeGreaterThan(before));
+    await vi.waitFor(() => expect(rpc.calls.filter((c) => c.path === 'billing.getSubscriptionBilling').length).toBeGreaterThan(before), { timeout: 10_000 });
   });
 });

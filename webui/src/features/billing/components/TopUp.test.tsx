@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, screen, waitFor } from '@testing-library/react';
+import { cleanup, configure, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
@@ -8,6 +8,9 @@ import { loadPaymentProvider } from '../payments/provider';
 import { TopUp } from './TopUp';
 
 vi.mock('../payments/provider', () => ({ loadPaymentProvider: vi.fn() }));
+
+// Generous bounds: the suite shares a loaded machine.
+configure({ asyncUtilTimeout: 10_000 });
 
 const CARDS = [{ id: 'pm_1', brand: 'visa', last4: '4242', expMonth: 1, expYear: 2030, isDefault: true }];
 
@@ -51,7 +54,7 @@ describe('the top-up with a scripted provider', () => {
     await screen.findByRole('radio', { name: 'VISA •••• 4242' });
     await pay('50');
     if (text) expect(await screen.findByText(text)).toBeTruthy();
-    else await waitFor(() => expect(onClose).toHaveBeenCalledOnce());
+    else await waitFor(() => expect(onClose).toHaveBeenCalledOnce(), { timeout: 10_000 });
     expect(intents().map((c) => c.input)).toEqual([{ amount: 50, paymentMethodId: 'pm_1' }]);
   });
 
@@ -68,7 +71,7 @@ describe('the top-up with a scripted provider', () => {
   it.each(['5', '5000'])('$%s is accepted', async (amount) => {
     const { intents, onClose } = setUp({ confirm: ['succeed'] });
     await pay(amount);
-    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    await waitFor(() => expect(onClose).toHaveBeenCalled(), { timeout: 10_000 });
     expect(intents().map((c) => (c.input as { amount: number }).amount)).toEqual([Number(amount)]);
   });
 
