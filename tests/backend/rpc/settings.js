@@ -9,10 +9,14 @@ export default ({ t, z, signedIn, empty, store }) => {
     updateUserSettings: signedIn
       .input(z.object({ settings: z.record(z.string(), z.unknown()) }))
       .mutation(({ ctx, input }) => merge(ctx.userId, input.settings)),
+    // A VAT number answers "pending" at once; the register's verdict is there by the next read.
+    // A verified EU business's address is invoiced without tax.
     updateBillingInfo: signedIn.input(z.record(z.string(), z.unknown())).mutation(({ ctx, input }) => {
       const vatNumber = typeof input.vatNumber === 'string' && input.vatNumber ? input.vatNumber : null;
-      merge(ctx.userId, { billing: { ...(store.settings.get(ctx.userId)?.billing ?? {}), ...input } });
-      return { addressValid: true, vatNumber, vatStatus: vatNumber ? 'pending' : null };
+      const addressValid = !!vatNumber && typeof input.country === 'string' && input.country !== '';
+      const billing = { ...(store.settings.get(ctx.userId)?.billing ?? {}), ...input };
+      merge(ctx.userId, { ...input, billing, addressValid, vatNumber, vatStatus: vatNumber ? 'verified' : null });
+      return { addressValid, vatNumber, vatStatus: vatNumber ? 'pending' : null };
     }),
   });
 };

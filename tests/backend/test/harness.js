@@ -39,7 +39,7 @@ export async function withBackend(fn) {
     };
   };
   try {
-    await fn({ base, control, signIn, rpc, store: b.state.model.store });
+    await fn({ base, control, signIn, rpc, state: b.state, store: b.state.model.store });
   } finally {
     await b.close();
   }

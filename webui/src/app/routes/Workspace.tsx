@@ -20,6 +20,7 @@ import { AgentDialog } from '../../features/agents';
 import { useViewStore } from '../../features/projects';
 import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
+import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { TodoBrowser } from '../../features/browser';
 import { isDesktop } from '../../lib/desktop/setting';
@@ -34,6 +35,7 @@ function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
   if (ws.activeTodoId && ws.activePage === null && isDesktop()) return <TodoBrowser todoId={ws.activeTodoId} />;
+  if (isAccountPage(ws.activePage)) return <AccountPageHost page={ws.activePage} />;
   return null;
 }
 
