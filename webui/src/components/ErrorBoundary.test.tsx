@@ -41,7 +41,7 @@ describe('the error screen', () => {
     expect(screen.getByText('render failed')).toBeTruthy();
     for (const name of ['Reload Application', 'Return to Home']) expect(screen.getByRole('button', { name })).toBeTruthy();
     expect(screen.getByRole('link', { name: 'Reset app data' })).toBeTruthy();
-    expect(quiet.mock.calls.some((c) => c.includes('Error caught by ErrorBoundary:'))).toBe(true);
+    expect(quiet.mock.calls.some((c: unknown[]) => c.includes('Error caught by ErrorBoundary:'))).toBe(true);
   });
 
   it('in the desktop shell offers the update, hides the other buttons while installing, and can retry', async () => {

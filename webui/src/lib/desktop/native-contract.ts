@@ -166,6 +166,8 @@ export interface NativeEvents {
   'window://drag-leave': null;
   // The download of an update being installed.
   'updater-download': UpdaterDownloadEvent;
+  // The native browser panes' loads, address and title changes, new windows and downloads.
+  'native-browser': NativeBrowserPayload;
 }
 
 // What the native browser reports: a pane's loads, address and title changes and new-window

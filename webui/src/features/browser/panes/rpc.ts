@@ -41,7 +41,7 @@ interface PageAnswer {
 async function evaluate(id: string, expr: string, prelude: string | undefined): Promise<unknown> {
   let reply: unknown;
   try {
-    reply = await invoke<string>('browser_eval', prelude === undefined ? { id, expr } : { id, expr, prelude });
+    reply = await invoke('browser_eval', prelude === undefined ? { id, expr } : { id, expr, prelude });
   } catch (e) {
     throw asError(e);
   }
@@ -57,7 +57,7 @@ function present(params: CdpParams, key: string): Record<string, unknown> {
 export async function paneRpc(id: string, method: string, params: CdpParams = {}): Promise<unknown> {
   if (method === 'Page.captureScreenshot') {
     try {
-      const data = await invoke<string>('browser_snapshot', { id, ...present(params, 'format'), ...present(params, 'quality') });
+      const data = await invoke('browser_snapshot', { id, ...present(params, 'format'), ...present(params, 'quality') });
       return { data };
     } catch (e) {
       throw asError(e);
