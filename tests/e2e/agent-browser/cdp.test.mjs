@@ -144,6 +144,24 @@ test('CDP requests from the backend are answered through the real native pane', 
     await until(async () => (await control('resource.browsers')).browsers[0].connections === 2 && (await control('resource.browsers')).browsers[0].open, 20_000, 'the second connection');
     assert.equal((await cdp('Target.getTargets')).targetInfos.length, 1);
 
+    // A page's new window becomes a tab of the todo: announced as a target, attached (auto-attach
+    // is on), and the active tab that requests without a session go to.
+    await cdp('Target.setAutoAttach', { autoAttach: true, flatten: true });
+    await cdp('Page.navigate', { url: `${pages}/new-window` });
+    await until(async () => (await control('resource.tabs')).tabs?.[0]?.url === `${pages}/new-window`, 20_000, 'the new-window page');
+    const link = (await cdp('DOM.querySelector', { nodeId: (await cdp('DOM.getDocument')).root.nodeId, selector: '#blank' })).nodeId;
+    const quad = (await cdp('DOM.getBoxModel', { nodeId: link })).model.content;
+    const at = { x: (quad[0] + quad[2]) / 2, y: (quad[1] + quad[5]) / 2, button: 'left', clickCount: 1 };
+    await cdp('Input.dispatchMouseEvent', { type: 'mousePressed', ...at });
+    await cdp('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at });
+    const [created] = (await control('resource.waitEvent', { method: 'Target.targetCreated' })).events;
+    const newTab = created.params.targetInfo.targetId;
+    assert.deepEqual([newTab, created.params.targetInfo.url], ['scramjet-page-1', `${pages}/plain`]);
+    const attachedTo = async () => (await control('resource.events', { method: 'Target.attachedToTarget' })).events.some((e) => e.params.targetInfo.targetId === newTab);
+    await until(attachedTo, 10_000, 'the new tab attached');
+    assert.deepEqual((await cdp('Target.getTargets')).targetInfos.map((t) => t.targetId), ['scramjet-page', newTab]);
+    await until(async () => (await control('resource.request', { method: 'Runtime.evaluate', params: { expression: 'location.pathname', returnByValue: true } })).result?.result?.value === '/plain', 30_000, 'the new tab showing its page');
+
   } finally {
     await app?.stop();
     await backend.close();
