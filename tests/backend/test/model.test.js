@@ -1,51 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBackend } from '../server.js';
 import { registerFrontend } from '../model/store.js';
+import { withBackend } from './harness.js';
 
 const SEED = 'newcomer@quellmoth.test';
-
-async function withBackend(fn) {
-  const b = await startBackend({ lifetime: 30 });
-  const base = `http://127.0.0.1:${b.port}`;
-  const control = async (name, body = {}) => {
-    const r = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-    const out = await r.json();
-    if (!r.ok) throw new Error(out.error);
-    return out;
-  };
-  const page = { 'content-type': 'application/json', origin: 'http://127.0.0.1:3001' };
-  // Signs in as a user does: an e-mail code, read through the test control.
-  const signIn = async (email) => {
-    await fetch(`${base}/api/auth/email-otp/send-verification-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email, type: 'sign-in' }) });
-    const { code } = await control('web.otp', { email });
-    const r = await fetch(`${base}/api/auth/sign-in/email-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email, otp: code }) });
-    return r.headers.get('set-auth-token');
-  };
-  const rpc = (token, tabId = 'tab-1') => {
-    const headers = { authorization: `Bearer ${token}`, 'x-tab-id': tabId, 'content-type': 'application/json' };
-    const unwrap = async (r) => {
-      const [out] = await r.json();
-      if (out.error) {
-        const e = new Error(out.error.message);
-        e.code = out.error.data.code;
-        throw e;
-      }
-      return out.result.data;
-    };
-    return {
-      query: async (path, input = {}) =>
-        unwrap(await fetch(`${base}/trpc/cookie/${path}?batch=1&input=${encodeURIComponent(JSON.stringify({ 0: input }))}`, { headers })),
-      mutate: async (path, input = {}) =>
-        unwrap(await fetch(`${base}/trpc/cookie/${path}?batch=1`, { method: 'POST', headers, body: JSON.stringify({ 0: input }) })),
-    };
-  };
-  try {
-    await fn({ control, signIn, rpc, store: b.state.model.store });
-  } finally {
-    await b.close();
-  }
-}
 
 test('the seeded user signs in with a code and finds a populated board', () =>
   withBackend(async ({ control, signIn, rpc }) => {
@@ -59,7 +17,7 @@ test('the seeded user signs in with a code and finds a populated board', () =>
     const members = await c.query('project.members', { projectId: projects.launch });
     assert.equal(members.length, 2, 'a shared project, so the people filter has someone to show');
     const groups = await c.query('project.groups', { projectId: projects.launch });
-    assert.deepEqual(groups.map((g) => [g.tag, g.archived]), [['Research', false], ['Website', false], ['Release', false], ['Old ideas', true]]);
+    assert.deepEqual(groups.map((g) => [g.slug, g.archived]), [['Research', false], ['Website', false], ['Release', false], ['Old ideas', true]]);
     const page = await c.query('todo.list', { projectId: projects.launch });
     assert.ok(page.items.length > 10, 'enough todos for every board view');
     const statuses = new Set(page.items.map((t) => t.status));
@@ -117,8 +75,8 @@ test('subscriptions bind the tab\'s socket; status changes reach the tabs that w
     await c.mutate('todo.updateStatus', { todoId: items[0].id, status: 'DONE' });
     await control('model.setTodoStatus', { todoId: items[1].id, status: 'RUNNING' });
     assert.deepEqual(got.a.map((m) => [m.type, m.payload.todoId, m.payload.status]), [
-      ['todo:status', items[0].id, 'DONE'],
-      ['todo:status', items[1].id, 'RUNNING'],
+      ['project:status', items[0].id, 'DONE'],
+      ['project:status', items[1].id, 'RUNNING'],
     ]);
     assert.deepEqual(got.b, [], 'a tab that subscribed to nothing hears nothing');
     const pushed = await control('model.push', { userId: users[0].id, message: { type: 'NOTIFY', payload: { text: 'hi' } } });

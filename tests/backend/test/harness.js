@@ -1,0 +1,46 @@
+// A stand-in for one test: its controls, a signed-in RPC client as the web UI's batch link
+// calls it, and the store for direct looks. Closed when the test's function ends.
+import { startBackend } from '../server.js';
+
+export async function withBackend(fn) {
+  const b = await startBackend({ lifetime: 30 });
+  const base = `http://127.0.0.1:${b.port}`;
+  const control = async (name, body = {}) => {
+    const r = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+    const out = await r.json();
+    if (!r.ok) throw new Error(out.error);
+    return out;
+  };
+  const page = { 'content-type': 'application/json', origin: 'http://127.0.0.1:3001' };
+  // Signs in as a user does: an e-mail code, read through the test control.
+  const signIn = async (email) => {
+    await fetch(`${base}/api/auth/email-otp/send-verification-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email, type: 'sign-in' }) });
+    const { code } = await control('web.otp', { email });
+    const r = await fetch(`${base}/api/auth/sign-in/email-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email, otp: code }) });
+    return r.headers.get('set-auth-token');
+  };
+  const rpc = (token, tabId = 'tab-1') => {
+    const headers = { authorization: `Bearer ${token}`, 'x-tab-id': tabId, 'content-type': 'application/json' };
+    const unwrap = async (r) => {
+      const [out] = await r.json();
+      if (out.error) {
+        const e = new Error(out.error.message);
+        e.code = out.error.data.code;
+        throw e;
+      }
+      return out.result.data;
+    };
+    return {
+      query: async (path, input = {}) =>
+        unwrap(await fetch(`${base}/trpc/cookie/${path}?batch=1&input=${encodeURIComponent(JSON.stringify({ 0: input }))}`, { headers })),
+      mutate: async (path, input = {}) =>
+        unwrap(await fetch(`${base}/trpc/cookie/${path}?batch=1`, { method: 'POST', headers, body: JSON.stringify({ 0: input }) })),
+    };
+  };
+  try {
+    await fn({ control, signIn, rpc, store: b.state.model.store, state: b.state });
+  } finally {
+    await b.close();
+  }
+}
+
