@@ -35,8 +35,8 @@ const board = (todos: Todo[]): RpcHandlers => ({
   'todo.list': () => ({ items: todos, nextCursor: null }),
   'project.members': () => [{ userId: me.id, name: NAME, role: 'owner' }],
   'project.groups': () => [
-    { id: 'g1', tag: 'res', name: 'Research', archived: false, order: 0 },
-    { id: 'g2', tag: 'web', name: 'Website', archived: false, order: 1 },
+    { slug: 'res', name: 'Research', archived: false, order: 0 },
+    { slug: 'web', name: 'Website', archived: false, order: 1 },
   ],
   'agentSettings.list': () => [],
 });
