@@ -28,7 +28,7 @@ export function packGreedy(items: readonly LayoutItem[], columns: number, rememb
     const col = remembered?.get(item.key);
     if (col !== undefined && col >= 0 && col < columns) {
       place.set(item.key, col);
-      totals[col] += item.weight;
+      totals[col] = totals[col]! + item.weight;
     }
   }
   for (const item of items) {
@@ -36,7 +36,7 @@ export function packGreedy(items: readonly LayoutItem[], columns: number, rememb
     let best = 0;
     for (let c = 1; c < columns; c++) if (totals[c]! < totals[best]!) best = c;
     place.set(item.key, best);
-    totals[best] += item.weight;
+    totals[best] = totals[best]! + item.weight;
   }
   const out: string[][] = Array.from({ length: columns }, () => []);
   for (const item of items) out[place.get(item.key)!]!.push(item.key);

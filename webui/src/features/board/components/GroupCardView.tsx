@@ -1,0 +1,167 @@
+// A group card: its name and count, its options, its rows with the "{n} more" toggle, the cards
+// agents placed in it, and a field to add a todo to it. The whole card takes dropped todos.
+import { useState, type FormEvent } from 'react';
+import { useDraggable, useDroppable } from '@dnd-kit/core';
+import type { BoardSurface } from '../../../lib/api/router';
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from '../../../components/ui/dropdown-menu';
+import { UNSORTED_SLUG } from '../logic/groups';
+import type { ShownGroup } from './useBoardModel';
+import { TodoCardRow, type RowActions } from './TodoCardRow';
+import { SurfaceCard } from './SurfaceCard';
+
+export interface GroupActions extends RowActions {
+  create(content: string, slug: string, start: boolean): void;
+  toggleRows(slug: string): void;
+  info(slug: string): void;
+  star(slug: string): void;
+  autoGroup(): void;
+  setFlag(slug: string, flag: 'pinned' | 'archived', on: boolean): void;
+  removeSurface(id: string): void;
+}
+
+function AddTodo({ slug, name, onCreate }: { slug: string; name: string; onCreate: GroupActions['create'] }) {
+  const [text, setText] = useState<string | null>(null);
+  if (text === null) {
+    return (
+      <button type="button" className="card-add" onClick={() => setText('')}>
+        + Add a todo
+      </button>
+    );
+  }
+  const submit = (start: boolean) => (e?: FormEvent) => {
+    e?.preventDefault();
+    const content = text.trim();
+    if (!content) return;
+    onCreate(content, slug, start);
+    setText('');
+  };
+  return (
+    <form className="card-compose" onSubmit={submit(false)}>
+      <input
+        autoFocus
+        aria-label={`New todo in ${name}`}
+        placeholder="What needs doing?"
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') setText(null);
+        }}
+      />
+      <div className="card-compose-buttons">
+        <button type="submit" className="small" disabled={!text.trim()}>
+          Add
+        </button>
+        <button type="button" className="small primary" disabled={!text.trim()} onClick={() => submit(true)()}>
+          Add and start
+        </button>
+        <button type="button" className="small link-button" onClick={() => setText(null)}>
+          Cancel
+        </button>
+      </div>
+    </form>
+  );
+}
+
+function GroupMenu({ group, actions }: { group: ShownGroup; actions: GroupActions }) {
+  const { card } = group;
+  const unsorted = card.slug === UNSORTED_SLUG;
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <button type="button" className="icon-button card-menu" aria-label={`Group options: ${card.name}`}>
+          ⋯
+        </button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end">
+        {!unsorted && !card.isPrivate ? <DropdownMenuItem onSelect={() => actions.info(card.slug)}>Group info…</DropdownMenuItem> : null}
+        {unsorted ? <DropdownMenuItem onSelect={() => actions.autoGroup()}>Auto-group loaded TODOs</DropdownMenuItem> : null}
+        <DropdownMenuItem onSelect={() => actions.star(card.slug)}>Star todos…</DropdownMenuItem>
+        {!unsorted && !card.isPrivate ? (
+          <>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem onSelect={() => actions.setFlag(card.slug, 'pinned', !card.pinned)}>{card.pinned ? 'Unpin' : 'Pin'}</DropdownMenuItem>
+            <DropdownMenuItem onSelect={() => actions.setFlag(card.slug, 'archived', !card.archived)}>{card.archived ? 'Unarchive' : 'Archive'}</DropdownMenuItem>
+          </>
+        ) : null}
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+export function GroupCardView({
+  group,
+  surfaces,
+  actions,
+  dragging,
+  reordering,
+  reorderable,
+}: {
+  group: ShownGroup;
+  surfaces: readonly BoardSurface[];
+  actions: GroupActions;
+  dragging: boolean;
+  reordering: boolean;
+  reorderable: boolean;
+}) {
+  const { card, rows, hidden } = group;
+  const drop = useDroppable({ id: `group:${card.slug}`, data: { type: 'group', slug: card.slug }, disabled: actions.readOnly });
+  const handle = useDraggable({ id: `reorder:${card.slug}`, data: { type: 'reorder', slug: card.slug }, disabled: !reordering || !reorderable });
+  const count = card.serverTotal ?? card.todos.length;
+  return (
+    <section
+      ref={drop.setNodeRef}
+      className="board-card group-card"
+      aria-label={card.name}
+      data-over={drop.isOver || undefined}
+      data-untitled={card.untitled || undefined}
+      data-archived={card.archived || undefined}
+      data-reordering={reordering || undefined}
+    >
+      <header className="group-card-header">
+        {reordering && reorderable ? (
+          <button type="button" ref={handle.setNodeRef} className="icon-button drag-handle" aria-label={`Drag to reorder ${card.name}`} {...handle.listeners} {...handle.attributes}>
+            ⠿
+          </button>
+        ) : null}
+        <h2 className="group-card-title">
+          {card.untitled ? <span className="untitled">Untitled group</span> : card.name}
+          {card.pinned ? <span className="group-flag"> · pinned</span> : null}
+          {card.archived ? <span className="group-flag"> · archived</span> : null}
+        </h2>
+        <span className="group-card-count" aria-label={`${count} todos`}>
+          {count}
+        </span>
+        {!actions.readOnly && !reordering ? <GroupMenu group={group} actions={actions} /> : null}
+      </header>
+      {card.description ? <p className="group-card-description">{card.description}</p> : null}
+      {card.surfaces.length ? (
+        <div className="group-surfaces">
+          {card.surfaces.map((s) => (
+            <SurfaceCard key={s.id} surface={surfaces.find((x) => x.id === s.id) ?? s} readOnly={actions.readOnly} onRemove={actions.removeSurface} />
+          ))}
+        </div>
+      ) : null}
+      {rows.length ? (
+        <ul className="card-rows">
+          {rows.map((t) => (
+            <TodoCardRow key={t.id} todo={t} slug={card.slug} hits={group.hitRows.get(t.id)} actions={actions} dragging={dragging} />
+          ))}
+        </ul>
+      ) : (
+        <p className="card-empty">{dragging ? 'Drop a todo here' : 'No todos yet'}</p>
+      )}
+      {hidden > 0 || group.canCollapse ? (
+        <button type="button" className="link-button card-more" onClick={() => actions.toggleRows(card.slug)}>
+          {hidden > 0 ? `${hidden} more` : 'less'}
+        </button>
+      ) : null}
+      {!actions.readOnly && !reordering ? <AddTodo slug={card.slug} name={card.name} onCreate={actions.create} /> : null}
+    </section>
+  );
+}
