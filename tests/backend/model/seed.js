@@ -65,9 +65,15 @@ export function seedStore(s, users, now = Date.now()) {
   todo(personal, 'Plan the weekend trip', 'PROPOSED', 2);
 
   // Scheduled wake-ups: a one-time one for the release notes, a daily one that a webhook also fires.
+  const at = (days, hour) => {
+    const d = new Date(now);
+    d.setDate(d.getDate() + days);
+    d.setHours(hour, 0, 0, 0);
+    return d.getTime() > now ? d.getTime() : d.getTime() + 24 * HOUR;
+  };
   for (const w of [
-    { todoId: notes.id, message: 'Publish the release notes', expr: 'tomorrow at 09:00', repeat: false, hasWebhook: false, nextFireAt: now + 20 * HOUR },
-    { todoId: uptime.id, message: 'Check the uptime report', expr: 'every day at 08:00', repeat: true, hasWebhook: true, nextFireAt: now + 3 * HOUR },
+    { todoId: notes.id, message: 'Publish the release notes', expr: 'tomorrow at 09:00', repeat: false, hasWebhook: false, nextFireAt: at(1, 9) },
+    { todoId: uptime.id, message: 'Check the uptime report', expr: 'every day at 08:00', repeat: true, hasWebhook: true, nextFireAt: at(0, 8) },
   ]) {
     const waitId = newId();
     s.waits.set(waitId, { waitId, userId: me.id, ...w });

@@ -68,7 +68,7 @@ const collide: CollisionDetection = (args) => {
 };
 
 function useInnerWidth() {
-  const ref = useRef<HTMLDivElement>(null);
+  const ref = useRef<HTMLElement>(null);
   const [width, setWidth] = useState(0);
   useLayoutEffect(() => {
     const el = ref.current;
@@ -200,9 +200,9 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
   const columnsStyle = { maxWidth: model.layout.maxWidth, gridTemplateColumns: `repeat(${model.layout.columns.length}, minmax(0, 1fr))` };
 
   return (
-    <div className="board-view" ref={ref} data-mode={mode}>
-      {ks ? <StopBanner ks={ks} isOwner={isOwner} onResume={kill.release} resuming={kill.releasing} /> : null}
-      <div className="board-toolbar">
+    <section className="board-view" ref={ref} data-mode={mode} aria-label="Board cards">
+      {ks ? <StopBanner ks={ks} isOwner={isOwner} onResume={kill.release} resuming={kill.releasing} maxWidth={model.layout.maxWidth} /> : null}
+      <div className="board-toolbar" style={{ maxWidth: model.layout.maxWidth }}>
         {model.searching ? <h2 className="board-section">Conversations · this project</h2> : <span />}
         {reordering ? (
           <div className="reorder-bar" role="status">
@@ -308,6 +308,6 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
           }}
         />
       ) : null}
-    </div>
+    </section>
   );
 }

@@ -16,9 +16,9 @@ export function stopDetail(ks: KillSwitch): string {
   return 'your work';
 }
 
-export function StopBanner({ ks, isOwner, onResume, resuming }: { ks: KillSwitch; isOwner: boolean; onResume(): void; resuming: boolean }) {
+export function StopBanner({ ks, isOwner, onResume, resuming, maxWidth }: { ks: KillSwitch; isOwner: boolean; onResume(): void; resuming: boolean; maxWidth: number }) {
   return (
-    <div className="stop-banner" role="status" aria-label="Emergency stop">
+    <div className="stop-banner" role="status" aria-label="Emergency stop" style={{ maxWidth }}>
       <strong>Stopped</strong>
       <span>
         {stopDetail(ks)} · nothing new starts until resumed
