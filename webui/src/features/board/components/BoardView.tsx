@@ -55,17 +55,19 @@ export interface BoardViewProps {
 
 type Dragged = { type: 'todo'; todo: Todo; slug: string } | { type: 'reorder'; slug: string };
 
-// The row under the pointer wins over its card; a keyboard drag falls back to the overlap.
+// The card under the pointer; a keyboard drag falls back to the overlap.
 const collide: CollisionDetection = (args) => {
   const hits = pointerWithin(args);
-  const dragging = args.active.data.current as Dragged | undefined;
-  const wanted = hits.filter((c) => dragging?.type !== 'reorder' || String(c.id).startsWith('group:'));
-  const row = wanted.find((c) => String(c.id).startsWith('todo-target:'));
-  if (row) return [row];
-  const group = wanted.find((c) => String(c.id).startsWith('group:'));
-  if (group) return [group];
-  return hits.length ? [] : rectIntersection(args).filter((c) => String(c.id).startsWith('group:'));
+  return hits.length ? hits.slice(0, 1) : rectIntersection(args).slice(0, 1);
 };
+
+// The todo row under the pointer where a drag ended, if it was a pointer drag.
+function rowAt(event: DragEndEvent): string | null {
+  const start = event.activatorEvent as PointerEvent | null;
+  if (!start || typeof start.clientX !== 'number') return null;
+  const el = document.elementFromPoint(start.clientX + event.delta.x, start.clientY + event.delta.y);
+  return el?.closest<HTMLElement>('[data-todo-id]')?.dataset.todoId ?? null;
+}
 
 function useInnerWidth() {
   const ref = useRef<HTMLElement>(null);
@@ -114,30 +116,32 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
   const highestOrder = model.groups.data?.reduce((m, g) => Math.max(m, g.order), -1) ?? -1;
 
   const onDragEnd = useCallback(
-    ({ active, over }: DragEndEvent) => {
+    (event: DragEndEvent) => {
       setDragged(null);
-      const a = active.data.current as Dragged | undefined;
-      const o = over?.data.current as { type: 'group'; slug: string } | { type: 'todo'; todo: Todo; slug: string } | undefined;
-      if (!a || !o) return;
+      const a = event.active.data.current as Dragged | undefined;
+      const over = event.over?.data.current as { type: 'group'; slug: string } | undefined;
+      if (!a || !over) return;
       if (a.type === 'reorder') {
-        const slugs = o.type === 'group' ? reorderedSlugs(model.cards, a.slug, o.slug) : null;
+        const slugs = reorderedSlugs(model.cards, a.slug, over.slug);
         if (slugs) reorder(slugs);
         return;
       }
+      const targetId = rowAt(event);
+      const target = targetId && targetId !== a.todo.id ? model.loaded.find((t) => t.id === targetId) : undefined;
+      const o = target ? { type: 'todo' as const, todo: target, slug: over.slug } : over;
       const before = a.todo.groupTag ?? null;
       if (o.slug === PRIVATE_SLUG || a.slug === PRIVATE_SLUG) return;
       if (o.type === 'group') {
         if (o.slug !== a.slug) void move(a.todo.id, o.slug === UNSORTED_SLUG ? null : o.slug, before).catch(() => undefined);
         return;
       }
-      if (o.todo.id === a.todo.id) return;
       const slug = newGroupSlug();
       void upsert(slug, { order: highestOrder + 1 }, 'Failed to create the group')
         .then(() => move(o.todo.id, slug, o.todo.groupTag ?? null))
         .then(() => move(a.todo.id, slug, before))
         .catch(() => undefined);
     },
-    [model.cards, reorder, move, upsert, highestOrder],
+    [model.cards, model.loaded, reorder, move, upsert, highestOrder],
   );
 
   const actions: GroupActions = useMemo(
@@ -174,7 +178,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
             group={item.group}
             surfaces={model.surfaces}
             actions={actions}
-            dragging={dragged?.type === 'todo'}
+            dropHint={dragged?.type === 'todo' && item.group.rows.length === 0}
             reordering={reordering}
             reorderable={isReorderable(item.group.card)}
           />
@@ -250,6 +254,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
         <DndContext
           sensors={sensors}
           collisionDetection={collide}
+          autoScroll={false}
           onDragStart={({ active }: DragStartEvent) => setDragged((active.data.current as Dragged) ?? null)}
           onDragCancel={() => setDragged(null)}
           onDragEnd={onDragEnd}
@@ -280,7 +285,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
               })}
             </div>
           ) : null}
-          <DragOverlay dropAnimation={null}>
+          <DragOverlay dropAnimation={null} style={{ pointerEvents: 'none' }}>
             {dragged?.type === 'todo' ? <div className="drag-ghost">{todoTitle(dragged.todo)}</div> : null}
             {dragged?.type === 'reorder' ? <div className="drag-ghost">{model.cards.find((c) => c.slug === dragged.slug)?.name}</div> : null}
           </DragOverlay>

@@ -1,7 +1,7 @@
 // A group card: its name and count, its options, its rows with the "{n} more" toggle, the cards
 // agents placed in it, and a field to add a todo to it. The whole card takes dropped todos.
-import { useState, type FormEvent } from 'react';
-import { useDraggable, useDroppable } from '@dnd-kit/core';
+import { memo, useCallback, useRef, useState, type FormEvent } from 'react';
+import { useDndMonitor, useDraggable, useDroppable } from '@dnd-kit/core';
 import type { BoardSurface } from '../../../lib/api/router';
 import {
   DropdownMenu,
@@ -25,7 +25,7 @@ export interface GroupActions extends RowActions {
   removeSurface(id: string): void;
 }
 
-function AddTodo({ slug, name, onCreate }: { slug: string; name: string; onCreate: GroupActions['create'] }) {
+const AddTodo = memo(function AddTodo({ slug, name, onCreate }: { slug: string; name: string; onCreate: GroupActions['create'] }) {
   const [text, setText] = useState<string | null>(null);
   if (text === null) {
     return (
@@ -66,10 +66,21 @@ function AddTodo({ slug, name, onCreate }: { slug: string; name: string; onCreat
       </div>
     </form>
   );
+});
+
+function ReorderHandle({ slug, name }: { slug: string; name: string }) {
+  const handle = useDraggable({ id: `reorder:${slug}`, data: { type: 'reorder', slug } });
+  return (
+    <button type="button" ref={handle.setNodeRef} className="icon-button drag-handle" aria-label={`Drag to reorder ${name}`} {...handle.listeners} {...handle.attributes}>
+      ⠿
+    </button>
+  );
 }
 
-function GroupMenu({ group, actions }: { group: ShownGroup; actions: GroupActions }) {
-  const { card } = group;
+type MenuCard = Pick<ShownGroup['card'], 'slug' | 'name' | 'isPrivate' | 'pinned' | 'archived'>;
+
+const GroupMenu = memo(function GroupMenu({ slug, name, isPrivate, pinned, archived, actions }: MenuCard & { actions: GroupActions }) {
+  const card = { slug, name, isPrivate, pinned, archived };
   const unsorted = card.slug === UNSORTED_SLUG;
   return (
     <DropdownMenu>
@@ -92,27 +103,56 @@ function GroupMenu({ group, actions }: { group: ShownGroup; actions: GroupAction
       </DropdownMenuContent>
     </DropdownMenu>
   );
-}
+});
 
-export function GroupCardView({
-  group,
-  surfaces,
-  actions,
-  dragging,
-  reordering,
-  reorderable,
-}: {
+type CardProps = {
   group: ShownGroup;
   surfaces: readonly BoardSurface[];
   actions: GroupActions;
-  dragging: boolean;
+  // A todo is being dragged and this card has no rows: it says where to drop.
+  dropHint: boolean;
   reordering: boolean;
   reorderable: boolean;
-}) {
+};
+
+const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+// The board rebuilds its cards on every change; a card whose rows and fields are the same items
+// as before is not drawn again.
+function sameCard(a: CardProps, b: CardProps): boolean {
+  const x = a.group;
+  const y = b.group;
+  return (
+    a.surfaces === b.surfaces &&
+    a.actions === b.actions &&
+    a.dropHint === b.dropHint &&
+    a.reordering === b.reordering &&
+    a.reorderable === b.reorderable &&
+    x.hidden === y.hidden &&
+    x.expanded === y.expanded &&
+    x.canCollapse === y.canCollapse &&
+    x.hitRows.size === 0 &&
+    y.hitRows.size === 0 &&
+    sameList(x.rows, y.rows) &&
+    sameList(x.card.surfaces, y.card.surfaces) &&
+    (['slug', 'name', 'description', 'untitled', 'pinned', 'archived', 'serverTotal', 'isPrivate'] as const).every((k) => x.card[k] === y.card[k]) &&
+    x.card.todos.length === y.card.todos.length
+  );
+}
+
+export const GroupCardView = memo(function GroupCardView({ group, surfaces, actions, dropHint, reordering, reorderable }: CardProps) {
   const { card, rows, hidden } = group;
   const drop = useDroppable({ id: `group:${card.slug}`, data: { type: 'group', slug: card.slug }, disabled: actions.readOnly });
-  const handle = useDraggable({ id: `reorder:${card.slug}`, data: { type: 'reorder', slug: card.slug }, disabled: !reordering || !reorderable });
   const count = card.serverTotal ?? card.todos.length;
+  // The row that holds the draggable; kept while a drag runs, so the dragged row stays mounted.
+  const [hot, setHot] = useState<string | null>(null);
+  const draggingNow = useRef(false);
+  useDndMonitor({
+    onDragStart: () => void (draggingNow.current = true),
+    onDragEnd: () => void (draggingNow.current = false),
+    onDragCancel: () => void (draggingNow.current = false),
+  });
+  const onHot = useCallback((id: string) => (draggingNow.current ? undefined : setHot(id)), []);
   return (
     <section
       ref={drop.setNodeRef}
@@ -124,11 +164,7 @@ export function GroupCardView({
       data-reordering={reordering || undefined}
     >
       <header className="group-card-header">
-        {reordering && reorderable ? (
-          <button type="button" ref={handle.setNodeRef} className="icon-button drag-handle" aria-label={`Drag to reorder ${card.name}`} {...handle.listeners} {...handle.attributes}>
-            ⠿
-          </button>
-        ) : null}
+        {reordering && reorderable ? <ReorderHandle slug={card.slug} name={card.name} /> : null}
         <h2 className="group-card-title">
           {card.untitled ? <span className="untitled">Untitled group</span> : card.name}
           {card.pinned ? <span className="group-flag"> · pinned</span> : null}
@@ -137,7 +173,7 @@ export function GroupCardView({
         <span className="group-card-count" aria-label={`${count} todos`}>
           {count}
         </span>
-        {!actions.readOnly && !reordering ? <GroupMenu group={group} actions={actions} /> : null}
+        {!actions.readOnly && !reordering ? <GroupMenu slug={card.slug} name={card.name} isPrivate={card.isPrivate} pinned={card.pinned} archived={card.archived} actions={actions} /> : null}
       </header>
       {card.description ? <p className="group-card-description">{card.description}</p> : null}
       {card.surfaces.length ? (
@@ -150,11 +186,11 @@ export function GroupCardView({
       {rows.length ? (
         <ul className="card-rows">
           {rows.map((t) => (
-            <TodoCardRow key={t.id} todo={t} slug={card.slug} hits={group.hitRows.get(t.id)} actions={actions} dragging={dragging} />
+            <TodoCardRow key={t.id} todo={t} slug={card.slug} hits={group.hitRows.get(t.id)} actions={actions} hot={hot === t.id} onHot={onHot} />
           ))}
         </ul>
       ) : (
-        <p className="card-empty">{dragging ? 'Drop a todo here' : 'No todos yet'}</p>
+        <p className="card-empty">{dropHint ? 'Drop a todo here' : 'No todos yet'}</p>
       )}
       {hidden > 0 || group.canCollapse ? (
         <button type="button" className="link-button card-more" onClick={() => actions.toggleRows(card.slug)}>
@@ -164,4 +200,4 @@ export function GroupCardView({
       {!actions.readOnly && !reordering ? <AddTodo slug={card.slug} name={card.name} onCreate={actions.create} /> : null}
     </section>
   );
-}
+}, sameCard);

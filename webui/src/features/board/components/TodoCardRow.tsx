@@ -1,7 +1,8 @@
 // One todo on a group card: its status, its title (opens the todo), a proposal's start and
-// dismiss; it can be dragged onto another group or onto another todo.
-import { memo, type MouseEvent } from 'react';
-import { useDraggable, useDroppable } from '@dnd-kit/core';
+// dismiss. A drag starts from the row under the pointer or the focus: only that row of a card
+// holds a draggable, so a change of drop target wakes a few dozen components, not every row.
+import { memo, useLayoutEffect, useRef, type MouseEvent, type RefObject } from 'react';
+import { useDraggable } from '@dnd-kit/core';
 import type { Todo } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../workspace';
 import { todoTitle } from '../logic/weights';
@@ -48,26 +49,55 @@ const RowBody = memo(function RowBody({ todo, hits, actions }: { todo: Todo; hit
   );
 });
 
-export function TodoCardRow({ todo, slug, hits, actions, dragging }: { todo: Todo; slug: string; hits?: string[]; actions: RowActions; dragging: boolean }) {
-  const disabled = actions.readOnly || dragging;
-  const drag = useDraggable({ id: `todo:${todo.id}`, data: { type: 'todo', todo, slug }, disabled: actions.readOnly });
-  const drop = useDroppable({ id: `todo-target:${todo.id}`, data: { type: 'todo', todo, slug }, disabled });
+interface RowProps {
+  todo: Todo;
+  slug: string;
+  hits?: string[];
+  actions: RowActions;
+  hot: boolean;
+  onHot(todoId: string): void;
+}
+
+type Listeners = ReturnType<typeof useDraggable>['listeners'];
+
+// The draggable of the hot row, bound to the row's element without replacing it (so the focus
+// and the pointer stay where they are when a row becomes hot).
+function RowDrag({ todo, slug, row, listeners }: { todo: Todo; slug: string; row: RefObject<HTMLLIElement | null>; listeners: RefObject<Listeners | null> }) {
+  const drag = useDraggable({ id: `todo:${todo.id}`, data: { type: 'todo', todo, slug } });
+  const { setNodeRef } = drag;
+  useLayoutEffect(() => {
+    setNodeRef(row.current);
+    listeners.current = drag.listeners;
+    return () => {
+      listeners.current = null;
+    };
+  }, [setNodeRef, row, listeners, drag.listeners]);
+  useLayoutEffect(() => {
+    row.current?.toggleAttribute('data-dragging', drag.isDragging);
+  }, [row, drag.isDragging]);
+  return null;
+}
+
+export const TodoCardRow = memo(function TodoCardRow({ todo, slug, hits, actions, hot, onHot }: RowProps) {
+  const row = useRef<HTMLLIElement>(null);
+  const listeners = useRef<Listeners | null>(null);
   return (
     <li
-      ref={(el) => {
-        drag.setNodeRef(el);
-        drop.setNodeRef(el);
-      }}
+      ref={row}
       className="card-row"
+      data-todo-id={todo.id}
       data-status={todo.status}
-      data-dragging={drag.isDragging || undefined}
-      data-over={drop.isOver || undefined}
-      {...drag.listeners}
-      {...drag.attributes}
-      role="listitem"
-      aria-roledescription="draggable todo"
+      aria-roledescription={actions.readOnly ? undefined : 'draggable todo'}
+      tabIndex={actions.readOnly ? undefined : 0}
+      onPointerEnter={() => onHot(todo.id)}
+      onFocus={() => onHot(todo.id)}
+      onPointerDown={(e) => listeners.current?.onPointerDown?.(e)}
+      onKeyDown={(e) => {
+        if (e.target === e.currentTarget) listeners.current?.onKeyDown?.(e);
+      }}
     >
+      {hot && !actions.readOnly ? <RowDrag todo={todo} slug={slug} row={row} listeners={listeners} /> : null}
       <RowBody todo={todo} hits={hits} actions={actions} />
     </li>
   );
-}
+});
