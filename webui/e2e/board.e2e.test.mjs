@@ -47,7 +47,9 @@ test('a todo added to a group shows at once, before the service answers', { time
   await research.getByRole('textbox', { name: 'New todo in Research' }).fill('Interview three early users');
   await research.getByRole('button', { name: 'Add', exact: true }).click();
   await research.getByRole('listitem').filter({ hasText: 'Interview three early users' }).waitFor();
-  const [sent] = await calls('project.createTodo');
+  // The request is on its way (its answer held back): wait until the service has it.
+  let sent;
+  for (let i = 0; i < 300 && !sent; i++) [sent] = await calls('project.createTodo');
   assert.equal(sent.input.content, 'Interview three early users');
   assert.equal(sent.input.groupTag, 'Research');
   assert.equal(sent.input.scheduledTimestamp, 8.64e15, 'created paused');
@@ -64,6 +66,7 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
   const target = card('Release').locator('.group-card-header');
   const from = await row.boundingBox();
   const to = await target.boundingBox();
+  await row.hover();
   await page.mouse.move(from.x + 20, from.y + from.height / 2);
   await page.mouse.down();
   // Past the sensor's activation distance, then over the target in steps, as a hand moves.

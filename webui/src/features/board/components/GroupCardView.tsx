@@ -1,6 +1,7 @@
 // A group card: its name and count, its options, its rows with the "{n} more" toggle, the cards
 // agents placed in it, and a field to add a todo to it. The whole card takes dropped todos.
 import { memo, useCallback, useRef, useState, type FormEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { useDndMonitor, useDraggable, useDroppable } from '@dnd-kit/core';
 import type { BoardSurface } from '../../../lib/api/router';
 import {
@@ -152,7 +153,10 @@ export const GroupCardView = memo(function GroupCardView({ group, surfaces, acti
     onDragEnd: () => void (draggingNow.current = false),
     onDragCancel: () => void (draggingNow.current = false),
   });
-  const onHot = useCallback((id: string) => (draggingNow.current ? undefined : setHot(id)), []);
+  // Bound at once, so a press that follows the pointer's arrival finds the draggable in place.
+  const onHot = useCallback((id: string) => {
+    if (!draggingNow.current) flushSync(() => setHot(id));
+  }, []);
   return (
     <section
       ref={drop.setNodeRef}
