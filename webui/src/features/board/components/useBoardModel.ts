@@ -11,6 +11,7 @@ import { isRunning, placeTodos, visibleRows, type GroupCard } from '../logic/gro
 import { BOARD_CARD_WEIGHT, NEW_GROUP_WEIGHT, groupWeight, scheduledWeight } from '../logic/weights';
 import { useSurfaces } from '../api/surfaces';
 import { useWaits } from '../api/waits';
+import { useSnapshotRefresh } from '../api/syncSnapshots';
 import { useUiStore } from '../stores/uiStore';
 
 export const SEARCH_DEBOUNCE_MS = 300;
@@ -97,6 +98,7 @@ export function useBoardModel(opts: {
 
   const loaded = useMemo(() => list.data?.pages.flatMap((p) => p.items) ?? [], [list.data]);
   const ranOnce = useRanOnce(loaded);
+  useSnapshotRefresh(loaded);
   const searching = Boolean(search);
   const filtered = status !== 'all' || filters.starredOnly || Boolean(filters.people);
 
