@@ -83,6 +83,26 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
   assert.equal(todos.find((t) => t.content === title).groupTag, 'Release');
 });
 
+test('a todo dropped onto another todo makes a new group of the two', { timeout: 60_000 }, async () => {
+  const a = card('Website').getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' });
+  const b = card('Release').getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' });
+  await a.hover();
+  const from = await a.boundingBox();
+  const to = await b.boundingBox();
+  await page.mouse.move(from.x + 20, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 40, from.y + from.height / 2, { steps: 4 });
+  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+  await page.mouse.up();
+  const made = card('Untitled group');
+  await made.getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' }).waitFor();
+  await made.getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' }).waitFor();
+  const { todos } = await h.control('model.dump');
+  const tags = ['Fix the broken link in the footer', 'Record a two-minute product demo'].map((c) => todos.find((t) => t.content === c).groupTag);
+  assert.match(tags[0], /^c-[0-9a-f]{4}$/);
+  assert.equal(tags[1], tags[0]);
+});
+
 test('the emergency stop fires only after an unbroken hold, and the board says so until resumed', { timeout: 60_000 }, async () => {
   // The stop is offered once 20 todos are loaded.
   await h.control('board.addTodos', { ungrouped: 10, status: 'RUNNING', prefix: 'Load test' });

@@ -12,6 +12,8 @@ import {
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
 import { UNSORTED_SLUG } from '../logic/groups';
+
+const UNTITLED_GROUP = 'Untitled group';
 import type { ShownGroup } from './useBoardModel';
 import { TodoCardRow, type RowActions } from './TodoCardRow';
 import { SurfaceCard } from './SurfaceCard';
@@ -161,7 +163,7 @@ export const GroupCardView = memo(function GroupCardView({ group, surfaces, acti
     <section
       ref={drop.setNodeRef}
       className="board-card group-card"
-      aria-label={card.name}
+      aria-label={card.untitled ? UNTITLED_GROUP : card.name}
       data-over={drop.isOver || undefined}
       data-untitled={card.untitled || undefined}
       data-archived={card.archived || undefined}
@@ -170,7 +172,7 @@ export const GroupCardView = memo(function GroupCardView({ group, surfaces, acti
       <header className="group-card-header">
         {reordering && reorderable ? <ReorderHandle slug={card.slug} name={card.name} /> : null}
         <h2 className="group-card-title">
-          {card.untitled ? <span className="untitled">Untitled group</span> : card.name}
+          {card.untitled ? <span className="untitled">{UNTITLED_GROUP}</span> : card.name}
           {card.pinned ? <span className="group-flag"> · pinned</span> : null}
           {card.archived ? <span className="group-flag"> · archived</span> : null}
         </h2>

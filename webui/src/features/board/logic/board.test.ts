@@ -274,3 +274,12 @@ describe('layout snapshot', () => {
     expect(parseSnapshot(text) !== null).toBe(valid);
   });
 });
+
+describe('stored UI settings', () => {
+  it('version 4 drops the settings of older builds and keeps the rest', async () => {
+    const { migrateUi } = await import('../stores/uiStore');
+    const old = { boardViewMode: 'list', boardStatus: 'needs', showAuthModal: true, authModalCloseable: false, projectAgentIds: {}, mastheadOpen: true };
+    expect(migrateUi(old, 3)).toEqual({ boardViewMode: 'list', mastheadOpen: true });
+    expect(migrateUi({ boardStatus: 'needs' }, 4)).toEqual({ boardStatus: 'needs' });
+  });
+});
