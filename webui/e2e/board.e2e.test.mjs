@@ -103,6 +103,37 @@ test('a todo dropped onto another todo makes a new group of the two', { timeout:
   assert.equal(tags[1], tags[0]);
 });
 
+test('reordering groups while a save is held sends one more save, with the final order', { timeout: 60_000 }, async () => {
+  await h.control('board.holdReorder');
+  await board().getByRole('button', { name: 'Wall options' }).click();
+  await page.getByRole('menuitem', { name: 'Reorder cards' }).click();
+  const dragOnto = async (name, onto) => {
+    const handle = board().getByRole('button', { name: `Drag to reorder ${name}` });
+    const from = await handle.boundingBox();
+    const to = await card(onto).locator('.group-card-header').boundingBox();
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
+    await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 10 });
+    await board().locator(`section[aria-label="${onto}"][data-over]`).waitFor();
+    await page.mouse.up();
+  };
+  const order = async () => (await board().locator('section.group-card').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))));
+  await dragOnto('Release', 'Research');
+  await dragOnto('Website', 'Release');
+  await dragOnto('Research', 'Website');
+  // The first save is held; the board already shows the latest order.
+  const shown = (await order()).filter((n) => ['Research', 'Website', 'Release'].includes(n));
+  assert.equal((await h.control('board.reorders')).reorders.length, 1);
+  await h.control('board.releaseReorder');
+  let reorders = [];
+  for (let i = 0; i < 300 && reorders.length < 2; i++) ({ reorders } = await h.control('board.reorders'));
+  await h.control('board.releaseReorder');
+  assert.equal(reorders.length, 2, 'the held save, then one with the latest order');
+  assert.deepEqual(reorders[1].slugs.filter((s) => ['Research', 'Website', 'Release'].includes(s)), shown);
+  await board().getByRole('button', { name: 'Done' }).click();
+});
+
 test('the emergency stop fires only after an unbroken hold, and the board says so until resumed', { timeout: 60_000 }, async () => {
   // The stop is offered once 20 todos are loaded.
   await h.control('board.addTodos', { ungrouped: 10, status: 'RUNNING', prefix: 'Load test' });
