@@ -25,6 +25,16 @@ after(async () => h?.close());
 const board = () => page.getByRole('region', { name: 'Board cards' });
 const card = (name) => board().getByRole('region', { name, exact: true });
 const calls = async (p) => (await h.control('web.calls')).calls.filter((c) => c.path === p);
+// The screen changes before the service hears of it: ask until `fn` holds (bounded).
+async function until(fn) {
+  for (let i = 0; i < 300; i++) {
+    const v = await fn();
+    if (v) return v;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error('the service never saw it');
+}
+const todoNamed = async (content) => (await h.control('model.dump')).todos.find((t) => t.content === content);
 
 test('the board shows the groups as cards, the scheduled wake-ups and the devices', { timeout: 60_000 }, async () => {
   for (const name of ['Unsorted', 'Research', 'Website', 'Release', 'Scheduled']) await card(name).waitFor();
@@ -48,13 +58,11 @@ test('a todo added to a group shows at once, before the service answers', { time
   await research.getByRole('button', { name: 'Add', exact: true }).click();
   await research.getByRole('listitem').filter({ hasText: 'Interview three early users' }).waitFor();
   // The request is on its way (its answer held back): wait until the service has it.
-  let sent;
-  for (let i = 0; i < 300 && !sent; i++) [sent] = await calls('project.createTodo');
+  const [sent] = await until(() => calls('project.createTodo').then((c) => c.length && c));
   assert.equal(sent.input.content, 'Interview three early users');
   assert.equal(sent.input.groupTag, 'Research');
   assert.equal(sent.input.scheduledTimestamp, 8.64e15, 'created paused');
-  const { todos } = await h.control('model.dump');
-  assert.equal(todos.some((t) => t.content === 'Interview three early users'), false, 'the service has not answered yet');
+  assert.equal(await todoNamed('Interview three early users'), undefined, 'the service has not answered yet');
   assert.equal(await research.getByRole('listitem').filter({ hasText: 'Interview three early users' }).getAttribute('data-status'), 'PAUSED');
   await h.control('model.clearFaults');
 });
@@ -76,11 +84,10 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
   await page.mouse.up();
   await card('Release').getByRole('listitem').filter({ hasText: title }).waitFor();
   assert.equal(await card('Website').getByRole('listitem').filter({ hasText: title }).count(), 0);
+  await until(async () => (await todoNamed(title)).groupTag === 'Release');
   const updates = await calls('todo.update');
   assert.equal(updates.length, 1, 'one save');
   assert.equal(updates[0].input.groupTag, 'Release');
-  const { todos } = await h.control('model.dump');
-  assert.equal(todos.find((t) => t.content === title).groupTag, 'Release');
 });
 
 test('a todo dropped onto another todo makes a new group of the two', { timeout: 60_000 }, async () => {
@@ -97,8 +104,11 @@ test('a todo dropped onto another todo makes a new group of the two', { timeout:
   const made = card('Untitled group');
   await made.getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' }).waitFor();
   await made.getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' }).waitFor();
-  const { todos } = await h.control('model.dump');
-  const tags = ['Fix the broken link in the footer', 'Record a two-minute product demo'].map((c) => todos.find((t) => t.content === c).groupTag);
+  const both = ['Fix the broken link in the footer', 'Record a two-minute product demo'];
+  const tags = await until(async () => {
+    const t = await Promise.all(both.map(async (c) => (await todoNamed(c)).groupTag));
+    return t[0] && t[0] === t[1] && t;
+  });
   assert.match(tags[0], /^c-[0-9a-f]{4}$/);
   assert.equal(tags[1], tags[0]);
 });
@@ -124,6 +134,7 @@ test('reordering groups while a save is held sends one more save, with the final
   await dragOnto('Research', 'Website');
   // The first save is held; the board already shows the latest order.
   const shown = (await order()).filter((n) => ['Research', 'Website', 'Release'].includes(n));
+  await until(async () => (await h.control('board.reorders')).reorders.length > 0);
   assert.equal((await h.control('board.reorders')).reorders.length, 1);
   await h.control('board.releaseReorder');
   let reorders = [];
