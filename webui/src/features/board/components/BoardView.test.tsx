@@ -84,3 +84,15 @@ describe('board view', () => {
     expect(rpc.calls.some((c) => c.path === 'project.suggestGroups')).toBe(false);
   });
 });
+
+describe('a claim preview', () => {
+  it('opening a proposal opens the claim dialog instead of the todo', async () => {
+    const { useClaimStore } = await import('../../claim');
+    useClaimStore.setState({ claim: { token: 't', seedProjectId: P, name: 'Launch plan', gift: null, activationPackage: null }, dialogOpen: false });
+    open([todo(null, { status: 'PROPOSED', content: 'Write a launch post' })], []);
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('link', { name: 'Write a launch post' }));
+    expect(useClaimStore.getState().dialogOpen).toBe(true);
+    useClaimStore.setState({ claim: null, dialogOpen: false });
+  });
+});

@@ -5,6 +5,7 @@ import { memo, useLayoutEffect, useRef, type MouseEvent, type RefObject } from '
 import { useDraggable } from '@dnd-kit/core';
 import type { Todo } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../workspace';
+import { useClaimStore } from '../../claim';
 import { todoTitle } from '../logic/weights';
 
 export const UNTITLED = 'Untitled Todo';
@@ -22,7 +23,10 @@ const RowBody = memo(function RowBody({ todo, hits, actions }: { todo: Todo; hit
   const open = (e: MouseEvent<HTMLAnchorElement>) => {
     if (e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey || e.altKey) return;
     e.preventDefault();
-    useWorkspaceStore.getState().openTodo(actions.projectId, todo.id);
+    // A proposal in a workspace being previewed for a claim opens the claim instead.
+    const claim = useClaimStore.getState();
+    if (todo.status === 'PROPOSED' && claim.claim?.seedProjectId === actions.projectId) claim.openClaimDialog();
+    else useWorkspaceStore.getState().openTodo(actions.projectId, todo.id);
   };
   return (
     <>
