@@ -26,7 +26,7 @@ try {
       constructor(...args) {
         super(...args);
         this.addEventListener('message', (ev) => {
-          if (typeof ev.data === 'string' && ev.data.includes('"todo:status"')) window.__delivered.push(performance.timeOrigin + performance.now());
+          if (typeof ev.data === 'string' && ev.data.match(/"(todo|project):status"/)) window.__delivered.push(performance.timeOrigin + performance.now());
         });
       }
     };

@@ -23,8 +23,8 @@ export function seedStore(s, users, now = Date.now()) {
   launch.isShared = true;
   addMember(s, launch.id, { userId: mate.id, name: mate.name, email: mate.email });
   const personal = addProject(s, { ownerId: me.id, ownerName: me.name, ownerEmail: me.email, name: 'Personal', createdAt: ago(200) });
-  for (const tag of ['Research', 'Website', 'Release']) addGroup(s, launch.id, { tag });
-  addGroup(s, launch.id, { tag: 'Old ideas', archived: true });
+  for (const slug of ['Research', 'Website', 'Release']) addGroup(s, launch.id, { slug });
+  addGroup(s, launch.id, { slug: 'Old ideas', archived: true });
 
   const todo = (project, content, status, hoursAgo, extra = {}) =>
     addTodo(s, {
@@ -54,15 +54,30 @@ export function seedStore(s, users, now = Date.now()) {
   todo(launch, 'Fix the broken link in the footer', 'ERROR', 26, { groupTag: 'Website', creatorId: mate.id, ownerId: mate.id });
   todo(launch, 'Compress the hero images', 'DONE', 50, { groupTag: 'Website', creatorId: mate.id, ownerId: mate.id, lastActivityAt: ago(40) });
   todo(launch, 'Add a pricing table to the website', 'TODO', 8, { groupTag: 'Website' });
-  todo(launch, 'Prepare the release notes for 1.0', 'SCHEDULED', 12, { groupTag: 'Release', scheduledTimestamp: now + 24 * HOUR });
+  const notes = todo(launch, 'Prepare the release notes for 1.0', 'SCHEDULED', 12, { groupTag: 'Release', scheduledTimestamp: now + 24 * HOUR });
   todo(launch, 'Record a two-minute product demo', 'PAUSED', 70, { groupTag: 'Release', scheduledTimestamp: NEVER });
   todo(launch, 'Announce the launch on the mailing list', 'READY', 16, { groupTag: 'Release', creatorId: mate.id, ownerId: mate.id });
-  todo(launch, 'Set up an uptime check for the website', 'RUNNING', 6, { creatorId: mate.id, ownerId: mate.id });
+  const uptime = todo(launch, 'Set up an uptime check for the website', 'RUNNING', 6, { creatorId: mate.id, ownerId: mate.id });
   todo(launch, 'Order stickers for the launch party', 'CANCELLED', 90);
   todo(launch, 'Book the venue for the launch party', 'ARCHIVED', 180);
   todo(personal, 'Renew the domain name', 'TODO', 10);
   todo(personal, 'Sort out the receipts folder', 'DONE', 30, { lastActivityAt: ago(28) });
   todo(personal, 'Plan the weekend trip', 'PROPOSED', 2);
+
+  // Scheduled wake-ups: a one-time one for the release notes, a daily one that a webhook also fires.
+  const at = (days, hour) => {
+    const d = new Date(now);
+    d.setDate(d.getDate() + days);
+    d.setHours(hour, 0, 0, 0);
+    return d.getTime() > now ? d.getTime() : d.getTime() + 24 * HOUR;
+  };
+  for (const w of [
+    { todoId: notes.id, message: 'Publish the release notes', expr: 'tomorrow at 09:00', repeat: false, hasWebhook: false, nextFireAt: at(1, 9) },
+    { todoId: uptime.id, message: 'Check the uptime report', expr: 'every day at 08:00', repeat: true, hasWebhook: true, nextFireAt: at(0, 8) },
+  ]) {
+    const waitId = newId();
+    s.waits.set(waitId, { waitId, userId: me.id, ...w });
+  }
 
   const profile = profileOf(s, me.id);
   profile.lastProjectId = launch.id;
@@ -88,7 +103,7 @@ export function seedStore(s, users, now = Date.now()) {
 
   // A starter project of the teammate's, offered through a claim link; a shared prompt; templates.
   const starter = addProject(s, { ownerId: mate.id, ownerName: mate.name, ownerEmail: mate.email, name: 'Starter: newsletter' });
-  addGroup(s, starter.id, { tag: 'Setup' });
+  addGroup(s, starter.id, { slug: 'Setup' });
   for (const content of ['Pick a newsletter tool and create the list', 'Write the welcome e-mail', 'Add a sign-up form to the website']) {
     addTodo(s, { projectId: starter.id, content, status: 'TODO', creatorId: mate.id, groupTag: 'Setup' });
   }

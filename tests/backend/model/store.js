@@ -18,7 +18,7 @@ export function createStore() {
     settings: new Map(), // userId -> settings record
     projects: new Map(), // projectId -> project
     members: new Map(), // projectId -> [{userId, name, email, role}]
-    groups: new Map(), // projectId -> [{id, tag, name, archived, order}]
+    groups: new Map(), // projectId -> [{id, slug, name, description, pinned, archived, order}]
     todos: new Map(), // todoId -> todo
     messages: new Map(), // todoId -> [message], oldest first
     blocks: new Map(), // blockId -> block
@@ -29,6 +29,8 @@ export function createStore() {
     claims: new Map(), // token -> {token, seedProjectId, name, gift, activationPackage, redeemedBy}
     shares: new Map(), // shareId -> {id, text, createdBy, createdAt}
     templates: new Map(), // templateId -> {id, name, description, body, category, requirements}
+    surfaces: new Map(), // projectId -> [{id, ref, title, group, createdAt}]: cards agents put on the board
+    waits: new Map(), // waitId -> {waitId, userId, todoId, message, expr, repeat, hasWebhook, nextFireAt}
     // Frontend connections: the realtime channel registers each confirmed tab here.
     frontends: new Map(), // tabId -> {userId, send(message), projects:Set, todos:Set}
     publishListeners: new Set(),
@@ -48,10 +50,11 @@ export function projectsOf(s, userId) {
 
 export function addProject(s, { ownerId, ownerName, ownerEmail, name, ...rest }) {
   const now = Date.now();
-  const project = { id: newId(), name, ownerId, status: 'ACTIVE', createdAt: now, updatedAt: now, isShared: false, ...rest };
+  const project = { id: newId(), name, ownerId, status: 'ACTIVE', createdAt: now, updatedAt: now, isShared: false, killSwitch: null, ...rest };
   s.projects.set(project.id, project);
   s.members.set(project.id, [{ userId: ownerId, name: ownerName, email: ownerEmail, role: 'owner' }]);
   s.groups.set(project.id, []);
+  s.surfaces.set(project.id, []);
   return project;
 }
 
@@ -59,9 +62,9 @@ export function addMember(s, projectId, member) {
   s.members.get(projectId).push({ role: 'editor', ...member });
 }
 
-export function addGroup(s, projectId, { tag, name, archived = false }) {
+export function addGroup(s, projectId, { slug, name, description = '', pinned = false, archived = false, order }) {
   const list = s.groups.get(projectId);
-  const group = { id: newId(), projectId, tag, name: name ?? tag, archived, order: list.length };
+  const group = { id: newId(), projectId, slug, name: name ?? slug, description, pinned, archived, order: order ?? list.length };
   list.push(group);
   return group;
 }
@@ -117,7 +120,7 @@ export function redeemClaim(s, token, user) {
   if (!claim || claim.redeemedBy || !seed) return null;
   claim.redeemedBy = user.id;
   const copy = addProject(s, { ownerId: user.id, ownerName: user.name, ownerEmail: user.email, name: seed.name });
-  for (const g of s.groups.get(seed.id) ?? []) addGroup(s, copy.id, { tag: g.tag, name: g.name, archived: g.archived });
+  for (const g of s.groups.get(seed.id) ?? []) addGroup(s, copy.id, { slug: g.slug, name: g.name, description: g.description, archived: g.archived });
   for (const t of todosOf(s, seed.id)) addTodo(s, { projectId: copy.id, content: t.content, status: 'TODO', creatorId: user.id, groupTag: t.groupTag });
   return copy;
 }
@@ -155,8 +158,32 @@ export function setTodoStatus(s, todoId, status) {
   if (!todo) return null;
   todo.status = status;
   todo.updatedAt = todo.lastActivityAt = Date.now();
-  publish(s, { type: 'todo:status', payload: { todoId, projectId: todo.projectId, status } }, { projectId: todo.projectId, todoId });
+  todo.statusRev = (todo.statusRev ?? 0) + 1;
+  publishStatus(s, todo);
   return todo;
+}
+
+// A todo's state reaches the tabs that watch its project as "project:status" (which also tells a
+// board to refresh its lists and groups) and the tabs that watch only the todo as "todo:status".
+export function publishStatus(s, todo) {
+  const payload = {
+    projectId: todo.projectId,
+    todoId: todo.id,
+    status: todo.status,
+    content: todo.content,
+    groupTag: todo.groupTag ?? null,
+    lastActivityAt: todo.lastActivityAt,
+    statusRev: todo.statusRev ?? 0,
+  };
+  let delivered = 0;
+  for (const tab of s.frontends.values()) {
+    if (tab.projects.has(todo.projectId)) tab.send({ type: 'project:status', payload });
+    else if (tab.todos.has(todo.id)) tab.send({ type: 'todo:status', payload });
+    else continue;
+    delivered++;
+  }
+  for (const fn of s.publishListeners) fn({ type: 'project:status', payload }, { projectId: todo.projectId, todoId: todo.id });
+  return delivered;
 }
 
 // The tab's realtime connection, for the channel that owns the frontend socket.

@@ -1,7 +1,24 @@
-import { projectsOf, todosOf } from '../model/store.js';
+import { addGroup, addTodo, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
+import { boardState, heldReply, stopRunning, suggestGroup } from '../model/board.js';
 
-export default ({ t, z, signedIn, empty, store, id, projectFor, viewFor, frontendFor }) => {
+const GONE = new Set(['DISMISSED', 'DELETED']);
+const NEVER = 8_640_000_000_000_000;
+
+export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewFor, frontendFor, state }) => {
   const view = (project) => ({ ...project, todoCount: todosOf(store, project.id).length, memberCount: store.members.get(project.id).length });
+  const groupView = (projectId, g) => ({
+    slug: g.slug,
+    name: g.name,
+    description: g.description ?? '',
+    pinned: Boolean(g.pinned),
+    archived: Boolean(g.archived),
+    order: g.order,
+    total: todosOf(store, projectId).filter((x) => x.groupTag === g.slug && !GONE.has(x.status)).length,
+  });
+  const isOwner = (userId, project) => project.ownerId === userId;
+  const killSwitchChanged = (projectId) => publish(store, { type: 'project:kill_switch', payload: { projectId } }, { projectId });
+  const surfacesChanged = (projectId) => publish(store, { type: 'project:surfaces_updated', payload: { projectId } }, { projectId });
+
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => projectsOf(store, ctx.userId).map(view)),
     members: signedIn.input(z.object({ projectId: id })).query(({ ctx, input }) => {
@@ -10,11 +27,130 @@ export default ({ t, z, signedIn, empty, store, id, projectFor, viewFor, fronten
     }),
     groups: signedIn.input(z.object({ projectId: id })).query(({ ctx, input }) => {
       viewFor(ctx.userId, input.projectId);
-      return store.groups.get(input.projectId).map((g) => ({ ...g }));
+      return [...store.groups.get(input.projectId)].sort((a, b) => a.order - b.order).map((g) => groupView(input.projectId, g));
     }),
-    surfaces: signedIn.input(z.object({ projectId: id })).query(({ ctx, input }) => {
+    upsertGroup: signedIn
+      .input(
+        z.object({
+          projectId: id,
+          slug: z.string().min(1).max(200),
+          name: z.string().max(200).optional(),
+          description: z.string().max(4000).optional(),
+          pinned: z.boolean().optional(),
+          archived: z.boolean().optional(),
+          order: z.number().int().optional(),
+        }),
+      )
+      .mutation(({ ctx, input }) => {
+        projectFor(ctx.userId, input.projectId);
+        const { projectId, slug, ...patch } = input;
+        const list = store.groups.get(projectId);
+        let group = list.find((g) => g.slug === slug);
+        if (!group) group = addGroup(store, projectId, { slug, ...patch });
+        else Object.assign(group, Object.fromEntries(Object.entries(patch).filter(([, v]) => v !== undefined)));
+        return groupView(projectId, group);
+      }),
+    // The complete slug order of the board; groups it does not name keep their place after them.
+    // A test can hold the reply (board.holdReorder) to see what the UI does meanwhile.
+    reorderGroups: signedIn.input(z.object({ projectId: id, slugs: z.array(z.string()).max(1000) })).mutation(async ({ ctx, input }) => {
       projectFor(ctx.userId, input.projectId);
-      return [];
+      const board = boardState(state);
+      board.reorders.push({ projectId: input.projectId, slugs: input.slugs, at: Date.now() });
+      await heldReply(board);
+      const list = store.groups.get(input.projectId);
+      const rank = new Map(input.slugs.map((s, i) => [s, i]));
+      const sorted = [...list].sort((a, b) => (rank.get(a.slug) ?? input.slugs.length + a.order) - (rank.get(b.slug) ?? input.slugs.length + b.order));
+      sorted.forEach((g, i) => (g.order = i));
+      return { ok: true };
+    }),
+    suggestGroups: signedIn
+      .input(z.object({ projectId: id, texts: z.array(z.string().max(8000)).max(1000), privateLane: z.boolean().optional() }))
+      .mutation(({ ctx, input }) => {
+        projectFor(ctx.userId, input.projectId);
+        const groups = store.groups.get(input.projectId).filter((g) => !g.archived);
+        return { slugs: input.texts.map((text) => suggestGroup(groups, text)) };
+      }),
+    surfaces: signedIn.input(z.object({ projectId: id })).query(({ ctx, input }) => {
+      viewFor(ctx.userId, input.projectId);
+      return (store.surfaces.get(input.projectId) ?? []).map((x) => ({ ...x }));
+    }),
+    upsertSurface: signedIn
+      .input(z.object({ projectId: id, surfaceId: id, ref: z.string().min(1), title: z.string().optional(), group: z.string().nullish() }))
+      .mutation(({ ctx, input }) => {
+        projectFor(ctx.userId, input.projectId);
+        const list = store.surfaces.get(input.projectId);
+        let surface = list.find((x) => x.id === input.surfaceId);
+        if (!surface) list.push((surface = { id: input.surfaceId, ref: input.ref, title: input.title ?? null, group: input.group ?? null, createdAt: Date.now() }));
+        else Object.assign(surface, { ref: input.ref, title: input.title ?? surface.title, group: input.group ?? null });
+        surfacesChanged(input.projectId);
+        return { id: surface.id, createdAt: surface.createdAt };
+      }),
+    deleteSurface: signedIn.input(z.object({ projectId: id, surfaceId: id })).mutation(({ ctx, input }) => {
+      projectFor(ctx.userId, input.projectId);
+      const list = store.surfaces.get(input.projectId);
+      const i = list.findIndex((x) => x.id === input.surfaceId);
+      if (i < 0) throw new TRPCError({ code: 'NOT_FOUND', message: 'Surface not found' });
+      list.splice(i, 1);
+      surfacesChanged(input.projectId);
+      return { ok: true };
+    }),
+    createTodo: signedIn
+      .input(
+        z.object({
+          projectId: id,
+          todoId: z.string().uuid(),
+          content: z.string().min(1).max(200_000),
+          agentSettings: z.string().nullish(),
+          groupTag: z.string().nullish(),
+          scheduledTimestamp: z.number().nullish(),
+          origin: z.string().optional(),
+          kind: z.string().optional(),
+        }),
+      )
+      .mutation(({ ctx, input }) => {
+        const project = projectFor(ctx.userId, input.projectId);
+        if (store.todos.has(input.todoId)) throw new TRPCError({ code: 'CONFLICT', message: 'Todo already exists' });
+        const at = input.scheduledTimestamp ?? null;
+        const blocked = Boolean(project.killSwitch);
+        const status = at === NEVER || (blocked && at === null) ? 'PAUSED' : at !== null ? 'SCHEDULED' : 'TODO';
+        const todo = addTodo(store, {
+          id: input.todoId,
+          projectId: input.projectId,
+          content: input.content,
+          status,
+          creatorId: ctx.userId,
+          agentSettingsId: input.agentSettings ?? null,
+          groupTag: input.groupTag ?? null,
+          scheduledTimestamp: blocked && at === null ? NEVER : at,
+          contributorIds: [ctx.userId],
+        });
+        publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
+        return { ...todo };
+      }),
+    // The emergency stop: a user-scope switch stops the caller's running todos, a project-scope
+    // one (owner only) everyone's; new todos stay paused while it is set.
+    pressKillSwitch: signedIn.input(z.object({ projectId: id, scope: z.enum(['user', 'project']) })).mutation(({ ctx, input }) => {
+      const project = projectFor(ctx.userId, input.projectId);
+      const owner = isOwner(ctx.userId, project);
+      const current = project.killSwitch;
+      if (input.scope === 'project' && !owner) throw new TRPCError({ code: 'FORBIDDEN', message: 'Only the owner can stop the whole project' });
+      if (current && !(current.scope === 'user' && owner && input.scope === 'project')) {
+        throw new TRPCError({ code: 'CONFLICT', message: 'The emergency stop is already on' });
+      }
+      project.killSwitch = { scope: input.scope, userId: ctx.userId, auto: false, limit: 30, pressedAt: Date.now() };
+      for (const todo of stopRunning(store, input.projectId, input.scope === 'user' ? ctx.userId : null)) publishStatus(store, todo);
+      killSwitchChanged(input.projectId);
+      return { killSwitch: project.killSwitch };
+    }),
+    releaseKillSwitch: signedIn.input(z.object({ projectId: id })).mutation(({ ctx, input }) => {
+      const project = projectFor(ctx.userId, input.projectId);
+      if (!project.killSwitch) return { ok: true };
+      if (project.killSwitch.scope === 'project' && !isOwner(ctx.userId, project)) {
+        throw new TRPCError({ code: 'FORBIDDEN', message: 'Only the owner can resume the project' });
+      }
+      project.killSwitch = null;
+      killSwitchChanged(input.projectId);
+      return { ok: true };
     }),
     subscribe: signedIn.input(z.object({ projectId: id })).mutation(({ ctx, input }) => {
       viewFor(ctx.userId, input.projectId);

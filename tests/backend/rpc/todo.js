@@ -1,4 +1,4 @@
-import { TODO_STATUSES, setTodoStatus, todosOf } from '../model/store.js';
+import { TODO_STATUSES, publishStatus, setTodoStatus, todosOf } from '../model/store.js';
 
 const PAGE = 50;
 
@@ -18,32 +18,54 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
         z.object({
           projectId: id,
           agentSettingsId: z.string().optional(),
-          limit: z.number().int().positive().max(200).optional(),
-          search: z.string().optional(),
+          limit: z.number().int().positive().max(1000).optional(),
+          search: z.string().max(1000).optional(),
+          starredOnly: z.boolean().optional(),
+          contributorIds: z.array(z.string()).max(500).optional(),
+          includePrivate: z.boolean().optional(),
           cursor: z.number().int().nonnegative().nullish(),
         }),
       )
       .query(({ ctx, input }) => {
         viewFor(ctx.userId, input.projectId);
-        const words = (input.search ?? '').toLowerCase();
+        const words = (input.search ?? '').trim().toLowerCase();
+        const people = input.contributorIds?.length ? new Set(input.contributorIds) : null;
         const all = todosOf(store, input.projectId)
           .filter((x) => !input.agentSettingsId || x.agentSettingsId === input.agentSettingsId)
           .filter((x) => !words || x.content.toLowerCase().includes(words))
+          .filter((x) => !input.starredOnly || x.starred)
+          .filter((x) => !people || [x.creatorId, x.ownerId, ...(x.contributorIds ?? [])].some((u) => u && people.has(u)))
+          .filter((x) => !x.privateOwnerId || (input.includePrivate && x.privateOwnerId === ctx.userId))
           .sort(newestFirst);
         const start = input.cursor ?? 0;
         const limit = input.limit ?? PAGE;
         const items = all.slice(start, start + limit);
         return { items, nextCursor: start + limit < all.length ? start + limit : null, total: all.length };
       }),
-    update: signedIn.input(z.object({ todoId: id, content: z.string().optional(), starred: z.boolean().optional(), groupTag: z.string().nullish() })).mutation(({ ctx, input }) => {
-      const todo = todoFor(ctx.userId, input.todoId);
-      const { todoId, ...patch } = input;
-      Object.assign(todo, patch, { updatedAt: Date.now() });
-      return { ...todo };
-    }),
+    update: signedIn
+      .input(z.object({ todoId: id, content: z.string().max(200_000).optional(), starred: z.boolean().optional(), groupTag: z.string().nullish() }))
+      .mutation(({ ctx, input }) => {
+        const todo = todoFor(ctx.userId, input.todoId);
+        const { todoId, ...patch } = input;
+        const regrouped = patch.groupTag !== undefined && (patch.groupTag ?? null) !== (todo.groupTag ?? null);
+        Object.assign(todo, patch, { updatedAt: Date.now() });
+        if (regrouped) publishStatus(store, todo);
+        return { ...todo };
+      }),
     updateStatus: signedIn.input(z.object({ todoId: id, status: z.enum(TODO_STATUSES) })).mutation(({ ctx, input }) => {
       todoFor(ctx.userId, input.todoId);
       return { ...setTodoStatus(store, input.todoId, input.status) };
+    }),
+    // Starts a proposal (or a paused todo) with the given agent; refused while the emergency stop
+    // holds the caller's work.
+    updateAndStart: signedIn.input(z.object({ todoId: id, agentSettings: z.string().nullish(), content: z.string().max(200_000).optional() })).mutation(({ ctx, input }) => {
+      const todo = todoFor(ctx.userId, input.todoId);
+      const project = store.projects.get(todo.projectId);
+      if (project.killSwitch) throw new TRPCError({ code: 'FORBIDDEN', message: 'The emergency stop is on: nothing new starts until it is resumed' });
+      if (input.content !== undefined) todo.content = input.content;
+      if (input.agentSettings) todo.agentSettingsId = input.agentSettings;
+      todo.scheduledTimestamp = null;
+      return { ...setTodoStatus(store, input.todoId, 'TODO') };
     }),
     subscribe: signedIn.input(z.object({ todoId: id })).mutation(({ ctx, input }) => {
       const todo = todoFor(ctx.userId, input.todoId);

@@ -1,9 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withBackend } from './harness.js';
+import { SEED, withBackend } from './harness.js';
 import { registerFrontend } from '../model/store.js';
-
-const SEED = 'newcomer@quellmoth.test';
 
 const refusal = async (p) => {
   try {

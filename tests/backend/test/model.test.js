@@ -15,7 +15,7 @@ test('the seeded user signs in with a code and finds a populated board', () =>
     const members = await c.query('project.members', { projectId: projects.launch });
     assert.equal(members.length, 2, 'a shared project, so the people filter has someone to show');
     const groups = await c.query('project.groups', { projectId: projects.launch });
-    assert.deepEqual(groups.map((g) => [g.tag, g.archived]), [['Research', false], ['Website', false], ['Release', false], ['Old ideas', true]]);
+    assert.deepEqual(groups.map((g) => [g.slug, g.archived]), [['Research', false], ['Website', false], ['Release', false], ['Old ideas', true]]);
     const page = await c.query('todo.list', { projectId: projects.launch });
     assert.ok(page.items.length > 10, 'enough todos for every board view');
     const statuses = new Set(page.items.map((t) => t.status));
@@ -73,8 +73,8 @@ test('subscriptions bind the tab\'s socket; status changes reach the tabs that w
     await c.mutate('todo.updateStatus', { todoId: items[0].id, status: 'DONE' });
     await control('model.setTodoStatus', { todoId: items[1].id, status: 'RUNNING' });
     assert.deepEqual(got.a.map((m) => [m.type, m.payload.todoId, m.payload.status]), [
-      ['todo:status', items[0].id, 'DONE'],
-      ['todo:status', items[1].id, 'RUNNING'],
+      ['project:status', items[0].id, 'DONE'],
+      ['project:status', items[1].id, 'RUNNING'],
     ]);
     assert.deepEqual(got.b, [], 'a tab that subscribed to nothing hears nothing');
     const pushed = await control('model.push', { userId: users[0].id, message: { type: 'NOTIFY', payload: { text: 'hi' } } });

@@ -126,7 +126,7 @@ test('todo.subscribe and project.subscribe bind the socket, which then hears sta
     assert.deepEqual([tab.todos, tab.projects], [[todo.id], [projects.launch]]);
     await control('model.setTodoStatus', { todoId: todo.id, status: 'DONE' });
     const pushed = await ws.next();
-    assert.deepEqual([pushed.type, pushed.payload.todoId, pushed.payload.status], ['todo:status', todo.id, 'DONE']);
+    assert.deepEqual([pushed.type, pushed.payload.todoId, pushed.payload.status], ['project:status', todo.id, 'DONE']);
     ws.ws.terminate();
     await ws.closed;
     // The server hears of the cut a moment later: ask until it has (bounded).

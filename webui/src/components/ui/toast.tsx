@@ -60,8 +60,8 @@ export function showInfo(title: string, text?: string): void {
   useToastStore.getState().add({ kind: 'info', title, text, duration: NOTICE_TOAST_MS });
 }
 
-export function showAction(title: string, text: string, label: string, onAction: () => void): void {
-  useToastStore.getState().add({ kind: 'success', title, text, duration: NOTICE_TOAST_MS, action: { label, onAction } });
+export function showAction(title: string, text: string, label: string, onAction: () => void, duration = NOTICE_TOAST_MS): void {
+  useToastStore.getState().add({ kind: 'success', title, text, duration, action: { label, onAction } });
 }
 
 export interface NoticeOptions {

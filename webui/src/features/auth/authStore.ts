@@ -13,6 +13,8 @@ import { authClient } from './authClient';
 const log = createLogger('auth-store');
 
 export const LAST_BOARD_KEY = 'quelmo_last_board';
+// The board's loading skeleton remembers whose board it drew last; a signed-out page forgets it.
+export const BOARD_LAYOUT_LAST_KEY = 'board-layout:last';
 
 interface AuthState {
   appUser: AppUser | null;
@@ -119,6 +121,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     } finally {
       clearBearerToken();
       removeStorage('local', LAST_BOARD_KEY);
+      removeStorage('local', BOARD_LAYOUT_LAST_KEY);
       set({ appUser: null, userSettings: null });
       // There is no "/home" page in this application; every ended session lands on "/".
       window.location.assign('/');

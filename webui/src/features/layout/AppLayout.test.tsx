@@ -11,6 +11,7 @@ import { useAuthStore } from '../auth';
 import { useViewStore } from '../projects';
 import { AppLayout } from './AppLayout';
 import { useLayoutStore } from './layoutStore';
+import { useUiStore } from '../board';
 
 vi.mock('../auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -35,8 +36,8 @@ const board = (todos: Todo[]): RpcHandlers => ({
   'todo.list': () => ({ items: todos, nextCursor: null }),
   'project.members': () => [{ userId: me.id, name: NAME, role: 'owner' }],
   'project.groups': () => [
-    { id: 'g1', tag: 'res', name: 'Research', archived: false, order: 0 },
-    { id: 'g2', tag: 'web', name: 'Website', archived: false, order: 1 },
+    { slug: 'res', name: 'Research', archived: false, order: 0 },
+    { slug: 'web', name: 'Website', archived: false, order: 1 },
   ],
   'agentSettings.list': () => [],
 });
@@ -61,7 +62,8 @@ beforeEach(() => {
   localStorage.clear();
   useAuthStore.setState({ appUser: { id: me.id, email: me.email, name: NAME }, userSettings: {} });
   useViewStore.setState({ projectId: P, status: 'ready' });
-  useLayoutStore.setState({ sidebarOpen: true, statusFilter: 'all', searchOpen: false, searchText: '', viewMode: 'board' });
+  useLayoutStore.setState({ sidebarOpen: true, searchOpen: false, searchText: '' });
+  useUiStore.setState({ boardStatus: 'all', boardViewMode: 'board' });
 });
 afterEach(() => {
   cleanup();
@@ -132,16 +134,16 @@ describe('the main layout', () => {
     expect(screen.getByRole('button', { name: 'Filter' }).hasAttribute('disabled')).toBe(true);
     expect(screen.getByRole('button', { name: 'Filter' }).getAttribute('title')).toBe('Board filters do not apply to global search');
     expect(screen.queryByRole('button', { name: /running$/ })).toBeNull();
-    expect(screen.getByRole('status').textContent).toBe('Searching this project…');
+    expect(screen.getAllByRole('status').map((s) => s.textContent)).toContain('Searching this project…');
   });
 
   it('a counter picks its status filter and a second click returns to all', async () => {
     await open(board([todo('Survey', { status: 'WAITING_FOR_USER' })]));
     const user = userEvent.setup();
     await user.click(await screen.findByRole('button', { name: /need you$/ }));
-    expect(useLayoutStore.getState().statusFilter).toBe('needs');
+    expect(useUiStore.getState().boardStatus).toBe('needs');
     expect(screen.getByRole('button', { name: 'Filter (1 active)' })).toBeTruthy();
     await user.click(screen.getByRole('button', { name: /need you$/ }));
-    expect(useLayoutStore.getState().statusFilter).toBe('all');
+    expect(useUiStore.getState().boardStatus).toBe('all');
   });
 });

@@ -29,6 +29,7 @@ import {
 import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
 import { ProjectSearch } from './ProjectSearch';
 import { useLayoutStore } from './layoutStore';
+import { useUiStore } from '../board';
 
 interface HeaderProps {
   project: Project | undefined;
@@ -45,8 +46,9 @@ interface HeaderProps {
 const statusLabel = (id: StatusFilterId) => STATUS_FILTERS.find((f) => f.id === id)!.label;
 
 function FilterMenu(props: HeaderProps & { disabled: boolean }) {
-  const { statusFilter, starredOnly, showArchivedGroups, set } = useLayoutStore();
-  const filter = normalizeStatusFilter(statusFilter);
+  const { starredOnly, showArchivedGroups, set } = useLayoutStore();
+  const { boardStatus, setUi } = useUiStore();
+  const filter = normalizeStatusFilter(boardStatus);
   const counts = useMemo(() => statusFilterCounts(props.todos, props.isSetupAgent), [props.todos, props.isSetupAgent]);
   const active = Number(filter !== 'all') + Number(starredOnly) + Number(Boolean(props.people)) + Number(showArchivedGroups);
   const withPeople = props.members.length >= 2;
@@ -59,7 +61,7 @@ function FilterMenu(props: HeaderProps & { disabled: boolean }) {
       </DropdownMenuTrigger>
       <DropdownMenuContent align="start">
         <DropdownMenuLabel>Status</DropdownMenuLabel>
-        <DropdownMenuRadioGroup value={filter} onValueChange={(v) => set({ statusFilter: normalizeStatusFilter(v) })}>
+        <DropdownMenuRadioGroup value={filter} onValueChange={(v) => setUi({ boardStatus: normalizeStatusFilter(v) })}>
           {STATUS_FILTERS.map((f) => (
             <DropdownMenuRadioItem key={f.id} value={f.id}>
               <span className="menu-item-label">{f.label}</span>
@@ -84,7 +86,8 @@ function FilterMenu(props: HeaderProps & { disabled: boolean }) {
         <DropdownMenuItem
           disabled={!active}
           onSelect={() => {
-            set({ statusFilter: 'all', starredOnly: false, showArchivedGroups: false });
+            set({ starredOnly: false, showArchivedGroups: false });
+            setUi({ boardStatus: 'all' });
             props.onPeople(undefined);
           }}
         >
@@ -96,10 +99,11 @@ function FilterMenu(props: HeaderProps & { disabled: boolean }) {
 }
 
 function FilterChips({ people, onPeople, members }: Pick<HeaderProps, 'people' | 'onPeople' | 'members'>) {
-  const { statusFilter, starredOnly, showArchivedGroups, set } = useLayoutStore();
-  const filter = normalizeStatusFilter(statusFilter);
+  const { starredOnly, showArchivedGroups, set } = useLayoutStore();
+  const { boardStatus, setUi } = useUiStore();
+  const filter = normalizeStatusFilter(boardStatus);
   const chips: { label: string; clear(): void }[] = [];
-  if (filter !== 'all') chips.push({ label: statusLabel(filter), clear: () => set({ statusFilter: 'all' }) });
+  if (filter !== 'all') chips.push({ label: statusLabel(filter), clear: () => setUi({ boardStatus: 'all' }) });
   if (starredOnly) chips.push({ label: 'Starred', clear: () => set({ starredOnly: false }) });
   if (people) chips.push({ label: `${people.length} of ${members.length} people`, clear: () => onPeople(undefined) });
   if (showArchivedGroups) chips.push({ label: 'Archived groups', clear: () => set({ showArchivedGroups: false }) });
@@ -119,14 +123,14 @@ function FilterChips({ people, onPeople, members }: Pick<HeaderProps, 'people' |
 }
 
 function ViewSwitch({ todos, hasMorePages }: { todos: Todo[]; hasMorePages: boolean }) {
-  const { viewMode, set } = useLayoutStore();
+  const { boardViewMode, setUi } = useUiStore();
   const offered = offeredViewModes(todos, hasMorePages);
   if (!offered.length) return null;
-  const mode = effectiveViewMode(viewMode, offered);
+  const mode = effectiveViewMode(boardViewMode, offered);
   return (
     <div className="view-switch" role="group" aria-label="Board view">
       {VIEW_MODES.filter((m) => offered.includes(m.id)).map((m) => (
-        <button key={m.id} type="button" title={m.title} aria-pressed={mode === m.id} onClick={() => set({ viewMode: m.id })}>
+        <button key={m.id} type="button" title={m.title} aria-pressed={mode === m.id} onClick={() => setUi({ boardViewMode: m.id })}>
           {m.label}
         </button>
       ))}
@@ -135,11 +139,11 @@ function ViewSwitch({ todos, hasMorePages }: { todos: Todo[]; hasMorePages: bool
 }
 
 function ActivityCounters(props: HeaderProps) {
-  const { statusFilter, set } = useLayoutStore();
-  const filter = normalizeStatusFilter(statusFilter);
+  const { boardStatus, setUi } = useUiStore();
+  const filter = normalizeStatusFilter(boardStatus);
   const counts = activityCounts(props.todos, props.isSetupAgent);
   const ids = props.members.map((m) => m.userId);
-  const pick = (id: StatusFilterId) => set({ statusFilter: filter === id ? 'all' : id });
+  const pick = (id: StatusFilterId) => setUi({ boardStatus: filter === id ? 'all' : id });
   const counters: [StatusFilterId, number, string][] = [
     ['running', counts.running, 'running'],
     ['needs', counts.needs, 'need you'],

@@ -1,7 +1,10 @@
 // The board page: its header over the board's view, and the prompt dock at the bottom. The views
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
+import { useMemo } from 'react';
 import { useAuthStore } from '../auth';
 import { useProjectList } from '../projects';
+import { BoardView } from '../board';
+import { useLayoutStore } from './layoutStore';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
@@ -12,6 +15,8 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   const { list, todos, members, people, isSetupAgent } = useBoardData(projectId);
   const savePeople = usePeopleFilterSaver(projectId);
   const project = projects.data?.find((p) => p.id === projectId);
+  const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
+  const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
   if (projects.data && !projectId) {
     return (
       <section className="board-page board-empty" aria-label="Board">
@@ -32,7 +37,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         isSetupAgent={isSetupAgent}
         readOnly={readOnly}
       />
-      <div className="board-view" />
+      {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
       <PromptDock />
     </section>
   );

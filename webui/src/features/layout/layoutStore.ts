@@ -1,7 +1,7 @@
-// The layout's state: the sidebar, the board's filters and view, the project search.
+// The layout's state: the sidebar, the board's starred and archived filters, the project search.
+// The view mode and the status filter are persisted UI settings of the board (useUiStore).
 import { create } from 'zustand';
 import { readStorage, writeStorage } from '../../lib/storage';
-import type { StatusFilterId, ViewModeId } from '../todos';
 
 const SIDEBAR_KEY = 'layout:sidebarOpen';
 
@@ -14,8 +14,6 @@ function initialSidebarOpen(): boolean {
 interface LayoutState {
   sidebarOpen: boolean;
   todoListExpanded: boolean;
-  statusFilter: StatusFilterId;
-  viewMode: ViewModeId;
   starredOnly: boolean;
   showArchivedGroups: boolean;
   searchOpen: boolean;
@@ -27,8 +25,6 @@ interface LayoutState {
 export const useLayoutStore = create<LayoutState>()((set) => ({
   sidebarOpen: initialSidebarOpen(),
   todoListExpanded: true,
-  statusFilter: 'all',
-  viewMode: 'board',
   starredOnly: false,
   showArchivedGroups: false,
   searchOpen: false,

@@ -25,10 +25,10 @@ export function groupTodos(
   const out: TodoGroup[] = [];
   if (active) out.push({ key: 'active', label: null, todos: [active] });
   const listed = [...groups].filter((g) => !g.archived).sort((a, b) => a.order - b.order);
-  const tags = new Set(listed.map((g) => g.tag));
+  const tags = new Set(listed.map((g) => g.slug));
   for (const g of listed) {
-    const inGroup = rest.filter((t) => t.groupTag === g.tag).sort(byActivity);
-    if (inGroup.length || !opts.filtered) out.push({ key: `group:${g.tag}`, label: g.name, todos: inGroup });
+    const inGroup = rest.filter((t) => t.groupTag === g.slug).sort(byActivity);
+    if (inGroup.length || !opts.filtered) out.push({ key: `group:${g.slug}`, label: g.name, todos: inGroup });
   }
   const untagged = rest.filter((t) => !t.groupTag || !tags.has(t.groupTag)).sort(byActivity);
   if (untagged.length) out.push({ key: 'untagged', label: null, todos: untagged });

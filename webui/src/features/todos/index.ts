@@ -1,9 +1,9 @@
 // Todos: a project's list, one todo, the project search, in-place edits, and the board's status
 // filter and the sidebar's grouping.
-export { todoListQuery, useTodoList } from './api/todoList';
+export { todoListQuery, useTodoList, TODO_PAGE_LIMIT, type TodoListFilters } from './api/todoList';
 export { todoQuery, useTodo, TODO_MESSAGE_LIMIT } from './api/todoGet';
 export { todoSearchQuery, useTodoSearch } from './api/todoSearch';
-export { useUpdateTodoContent } from './api/updateTodoContent';
+export { useUpdateTodoContent, patchListedTodo, listedTodo } from './api/updateTodoContent';
 export {
   STATUS_FILTERS,
   NEVER_MS,

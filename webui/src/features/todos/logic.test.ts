@@ -80,9 +80,9 @@ describe('view modes', () => {
 
 describe('sidebar grouping', () => {
   const groups: ProjectGroup[] = [
-    { id: 'g2', tag: 'web', name: 'Website', archived: false, order: 1 },
-    { id: 'g1', tag: 'res', name: 'Research', archived: false, order: 0 },
-    { id: 'g3', tag: 'old', name: 'Old', archived: true, order: 2 },
+    { slug: 'web', name: 'Website', archived: false, order: 1 },
+    { slug: 'res', name: 'Research', archived: false, order: 0 },
+    { slug: 'old', name: 'Old', archived: true, order: 2 },
   ];
   it('puts the active todo first, groups in order (empty ones too), untagged last; DONE after the rest', () => {
     const a = todo('TODO', { groupTag: 'web', lastActivityAt: 5 });

@@ -37,6 +37,8 @@ export interface Project {
   createdAt: number;
   todoCount?: number;
   memberCount?: number;
+  killSwitch?: KillSwitch | null;
+  businessContextId?: string | null;
 }
 export interface ProjectMember {
   userId: string;
@@ -46,11 +48,38 @@ export interface ProjectMember {
   role?: string;
 }
 export interface ProjectGroup {
-  id: string;
-  tag: string;
+  slug: string;
   name: string;
+  description?: string;
+  pinned?: boolean;
   archived: boolean;
   order: number;
+  total?: number;
+}
+// A project's emergency stop while it is set.
+export interface KillSwitch {
+  scope: 'user' | 'project';
+  userId: string;
+  auto?: boolean;
+  limit?: number;
+  pressedAt?: number;
+}
+// A card an agent placed on the board.
+export interface BoardSurface {
+  id: string;
+  ref: string;
+  title?: string | null;
+  group?: string | null;
+}
+// A scheduled wake-up of a todo.
+export interface Wait {
+  waitId: string;
+  todoId: string;
+  message?: string;
+  expr?: string;
+  repeat?: boolean;
+  hasWebhook?: boolean;
+  nextFireAt?: number | null;
 }
 export interface Todo {
   id: string;
@@ -378,12 +407,26 @@ const appRouter = t.router({
       .input(input<{ todoId: string; messageLimit?: number }>())
       .query(() => ({}) as TodoDetail),
     list: t.procedure
-      .input(input<{ projectId: string; agentSettingsId?: string; limit?: number; search?: string; cursor?: number | null }>())
+      .input(
+        input<{
+          projectId: string;
+          agentSettingsId?: string;
+          limit?: number;
+          search?: string;
+          starredOnly?: boolean;
+          contributorIds?: string[];
+          includePrivate?: boolean;
+          cursor?: number | null;
+        }>(),
+      )
       .query(() => ({}) as TodoPage),
     update: t.procedure
       .input(input<{ todoId: string; content?: string; starred?: boolean; groupTag?: string | null }>())
       .mutation(() => ({}) as Todo),
     updateStatus: t.procedure.input(input<{ todoId: string; status: TodoStatus }>()).mutation(() => ({}) as Todo),
+    updateAndStart: t.procedure
+      .input(input<{ todoId: string; agentSettings?: string | null; content?: string }>())
+      .mutation(() => ({}) as Todo),
     subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as TodoDetail),
     listChildren: t.procedure.input(input<{ todoId: string }>()).query(() => [] as Todo[]),
     searchUnified: t.procedure
@@ -398,7 +441,41 @@ const appRouter = t.router({
     members: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectMember[]),
     groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectGroup[]),
     subscribe: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
-    surfaces: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
+    surfaces: t.procedure.input(input<{ projectId: string }>()).query(() => [] as BoardSurface[]),
+    upsertGroup: t.procedure
+      .input(
+        input<{ projectId: string; slug: string; name?: string; description?: string; pinned?: boolean; archived?: boolean; order?: number }>(),
+      )
+      .mutation(() => ({}) as ProjectGroup),
+    reorderGroups: t.procedure.input(input<{ projectId: string; slugs: string[] }>()).mutation(() => ({ ok: true })),
+    suggestGroups: t.procedure
+      .input(input<{ projectId: string; texts: string[]; privateLane?: boolean }>())
+      .mutation(() => ({}) as { slugs: (string | null)[] }),
+    upsertSurface: t.procedure
+      .input(input<{ projectId: string; surfaceId: string; ref: string; title?: string; group?: string | null }>())
+      .mutation(() => ({}) as { id: string; createdAt: number }),
+    deleteSurface: t.procedure.input(input<{ projectId: string; surfaceId: string }>()).mutation(() => ({ ok: true })),
+    createTodo: t.procedure
+      .input(
+        input<{
+          projectId: string;
+          todoId: string;
+          content: string;
+          agentSettings?: string | null;
+          groupTag?: string | null;
+          scheduledTimestamp?: number | null;
+          origin?: string;
+          kind?: string;
+        }>(),
+      )
+      .mutation(() => ({}) as Todo),
+    pressKillSwitch: t.procedure
+      .input(input<{ projectId: string; scope: 'user' | 'project' }>())
+      .mutation(() => ({}) as { killSwitch: KillSwitch }),
+    releaseKillSwitch: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
+  }),
+  wait: t.router({
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Wait[]),
   }),
   // Read by views of later screens; the realtime layer patches or refreshes them.
   comment: t.router({

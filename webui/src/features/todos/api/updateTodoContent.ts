@@ -1,32 +1,44 @@
 import { useMutation, useQueryClient, type InfiniteData } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
-import type { TodoPage } from '../../../lib/api/router';
+import type { Todo, TodoPage } from '../../../lib/api/router';
 
 const log = createLogger('todos');
 
-// Edits a todo's text in the project's list at once; a failed save restores the old text.
+type Lists = InfiniteData<TodoPage>;
+
+// Every cached list of the project (plain and filtered), with `fn` applied to the todo's row.
+export function patchListedTodo(qc: ReturnType<typeof useQueryClient>, projectId: string, todoId: string, fn: (t: Todo) => Todo) {
+  qc.setQueriesData<Lists>({ queryKey: trpc.todo.list.infiniteQueryKey({ projectId }) }, (data) =>
+    data?.pages
+      ? { ...data, pages: data.pages.map((p) => (p.items.some((t) => t.id === todoId) ? { ...p, items: p.items.map((t) => (t.id === todoId ? fn(t) : t)) } : p)) }
+      : data,
+  );
+}
+
+export function listedTodo(qc: ReturnType<typeof useQueryClient>, projectId: string, todoId: string): Todo | undefined {
+  for (const [, data] of qc.getQueriesData<Lists>({ queryKey: trpc.todo.list.infiniteQueryKey({ projectId }) })) {
+    const found = data?.pages?.flatMap((p) => p.items).find((t) => t.id === todoId);
+    if (found) return found;
+  }
+  return undefined;
+}
+
+// Edits a todo's text in the project's lists at once; a failed save restores the old text.
 export function useUpdateTodoContent(projectId: string) {
   const qc = useQueryClient();
-  const key = trpc.todo.list.infiniteQueryKey({ projectId });
-  const setContent = (todoId: string, content: string) =>
-    qc.setQueryData<InfiniteData<TodoPage>>(key, (data) =>
-      data && {
-        ...data,
-        pages: data.pages.map((p) => ({ ...p, items: p.items.map((t) => (t.id === todoId ? { ...t, content } : t)) })),
-      },
-    );
+  const setContent = (todoId: string, content: string) => patchListedTodo(qc, projectId, todoId, (t) => ({ ...t, content }));
   return useMutation(
     trpc.todo.update.mutationOptions({
-    onMutate: ({ todoId, content }) => {
-      const old = qc.getQueryData<InfiniteData<TodoPage>>(key)?.pages.flatMap((p) => p.items).find((t) => t.id === todoId)?.content;
-      if (content !== undefined) setContent(todoId, content);
-      return { old };
-    },
-    onError: (e, { todoId }, context) => {
-      log.error('Failed to update todo content:', e);
-      if (context?.old !== undefined) setContent(todoId, context.old);
-    },
+      onMutate: ({ todoId, content }) => {
+        const old = listedTodo(qc, projectId, todoId)?.content;
+        if (content !== undefined) setContent(todoId, content);
+        return { old };
+      },
+      onError: (e, { todoId }, context) => {
+        log.error('Failed to update todo content:', e);
+        if (context?.old !== undefined) setContent(todoId, context.old);
+      },
     }),
   );
 }

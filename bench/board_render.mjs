@@ -1,0 +1,73 @@
+// The board of 2,000 todos in 40 groups, in Chromium: its first render (script, render, style and
+// layout, from mounting to a laid-out page; median of 7) beside plain sections of the same rows
+// measured in the same run, and a drag of a todo onto another group: the cost of each move and of
+// the drop's re-layout, beside the same pointer moves without a drag. Targets: first render under
+// 300 ms, each frame of the drag under 16 ms.
+//   node bench/board_render.mjs [todos] [groups]
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webui = path.join(here, '../webui');
+const { build } = await import(path.join(webui, 'node_modules/vite/dist/node/index.js'));
+const { chromium } = await import(path.join(webui, 'node_modules/playwright-core/index.mjs'));
+const { default: react } = await import(path.join(webui, 'node_modules/@vitejs/plugin-react/dist/index.js'));
+
+const todos = Number(process.argv[2] || 2000);
+const groups = Number(process.argv[3] || 40);
+const RUNS = 7;
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const pct = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
+const ms = (v) => `${v.toFixed(1)} ms`;
+
+const out = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-board-bench-'));
+await build({
+  root: webui,
+  configFile: false,
+  logLevel: 'warn',
+  plugins: [react()],
+  define: { 'process.env.NODE_ENV': '"production"' },
+  build: { outDir: out, emptyOutDir: true, rollupOptions: { input: path.join(webui, 'e2e/bench/board.html') } },
+});
+const server = http.createServer((req, res) => {
+  const file = path.join(out, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+  if (!file.startsWith(out) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) return res.writeHead(404).end();
+  res.writeHead(200, { 'content-type': file.endsWith('.js') ? 'text/javascript' : file.endsWith('.css') ? 'text/css' : 'text/html' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const browser = await chromium.launch({ executablePath: process.env.QUELLMOTH_CHROMIUM || '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+try {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.goto(`http://127.0.0.1:${server.address().port}/e2e/bench/board.html`);
+  await page.waitForFunction(() => document.title === 'ready');
+  const board = [];
+  const reference = [];
+  for (let i = 0; i < RUNS; i++) {
+    reference.push(await page.evaluate(([n, g]) => window.bench.mountReference(n, g), [todos, groups]));
+    board.push(await page.evaluate(([n, g]) => window.bench.mountBoard(n, g), [todos, groups]));
+  }
+  const first = median(board);
+  const ref = median(reference);
+  console.log(`board of ${todos} todos in ${groups} groups: first render ${ms(first)} (median of ${RUNS}; plain sections of the same rows ${ms(ref)}, ratio ${(first / ref).toFixed(2)}; target < 300 ms)`);
+  // Five drags between neighbouring groups in view (the first four groups, both columns).
+  const drags = [];
+  for (const [from, to] of [[1, 2], [2, 1], [3, 4], [4, 3], [1, 4]]) {
+    const d = await page.evaluate(([a, b]) => window.bench.drag(40, a, b), [from, to]);
+    if (!d.moved) throw new Error(`the todo dragged from group ${from} did not reach group ${to}`);
+    drags.push(d);
+  }
+  const moves = drags.flatMap((d) => d.moves);
+  const idle = median(drags.flatMap((d) => d.idleMoves));
+  console.log(
+    `drag of a todo onto another group (${drags.length} drags of 40 moves): per move median ${ms(median(moves))}, p95 ${ms(pct(moves, 0.95))}, max ${ms(Math.max(...moves))} ` +
+      `(the same moves without a drag ${ms(idle)}); the drop's re-layout median ${ms(median(drags.map((d) => d.drop)))}, max ${ms(Math.max(...drags.map((d) => d.drop)))} (target < 16 ms per frame)`,
+  );
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(out, { recursive: true, force: true });
+}

@@ -1,0 +1,183 @@
+// The board of todos against the stand-in, as a user works it: a todo added to a group shows
+// before the service answers, a todo dragged onto another group is saved once, and the
+// emergency stop fires only after an unbroken hold. Screenshots go to QUELLMOTH_SCREENSHOTS.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startHarness } from './harness.mjs';
+import { signInWithEmail } from './board.mjs';
+
+const SEED_EMAIL = 'newcomer@quellmoth.test';
+const shots = process.env.QUELLMOTH_SCREENSHOTS;
+
+let h;
+let page;
+before(async () => {
+  h = await startHarness();
+  const context = await h.browserContext();
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, SEED_EMAIL);
+  await card('Research').waitFor({ timeout: 30_000 });
+});
+after(async () => h?.close());
+
+const board = () => page.getByRole('region', { name: 'Board cards' });
+const card = (name) => board().getByRole('region', { name, exact: true });
+const calls = async (p) => (await h.control('web.calls')).calls.filter((c) => c.path === p);
+// The screen changes before the service hears of it: ask until `fn` holds (bounded).
+async function until(fn) {
+  for (let i = 0; i < 300; i++) {
+    const v = await fn();
+    if (v) return v;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error('the service never saw it');
+}
+const todoNamed = async (content) => (await h.control('model.dump')).todos.find((t) => t.content === content);
+
+test('the board shows the groups as cards, the scheduled wake-ups and the devices', { timeout: 60_000 }, async () => {
+  for (const name of ['Unsorted', 'Research', 'Website', 'Release', 'Scheduled']) await card(name).waitFor();
+  assert.equal(await card('Old ideas').count(), 0, 'archived groups stay hidden');
+  await card('Scheduled').getByText('One-time event — tomorrow at 09:00').waitFor();
+  await card('Scheduled').getByText('Also fires on a webhook/event').waitFor();
+  await board().getByRole('region', { name: 'Device nova-laptop' }).waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'board-cards-1280x800.png') });
+  await page.setViewportSize({ width: 800, height: 600 });
+  await card('Research').waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'board-cards-800x600.png') });
+  await page.setViewportSize({ width: 1280, height: 800 });
+});
+
+test('a todo added to a group shows at once, before the service answers', { timeout: 60_000 }, async () => {
+  // The answer is held back long enough that only an optimistic row can be on screen meanwhile.
+  await h.control('model.delay', { path: 'project.createTodo', ms: 30_000 });
+  const research = card('Research');
+  await research.getByRole('button', { name: '+ Add a todo' }).click();
+  await research.getByRole('textbox', { name: 'New todo in Research' }).fill('Interview three early users');
+  await research.getByRole('button', { name: 'Add', exact: true }).click();
+  await research.getByRole('listitem').filter({ hasText: 'Interview three early users' }).waitFor();
+  // The request is on its way (its answer held back): wait until the service has it.
+  const [sent] = await until(() => calls('project.createTodo').then((c) => c.length && c));
+  assert.equal(sent.input.content, 'Interview three early users');
+  assert.equal(sent.input.groupTag, 'Research');
+  assert.equal(sent.input.scheduledTimestamp, 8.64e15, 'created paused');
+  assert.equal(await todoNamed('Interview three early users'), undefined, 'the service has not answered yet');
+  assert.equal(await research.getByRole('listitem').filter({ hasText: 'Interview three early users' }).getAttribute('data-status'), 'PAUSED');
+  await h.control('model.clearFaults');
+});
+
+test('a todo dragged onto another group moves there and is saved once', { timeout: 60_000 }, async () => {
+  await h.control('web.reset');
+  const title = 'Compress the hero images';
+  const row = card('Website').getByRole('listitem').filter({ hasText: title });
+  const target = card('Release').locator('.group-card-header');
+  const from = await row.boundingBox();
+  const to = await target.boundingBox();
+  await row.hover();
+  await page.mouse.move(from.x + 20, from.y + from.height / 2);
+  await page.mouse.down();
+  // Past the sensor's activation distance, then over the target in steps, as a hand moves.
+  await page.mouse.move(from.x + 40, from.y + from.height / 2, { steps: 4 });
+  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+  await board().locator('section[aria-label="Release"][data-over]').waitFor();
+  await page.mouse.up();
+  await card('Release').getByRole('listitem').filter({ hasText: title }).waitFor();
+  assert.equal(await card('Website').getByRole('listitem').filter({ hasText: title }).count(), 0);
+  await until(async () => (await todoNamed(title)).groupTag === 'Release');
+  const updates = await calls('todo.update');
+  assert.equal(updates.length, 1, 'one save');
+  assert.equal(updates[0].input.groupTag, 'Release');
+});
+
+test('a todo dropped onto another todo makes a new group of the two', { timeout: 60_000 }, async () => {
+  const a = card('Website').getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' });
+  const b = card('Release').getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' });
+  await a.hover();
+  const from = await a.boundingBox();
+  const to = await b.boundingBox();
+  await page.mouse.move(from.x + 20, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 40, from.y + from.height / 2, { steps: 4 });
+  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+  await page.mouse.up();
+  const made = card('Untitled group');
+  await made.getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' }).waitFor();
+  await made.getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' }).waitFor();
+  const both = ['Fix the broken link in the footer', 'Record a two-minute product demo'];
+  const tags = await until(async () => {
+    const t = await Promise.all(both.map(async (c) => (await todoNamed(c)).groupTag));
+    return t[0] && t[0] === t[1] && t;
+  });
+  assert.match(tags[0], /^c-[0-9a-f]{4}$/);
+  assert.equal(tags[1], tags[0]);
+});
+
+test('reordering groups while a save is held sends one more save, with the final order', { timeout: 60_000 }, async () => {
+  await h.control('board.holdReorder');
+  await board().getByRole('button', { name: 'Wall options' }).click();
+  await page.getByRole('menuitem', { name: 'Reorder cards' }).click();
+  const dragOnto = async (name, onto) => {
+    const handle = board().getByRole('button', { name: `Drag to reorder ${name}` });
+    const from = await handle.boundingBox();
+    const to = await card(onto).locator('.group-card-header').boundingBox();
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
+    await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 10 });
+    await board().locator(`section[aria-label="${onto}"][data-over]`).waitFor();
+    await page.mouse.up();
+  };
+  const order = async () => (await board().locator('section.group-card').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))));
+  await dragOnto('Release', 'Research');
+  await dragOnto('Website', 'Release');
+  await dragOnto('Research', 'Website');
+  // The first save is held; the board already shows the latest order.
+  const shown = (await order()).filter((n) => ['Research', 'Website', 'Release'].includes(n));
+  await until(async () => (await h.control('board.reorders')).reorders.length > 0);
+  assert.equal((await h.control('board.reorders')).reorders.length, 1);
+  await h.control('board.releaseReorder');
+  let reorders = [];
+  for (let i = 0; i < 300 && reorders.length < 2; i++) ({ reorders } = await h.control('board.reorders'));
+  await h.control('board.releaseReorder');
+  assert.equal(reorders.length, 2, 'the held save, then one with the latest order');
+  assert.deepEqual(reorders[1].slugs.filter((s) => ['Research', 'Website', 'Release'].includes(s)), shown);
+  await board().getByRole('button', { name: 'Done' }).click();
+});
+
+test('the emergency stop fires only after an unbroken hold, and the board says so until resumed', { timeout: 60_000 }, async () => {
+  // The stop is offered once 20 todos are loaded.
+  await h.control('board.addTodos', { ungrouped: 10, status: 'RUNNING', prefix: 'Load test' });
+  await page.reload();
+  await card('Research').waitFor({ timeout: 30_000 });
+  await board().getByRole('button', { name: 'Wall options' }).click();
+  await page.getByRole('menuitem', { name: 'The big red button' }).click();
+  const dialog = page.getByRole('dialog', { name: 'The big red button' });
+  await dialog.getByText('Stops all your running todos and blocks your new ones until you resume. Teammates keep working.').waitFor();
+  await dialog.getByText('Yours trips by itself at 30 of your todos running.').waitFor();
+  assert.equal(await dialog.getByRole('button', { name: 'Hold to stop' }).count(), 0, 'covered');
+  await dialog.getByRole('button', { name: 'Lift the cover' }).click();
+  const hold = dialog.getByRole('button', { name: 'Hold to stop' });
+  const box = await hold.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  // A press let go at once does nothing.
+  await page.mouse.down();
+  await page.mouse.up();
+  await hold.waitFor();
+  assert.equal((await calls('project.pressKillSwitch')).length, 0);
+  // Held: "Keep holding…", then the stop.
+  await page.mouse.down();
+  await dialog.getByRole('button', { name: 'Keep holding…' }).waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'board-hold-1280x800.png') });
+  const banner = page.getByRole('status', { name: 'Emergency stop' });
+  await banner.waitFor({ timeout: 15_000 });
+  await page.mouse.up();
+  assert.match(await banner.innerText(), /Stopped\s+your work · nothing new starts until resumed/);
+  const pressed = await calls('project.pressKillSwitch');
+  assert.deepEqual(pressed.map((c) => c.input.scope), ['user']);
+  const { todos } = await h.control('model.dump');
+  assert.equal(todos.filter((t) => t.content.startsWith('Load test') && t.status === 'RUNNING').length, 0, 'the running todos stopped');
+  if (shots) await page.screenshot({ path: path.join(shots, 'board-stopped-1280x800.png') });
+  await banner.getByRole('button', { name: 'Resume' }).click();
+  await banner.waitFor({ state: 'detached' });
+});

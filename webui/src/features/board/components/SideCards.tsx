@@ -1,0 +1,55 @@
+// The smaller board cards: a new group, an online device, and the card that adds a device.
+import { useState } from 'react';
+import { useWorkspaceStore } from '../../workspace';
+
+export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
+  const [name, setName] = useState<string | null>(null);
+  return (
+    <section className="board-card new-group-card" aria-label="New group">
+      {name === null ? (
+        <button type="button" className="card-add" onClick={() => setName('')}>
+          + New group
+        </button>
+      ) : (
+        <form
+          className="card-compose"
+          onSubmit={(e) => {
+            e.preventDefault();
+            onCreate(name.trim());
+            setName(null);
+          }}
+        >
+          <input autoFocus aria-label="Group name" placeholder="Group name" value={name} onChange={(e) => setName(e.target.value)} onKeyDown={(e) => e.key === 'Escape' && setName(null)} />
+          <div className="card-compose-buttons">
+            <button type="submit" className="small primary">
+              Create group
+            </button>
+            <button type="button" className="small link-button" onClick={() => setName(null)}>
+              Cancel
+            </button>
+          </div>
+        </form>
+      )}
+    </section>
+  );
+}
+
+export function DeviceCard({ name }: { name: string }) {
+  return (
+    <section className="board-card device-card" aria-label={`Device ${name}`}>
+      <span className="status-dot" data-status="ONLINE" aria-hidden="true" />
+      <span className="device-name">{name}</span>
+      <span className="device-state">Online</span>
+    </section>
+  );
+}
+
+export function AddDeviceCard() {
+  return (
+    <section className="board-card add-device-card" aria-label="Add a device">
+      <button type="button" className="card-add" onClick={() => useWorkspaceStore.getState().openPage('downloads')}>
+        + Add a device
+      </button>
+    </section>
+  );
+}

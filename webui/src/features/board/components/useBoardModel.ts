@@ -1,0 +1,203 @@
+// Everything the board draws for one project, computed from the cached queries: the group cards
+// with their rows, the board items with their weights, and the packing into columns.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import type { Todo } from '../../../lib/api/router';
+import { deviceListQuery } from '../../devices';
+import { useProjectGroups } from '../../projects';
+import { normalizeStatusFilter, passesPeopleFilter, passesStatusFilter, useTodoList, useTodoSearch, type IsSetupAgent, type PeopleSelection } from '../../todos';
+import { planBoard, type BoardLayout, type LayoutItem, type LayoutMemory } from '../logic/columns';
+import { isRunning, placeTodos, visibleRows, type GroupCard } from '../logic/groups';
+import { BOARD_CARD_WEIGHT, NEW_GROUP_WEIGHT, groupWeight, scheduledWeight } from '../logic/weights';
+import { useSurfaces } from '../api/surfaces';
+import { useWaits } from '../api/waits';
+import { useSnapshotRefresh } from '../api/syncSnapshots';
+import { useUiStore } from '../stores/uiStore';
+
+export const SEARCH_DEBOUNCE_MS = 300;
+const DEVICE_WEIGHT = 3;
+const ADD_DEVICE_WEIGHT = 2;
+
+export interface BoardFilters {
+  searchText: string;
+  starredOnly: boolean;
+  showArchived: boolean;
+  people: PeopleSelection;
+}
+
+export interface ShownGroup {
+  card: GroupCard;
+  rows: Todo[];
+  hidden: number;
+  expanded: boolean;
+  // Expanded by the user, and would hide rows again when collapsed.
+  canCollapse: boolean;
+  hitRows: Map<string, string[]>;
+}
+
+export type BoardItem =
+  | { kind: 'scheduled'; key: string }
+  | { kind: 'group'; key: string; group: ShownGroup }
+  | { kind: 'surface'; key: string; surfaceId: string }
+  | { kind: 'new-group'; key: string }
+  | { kind: 'device'; key: string; deviceId: string; name: string }
+  | { kind: 'add-device'; key: string };
+
+function useDebounced<T>(value: T, ms: number): T {
+  const [v, setV] = useState(value);
+  useEffect(() => {
+    const t = setTimeout(() => setV(value), ms);
+    return () => clearTimeout(t);
+  }, [value, ms]);
+  return v;
+}
+
+// Todos seen running (RUNNING, COMPACTING, STOPPING) while the page is open: their cards keep them.
+function useRanOnce(todos: readonly Todo[]): ReadonlySet<string> {
+  const seen = useRef(new Set<string>());
+  const [version, setVersion] = useState(0);
+  useEffect(() => {
+    let grew = false;
+    for (const t of todos) {
+      if (isRunning(t) && !seen.current.has(t.id)) {
+        seen.current.add(t.id);
+        grew = true;
+      }
+    }
+    if (grew) setVersion((v) => v + 1);
+  }, [todos]);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  return useMemo(() => new Set(seen.current), [version]);
+}
+
+export function useBoardModel(opts: {
+  projectId: string;
+  userId: string | null;
+  width: number;
+  filters: BoardFilters;
+  isSetupAgent: IsSetupAgent;
+  readOnly: boolean;
+  privateOffered: boolean;
+}) {
+  const { projectId, filters } = opts;
+  const status = normalizeStatusFilter(useUiStore((s) => s.boardStatus));
+  const search = useDebounced(filters.searchText.trim(), SEARCH_DEBOUNCE_MS);
+  const list = useTodoList(projectId, {
+    search: search || undefined,
+    starredOnly: filters.starredOnly,
+    contributorIds: filters.people ? [...filters.people] : undefined,
+    includePrivate: opts.privateOffered,
+  });
+  const unified = useTodoSearch(search, projectId);
+  const groups = useProjectGroups(projectId);
+  const surfaces = useSurfaces(projectId);
+  const waits = useWaits();
+  const devices = useQuery(deviceListQuery());
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const memory = useRef<LayoutMemory | null>(null);
+
+  const loaded = useMemo(() => list.data?.pages.flatMap((p) => p.items) ?? [], [list.data]);
+  const ranOnce = useRanOnce(loaded);
+  useSnapshotRefresh(loaded);
+  const searching = Boolean(search);
+  const filtered = status !== 'all' || filters.starredOnly || Boolean(filters.people);
+
+  const model = useMemo(() => {
+    const found = (unified.data?.todos ?? []).filter((t) => t.projectId === projectId);
+    const messageHits = (unified.data?.hits ?? []).filter((h) => !h.projectId || h.projectId === projectId);
+    const known = new Set(loaded.map((t) => t.id));
+    const todos = searching ? [...loaded, ...found.filter((t) => !known.has(t.id))] : loaded;
+    const hits = searching ? new Set([...loaded.map((t) => t.id), ...found.map((t) => t.id), ...messageHits.map((h) => h.todoId)]) : null;
+    const narrowed = todos.filter((t) => passesStatusFilter(status, t, opts.isSetupAgent) && passesPeopleFilter(t, filters.people));
+    const cards = placeTodos({
+      todos: narrowed,
+      groups: groups.data ?? [],
+      surfaces: surfaces.data ?? [],
+      userId: opts.userId,
+      hits,
+      filtered,
+      showArchived: filters.showArchived,
+      privateOffered: opts.privateOffered,
+    });
+    const snippets = new Map<string, string[]>();
+    for (const h of messageHits) if (h.snippet) snippets.set(h.todoId, [...(snippets.get(h.todoId) ?? []), h.snippet]);
+
+    const work: BoardItem[] = [];
+    const weights: LayoutItem[] = [];
+    const add = (item: BoardItem, weight: number) => {
+      work.push(item);
+      weights.push({ key: item.key, weight });
+    };
+    const waitList = waits.data ?? [];
+    if (waitList.length && !searching) add({ kind: 'scheduled', key: 'scheduled' }, scheduledWeight(waitList));
+    for (const card of cards) {
+      const open = searching || expanded.has(card.slug);
+      const { rows, hidden } = visibleRows(card.todos, ranOnce, open);
+      const hitRows = new Map(rows.filter((t) => snippets.has(t.id)).map((t) => [t.id, snippets.get(t.id)!]));
+      const hitCount = [...hitRows.values()].reduce((n, l) => n + l.length, 0);
+      const canCollapse = !searching && expanded.has(card.slug) && visibleRows(card.todos, ranOnce, false).hidden > 0;
+      const group: ShownGroup = { card, rows, hidden, expanded: open, canCollapse, hitRows };
+      add({ kind: 'group', key: `group:${card.slug}`, group }, groupWeight({ surfaces: card.surfaces.length, hitRows: hitCount, rowsHidden: hidden > 0, shown: rows }));
+    }
+    if (!searching) {
+      for (const s of surfaces.data ?? []) if (s.group == null) add({ kind: 'surface', key: `surface:${s.id}`, surfaceId: s.id }, BOARD_CARD_WEIGHT);
+    }
+    if (!opts.readOnly && !searching && !filtered) add({ kind: 'new-group', key: 'new-group' }, NEW_GROUP_WEIGHT);
+
+    const system: BoardItem[] = [];
+    const systemWeights: LayoutItem[] = [];
+    if (!searching) {
+      for (const d of (devices.data ?? []).filter((x) => x.status === 'ONLINE')) {
+        system.push({ kind: 'device', key: `device:${d.id}`, deviceId: d.id, name: d.name });
+        systemWeights.push({ key: `device:${d.id}`, weight: DEVICE_WEIGHT });
+      }
+      if (!opts.readOnly) {
+        system.push({ kind: 'add-device', key: 'add-device' });
+        systemWeights.push({ key: 'add-device', weight: ADD_DEVICE_WEIGHT });
+      }
+    }
+    return { cards, work, weights, system, systemWeights, narrowed };
+  }, [loaded, unified.data, searching, status, filters.people, filters.showArchived, groups.data, surfaces.data, waits.data, devices.data, expanded, ranOnce, filtered, projectId, opts.userId, opts.privateOffered, opts.readOnly, opts.isSetupAgent]);
+
+  const layout: BoardLayout = useMemo(() => {
+    const plan = planBoard({
+      width: opts.width,
+      work: model.weights,
+      system: model.systemWeights,
+      shapeTail: `${search.toLowerCase()}/${filtered}/${filters.showArchived}`,
+      memory: memory.current,
+    });
+    return plan;
+  }, [model, opts.width, search, filtered, filters.showArchived]);
+  useEffect(() => {
+    memory.current = layout.memory;
+  }, [layout]);
+
+  const byKey = useMemo(() => new Map([...model.work, ...model.system].map((i) => [i.key, i])), [model]);
+  const toggle = useCallback(
+    (slug: string) =>
+      setExpanded((s) => {
+        const next = new Set(s);
+        if (next.has(slug)) next.delete(slug);
+        else next.add(slug);
+        return next;
+      }),
+    [],
+  );
+
+  return {
+    list,
+    loaded,
+    groups,
+    surfaces: surfaces.data ?? [],
+    waits: waits.data ?? [],
+    cards: model.cards,
+    shown: model.narrowed,
+    layout,
+    byKey,
+    searching,
+    filtered,
+    searchError: unified.isError,
+    toggle,
+  };
+}
