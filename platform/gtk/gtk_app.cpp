@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "platform/app.h"
+#include "platform/gtk/file_drop.h"
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/notifications.h"
 #include "platform/gtk/trace.h"
 #include "platform/log.h"
 
@@ -151,6 +153,10 @@ class GtkApp : public App {
             main_ = window.get();
             g_signal_connect(view, "decide-policy", G_CALLBACK(on_main_decide_policy), this);
             g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), this);
+            if (config.drag_drop_enabled) install_file_drop(*this, view);
+            install_notifications(
+                view, [](WebKitWebView *v) { return is_app_address(webkit_web_view_get_uri(v)); },
+                context().product_name);
             window->on_configure = [this](Size size, Position position) {
                 if (size != last_size_) {
                     last_size_ = size;

@@ -1,5 +1,5 @@
 # The desktop application under Xvfb: each script starts the real executable.
-foreach(script window ipc frames soak orphan folders desktop)
+foreach(script window ipc frames soak orphan folders desktop chrome drop restart)
     add_test(NAME app.${script}
              COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                      bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
