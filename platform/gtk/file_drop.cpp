@@ -127,11 +127,14 @@ void on_data(GtkWidget *widget, GdkDragContext *context, gint, gint, GtkSelectio
 
 }  // namespace
 
-void install_file_drop(App &app, WebKitWebView *view) {
-    auto *state = new DropState;  // lives as long as the view
+void install_file_drop(App &app, GtkWidget *layer) {
+    auto *state = new DropState;  // lives as long as the layer
     state->app = &app;
-    g_object_set_data_full(G_OBJECT(view), "quellmoth-file-drop", state,
+    g_object_set_data_full(G_OBJECT(layer), "quellmoth-file-drop", state,
                            [](gpointer d) { delete static_cast<DropState *>(d); });
+    gtk_drag_dest_set(layer, static_cast<GtkDestDefaults>(0), nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(layer);
+    GtkWidget *view = layer;
     g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), state);
     g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), state);
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), state);

@@ -153,7 +153,8 @@ class GtkApp : public App {
             main_ = window.get();
             g_signal_connect(view, "decide-policy", G_CALLBACK(on_main_decide_policy), this);
             g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), this);
-            if (config.drag_drop_enabled) install_file_drop(*this, view);
+            if (config.drag_drop_enabled)
+                install_file_drop(*this, GTK_WIDGET(window->native().panes));
             install_notifications(
                 view, [](WebKitWebView *v) { return is_app_address(webkit_web_view_get_uri(v)); },
                 context().product_name);

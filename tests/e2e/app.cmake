@@ -1,7 +1,12 @@
 # The desktop application under Xvfb: each script starts the real executable.
+# A drag source of the tests' own, standing in for a file manager.
+pkg_check_modules(E2E_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+add_executable(qm_drag_source ${CMAKE_CURRENT_SOURCE_DIR}/app/drag_source.cpp)
+target_link_libraries(qm_drag_source PRIVATE PkgConfig::E2E_GTK3)
 foreach(script window ipc frames soak orphan folders desktop chrome drop restart)
     add_test(NAME app.${script}
              COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                     QM_DRAG_SOURCE=$<TARGET_FILE:qm_drag_source>
                      bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
     set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
 endforeach()
