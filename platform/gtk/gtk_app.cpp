@@ -329,6 +329,7 @@ class GtkApp : public App {
             return TRUE;
         }
         call.command = message["cmd"].get<std::string>();
+        bench_ipc_arrival(call.command);
         call.args = message.contains("args") ? message["args"] : Json::object();
         self->handle_ipc(std::move(call));
         return TRUE;
