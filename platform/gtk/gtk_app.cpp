@@ -223,6 +223,7 @@ class GtkApp : public App {
         }
         g_object_unref(manager);
         webkit_web_context_register_uri_scheme(ctx, kScheme, on_scheme_request, this, nullptr);
+        grant_notifications(ctx, kOrigin);
         WebKitSecurityManager *security = webkit_web_context_get_security_manager(ctx);
         webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

@@ -99,4 +99,18 @@ void install_notifications(WebKitWebView *view, std::function<bool(WebKitWebView
     g_signal_connect(view, "show-notification", G_CALLBACK(on_show), n);
 }
 
+void grant_notifications(WebKitWebContext *context, const char *origin) {
+    g_signal_connect_data(
+        context, "initialize-notification-permissions",
+        G_CALLBACK(+[](WebKitWebContext *ctx, gpointer data) {
+            WebKitSecurityOrigin *o =
+                webkit_security_origin_new_for_uri(static_cast<const char *>(data));
+            GList *allowed = g_list_append(nullptr, o);
+            webkit_web_context_initialize_notification_permissions(ctx, allowed, nullptr);
+            g_list_free(allowed);
+            webkit_security_origin_unref(o);
+        }),
+        g_strdup(origin), [](gpointer data, GClosure *) { g_free(data); }, G_CONNECT_DEFAULT);
+}
+
 }  // namespace quellmoth::platform::gtk

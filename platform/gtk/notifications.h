@@ -13,4 +13,8 @@ namespace quellmoth::platform::gtk {
 void install_notifications(WebKitWebView *view, std::function<bool(WebKitWebView *)> is_app_page,
                            std::string app_name);
 
+// Grants the notification permission to `origin` (the application's own) up front in every web
+// process of `context`, so the page finds it granted without asking; no other origin has it.
+void grant_notifications(WebKitWebContext *context, const char *origin);
+
 }  // namespace quellmoth::platform::gtk

@@ -15,7 +15,7 @@ trap 'kill "$wm_pid" "${src_pid:-}" 2>/dev/null || true' EXIT
 
 start_app app
 wait_for "$out" '^TEST-REPORT ready$' 60
-"$QM_DRAG_SOURCE" "$files/dropped.txt" >"$QUELLMOTH_TEST_TMP/source.out" 2>&1 &
+"$QM_DESKTOP_PEER" drag "$files/dropped.txt" >"$QUELLMOTH_TEST_TMP/source.out" 2>&1 &
 src_pid=$!
 for ((i = 0; i < 100; i++)); do grep -q 'drag-source ready' "$QUELLMOTH_TEST_TMP/source.out" && break; sleep 0.1; done
 src=$(xdotool search --onlyvisible --name '^Drag Source$' | head -n 1)
