@@ -53,8 +53,8 @@ int clipboard() {
     const guchar pixels[2][12] = {{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255},
                                   {255, 255, 255, 128, 0, 0, 0, 255, 0, 0, 0, 255}};
     for (int y = 0; y < 2; ++y)
-        std::memcpy(gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf),
-                    pixels[y], 12);
+        std::memcpy(gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf), pixels[y],
+                    12);
     gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pixbuf);
     g_object_unref(pixbuf);
     say("clipboard ready");

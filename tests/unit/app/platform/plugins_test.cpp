@@ -1,7 +1,7 @@
 // The framework's plugins over the in-memory backend: the drop scope of the file-system
 // commands, the opener's URL scope and restart.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/fake/fake_app.h"
+#include "platform/fake/ipc_call.h"
 #include "platform/fs_scope.h"
 #include "platform/plugins/builtin.h"
 
@@ -52,15 +53,15 @@ TEST(FsScope, OnlyDroppedPathsAndWhatLiesBelowADroppedFolderAreInside) {
         {t / "a/b/inner/doc.txt", true},
         {t / "a/b/./inner/../inner/doc.txt", true},
         {t / "loose.txt", true},
-        {t / "a/bc/sibling.txt", false},        // a sibling whose name starts the same
+        {t / "a/bc/sibling.txt", false},  // a sibling whose name starts the same
         {t / "a/bc", false},
-        {t / "a/b/../bc/sibling.txt", false},   // out by ..
+        {t / "a/b/../bc/sibling.txt", false},  // out by ..
         {t / "a/b/../../outside/secret.txt", false},
-        {t / "a/b/escape/secret.txt", false},   // a link inside pointing out
+        {t / "a/b/escape/secret.txt", false},  // a link inside pointing out
         {t / "a/b/link.txt", false},
         {t / "a", false},
         {t / "outside/secret.txt", false},
-        {"a/b/inner/doc.txt", false},           // relative
+        {"a/b/inner/doc.txt", false},  // relative
         {t / "a/b/inner/missing.txt", false},
         {"", false},
     };
@@ -77,34 +78,13 @@ TEST(FsScope, OnlyDroppedPathsAndWhatLiesBelowADroppedFolderAreInside) {
 }
 
 Context plugin_context() {
-    Context ctx;
-    ctx.identifier = "test.plugins";
-    WindowConfig w;
-    w.label = "main";
-    ctx.windows = {w};
-    ctx.capability.windows = {"main"};
-    ctx.capability.granted = {"plugin:fs|stat",        "plugin:fs|read_file",
-                              "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
-                              "plugin:process|restart", "plugin:fs|write_file"};
-    ctx.capability.opener_urls = {"mailto:*", "tel:*", "http://*", "https://*"};
-    return ctx;
+    return fake::granted_context({"plugin:fs|stat", "plugin:fs|read_file", "plugin:opener|open_url",
+                                  "plugin:opener|reveal_item_in_dir", "plugin:process|restart",
+                                  "plugin:fs|write_file"});
 }
 
 CommandResult call(fake::FakeApp &app, const std::string &cmd, Json args = Json::object()) {
-    std::optional<CommandResult> got;
-    IpcCall c;
-    c.window_label = "main";
-    c.top_frame = c.app_origin = true;
-    c.command = cmd;
-    c.args = std::move(args);
-    c.responder = Responder([&](CommandResult r) { got = std::move(r); });
-    app.handle_ipc(std::move(c));
-    // File reads answer from the blocking pool.
-    for (int i = 0; i < 5000 && !got; ++i) {
-        app.run_pending();
-        if (!got) usleep(1000);
-    }
-    return got ? *got : CommandResult::err("no reply");
+    return fake::ipc_call(app, cmd, {"main", true, true}, std::move(args));
 }
 
 TEST(FsPlugin, StatAndReadAnswerForDroppedFilesAndRefuseTheRest) {
