@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "platform/app.h"
+#include "platform/gtk/file_drop.h"
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/notifications.h"
 #include "platform/gtk/trace.h"
 #include "platform/log.h"
 
@@ -151,6 +153,11 @@ class GtkApp : public App {
             main_ = window.get();
             g_signal_connect(view, "decide-policy", G_CALLBACK(on_main_decide_policy), this);
             g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), this);
+            if (config.drag_drop_enabled)
+                install_file_drop(*this, GTK_WIDGET(window->native().panes));
+            install_notifications(
+                view, [](WebKitWebView *v) { return is_app_address(webkit_web_view_get_uri(v)); },
+                context().product_name);
             window->on_configure = [this](Size size, Position position) {
                 if (size != last_size_) {
                     last_size_ = size;
@@ -216,6 +223,7 @@ class GtkApp : public App {
         }
         g_object_unref(manager);
         webkit_web_context_register_uri_scheme(ctx, kScheme, on_scheme_request, this, nullptr);
+        grant_notifications(ctx, kOrigin);
         WebKitSecurityManager *security = webkit_web_context_get_security_manager(ctx);
         webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
@@ -322,6 +330,7 @@ class GtkApp : public App {
             return TRUE;
         }
         call.command = message["cmd"].get<std::string>();
+        bench_ipc_arrival(call.command);
         call.args = message.contains("args") ? message["args"] : Json::object();
         self->handle_ipc(std::move(call));
         return TRUE;

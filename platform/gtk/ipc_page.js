@@ -64,6 +64,18 @@
     return invoke('plugin:event|unlisten', { event: String(event), eventId: id }).then(function () { });
   }
 
+  // The drag-region attribute: a primary press on an element that carries it (or on anything
+  // inside one whose value is "deep") moves the window; a double press toggles maximize.
+  var DRAG_REGION = 'data-quellmoth-drag-region';
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || !e.target || !e.target.closest) return;
+    var region = e.target.closest('[' + DRAG_REGION + ']');
+    if (!region || (region !== e.target && region.getAttribute(DRAG_REGION) !== 'deep')) return;
+    e.preventDefault();
+    var cmd = e.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging';
+    invoke(cmd, {}).catch(function () { });
+  });
+
   Object.defineProperty(window, '__QUELLMOTH_IPC__', {
     value: Object.freeze({
       invoke: invoke,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/log.h"
 
@@ -20,6 +21,18 @@ void trace(const std::string &line) {
     if (!trace_enabled()) return;
     std::fprintf(stderr, "quellmoth-trace: %s\n", escape_control(line).c_str());
     std::fflush(stderr);
+}
+
+void bench_ipc_arrival(const std::string &command) {
+    static const bool on = [] {
+        const char *v = std::getenv("QUELLMOTH_BENCH_IPC");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    if (!on) return;
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const long long us = static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    std::fprintf(stderr, "quellmoth-ipc %lld %s\n", us, escape_control(command).c_str());
 }
 
 }  // namespace quellmoth::platform::gtk

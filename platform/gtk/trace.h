@@ -10,4 +10,9 @@ namespace quellmoth::platform::gtk {
 bool trace_enabled();
 void trace(const std::string &line);
 
+// Bench hook, not a feature: with QUELLMOTH_BENCH_IPC=1 the backend writes the monotonic time
+// in microseconds at which each IPC call arrives ("quellmoth-ipc <us> <command>"), so a bench
+// can take the time between a page's sequential calls, finer than the page's own clock.
+void bench_ipc_arrival(const std::string &command);
+
 }  // namespace quellmoth::platform::gtk

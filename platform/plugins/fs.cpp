@@ -40,8 +40,8 @@ void stat_command(App &app, Invocation &inv) {
     if (!path) return inv.responder.reject(path.error());
     struct stat st {};
     if (::stat(path->c_str(), &st) != 0) {
-        return inv.responder.reject("failed to get metadata of path: " + *path +
-                                    ": " + os_error(errno));
+        return inv.responder.reject("failed to get metadata of path: " + *path + ": " +
+                                    os_error(errno));
     }
     ReplyJson info;
     info["isFile"] = S_ISREG(st.st_mode);
@@ -58,7 +58,8 @@ void stat_command(App &app, Invocation &inv) {
 
 void read_file_blocking(const std::string &path, const Responder &responder) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return responder.reject("failed to open file at path: " + path + ": " + os_error(errno));
+    if (fd < 0)
+        return responder.reject("failed to open file at path: " + path + ": " + os_error(errno));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -22,6 +22,10 @@ Result<UpdaterConfig> updater_config(const Context &context) {
     }
     if (const auto k = settings->find("pubkey"); k != settings->end() && k->is_string())
         config.pubkey = k->get<std::string>();
+    // Tests and local trials point the feed at a loopback stand-in; packages must still be
+    // signed with the build's key.
+    if (const char *e = getenv(kEndpointEnvVar); e != nullptr && e[0] != '\0')
+        config.endpoints = {e};
     if (config.endpoints.empty() || config.pubkey.empty())
         return R::err("the updater needs endpoints and a pubkey");
     config.current = {context.version, {}};

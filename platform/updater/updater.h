@@ -22,6 +22,9 @@ struct UpdaterConfig {
     std::string temp_dir;     // where the package is downloaded
 };
 
+// Replaces the configured feed address when set.
+constexpr const char *kEndpointEnvVar = "QUELLMOTH_UPDATER_ENDPOINT";
+
 // The configuration's "updater" settings ({endpoints, pubkey}) and the running install.
 Result<UpdaterConfig> updater_config(const Context &context);
 

@@ -63,8 +63,8 @@ void on_bus(GObject *, GAsyncResult *result, gpointer data) {
     for (const auto &p : r->paths) g_variant_builder_add(&uris, "s", file_uri(p).c_str());
     g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                            "org.freedesktop.FileManager1", "ShowItems",
-                           g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                           5000, nullptr, on_show_items, r.release());
+                           g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
+                           nullptr, on_show_items, r.release());
     g_object_unref(bus);
 }
 

@@ -1,7 +1,13 @@
 # The desktop application under Xvfb: each script starts the real executable.
-foreach(script window ipc frames soak orphan folders desktop)
+# The rest of a desktop, of the tests' own: a window to drag files from, a clipboard owner,
+# a notification daemon and a file manager on the session bus.
+pkg_check_modules(E2E_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+add_executable(qm_desktop_peer ${CMAKE_CURRENT_SOURCE_DIR}/app/desktop_peer.cpp)
+target_link_libraries(qm_desktop_peer PRIVATE PkgConfig::E2E_GTK3)
+foreach(script window ipc frames soak orphan folders desktop chrome drop restart services)
     add_test(NAME app.${script}
              COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                     QM_DESKTOP_PEER=$<TARGET_FILE:qm_desktop_peer>
                      bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
     set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
 endforeach()

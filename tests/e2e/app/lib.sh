@@ -54,3 +54,16 @@ stop_app() {
     wait "$app_pid" || code=$?
     [ "$code" -eq 0 ] || fail "application exited with $code"
 }
+
+# start_wm: runs openbox on this display (Xvfb has no window manager, so nothing would
+# minimize, maximize, move or resize) and waits until it manages the screen.
+start_wm() {
+    openbox --sm-disable >"$QUELLMOTH_TEST_TMP/openbox.log" 2>&1 &
+    wm_pid=$!
+    local i
+    for ((i = 0; i < 100; i++)); do
+        xdotool get_num_desktops >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start"
+}

@@ -32,8 +32,10 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
   let log = '';
   try {
     const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
+    // The update check reads the stand-in's feed, which offers nothing newer here.
+    await control('updates.set', { available: false });
     app = spawn(EXE, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
-      env: { ...process.env, QUELLMOTH_API_URL: api },
+      env: { ...process.env, QUELLMOTH_API_URL: api, QUELLMOTH_UPDATER_ENDPOINT: `${api}/latest/latest.json` },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     app.stdout.on('data', (d) => (log += d));
@@ -48,6 +50,9 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
     assert.ok(profile.bearer);
     assert.equal(JSON.parse(profile.clientContext).client, 'desktop');
     assert.equal((await control('bridge/info')).accepted, 0, '--no-daemon keeps the bridge stopped');
+    // Signed in as a real user, the page asks the updater plugin, which reads the feed.
+    const feedRead = async () => (await control('updates.requests')).requests.includes('/latest/latest.json');
+    await waitFor(feedRead, 30_000, () => `the update feed read by the application\n${log}`);
 
     // The page opens the frontend socket with the same bearer token, is confirmed, and
     // subscribes the board's project.

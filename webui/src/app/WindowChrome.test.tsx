@@ -38,9 +38,9 @@ describe('the window chrome', () => {
       await waitFor(() => expect(n.commands().at(-1)).toBe(cmd));
     }
     const strip = container.querySelector(`[${DRAG_REGION_ATTRIBUTE}]`)!;
-    fireEvent.pointerDown(strip, { button: 0, detail: 1 });
+    fireEvent.mouseDown(strip, { button: 0, detail: 1 });
     await waitFor(() => expect(n.commands().at(-1)).toBe('plugin:window|start_dragging'));
-    fireEvent.pointerDown(strip, { button: 0, detail: 2 });
+    fireEvent.mouseDown(strip, { button: 0, detail: 2 });
     await waitFor(() => expect(n.commands().at(-1)).toBe('plugin:window|toggle_maximize'));
 
     const borders = [...container.querySelectorAll<HTMLElement>('.window-resize')];

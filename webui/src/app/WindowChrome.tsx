@@ -1,7 +1,7 @@
 // The window chrome of the desktop shell, drawn by the page because the window has no system
 // decorations: a drag strip with a title slot, the three window buttons, eight resize borders
 // and, while not maximized, a frame line. On macOS only the strip.
-import { useEffect, useState, type PointerEvent } from 'react';
+import { useEffect, useState, type MouseEvent } from 'react';
 import { createLogger } from '../lib/logger';
 import { listen } from '../lib/desktop/ipc';
 import { DRAG_REGION_ATTRIBUTE, type NativeResizeDirection } from '../lib/desktop/native-contract';
@@ -25,7 +25,8 @@ const BORDERS: { dir: NativeResizeDirection; cls: string }[] = [
 
 const report = (what: string) => (e: unknown) => log.error(`${what} failed:`, e);
 
-function onStripPointerDown(e: PointerEvent<HTMLDivElement>) {
+// A mouse event, not a pointer event: only mousedown counts the clicks of a double click.
+function onStripMouseDown(e: MouseEvent<HTMLDivElement>) {
   // Only the strip itself: the title slot's content and the buttons keep their own presses.
   if (e.button !== 0 || !(e.target as HTMLElement).hasAttribute(DRAG_REGION_ATTRIBUTE)) return;
   if (e.detail >= 2) void windowControls.toggleMaximize().catch(report('toggle maximize'));
@@ -74,7 +75,7 @@ export function WindowChrome() {
   const strip = { [DRAG_REGION_ATTRIBUTE]: '' };
   return (
     <>
-      <div className="window-drag-strip" {...strip} onPointerDown={onStripPointerDown} />
+      <div className="window-drag-strip" {...strip} onMouseDown={onStripMouseDown} />
       <div className="window-title-slot" id={TITLE_SLOT_ID} />
       {full ? (
         <>

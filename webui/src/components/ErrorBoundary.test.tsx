@@ -10,7 +10,7 @@ function Broken(): never {
 
 let native: FakeNative | null = null;
 let finish: (error?: string) => void;
-let quiet: ReturnType<typeof vi.spyOn>;
+let quiet: { mock: { calls: unknown[][] }; mockRestore(): void };
 beforeEach(() => {
   quiet = vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });

@@ -3,22 +3,13 @@
 
 #include "platform/capability.h"
 #include "platform/fake/fake_app.h"
+#include "platform/fake/ipc_call.h"
 
 namespace {
 
 using namespace quellmoth::platform;
 using fake::FakeApp;
-
-Context granted_context(std::vector<std::string> granted) {
-    Context ctx;
-    ctx.identifier = "test.commands";
-    WindowConfig w;
-    w.label = "main";
-    ctx.windows = {w};
-    ctx.capability.windows = {"main"};
-    ctx.capability.granted = std::move(granted);
-    return ctx;
-}
+using fake::granted_context;
 
 Plugin plugin_with(const char *name, CommandTable commands) {
     Plugin p;
@@ -33,17 +24,7 @@ void answer_ok(App &, Invocation &inv) {
 
 CommandResult call(FakeApp &app, const std::string &cmd, Caller caller = {"main", true, true},
                    Json args = Json::object()) {
-    std::optional<CommandResult> got;
-    IpcCall c;
-    c.window_label = caller.window_label;
-    c.top_frame = caller.top_frame;
-    c.app_origin = caller.app_origin;
-    c.command = cmd;
-    c.args = std::move(args);
-    c.responder = Responder([&](CommandResult r) { got = std::move(r); });
-    app.handle_ipc(std::move(c));
-    app.run_pending();
-    return got ? *got : CommandResult::err("no reply");
+    return fake::ipc_call(app, cmd, std::move(caller), std::move(args));
 }
 
 TEST(CommandTable, ADuplicateNameIsRefusedAtBoot) {

@@ -108,6 +108,29 @@ TEST(Minisign, AcceptsSignaturesOfTheMinisignTool) {
     }
 }
 
+TEST(UpdaterConfig, FromTheContextWithTheFeedReplacedByTheEnvironment) {
+    Context ctx;
+    ctx.main_binary_name = "quellmoth";
+    ctx.version = {0, 9, 63};
+    ctx.plugin_settings["updater"] = {
+        {"endpoints", {"https://releases.example/latest/latest.json"}},
+        {"pubkey", FeedServer::fixture("test-key.pub.b64")}};
+    unsetenv(kEndpointEnvVar);
+    auto c = updater_config(ctx);
+    ASSERT_TRUE(c) << c.error();
+    EXPECT_EQ(c->endpoints,
+              std::vector<std::string>{"https://releases.example/latest/latest.json"});
+    EXPECT_EQ(c->current.text(), "0.9.63");
+    EXPECT_EQ(c->executable, "quellmoth");
+    EXPECT_FALSE(c->install_dir.empty());
+    setenv(kEndpointEnvVar, "http://127.0.0.1:4000/latest/latest.json", 1);
+    EXPECT_EQ(updater_config(ctx)->endpoints,
+              std::vector<std::string>{"http://127.0.0.1:4000/latest/latest.json"});
+    unsetenv(kEndpointEnvVar);
+    ctx.plugin_settings.erase("updater");
+    EXPECT_EQ(updater_config(ctx).error(), "the updater is not configured");
+}
+
 TEST_F(Install, CheckComparesTheFeedWithTheRunningVersion) {
     server.set_feed(
         R"({"version":"0.9.63","platforms":{"linux-x86_64":{"url":"u","signature":"s"}}})");

@@ -69,6 +69,16 @@ describe('facade on the desktop', () => {
     expect(fake.commands()).toContain('open_external_url');
   });
 
+  it('offers the fake only the commands the native side answers', async () => {
+    // @ts-expect-error: the hostname is not granted, so there is no such native command.
+    installFakeNative({ 'plugin:os|hostname': () => 'box' });
+    const fake = installFakeNative({ 'plugin:app|version': () => '0.9.63' });
+    expect(await platformApi.getAppVersion()).toBe('0.9.63');
+    expect(fake.commands()).toEqual(['plugin:app|version']);
+    // @ts-expect-error: the page has no hostname to read.
+    expect(fake.ipc.os.hostname).toBeUndefined();
+  });
+
   it('turns failures into null, empty and fallback values', async () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     vi.spyOn(console, 'error').mockImplementation(() => undefined);

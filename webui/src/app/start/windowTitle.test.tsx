@@ -1,5 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
-import { agentWorkspaceFolders, computeWindowTitle, createTitleUpdater } from './windowTitle';
+import { act, renderHook, waitFor } from '@testing-library/react';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { testQueryClient } from '../../testing/render';
+import { todoQuery } from '../../features/todos';
+import { agentSettingsListQuery } from '../../features/agents';
+import { useWorkspaceStore } from '../../features/workspace';
+import { useViewStore } from '../../features/projects';
+import { useAuthStore } from '../../features/auth';
+import { agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, useWindowTitleUpdater } from './windowTitle';
 
 const seventy = 'x'.repeat(70);
 
@@ -46,5 +54,28 @@ describe('the window title', () => {
     expect(setTitle).toHaveBeenLastCalledWith('Other - Quellmoth');
     expect(updater.last()).toBe('Other - Quellmoth');
     error.mockRestore();
+  });
+});
+
+describe('the title hook', () => {
+  it('follows the active todo from the cache, else the project agent\'s folders', async () => {
+    const qc = testQueryClient();
+    qc.setQueryData(agentSettingsListQuery().queryKey, [
+      { id: 'a1', name: 'web', edgesMcpConfigs: { e1: { quelmo_edge: { workspacePaths: ['/home/u/site'] } } } },
+    ]);
+    qc.setQueryData(todoQuery('t1').queryKey, { id: 't1', content: 'Ship the release notes\nwith details' } as never);
+    useViewStore.getState().set('p1', 'ready');
+    useAuthStore.setState({ appUser: { id: 'u', projectIdToAgentId: { p1: 'a1' } } });
+    const setTitle = vi.fn(async (_t: string) => undefined);
+    const updater = createTitleUpdater(setTitle);
+    renderHook(() => useWindowTitleUpdater([], updater), {
+      wrapper: ({ children }) => <QueryClientProvider client={qc}>{children}</QueryClientProvider>,
+    });
+    await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('site - Quellmoth'));
+    act(() => useWorkspaceStore.setState({ activeTodoId: 't1' }));
+    await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('Ship the release notes - Quellmoth'));
+    act(() => useWorkspaceStore.setState({ activeTodoId: null }));
+    await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('site - Quellmoth'));
+    expect(setTitle).toHaveBeenCalledTimes(3);
   });
 });

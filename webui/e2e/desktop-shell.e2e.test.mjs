@@ -1,6 +1,7 @@
-// The update toast in Chromium, with the stand-in's update feed as the peer: the page's native
-// updater is played by this test, which reads the feed and streams the package from the
-// stand-in exactly as the application's updater does, and relays the download's progress.
+// The desktop shell's services in Chromium. The update toast has the stand-in's update feed as
+// its peer: the page's native updater is played by this test, which reads the feed and streams
+// the package from the stand-in as the application's updater does, relaying the progress. The
+// window chrome's presses reach the window plugin's commands.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -119,5 +120,25 @@ test('nothing newer on the feed: no toast', { timeout: 60_000 }, async () => {
   await page.waitForFunction(() => window.__checks === 1, null, { timeout: 20_000 });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   assert.equal(await page.locator('[data-slot="toast"]', { hasText: 'Update available' }).count(), 0);
+  await page.context().close();
+});
+
+// Under the sign-in dialog, which is modal: the chrome must still answer, or a frameless window
+// could not be moved or closed before signing in.
+test('under a modal dialog the drag strip starts a window drag, a double click toggles maximize, Close closes', { timeout: 60_000 }, async () => {
+  await h.control('updates.set', { available: false });
+  const page = await h.desktopPage(['--no-daemon'], nativeUpdater, { viewport: { width: 1280, height: 800 } });
+  await page.locator('[data-quellmoth-drag-region]').waitFor();
+  const chrome = async () =>
+    page.evaluate(() => window.__fakeNative.calls.map((c) => c.cmd).filter((c) => /^plugin:window\|(start_dragging|toggle_maximize|close)$/.test(c)));
+  await page.mouse.click(400, 12);
+  await page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.cmd === 'plugin:window|start_dragging'));
+  await page.mouse.dblclick(400, 12);
+  await page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.cmd === 'plugin:window|toggle_maximize'));
+  assert.deepEqual(await chrome(), ['plugin:window|start_dragging', 'plugin:window|start_dragging', 'plugin:window|toggle_maximize']);
+  await page.getByRole('dialog', { name: 'Quellmoth' }).waitFor();
+  // The dialog hides the rest of the page from assistive technology, so by its class here.
+  await page.locator('.window-button-close').click();
+  await page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.cmd === 'plugin:window|close'));
   await page.context().close();
 });

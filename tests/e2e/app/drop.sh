@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# A file dragged from another application's window onto the main window arrives once, with
+# its path and a position, and becomes readable through the file-system plugin; a file that
+# was not dropped stays refused.
+. "$(dirname "$0")/lib.sh"
+export QUELLMOTH_TEST_WEBUI_DIR="$(cd "$(dirname "$0")" && pwd)/plugins-fixture"
+out=$QUELLMOTH_TEST_TMP/app.out
+files=$QUELLMOTH_TEST_TMP/files
+mkdir -p "$files"
+printf 'dropped text' >"$files/dropped.txt"
+printf 'not dropped' >"$files/other.txt"
+export QM_UNDROPPED="$files/other.txt"
+start_wm
+trap 'kill "$wm_pid" "${src_pid:-}" 2>/dev/null || true' EXIT
+
+start_app app
+wait_for "$out" '^TEST-REPORT ready$' 60
+"$QM_DESKTOP_PEER" drag "$files/dropped.txt" >"$QUELLMOTH_TEST_TMP/source.out" 2>&1 &
+src_pid=$!
+for ((i = 0; i < 100; i++)); do grep -q 'drag-source ready' "$QUELLMOTH_TEST_TMP/source.out" && break; sleep 0.1; done
+src=$(xdotool search --onlyvisible --name '^Drag Source$' | head -n 1)
+[ -n "$src" ] || fail "no drag source window"
+sleep 0.3
+read -r sx sy sw sh < <(geometry "$src")
+app=$(xdotool search --onlyvisible --name '^Plugins Fixture$' | head -n 1)
+read -r ax ay aw ah < <(geometry "$app")
+
+# Press on the source, move past the drag threshold, then over the main window, and let go.
+xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove_relative -- 4 4; sleep 0.05; done
+tx=$((ax + aw / 2)) ty=$((ay + ah / 2))
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((sx + sw / 2 + (tx - sx - sw / 2) * step / 10)) $((sy + sh / 2 + (ty - sy - sh / 2) * step / 10))
+    sleep 0.05
+done
+xdotool mousemove_relative -- 3 3
+sleep 0.2
+xdotool mouseup 1
+wait_for "$out" '^TEST-REPORT undropped ' 20
+expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "missing report: $1 ($(grep TEST-REPORT "$out" | tr '\n' '|'))"; }
+expect "enter [\"$files/dropped.txt\"]"
+expect "drop [\"$files/dropped.txt\"] at true"
+expect 'stat isFile true size 12'
+expect 'read dropped text'
+expect "undropped err forbidden path: $files/other.txt"
+sleep 0.5
+[ "$(grep -c '^TEST-REPORT drop ' "$out")" -eq 1 ] || fail "the drop arrived $(grep -c '^TEST-REPORT drop ' "$out") times"
+grep -Eq '^quellmoth-trace: file-drop 1$' "$QUELLMOTH_TEST_TMP/app.err" || fail "no drop trace"
+stop_app
+echo "drop: 1 passed, 0 failed"
