@@ -68,7 +68,7 @@ export async function openFirstTodo(win) {
       .split('\n')
       .map((l) => l.split('=')),
   );
-  // The first row under the sidebar's "Todos" heading.
-  xdotool('mousemove', '--sync', String(Number(geo.X) + 150), String(Number(geo.Y) + 206));
+  // The first todo row of the sidebar, under the "Todos" heading and the first group's name.
+  xdotool('mousemove', '--sync', String(Number(geo.X) + 150), String(Number(geo.Y) + 238));
   xdotool('click', '1');
 }
