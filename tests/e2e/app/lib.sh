@@ -31,17 +31,6 @@ wait_for() {
     fail "no '$pattern' in $file after ${limit}s"
 }
 
-# The main window's id (the first mapped window named Quellmoth).
-main_window() {
-    local i id
-    for ((i = 0; i < 100; i++)); do
-        id=$(xdotool search --onlyvisible --name '^Quellmoth$' 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no visible main window"
-}
-
 # window_named TITLE: the id of the first visible window titled exactly TITLE (30 s at most).
 window_named() {
     local i id
@@ -51,6 +40,11 @@ window_named() {
         sleep 0.1
     done
     fail "no visible window named '$1'"
+}
+
+# The main window's id (the first mapped window named Quellmoth).
+main_window() {
+    window_named Quellmoth
 }
 
 # wait_file FILE PATTERN [SECONDS]: waits until a line of FILE (a helper's output) matches.
