@@ -57,7 +57,8 @@ void stat_command(App &app, Invocation &inv) {
 }
 
 void read_file_blocking(const std::string &path, const Responder &responder) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The path was resolved by the scope check; a link put in its place since is not followed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return responder.reject("failed to open file at path: " + path + ": " + os_error(errno));
     struct stat st {};

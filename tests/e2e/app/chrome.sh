@@ -12,13 +12,7 @@ start_app app
 wait_for "$out" '^TEST-REPORT ready$' 60
 expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "missing report: $1"; }
 expect 'opener err Not allowed to open url file:///etc/passwd'
-win=""
-for ((i = 0; i < 100; i++)); do
-    win=$(xdotool search --onlyvisible --name '^Plugins Fixture$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || fail "set_title did not retitle the window"
+win=$(window_named 'Plugins Fixture')  # set_title retitled it
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
@@ -27,7 +21,7 @@ click 150 125
 wait_for "$out" '^TEST-REPORT visibility hidden$' 20
 wait_for "$out" '^TEST-REPORT unminimize ok null$' 20
 wait_for "$out" '^TEST-REPORT visibility visible$' 20
-xdotool search --onlyvisible --name '^Plugins Fixture$' >/dev/null || fail "not visible after unminimize"
+window_named 'Plugins Fixture' >/dev/null
 
 # Maximize and back.
 read -r x0 y0 w0 h0 < <(geometry "$win")
@@ -50,8 +44,7 @@ read -r x0 y0 w0 h0 < <(geometry "$win")
 xdotool mousemove --window "$win" 300 16 mousedown 1
 for step in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
 xdotool mouseup 1
-sleep 0.5
-read -r x y w h < <(geometry "$win")
+read -r x y w h < <(settled_geometry "$win" "$x0 $y0 $w0 $h0")
 echo "moved from $x0,$y0 to $x,$y"
 [ "$x" -gt "$x0" ] && [ "$y" -gt "$y0" ] || fail "the drag region did not move the window ($x0,$y0 -> $x,$y)"
 [ "$w $h" = "$w0 $h0" ] || fail "the move changed the size"
@@ -61,8 +54,7 @@ read -r x0 y0 w0 h0 < <(geometry "$win")
 xdotool mousemove --window "$win" $((w0 - 4)) 300 mousedown 1
 for step in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- 10 0; sleep 0.05; done
 xdotool mouseup 1
-sleep 0.5
-read -r x y w h < <(geometry "$win")
+read -r x y w h < <(settled_geometry "$win" "$x0 $y0 $w0 $h0")
 echo "resized from ${w0}x$h0 to ${w}x$h"
 [ "$w" -gt "$w0" ] && [ "$h" -eq "$h0" ] && [ "$x" -eq "$x0" ] || fail "the east edge did not widen the window"
 grep -q '^TEST-REPORT resize err' "$out" && fail "start_resize_dragging failed: $(grep 'resize err' "$out")"

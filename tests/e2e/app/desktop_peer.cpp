@@ -57,6 +57,8 @@ int clipboard() {
                     12);
     gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pixbuf);
     g_object_unref(pixbuf);
+    // Ready once the X server has made this program the clipboard's owner.
+    gdk_display_sync(gdk_display_get_default());
     say("clipboard ready");
     gtk_main();
     return 0;

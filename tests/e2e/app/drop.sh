@@ -17,12 +17,11 @@ start_app app
 wait_for "$out" '^TEST-REPORT ready$' 60
 "$QM_DESKTOP_PEER" drag "$files/dropped.txt" >"$QUELLMOTH_TEST_TMP/source.out" 2>&1 &
 src_pid=$!
-for ((i = 0; i < 100; i++)); do grep -q 'drag-source ready' "$QUELLMOTH_TEST_TMP/source.out" && break; sleep 0.1; done
-src=$(xdotool search --onlyvisible --name '^Drag Source$' | head -n 1)
-[ -n "$src" ] || fail "no drag source window"
+wait_file "$QUELLMOTH_TEST_TMP/source.out" 'drag-source ready'
+src=$(window_named 'Drag Source')
 sleep 0.3
 read -r sx sy sw sh < <(geometry "$src")
-app=$(xdotool search --onlyvisible --name '^Plugins Fixture$' | head -n 1)
+app=$(window_named 'Plugins Fixture')
 read -r ax ay aw ah < <(geometry "$app")
 
 # Press on the source, move past the drag threshold, then over the main window, and let go.

@@ -31,15 +31,44 @@ wait_for() {
     fail "no '$pattern' in $file after ${limit}s"
 }
 
-# The main window's id (the first mapped window named Quellmoth).
-main_window() {
+# window_named TITLE: the id of the first visible window titled exactly TITLE (30 s at most).
+window_named() {
     local i id
-    for ((i = 0; i < 100; i++)); do
-        id=$(xdotool search --onlyvisible --name '^Quellmoth$' 2>/dev/null | head -n 1 || true)
+    for ((i = 0; i < 300; i++)); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
-    fail "no visible main window"
+    fail "no visible window named '$1'"
+}
+
+# The main window's id (the first mapped window named Quellmoth).
+main_window() {
+    window_named Quellmoth
+}
+
+# wait_file FILE PATTERN [SECONDS]: waits until a line of FILE (a helper's output) matches.
+wait_file() {
+    local i
+    for ((i = 0; i < ${3:-30} * 10; i++)); do
+        grep -Eq -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "no '$2' in $1: $(cat "$1" 2>/dev/null)"
+}
+
+# settled_geometry ID "X Y W H": the window's geometry once it differs from the one given and
+# has held still for a moment (the window manager ends a drag after the button is up); the
+# given one after 10 s.
+settled_geometry() {
+    local i now last=""
+    for ((i = 0; i < 100; i++)); do
+        now=$(geometry "$1")
+        if [ "$now" != "$2" ] && [ "$now" = "$last" ]; then break; fi
+        last=$now
+        sleep 0.1
+    done
+    geometry "$1"
 }
 
 # geometry ID: prints "X Y W H".

@@ -28,6 +28,7 @@ timeout 30 "$QUELLMOTH_EXE" 'quellmoth://open/after-restart' >"$QUELLMOTH_TEST_T
 for ((i = 0; i < 100; i++)); do grep -q 'after-restart' "$log" 2>/dev/null && break; sleep 0.1; done
 grep -q 'Forwarding secondary-instance arguments: .*quellmoth://open/after-restart' "$log" ||
     fail "the second launch was not handed to the restarted instance"
+window_named 'Plugins Fixture' >/dev/null
 [ "$(xdotool search --onlyvisible --name '^Plugins Fixture$' | wc -l)" -eq 1 ] || fail "not exactly one window"
 stop_app
 echo "restart: 1 passed, 0 failed"

@@ -17,7 +17,8 @@ expect() { grep -Fxq -- "TEST-REPORT $2" "$1" || fail "missing report: $2 ($(gre
 # Without a session bus, and with an image on the clipboard.
 "$QM_DESKTOP_PEER" clipboard >"$QUELLMOTH_TEST_TMP/clip.out" 2>&1 &
 pids+=($!)
-for ((i = 0; i < 100; i++)); do grep -q 'clipboard ready' "$QUELLMOTH_TEST_TMP/clip.out" && break; sleep 0.1; done
+wait_file "$QUELLMOTH_TEST_TMP/clip.out" 'clipboard ready'
+
 out=$QUELLMOTH_TEST_TMP/app1.out
 QM_CLIPBOARD=1 start_app app1
 wait_for "$out" '^TEST-REPORT (ready|error)' 60
@@ -35,19 +36,18 @@ stop_app
 # With a session bus where the services answer.
 dbus-daemon --session --nofork --print-address=1 >"$QUELLMOTH_TEST_TMP/bus.addr" 2>/dev/null &
 pids+=($!)
-for ((i = 0; i < 100; i++)); do [ -s "$QUELLMOTH_TEST_TMP/bus.addr" ] && break; sleep 0.1; done
+wait_file "$QUELLMOTH_TEST_TMP/bus.addr" '.' 
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$QUELLMOTH_TEST_TMP/bus.addr")
 export DBUS_SESSION_BUS_ADDRESS
 "$QM_DESKTOP_PEER" services >"$QUELLMOTH_TEST_TMP/services.out" 2>&1 &
 pids+=($!)
-for ((i = 0; i < 100; i++)); do grep -q 'services ready' "$QUELLMOTH_TEST_TMP/services.out" && break; sleep 0.1; done
-grep -q 'services ready' "$QUELLMOTH_TEST_TMP/services.out" || fail "no services: $(cat "$QUELLMOTH_TEST_TMP/services.out")"
+wait_file "$QUELLMOTH_TEST_TMP/services.out" 'services ready' 
 out=$QUELLMOTH_TEST_TMP/app2.out
 start_app app2
 wait_for "$out" '^TEST-REPORT (ready|error)' 60
 expect "$out" 'permission granted'
 expect "$out" 'reveal ok null'
-for ((i = 0; i < 100; i++)); do grep -q '^notify ' "$QUELLMOTH_TEST_TMP/services.out" && break; sleep 0.1; done
+wait_file "$QUELLMOTH_TEST_TMP/services.out" '^notify '
 grep -Fxq 'notify quellmoth|Build done|3 todos finished' "$QUELLMOTH_TEST_TMP/services.out" ||
     fail "the daemon got no notification: $(cat "$QUELLMOTH_TEST_TMP/services.out")"
 grep -Fxq "show-items ['file://$QM_REVEAL']" "$QUELLMOTH_TEST_TMP/services.out" ||
