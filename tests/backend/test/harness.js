@@ -1,4 +1,5 @@
 // The stand-in in-process, with a user's way in: e-mail code sign-in and the batched RPC client.
+import { WebSocket } from 'ws';
 import { startBackend } from '../server.js';
 
 export const SEED = 'newcomer@quellmoth.test';
@@ -43,4 +44,25 @@ export async function withBackend(fn) {
   } finally {
     await b.close();
   }
+}
+
+// A WebSocket whose messages queue up for `next`; `closed` settles with the close code,
+// `refused` with the status of a refused upgrade.
+export function queuedSocket(url, headers = {}) {
+  const ws = new WebSocket(url, { headers });
+  const inbox = [];
+  const wanted = [];
+  ws.on('message', (d) => {
+    const m = JSON.parse(String(d));
+    const w = wanted.shift();
+    if (w) w(m);
+    else inbox.push(m);
+  });
+  const next = () => (inbox.length ? Promise.resolve(inbox.shift()) : new Promise((r) => wanted.push(r)));
+  const closed = new Promise((r) => ws.on('close', (code) => r(code)));
+  const refused = new Promise((r) => ws.on('unexpected-response', (_req, res) => r(res.statusCode)));
+  const opened = new Promise((r) => ws.on('open', r));
+  ws.on('error', () => {});
+  const send = (type, payload) => ws.send(JSON.stringify({ type, payload }));
+  return { ws, next, closed, refused, opened, send };
 }

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WebSocket } from 'ws';
 import { startBackend } from '../server.js';
+import { queuedSocket } from './harness.js';
 
 async function withBackend(fn) {
   const b = await startBackend({ lifetime: 30 });
@@ -23,22 +23,9 @@ async function withBackend(fn) {
   const sockets = [];
   // A socket whose messages queue up for `next`; `closed` settles with the close code.
   const open = (query, headers = {}) => {
-    const ws = new WebSocket(`ws://127.0.0.1:${b.port}/ws/v1/frontend?${query}`, { headers });
-    sockets.push(ws);
-    const inbox = [];
-    const wanted = [];
-    ws.on('message', (d) => {
-      const m = JSON.parse(String(d));
-      const w = wanted.shift();
-      if (w) w(m);
-      else inbox.push(m);
-    });
-    const next = () => (inbox.length ? Promise.resolve(inbox.shift()) : new Promise((r) => wanted.push(r)));
-    const closed = new Promise((r) => ws.on('close', (code) => r(code)));
-    const refused = new Promise((r) => ws.on('unexpected-response', (_req, res) => r(res.statusCode)));
-    const opened = new Promise((r) => ws.on('open', r));
-    ws.on('error', () => {});
-    return { ws, next, closed, refused, opened };
+    const socket = queuedSocket(`ws://127.0.0.1:${b.port}/ws/v1/frontend?${query}`, headers);
+    sockets.push(socket.ws);
+    return socket;
   };
   try {
     await fn({ control, signIn, open });

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WebSocket } from 'ws';
 import { startBackend } from '../server.js';
+import { queuedSocket } from './harness.js';
 import { DOWNLOAD_BYTES } from '../fixtures/pages.js';
 
 async function withBackend(fn) {
@@ -16,21 +16,9 @@ async function withBackend(fn) {
   const sockets = [];
   // The web UI's side of a resource socket: messages queue up for `next`.
   const open = (query) => {
-    const ws = new WebSocket(`ws://127.0.0.1:${b.port}/ws/v2/resource?${query}`);
-    sockets.push(ws);
-    const inbox = [];
-    const wanted = [];
-    ws.on('message', (d) => {
-      const m = JSON.parse(String(d));
-      const w = wanted.shift();
-      if (w) w(m);
-      else inbox.push(m);
-    });
-    const next = () => (inbox.length ? Promise.resolve(inbox.shift()) : new Promise((r) => wanted.push(r)));
-    const closed = new Promise((r) => ws.on('close', (code) => r(code)));
-    const refused = new Promise((r) => ws.on('unexpected-response', (_req, res) => r(res.statusCode)));
-    ws.on('error', () => {});
-    return { ws, next, closed, refused, send: (type, payload) => ws.send(JSON.stringify({ type, payload })) };
+    const socket = queuedSocket(`ws://127.0.0.1:${b.port}/ws/v2/resource?${query}`);
+    sockets.push(socket.ws);
+    return socket;
   };
   try {
     await fn({ b, base, control, open });

@@ -199,6 +199,15 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
         return <AddDeviceCard />;
     }
   };
+  // A placed key whose item has gone (a group just deleted) draws nothing.
+  const renderKey = (key: string) => {
+    const item = model.byKey.get(key);
+    return item ? (
+      <div key={key} className="board-item" data-key={key}>
+        {renderItem(item)}
+      </div>
+    ) : null;
+  };
 
   const dialogCard = dialog && model.cards.find((c) => c.slug === dialog.slug);
   const columnsStyle = { maxWidth: model.layout.maxWidth, gridTemplateColumns: `repeat(${model.layout.columns.length}, minmax(0, 1fr))` };
@@ -262,27 +271,13 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
           <div className="board-columns" ref={snapshotRef} style={columnsStyle} data-slim={model.layout.slim || undefined}>
             {model.layout.columns.map((col, i) => (
               <div key={i} className="board-column" data-system={i >= model.layout.columns.length - model.layout.systemColumns || undefined}>
-                {col.map((key) => {
-                  const item = model.byKey.get(key);
-                  return item ? (
-                    <div key={key} className="board-item" data-key={key}>
-                      {renderItem(item)}
-                    </div>
-                  ) : null;
-                })}
+                {col.map(renderKey)}
               </div>
             ))}
           </div>
           {model.layout.band.length ? (
             <div className="board-band">
-              {model.layout.band.map((key) => {
-                const item = model.byKey.get(key);
-                return item ? (
-                  <div key={key} className="board-item" data-key={key}>
-                    {renderItem(item)}
-                  </div>
-                ) : null;
-              })}
+              {model.layout.band.map(renderKey)}
             </div>
           ) : null}
           <DragOverlay dropAnimation={null} style={{ pointerEvents: 'none' }}>
