@@ -16,7 +16,11 @@ wait_for "$out" '^TEST-REPORT run 2 ' 60
 grep -Fxq 'TEST-REPORT run 2 args ["--flag"]' "$out" || fail "second run: $(grep 'run 2' "$out")"
 grep -q '^TEST-REPORT restart err' "$out" && fail "restart failed: $(grep 'restart err' "$out")"
 kill -0 "$app_pid" || fail "the restarted application is not the same process"
-wait_for "$out" '^TEST-REPORT ready$' 30
+# The first run's "ready" is already there: wait (bounded) for the second one.
+for ((i = 0; i < 300; i++)); do
+    [ "$(grep -c '^TEST-REPORT ready$' "$out")" -ge 2 ] && break
+    sleep 0.1
+done
 [ "$(grep -c '^TEST-REPORT ready$' "$out")" -eq 2 ] || fail "not two runs"
 # The window state was saved by the exit hooks of the first run.
 [ -f "$XDG_CONFIG_HOME/com.quellmoth.desktop/.window-state.json" ] || fail "the exit hooks did not run"
