@@ -27,7 +27,16 @@ async function connected(n) {
   const drop = async () => {
     const before = await accepted();
     await b.control('bridge/down', { ms: 150 });
-    await b.control('bridge/drop', { quiet: 15 });
+    // The agent holds still while its connection is cut. A frame the backend's kernel took in
+    // the moment of the cut, and the backend never read, is lost to both sides (the protocol has
+    // no acknowledgement of its own): that loss is the cut's, and on a loaded machine it made
+    // this test fail although the agent did everything right.
+    p.child.kill('SIGSTOP');
+    try {
+      await b.control('bridge/drop', { quiet: 15 });
+    } finally {
+      p.child.kill('SIGCONT');
+    }
     await waitFor(async () => (await accepted()) > before, 30000, () => p.stderr);
   };
   const push = (message) => b.control('bridge/push', { message });
