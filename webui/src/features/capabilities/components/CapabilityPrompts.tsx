@@ -8,7 +8,7 @@ export function CapabilityPrompts() {
   return (
     <Dialog title={q.title} role="alertdialog" onClose={() => q.answer(false)}>
       <p>{q.text}</p>
-      <div className="dialog-actions">
+      <div className="capability-prompt-actions">
         <button type="button" className="button" onClick={() => q.answer(false)}>
           Decline
         </button>

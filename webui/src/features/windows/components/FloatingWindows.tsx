@@ -22,9 +22,11 @@ function useEnvironment() {
   useEffect(() => {
     const apply = () => {
       const sidebar = document.querySelector<HTMLElement>('.app-shell .sidebar');
+      const safeTop = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--safe-area-inset-top')) || 0;
       useWindowLayoutStore.getState().setEnvironment({
         viewport: { width: window.innerWidth, height: window.innerHeight },
         sidebarWidth: sidebar ? Math.round(sidebar.getBoundingClientRect().width) : 0,
+        safeTop,
       });
     };
     apply();
