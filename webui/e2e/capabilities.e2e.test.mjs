@@ -104,9 +104,9 @@ test('windows an agent opens fill a pinned grid; a full grid offers "Switch to A
   await page.getByRole('button', { name: `Dock ${todos[5].content}` }).click();
   assert.equal((await open(todos[6])).success, true);
   await page.getByRole('button', { name: `Show ${todos[5].content}` }).click();
-  const notice = page.getByText('No free window slot');
+  const notice = page.getByText('No free window slot', { exact: true });
   await notice.waitFor();
-  await page.getByText('Your pinned grid is full. Auto layout grows to fit new windows — or close a preview first.').waitFor();
+  await page.getByText('Your pinned grid is full. Auto layout grows to fit new windows — or close a preview first.', { exact: true }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'windows-grid-full-1280x800.png') });
   await page.getByRole('button', { name: 'Switch to Auto layout' }).click();
   await page.getByRole('button', { name: 'Window layout: Auto' }).waitFor();

@@ -12,6 +12,7 @@ import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowL
 import { applyGrid, bindWindowStores, openTodoWindow } from '../openTodoWindow';
 import { GRID_PRESETS, type GridChoice } from '../logic/grid';
 import { windowContent } from '../content';
+import { AttachIcon, CloseIcon, DetachIcon, DockIcon, GridIcon } from './icons';
 
 const gridLabel = (g: GridChoice) => (g === null ? 'Free' : g === 'auto' ? 'Auto' : `${g.cols}×${g.rows}`);
 const gridValue = (g: GridChoice) => (g === null ? 'free' : g === 'auto' ? 'auto' : `${g.cols}x${g.rows}`);
@@ -120,16 +121,16 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
         <div className="floating-window-actions">
           {isNewTodoId(id) ? null : (
             <button type="button" className="icon-button" aria-label={detached ? `Attach ${name} to the grid` : `Detach ${name}`} onClick={() => layout().setDetached(id, !detached)}>
-              {detached ? '▣' : '⧉'}
+              {detached ? <AttachIcon /> : <DetachIcon />}
             </button>
           )}
           {isNewTodoId(id) ? null : (
             <button type="button" className="icon-button" aria-label={`Dock ${name}`} onClick={() => chats().dock(id)}>
-              –
+              <DockIcon />
             </button>
           )}
           <button type="button" className="icon-button" aria-label={`Close ${name}`} onClick={close}>
-            ×
+            <CloseIcon />
           </button>
         </div>
       </header>
@@ -144,6 +145,7 @@ function GridMenu() {
   return (
     <DropdownMenu>
       <DropdownMenuTrigger className="button floating-grid-button" aria-label={`Window layout: ${gridLabel(grid)}`}>
+        <GridIcon />
         {gridLabel(grid)}
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end">
