@@ -83,6 +83,19 @@ test('an agent opens a todo, renders its panel and changes its status with the u
   await panel.waitFor({ state: 'detached' });
   await ok('control_set', { control: 'todo.open', target: todo.id, value: false });
   await page.getByRole('region', { name: 'Board cards' }).waitFor();
+
+  // A board card opened twice with one reference is one card, created only by the first call.
+  const card = { kind: 'card', ref: 'https://example.org/pricing', title: 'Pricing pages' };
+  const first = await ok('ui_call', { method: 'surface.open', params: card });
+  assert.equal(first.created, true);
+  assert.match(first.id, /^example\.org-[0-9a-z]+$/);
+  assert.deepEqual(await ok('ui_call', { method: 'surface.open', params: card }), { kind: 'card', id: first.id, created: false });
+  const described = await ok('ui_call', { method: 'ui.describe' });
+  assert.deepEqual(
+    described.surfaces.filter((x) => x.kind === 'card' && x.id === first.id).map((x) => x.title),
+    ['Pricing pages'],
+  );
+  assert.deepEqual(await ok('ui_call', { method: 'surface.close', params: { kind: 'card', id: first.id } }), { ok: true });
 });
 
 test('windows an agent opens fill a pinned grid; a full grid offers "Switch to Auto layout"', { timeout: 90_000 }, async () => {
