@@ -212,3 +212,16 @@ describe('ui_call focus, close and describe', () => {
     expect(useChatWindowStore.getState().chats).toEqual([]);
   });
 });
+
+describe('asking the user', () => {
+  it('without a prompt on screen the question is refused at once; with one it waits for the answer', async () => {
+    const { askUser, mountAskHost, useAskStore } = await import('./stores/askStore');
+    await expect(askUser({ title: 't', text: 'x' })).rejects.toThrow('The user cannot be asked on this screen');
+    const unmount = mountAskHost();
+    const answer = askUser({ title: 't', text: 'x' });
+    useAskStore.getState().queue[0]!.answer(true);
+    await expect(answer).resolves.toBe(true);
+    expect(useAskStore.getState().queue).toEqual([]);
+    unmount();
+  });
+});
