@@ -1,0 +1,45 @@
+// Questions to the user before an agent's change that needs consent ("ask" permission). One
+// question shows at a time; the others wait in order.
+import { create } from 'zustand';
+
+export interface Question {
+  id: number;
+  title: string;
+  text: string;
+  answer(allowed: boolean): void;
+}
+
+export const useAskStore = create<{ queue: Question[] }>()(() => ({ queue: [] }));
+
+let nextId = 1;
+
+export type Asker = (q: { title: string; text: string }) => Promise<boolean>;
+
+// Mounted prompt views; without one nobody would see the question, so it is refused at once.
+let hosts = 0;
+export function mountAskHost(): () => void {
+  hosts++;
+  return () => {
+    hosts--;
+  };
+}
+
+export class NobodyToAsk extends Error {
+  constructor() {
+    super('The user cannot be asked on this screen');
+  }
+}
+
+export const askUser: Asker = ({ title, text }) =>
+  new Promise<boolean>((resolve, reject) => {
+    if (hosts === 0) {
+      reject(new NobodyToAsk());
+      return;
+    }
+    const id = nextId++;
+    const answer = (allowed: boolean) => {
+      useAskStore.setState((s) => ({ queue: s.queue.filter((q) => q.id !== id) }));
+      resolve(allowed);
+    };
+    useAskStore.setState((s) => ({ queue: [...s.queue, { id, title, text, answer }] }));
+  });
