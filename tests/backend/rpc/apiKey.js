@@ -1,8 +1,6 @@
 // The user's API keys for creating todos from outside; names are unique per user.
 import crypto from 'node:crypto';
 
-const abbreviated = (key) => `${key.slice(0, 7)}…${key.slice(-4)}`;
-
 export default ({ t, z, TRPCError, signedIn, empty, store }) => {
   const keysOf = (userId) => {
     if (!store.apiKeys.has(userId)) store.apiKeys.set(userId, []);
@@ -20,7 +18,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store }) => {
       return key ? { name: key.name, apiKey: key.key } : null;
     }),
     list: signedIn.input(empty).query(({ ctx }) =>
-      keysOf(ctx.userId).map((k) => ({ name: k.name, apiKey: abbreviated(k.key), isDefault: k.isDefault, createdAt: k.createdAt })),
+      keysOf(ctx.userId).map((k) => ({ name: k.name, apiKey: k.key, isDefault: k.isDefault, createdAt: k.createdAt })),
     ),
     create: signedIn.input(z.object({ name })).mutation(({ ctx, input }) => {
       const keys = keysOf(ctx.userId);

@@ -17,6 +17,7 @@ import {
 } from '../../features/workspace';
 import { ClaimDialog, useClaimStore } from '../../features/claim';
 import { AgentDialog } from '../../features/agents';
+import { FpsOverlay, SettingsDialog } from '../../features/settings';
 import { useViewStore } from '../../features/projects';
 import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
@@ -112,6 +113,8 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
+      <SettingsDialog />
+      <FpsOverlay />
       {children}
     </>
   );

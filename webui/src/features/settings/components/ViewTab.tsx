@@ -1,0 +1,62 @@
+// Theme, layout and appearance.
+import { useUiStore } from '../../board';
+import { chooseTheme, useTheme } from '../../../lib/theme';
+import { readStorage, writeStorage } from '../../../lib/storage';
+import { saveSetting, useSetting } from '../api/saveSetting';
+import { usePageSettings, type VirtualDesktopsMode } from '../stores/pageSettings';
+import { VIEW_ROWS } from '../utils/settingRows';
+import { RecordRows } from './RecordRows';
+import { Section, SelectRow, SwitchRow } from './rows';
+
+const COLUMNS = ['1', '2', '3', '4', '5', '6', '7', '8', '9'].map((n) => ({ value: n, label: n === '1' ? '1 column' : `${n} columns` }));
+const AUTO_COLUMNS_KEY = 'preview-auto-columns';
+
+function storedColumns(): number {
+  const n = Number(readStorage('local', AUTO_COLUMNS_KEY) ?? NaN);
+  return Number.isInteger(n) && n >= 1 && n <= 9 ? n : 3;
+}
+
+export function ViewTab() {
+  const theme = useTheme();
+  const layoutMode = useUiStore((s) => s.layoutMode);
+  const setUi = useUiStore((s) => s.setUi);
+  const columns = useSetting<number | null>('previewAutoColumns', null) ?? storedColumns();
+  const page = usePageSettings();
+  return (
+    <>
+      <Section title="Appearance">
+        <SwitchRow title="Dark Mode" checked={theme === 'dark'} onChange={(on) => chooseTheme(on ? 'dark' : 'light')} />
+        <SwitchRow
+          title="Sidebar"
+          description="Off: the floating layout, with the board under a top bar"
+          checked={layoutMode === 'sidebar'}
+          onChange={(on) => setUi({ layoutMode: on ? 'sidebar' : 'floating' })}
+        />
+        <SelectRow
+          title="Automatic Preview Layout"
+          description="Columns of the automatic window grid"
+          value={String(columns)}
+          options={COLUMNS}
+          onChange={(v) => {
+            writeStorage('local', AUTO_COLUMNS_KEY, v);
+            void saveSetting({ previewAutoColumns: Number(v) });
+          }}
+        />
+        <SelectRow<VirtualDesktopsMode>
+          title="Virtual Desktops"
+          value={page.virtualDesktops}
+          options={[
+            { value: 'auto', label: 'Auto' },
+            { value: 'always', label: 'Always' },
+            { value: 'off', label: 'Off (unless multiple desktops exist)' },
+          ]}
+          onChange={(v) => page.setPageSetting({ virtualDesktops: v })}
+        />
+        <SwitchRow title="Show FPS Counter" description="A frame-rate overlay in this browser" checked={page.showFps} onChange={(on) => page.setPageSetting({ showFps: on })} />
+      </Section>
+      <Section title="Chat and code">
+        <RecordRows rows={VIEW_ROWS} />
+      </Section>
+    </>
+  );
+}
