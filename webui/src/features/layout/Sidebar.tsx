@@ -193,6 +193,9 @@ export function Sidebar({
             Settings
           </button>
         ) : null}
+        <AppLink href="/todos" className="nav-row">
+          TODO Registry
+        </AppLink>
         <AppLink href="/downloads" className="nav-row">
           Downloads
         </AppLink>
