@@ -152,7 +152,7 @@ describe('keyboard shortcuts', () => {
 
 describe('API keys', () => {
   it('a name must be given and at most 32 characters long', async () => {
-    const rpc = stubRpc({ 'apiKey.list': () => [], 'apiKey.create': ({ name }: never) => ({ name, apiKey: 'qm_0123456789abcdef0123', isDefault: true }) });
+    const rpc = stubRpc({ 'apiKey.list': () => [], 'apiKey.create': (input) => ({ name: (input as { name: string }).name, apiKey: 'qm_0123456789abcdef0123', isDefault: true }) });
     const dialog = openOn('apikeys');
     await within(dialog).findByText('No API keys yet.');
     const name = within(dialog).getByRole('textbox', { name: 'New key name' });

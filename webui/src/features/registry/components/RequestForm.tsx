@@ -8,7 +8,7 @@ export function RequestForm() {
       <form className="request-fields" onSubmit={(e) => e.preventDefault()}>
         <label className="field grow">
           <span>What should the TODO do?</span>
-          <textarea rows={2} disabled />
+          <textarea rows={1} disabled />
         </label>
         <label className="field">
           <span>Website</span>

@@ -58,7 +58,7 @@ export function ProfileTab() {
   const trimmed = name.trim();
   return (
     <>
-      <Section title="Profile">
+      <Section title="Picture and name">
         <div className="profile-head">
           <span className="avatar profile-avatar" aria-hidden="true">
             {initial}

@@ -1,5 +1,4 @@
 // Theme, layout and appearance.
-import { useUiStore } from '../../board';
 import { chooseTheme, useTheme } from '../../../lib/theme';
 import { readStorage, writeStorage } from '../../../lib/storage';
 import { saveSetting, useSetting } from '../api/saveSetting';
@@ -18,20 +17,15 @@ function storedColumns(): number {
 
 export function ViewTab() {
   const theme = useTheme();
-  const layoutMode = useUiStore((s) => s.layoutMode);
-  const setUi = useUiStore((s) => s.setUi);
   const columns = useSetting<number | null>('previewAutoColumns', null) ?? storedColumns();
   const page = usePageSettings();
   return (
     <>
       <Section title="Appearance">
         <SwitchRow title="Dark Mode" checked={theme === 'dark'} onChange={(on) => chooseTheme(on ? 'dark' : 'light')} />
-        <SwitchRow
-          title="Sidebar"
-          description="Off: the floating layout, with the board under a top bar"
-          checked={layoutMode === 'sidebar'}
-          onChange={(on) => setUi({ layoutMode: on ? 'sidebar' : 'floating' })}
-        />
+        {/* The shell of this version always draws the sidebar; the row stays, fixed, until it reads
+            the layout mode. */}
+        <SwitchRow title="Sidebar" description="This version always shows the sidebar" checked disabled onChange={() => undefined} />
         <SelectRow
           title="Automatic Preview Layout"
           description="Columns of the automatic window grid"

@@ -21,10 +21,10 @@ export function Switch({ label, checked, onChange, disabled }: { label: string; 
   );
 }
 
-export function SwitchRow(props: { title: string; description?: ReactNode; checked: boolean; onChange(v: boolean): void }) {
+export function SwitchRow(props: { title: string; description?: ReactNode; checked: boolean; onChange(v: boolean): void; disabled?: boolean }) {
   return (
     <SettingRow title={props.title} description={props.description}>
-      <Switch label={props.title} checked={props.checked} onChange={props.onChange} />
+      <Switch label={props.title} checked={props.checked} onChange={props.onChange} disabled={props.disabled} />
     </SettingRow>
   );
 }
