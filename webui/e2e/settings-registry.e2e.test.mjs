@@ -50,13 +50,26 @@ test('a settings change the stand-in refuses is put back; one it takes is kept a
   await h.control('model.fail', { path: 'settings.updateUserSettings' });
   await sound().click();
   assert.equal(await sound().getAttribute('aria-checked'), 'true', 'shown at once');
-  await page.getByText('Error', { exact: true }).waitFor();
+  await page.getByText('Error', { exact: true }).first().waitFor();
   assert.equal(await sound().getAttribute('aria-checked'), 'false', 'put back');
 
   await sound().click();
   await page.waitForFunction(() => document.querySelector('[role="switch"][aria-label="Play Sound When TODO Is Done"]')?.getAttribute('aria-checked') === 'true');
   await dialog.getByRole('tab', { name: 'View' }).click();
   await dialog.getByRole('combobox', { name: 'Thinking Traces' }).waitFor();
+  // The windows' automatic grid follows its row; a refused change goes back in both.
+  const columns = dialog.getByRole('combobox', { name: 'Automatic Preview Layout' });
+  const stored = () => page.evaluate(() => localStorage.getItem('preview-auto-columns'));
+  await columns.selectOption('4');
+  await page.waitForFunction(() => localStorage.getItem('preview-auto-columns') === '4');
+  await h.control('model.delay', { path: 'settings.updateUserSettings', ms: 1000 });
+  await h.control('model.fail', { path: 'settings.updateUserSettings' });
+  await columns.selectOption('2');
+  await page.waitForFunction(() => localStorage.getItem('preview-auto-columns') === '2');
+  await page.getByText('The setting was not saved: Injected failure', { exact: true }).last().waitFor();
+  await page.waitForFunction(() => localStorage.getItem('preview-auto-columns') === '4');
+  assert.equal(await columns.inputValue(), '4');
+  assert.equal(await stored(), '4');
   await shoot(page, 'settings-view');
 
   // The profile's name goes through the auth server; its refusal says so and keeps the old name.
@@ -64,9 +77,9 @@ test('a settings change the stand-in refuses is put back; one it takes is kept a
   await h.control('web.fail', { path: '/update-user' });
   await dialog.getByRole('textbox', { name: 'Name' }).fill('Nova N.');
   await dialog.getByRole('button', { name: 'Save' }).click();
-  await page.getByText('Update failed', { exact: true }).waitFor();
+  await page.getByText('Update failed', { exact: true }).first().waitFor();
   await dialog.getByRole('button', { name: 'Save' }).click();
-  await page.getByText('Your name has been updated').waitFor();
+  await page.getByText('Your name has been updated', { exact: true }).waitFor();
   await shoot(page, 'settings-profile');
 
   await page.reload();

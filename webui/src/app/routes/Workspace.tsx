@@ -25,6 +25,8 @@ import { RegistryPage } from '../../features/registry';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { TodoBrowser } from '../../features/browser';
+import { FloatingWindows } from '../../features/windows';
+import { AgentSurfaces } from '../../features/capabilities';
 import { isDesktop } from '../../lib/desktop/setting';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
@@ -117,6 +119,8 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
       <SettingsDialog />
       <FpsOverlay />
+      <FloatingWindows />
+      <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
       {children}
     </>
   );

@@ -38,7 +38,7 @@ function useAddressFilters() {
 function CategoryFilter({ value, onChange }: { value: string; onChange(id: string): void }) {
   const group = isGroupId(value) ? value : (categoryOf(value)?.group ?? null);
   const chip = (id: string, label: string, pressed: boolean) => (
-    <button key={id} type="button" className="chip" aria-pressed={pressed} onClick={() => onChange(id)}>
+    <button key={id} type="button" className="filter-chip" aria-pressed={pressed} onClick={() => onChange(id)}>
       {label}
     </button>
   );

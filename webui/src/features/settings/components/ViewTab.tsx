@@ -1,23 +1,18 @@
 // Theme, layout and appearance.
 import { chooseTheme, useTheme } from '../../../lib/theme';
-import { readStorage, writeStorage } from '../../../lib/storage';
-import { saveSetting, useSetting } from '../api/saveSetting';
+import { useWindowLayoutStore } from '../../windows';
+import { saveSetting } from '../api/saveSetting';
 import { usePageSettings, type VirtualDesktopsMode } from '../stores/pageSettings';
 import { VIEW_ROWS } from '../utils/settingRows';
 import { RecordRows } from './RecordRows';
 import { Section, SelectRow, SwitchRow } from './rows';
 
 const COLUMNS = ['1', '2', '3', '4', '5', '6', '7', '8', '9'].map((n) => ({ value: n, label: n === '1' ? '1 column' : `${n} columns` }));
-const AUTO_COLUMNS_KEY = 'preview-auto-columns';
-
-function storedColumns(): number {
-  const n = Number(readStorage('local', AUTO_COLUMNS_KEY) ?? NaN);
-  return Number.isInteger(n) && n >= 1 && n <= 9 ? n : 3;
-}
 
 export function ViewTab() {
   const theme = useTheme();
-  const columns = useSetting<number | null>('previewAutoColumns', null) ?? storedColumns();
+  // The windows' layer takes a saved value into its grid (and a restored one back out of it).
+  const columns = useWindowLayoutStore((s) => s.autoColumns);
   const page = usePageSettings();
   return (
     <>
@@ -31,10 +26,7 @@ export function ViewTab() {
           description="Columns of the automatic window grid"
           value={String(columns)}
           options={COLUMNS}
-          onChange={(v) => {
-            writeStorage('local', AUTO_COLUMNS_KEY, v);
-            void saveSetting({ previewAutoColumns: Number(v) });
-          }}
+          onChange={(v) => void saveSetting({ previewAutoColumns: Number(v) })}
         />
         <SelectRow<VirtualDesktopsMode>
           title="Virtual Desktops"
