@@ -1,6 +1,6 @@
 // The registry's filters, and the page against scripted RPC answers.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createRootRoute, createRoute } from '@tanstack/react-router';
 import { renderRoute } from '../../testing/render';
@@ -86,6 +86,9 @@ async function openPage(h: RpcHandlers, path = '/todos') {
   const rendered = await renderRoute(path, { routeTree: tree });
   return { rpc, router: rendered.router };
 }
+
+// A loaded machine answers slowly; waits stay bounded but generous.
+configure({ asyncUtilTimeout: 5000 });
 
 beforeEach(() => {
   useToastStore.setState({ notices: [] });

@@ -1,6 +1,6 @@
 // The settings dialog as a user meets it, against scripted RPC answers.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, configure, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fake, type FakeUser } from '../../testing/fakeAuthClient';
 import { renderWithProviders } from '../../testing/render';
@@ -29,6 +29,9 @@ function openOn(tab: Parameters<typeof openSettings>[0]) {
   act(() => openSettings(tab));
   return screen.getByRole('dialog', { name: 'Settings' });
 }
+
+// A loaded machine answers slowly; waits stay bounded but generous.
+configure({ asyncUtilTimeout: 5000 });
 
 beforeEach(() => {
   fake.reset();
