@@ -81,6 +81,15 @@ test('a settings change the stand-in refuses is put back; one it takes is kept a
   await dialog.getByRole('button', { name: 'Save' }).click();
   await page.getByText('Your name has been updated', { exact: true }).waitFor();
   await shoot(page, 'settings-profile');
+  for (const [tab, ready, name] of [
+    ['Context', () => dialog.getByText('No brand or voice set up for this project yet.'), 'settings-context'],
+    ['Data Control', () => dialog.getByRole('button', { name: 'Invalidate Others' }), 'settings-data'],
+    ['API Keys', () => dialog.getByRole('button', { name: 'Copy default' }), 'settings-apikeys'],
+  ]) {
+    await dialog.getByRole('tab', { name: tab }).click();
+    await ready().waitFor();
+    await shoot(page, name);
+  }
 
   await page.reload();
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
