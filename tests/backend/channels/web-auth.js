@@ -10,6 +10,8 @@
 //   web.completeDesktopAuth {nonce, email} -> completes a pending desktop sign-in
 //   web.desktopNonces               -> {nonces}
 //   web.sessions                    -> {count, users}
+//   web.fail {path, status?, times?} -> the next requests to "/api/auth" + path (e.g.
+//                                      "/update-user") answer status (500) with {message}
 import crypto from 'node:crypto';
 import { betterAuth } from 'better-auth';
 import { memoryAdapter } from 'better-auth/adapters/memory';
@@ -57,6 +59,7 @@ export function webAuthState(state) {
       codes,
       auth: createAuth(codes),
       desktop: new Map(), // nonce -> {secret, token|null}
+      faults: [], // {path, status, times}
       summary() {
         return { desktopPending: this.desktop.size };
       },
@@ -98,6 +101,11 @@ export function attach(ctx) {
     pending.token = await oneTimeTokenFor(web.auth, email, host());
     return { ok: true };
   });
+  ctx.control('web.fail', ({ path, status = 500, times = 1 }) => {
+    if (typeof path !== 'string' || !path.startsWith('/')) throw new Error('path must start with "/"');
+    web.faults.push({ path, status: Number(status), times: Number(times) });
+    return { ok: true };
+  });
   ctx.control('web.desktopNonces', () => ({ nonces: [...web.desktop.keys()] }));
   ctx.control('web.sessions', async () => {
     const adapter = (await web.auth.$context).adapter;
@@ -115,6 +123,12 @@ export function attach(ctx) {
     const cors = corsHeaders(req);
     if (isAuth) {
       for (const [k, v] of Object.entries(cors)) res.setHeader(k, v);
+      const fault = web.faults.find((f) => AUTH_PREFIX + f.path.slice(1) === p);
+      if (fault) {
+        if (--fault.times <= 0) web.faults.splice(web.faults.indexOf(fault), 1);
+        req.resume();
+        return ctx.sendJson(res, fault.status, { code: 'INJECTED', message: 'Injected failure' }, cors), true;
+      }
       await handler(req, res);
       return true;
     }

@@ -28,7 +28,7 @@ export async function attach(ctx) {
   ctx.control('model.seed', () => ({
     users: seeded.users,
     projects: { launch: seeded.ids.launch.id, personal: seeded.ids.personal.id, starter: seeded.ids.starter.id },
-    links: { claimToken: seeded.ids.claim.token, shareId: seeded.ids.share.id, templateIds: seeded.ids.templates.map((t) => t.id) },
+    links: { claimToken: seeded.ids.claim.token, shareId: seeded.ids.share.id, templateIds: [...s.templates.keys()] },
   }));
   ctx.control('model.addClaim', ({ seedProjectId = seeded.ids.starter.id, name } = {}) => {
     const project = s.projects.get(seedProjectId);

@@ -18,7 +18,7 @@ import { nodeHTTPRequestHandler } from '@trpc/server/adapters/node-http';
 import { modelState } from '../model/index.js';
 import { procedures } from '../rpc/_procedures.js';
 import { corsHeaders, handlePreflight } from './web-cors.js';
-import { sessionOf } from './web-auth.js';
+import { sessionOf, webAuthState } from './web-auth.js';
 
 const PREFIX = '/trpc/cookie';
 
@@ -95,7 +95,7 @@ export async function attach(ctx) {
       req,
       res,
       path: url.pathname.slice(PREFIX.length + 1),
-      createContext: async () => ({ req, auth: await sessionOf(ctx.state, req) }),
+      createContext: async () => ({ req, auth: await sessionOf(ctx.state, req), authContext: () => webAuthState(ctx.state).auth.$context }),
     });
     return true;
   });

@@ -1,5 +1,6 @@
 // The data a newcomer signs in to: two users (the known one and a teammate), a shared project with
 // a populated board and a personal one, an agent, a device with its edge, an API key, settings.
+import { seedRegistry } from './registry.js';
 import { addClaim, addGroup, addMember, addMessage, addProject, addShare, addTodo, newId, profileOf } from './store.js';
 
 export const SEED_USER = { email: 'newcomer@quellmoth.test', name: 'Nova Newcomer' };
@@ -128,6 +129,10 @@ export function seedStore(s, users, now = Date.now()) {
   const cloud = { id: newId(), userId: me.id, name: 'Cloud desktop', kind: 'cloud', deviceType: 'SANDBOX', platform: 'linux', status: 'ONLINE', workspacePaths: ['/workspace'], lastSeenAt: ago(0.1) };
   s.devices.set(cloud.id, cloud);
   // --- end of the machines.
+
+  // --- The registry's catalogue.
+  seedRegistry(s);
+  // --- end of the registry.
 
   return { launch, personal, agent, device, edge, starter, claim, share, templates, cloud };
 }

@@ -34,6 +34,8 @@ export function createStore() {
     // Frontend connections: the realtime channel registers each confirmed tab here.
     frontends: new Map(), // tabId -> {userId, send(message), projects:Set, todos:Set}
     publishListeners: new Set(),
+    businessContexts: new Map(), // projectId -> the onboarding's business context
+    aiReports: [], // {userId, details, createdAt}: AI output users reported
   };
 }
 

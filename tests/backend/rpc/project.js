@@ -1,4 +1,4 @@
-import { addGroup, addTodo, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
+import { addGroup, addTodo, newAgent, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
 import { boardState, heldReply, stopRunning, suggestGroup } from '../model/board.js';
 
 const GONE = new Set(['DISMISSED', 'DELETED']);
@@ -152,6 +152,63 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
       killSwitchChanged(input.projectId);
       return { ok: true };
     }),
+    // --- A todo from a registry template: by the template's id, or as the user edited it. A
+    // template that names its own agent brings that agent along (made once per user).
+    startFromTemplate: signedIn
+      .input(
+        z
+          .object({
+            projectId: id,
+            specId: z.string().min(1).optional(),
+            systemMessage: z.string().max(200_000).optional(),
+            content: z.string().trim().min(1).max(200_000).optional(),
+            agentName: z.string().trim().min(1).max(200).optional(),
+            groupTag: z.string().nullish(),
+            scheduledTimestamp: z.number().nullish(),
+          })
+          .strict()
+          .refine((x) => (x.specId !== undefined) !== (x.content !== undefined && x.systemMessage !== undefined && x.agentName !== undefined), {
+            message: 'Either a template id, or the system message, content and agent name',
+          }),
+      )
+      .mutation(({ ctx, input }) => {
+        projectFor(ctx.userId, input.projectId);
+        const spec = input.specId !== undefined ? store.templates.get(input.specId) : null;
+        if (input.specId !== undefined && !spec) throw new TRPCError({ code: 'NOT_FOUND', message: 'Template not found' });
+        const mine = [...store.agents.values()].filter((a) => a.userId === ctx.userId);
+        const order = mine.reduce((m, a) => Math.max(m, a.order + 1), 0);
+        let agent;
+        if (spec) {
+          agent =
+            mine.find((a) => a.specId === spec.id) ??
+            newAgent(store, {
+              userId: ctx.userId,
+              name: spec.agentConfig?.name?.trim() || spec.name,
+              color: spec.agentConfig?.color ?? null,
+              systemMessage: spec.body ?? '',
+              privatePrompt: Boolean(spec.agentConfig?.privatePrompt),
+              specId: spec.id,
+              order,
+            });
+        } else {
+          agent = mine.find((a) => a.name === input.agentName) ?? newAgent(store, { userId: ctx.userId, name: input.agentName, systemMessage: input.systemMessage, order });
+        }
+        const content = spec ? `${spec.name}\n${spec.description ?? ''}`.trim() : input.content;
+        const todo = addTodo(store, {
+          projectId: input.projectId,
+          content,
+          status: 'TODO',
+          creatorId: ctx.userId,
+          agentSettingsId: agent.id,
+          groupTag: input.groupTag ?? null,
+          specId: spec?.id ?? null,
+          contributorIds: [ctx.userId],
+        });
+        if (spec) store.registry.uses.set(spec.id, (store.registry.uses.get(spec.id) ?? 0) + 1);
+        publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
+        return { ...todo };
+      }),
+    // --- end of starting from a template.
     subscribe: signedIn.input(z.object({ projectId: id })).mutation(({ ctx, input }) => {
       viewFor(ctx.userId, input.projectId);
       frontendFor(ctx).projects.add(input.projectId);

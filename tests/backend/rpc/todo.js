@@ -101,5 +101,11 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
       return { ...todo };
     }),
     // --- end of the todo's agent.
+    // --- A user's report of an agent's output that should not have been.
+    reportAiOutput: signedIn.input(z.object({ details: z.string().trim().min(1).max(10_000) })).mutation(({ ctx, input }) => {
+      store.aiReports.push({ userId: ctx.userId, details: input.details, createdAt: Date.now() });
+      return { ok: true };
+    }),
+    // --- end of the report.
   });
 };

@@ -2,10 +2,12 @@
 // element carries the class "light" or "dark". The boot script sets it before the first frame;
 // this keeps it current when the system preference or another tab's choice changes.
 import { useEffect, useState } from 'react';
-import { readStorage } from './storage';
+import { readStorage, writeStorage } from './storage';
 
 export type Theme = 'light' | 'dark';
 const KEY = 'theme';
+// Tells this page's hooks of a choice made here (the storage event only reaches other tabs).
+const CHANGED = 'quellmoth:theme-changed';
 
 function resolved(): Theme {
   const choice = readStorage('local', KEY) || 'system';
@@ -34,10 +36,18 @@ export function useTheme(): Theme {
       if (e.key === KEY) update();
     };
     window.addEventListener('storage', onStorage);
+    window.addEventListener(CHANGED, update);
     return () => {
+      window.removeEventListener(CHANGED, update);
       media?.removeEventListener('change', update);
       window.removeEventListener('storage', onStorage);
     };
   }, []);
   return theme;
+}
+
+export function chooseTheme(theme: Theme): void {
+  writeStorage('local', KEY, theme);
+  apply(theme);
+  window.dispatchEvent(new Event(CHANGED));
 }

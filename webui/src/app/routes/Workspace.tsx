@@ -17,9 +17,11 @@ import {
 } from '../../features/workspace';
 import { ClaimDialog, useClaimStore } from '../../features/claim';
 import { AgentDialog } from '../../features/agents';
+import { FpsOverlay, SettingsDialog } from '../../features/settings';
 import { useViewStore } from '../../features/projects';
 import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
+import { RegistryPage } from '../../features/registry';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { TodoBrowser } from '../../features/browser';
@@ -35,6 +37,7 @@ const TODO_PATH = /^\/t\/[^/]+\/?$/;
 // account pages arrive with their own modules; until then their place stays empty.
 function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
+  if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
   if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
   if (ws.activeTodoId && ws.activePage === null && isDesktop()) return <TodoBrowser todoId={ws.activeTodoId} />;
   if (isAccountPage(ws.activePage)) return <AccountPageHost page={ws.activePage} />;
@@ -114,6 +117,8 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
+      <SettingsDialog />
+      <FpsOverlay />
       <FloatingWindows />
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
       {children}

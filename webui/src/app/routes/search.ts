@@ -38,3 +38,8 @@ export function brandSearch(s: Record<string, unknown>): { todo?: string } {
 export function couponSearch(s: Record<string, unknown>): { code?: string } {
   return { code: str(s.code) };
 }
+
+// The registry's filters: the search text and the category (a group or category id).
+export function registrySearch(s: Record<string, unknown>): { search?: string; category?: string } {
+  return { search: str(s.search), category: str(s.category) };
+}

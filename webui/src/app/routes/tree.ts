@@ -11,7 +11,7 @@ import { isTodoId, isViewId } from '../../lib/ids';
 import { isMobileShell } from '../../lib/desktop/setting';
 import { MainLayout } from '../MainLayout';
 import { rootRoute } from './root';
-import { animateSearch, brandSearch, couponSearch, newTodoSearch } from './search';
+import { animateSearch, brandSearch, couponSearch, newTodoSearch, registrySearch } from './search';
 
 const DOWNLOAD_CLIENTS = new Set(['app', 'bridge', 'cli', 'edge', 'embed', 'extension', 'ide']);
 
@@ -66,7 +66,7 @@ export const viewBrandRoute = createRoute({
   beforeLoad: needViewId,
   validateSearch: brandSearch,
 });
-export const registryRoute = shell('/todos');
+export const registryRoute = createRoute({ getParentRoute: () => shellRoute, path: '/todos', validateSearch: registrySearch });
 
 // The mobile shell sells no plans; its account pages start at the usage.
 const noPlansOnMobile = () => {

@@ -6,6 +6,7 @@ import type { AppUser, Project } from '../../lib/api/router';
 import { authClient, openSignInDialog, useAuthStore } from '../auth';
 import { BridgeToggle } from '../bridge';
 import { useAgentDialogAddress } from '../agents';
+import { openSettings } from '../settings';
 import { useProjectList } from '../projects';
 import { todoQuery } from '../todos';
 import { useQueryClient } from '@tanstack/react-query';
@@ -187,6 +188,14 @@ export function Sidebar({
       )}
       <footer className="sidebar-footer">
         <AgentsButton />
+        {user ? (
+          <button type="button" className="nav-row" aria-haspopup="dialog" onClick={() => openSettings()}>
+            Settings
+          </button>
+        ) : null}
+        <AppLink href="/todos" className="nav-row">
+          TODO Registry
+        </AppLink>
         <AppLink href="/downloads" className="nav-row">
           Downloads
         </AppLink>

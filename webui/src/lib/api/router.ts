@@ -237,6 +237,42 @@ export interface TodoTemplate {
   description?: string | null;
   body?: string | null;
   requirements?: string[];
+  categories?: string[];
+  agentConfig?: { name?: string | null; color?: string | null; privatePrompt?: boolean | string | null } | null;
+}
+
+// The registry beside its templates: packs, per-template statistics and meta.
+export interface TemplatePack {
+  id: string;
+  name: string;
+  description?: string | null;
+  todoIds: string[];
+}
+export interface TemplateStats {
+  likes: number;
+  isLiked: boolean;
+  [key: string]: unknown;
+}
+export interface TemplateMeta {
+  suggested?: boolean;
+  [key: string]: unknown;
+}
+export interface StartFromTemplateInput {
+  projectId: string;
+  specId?: string;
+  systemMessage?: string;
+  content?: string;
+  agentName?: string;
+  groupTag?: string | null;
+  scheduledTimestamp?: number | null;
+}
+
+// The user's API keys: listed abbreviated, shown in full once when made.
+export interface ApiKey {
+  name: string;
+  apiKey: string;
+  isDefault: boolean;
+  createdAt?: number | string | null;
 }
 
 // Account and billing.
@@ -391,6 +427,10 @@ const appRouter = t.router({
     listTemplates: t.procedure
       .input(input<{ category: string }>())
       .query(() => [] as TodoTemplate[]),
+    listPacks: t.procedure.input(input<Record<string, never>>()).query(() => [] as TemplatePack[]),
+    getAllStats: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as Record<string, TemplateStats>),
+    getAllTemplateMeta: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as Record<string, TemplateMeta>),
+    toggleLike: t.procedure.input(input<{ templateId: string }>()).mutation(() => ({}) as { likes: number; isLiked: boolean }),
   }),
   enroll: t.router({
     mint: t.procedure.input(input<Record<string, never>>()).mutation(() => ({ token: '' })),
@@ -398,11 +438,14 @@ const appRouter = t.router({
   user: t.router({
     profile: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserProfile),
     setDefaultProject: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
+    exportData: t.procedure.input(input<Record<string, never>>()).mutation(() => ({}) as unknown),
+    deleteAccount: t.procedure.input(input<Record<string, never>>()).mutation(() => ({ ok: true })),
     updateProjectAgentMapping: t.procedure
       .input(input<{ projectId: string; agentSettingsId: string }>())
       .mutation(() => ({ ok: true })),
   }),
   todo: t.router({
+    reportAiOutput: t.procedure.input(input<{ details: string }>()).mutation(() => ({ ok: true })),
     get: t.procedure
       .input(input<{ todoId: string; messageLimit?: number }>())
       .query(() => ({}) as TodoDetail),
@@ -438,6 +481,7 @@ const appRouter = t.router({
   }),
   project: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
+    startFromTemplate: t.procedure.input(input<StartFromTemplateInput>()).mutation(() => ({}) as Todo),
     members: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectMember[]),
     groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectGroup[]),
     subscribe: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
@@ -489,6 +533,7 @@ const appRouter = t.router({
   }),
   businessContext: t.router({
     get: t.procedure.input(input<{ projectId: string }>()).query(() => null as unknown),
+    restartSetup: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
   }),
   resource: t.router({
     getContent: t.procedure.input(input<{ uri: string; projectId: string }>()).query(() => null as unknown),
@@ -584,6 +629,10 @@ const appRouter = t.router({
     getDefault: t.procedure
       .input(input<Record<string, never>>())
       .query(() => null as { name: string; apiKey: string } | null),
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as ApiKey[]),
+    create: t.procedure.input(input<{ name: string }>()).mutation(() => ({}) as ApiKey),
+    setDefault: t.procedure.input(input<{ name: string }>()).mutation(() => ({ ok: true })),
+    delete: t.procedure.input(input<{ name: string }>()).mutation(() => ({ ok: true })),
   }),
   settings: t.router({
     getUserSettings: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as UserSettings),

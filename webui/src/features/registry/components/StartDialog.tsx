@@ -1,0 +1,112 @@
+// Starting a template: what it asks of the agent, which agent it brings, what it needs and what
+// of that is missing here, and the instructions to edit before it starts.
+import { useMemo, useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { Dialog } from '../../../components/ui/dialog';
+import type { Device, TodoTemplate } from '../../../lib/api/router';
+import { deviceListQuery } from '../../devices';
+import { appNavigate } from '../../workspace';
+import { useStartTemplate, startInput } from '../api/startTemplate';
+import { templateAgent } from '../utils/agent';
+import { parseRequirement, requirementMet, type Machines, type Requirement } from '../utils/requirements';
+
+// The browser extension marks the page it runs in with its binding.
+const extensionPresent = () => typeof document !== 'undefined' && document.documentElement.hasAttribute('data-quellmoth-browser-binding');
+
+function machinesOf(devices: readonly Device[] | undefined): Machines {
+  const tools = new Set<string>();
+  for (const d of devices ?? []) for (const t of ((d as { tools?: unknown }).tools as string[] | undefined) ?? []) if (typeof t === 'string') tools.add(t.toLowerCase());
+  return { tools, hasFolders: (devices ?? []).some((d) => (d.workspacePaths?.length ?? 0) > 0), hasExtension: extensionPresent() };
+}
+
+function RequirementHelp({ r }: { r: Requirement }) {
+  if (r.kind === 'extension') {
+    return (
+      <button type="button" className="link-button" onClick={() => appNavigate('/downloads/extension')}>
+        Get the browser extension
+      </button>
+    );
+  }
+  if (r.kind === 'cli') return <span>Install {r.name} on a connected machine</span>;
+  if (r.kind === 'codebase') return <span>Give an agent a folder of your code (Agents, Machines)</span>;
+  return null;
+}
+
+const KIND_LABEL = { cli: 'CLI tool', extension: 'Browser extension', codebase: 'Code folder', other: 'Requirement' } as const;
+
+function Requirements({ list }: { list: readonly string[] }) {
+  const devices = useQuery(deviceListQuery());
+  const machines = useMemo(() => machinesOf(devices.data), [devices.data]);
+  if (list.length === 0) return <p className="field-note">No requirements: it runs with what every agent has.</p>;
+  const parsed = list.map(parseRequirement);
+  const missing = devices.isPending ? [] : parsed.filter((r) => requirementMet(r, machines) === false);
+  return (
+    <div className="requirements">
+      <ul className="requirement-list" aria-label="Requirements">
+        {parsed.map((r) => {
+          const met = devices.isPending ? null : requirementMet(r, machines);
+          return (
+            <li key={r.text} className="requirement" data-met={met === null ? 'unknown' : String(met)}>
+              <span className="requirement-kind">{KIND_LABEL[r.kind]}</span>
+              <span className="requirement-name">{r.name}</span>
+              <span className="requirement-state">{met === null ? (devices.isPending ? 'Checking…' : 'Not checked') : met ? 'Ready' : 'Missing'}</span>
+            </li>
+          );
+        })}
+      </ul>
+      {missing.length > 0 ? (
+        <div className="missing" role="note" aria-label="What is missing">
+          <p className="field-note">Missing here — the agent may stop and ask for it:</p>
+          <ul>
+            {missing.map((r) => (
+              <li key={r.text}>
+                <RequirementHelp r={r} />
+              </li>
+            ))}
+          </ul>
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+export function StartDialog({ template, projectId, onClose }: { template: TodoTemplate; projectId: string | null; onClose(): void }) {
+  const agent = templateAgent(template);
+  const [text, setText] = useState(template.body ?? '');
+  const start = useStartTemplate();
+  const go = () => {
+    if (!projectId) return;
+    start.mutate(startInput(projectId, template, agent.privatePrompt ? null : text), { onSuccess: onClose });
+  };
+  return (
+    <Dialog title={template.name} onClose={start.isPending ? undefined : onClose} className="start-dialog">
+      {template.description ? <p className="dialog-text">{template.description}</p> : null}
+      <div className="start-agent">
+        <span className="agent-dot" style={agent.color ? { background: agent.color } : undefined} aria-hidden="true" />
+        <span>
+          Agent: <strong>{agent.name}</strong>
+        </span>
+      </div>
+      <h3 className="start-heading">Requirements</h3>
+      <Requirements list={template.requirements ?? []} />
+      <label className="field">
+        <span>Instructions</span>
+        <textarea rows={8} value={text} readOnly={agent.privatePrompt} onChange={(e) => setText(e.target.value)} aria-describedby={agent.privatePrompt ? 'private-note' : undefined} />
+      </label>
+      {agent.privatePrompt ? (
+        <p id="private-note" className="field-note">
+          Private system prompt — set by the template, not editable.
+        </p>
+      ) : null}
+      {!projectId ? <p className="field-error">Open a project first: the TODO starts on its board.</p> : null}
+      <div className="dialog-buttons">
+        <button type="button" onClick={onClose} disabled={start.isPending}>
+          Cancel
+        </button>
+        <button type="button" className="primary" disabled={!projectId || start.isPending || (!agent.privatePrompt && !text.trim() && Boolean(template.body))} onClick={go}>
+          {start.isPending ? 'Starting…' : 'Start TODO'}
+        </button>
+      </div>
+    </Dialog>
+  );
+}

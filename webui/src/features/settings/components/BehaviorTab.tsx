@@ -1,0 +1,15 @@
+// Notifications and prompt input.
+import { usePageSettings } from '../stores/pageSettings';
+import { BEHAVIOR_ROWS } from '../utils/settingRows';
+import { RecordRows } from './RecordRows';
+import { Section, SwitchRow } from './rows';
+
+export function BehaviorTab() {
+  const page = usePageSettings();
+  return (
+    <Section title="Notifications and prompt input">
+      <RecordRows rows={BEHAVIOR_ROWS} />
+      <SwitchRow title="Show Tips" description="Tips in the chat, in this browser" checked={page.showTips} onChange={(on) => page.setPageSetting({ showTips: on })} />
+    </Section>
+  );
+}

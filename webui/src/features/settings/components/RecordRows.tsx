@@ -1,0 +1,37 @@
+// A table of settings-record rows, each saved on change and restored when the save fails.
+import { useAuthStore } from '../../auth';
+import { saveSetting } from '../api/saveSetting';
+import { switchIsOn, switchValue, type RecordRow } from '../utils/settingRows';
+import { SelectRow, SwitchRow } from './rows';
+
+export function RecordRows({ rows }: { rows: readonly RecordRow[] }) {
+  const settings = useAuthStore((s) => s.userSettings);
+  return (
+    <>
+      {rows.map((row) => {
+        const value = settings?.[row.field];
+        if (row.kind === 'switch') {
+          return (
+            <SwitchRow
+              key={row.field}
+              title={row.title}
+              description={row.description}
+              checked={switchIsOn(row, value)}
+              onChange={(on) => void saveSetting({ [row.field]: switchValue(row, on) })}
+            />
+          );
+        }
+        return (
+          <SelectRow
+            key={row.field}
+            title={row.title}
+            description={row.description}
+            value={typeof value === 'string' ? value : row.fallback}
+            options={row.options}
+            onChange={(v) => void saveSetting({ [row.field]: v })}
+          />
+        );
+      })}
+    </>
+  );
+}

@@ -1,0 +1,48 @@
+// Theme, layout and appearance.
+import { chooseTheme, useTheme } from '../../../lib/theme';
+import { useWindowLayoutStore } from '../../windows';
+import { saveSetting } from '../api/saveSetting';
+import { usePageSettings, type VirtualDesktopsMode } from '../stores/pageSettings';
+import { VIEW_ROWS } from '../utils/settingRows';
+import { RecordRows } from './RecordRows';
+import { Section, SelectRow, SwitchRow } from './rows';
+
+const COLUMNS = ['1', '2', '3', '4', '5', '6', '7', '8', '9'].map((n) => ({ value: n, label: n === '1' ? '1 column' : `${n} columns` }));
+
+export function ViewTab() {
+  const theme = useTheme();
+  // The windows' layer takes a saved value into its grid (and a restored one back out of it).
+  const columns = useWindowLayoutStore((s) => s.autoColumns);
+  const page = usePageSettings();
+  return (
+    <>
+      <Section title="Appearance">
+        <SwitchRow title="Dark Mode" checked={theme === 'dark'} onChange={(on) => chooseTheme(on ? 'dark' : 'light')} />
+        {/* The shell of this version always draws the sidebar; the row stays, fixed, until it reads
+            the layout mode. */}
+        <SwitchRow title="Sidebar" description="This version always shows the sidebar" checked disabled onChange={() => undefined} />
+        <SelectRow
+          title="Automatic Preview Layout"
+          description="Columns of the automatic window grid"
+          value={String(columns)}
+          options={COLUMNS}
+          onChange={(v) => void saveSetting({ previewAutoColumns: Number(v) })}
+        />
+        <SelectRow<VirtualDesktopsMode>
+          title="Virtual Desktops"
+          value={page.virtualDesktops}
+          options={[
+            { value: 'auto', label: 'Auto' },
+            { value: 'always', label: 'Always' },
+            { value: 'off', label: 'Off (unless multiple desktops exist)' },
+          ]}
+          onChange={(v) => page.setPageSetting({ virtualDesktops: v })}
+        />
+        <SwitchRow title="Show FPS Counter" description="A frame-rate overlay in this browser" checked={page.showFps} onChange={(on) => page.setPageSetting({ showFps: on })} />
+      </Section>
+      <Section title="Chat and code">
+        <RecordRows rows={VIEW_ROWS} />
+      </Section>
+    </>
+  );
+}
