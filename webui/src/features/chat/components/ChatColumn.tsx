@@ -138,7 +138,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
 
   useLayoutEffect(() => {
     const el = listRef.current;
-    if (!el) return;
+    if (!el || typeof ResizeObserver === 'undefined') return;
     const ro = new ResizeObserver(() => setWidth(el.clientWidth));
     ro.observe(el);
     return () => ro.disconnect();
@@ -178,7 +178,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
 
   useEffect(() => {
     const el = sentinelRef.current;
-    if (!el || follow.pinned || !olderExist || failed) return;
+    if (!el || follow.pinned || !olderExist || failed || typeof IntersectionObserver === 'undefined') return;
     const io = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && void older(), { root: listRef.current, rootMargin: '200px 0px 0px 0px' });
     io.observe(el);
     return () => io.disconnect();

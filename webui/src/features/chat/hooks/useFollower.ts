@@ -6,7 +6,8 @@ export function useFollower(list: RefObject<HTMLElement | null>, content: RefObj
   const [state, setState] = useState<FollowState>({ pinned: true, settled: true });
   const follower = useRef<ChatFollower | null>(null);
   useEffect(() => {
-    if (!list.current || !content.current) return;
+    // Without size observers (a test's DOM) nothing can be followed.
+    if (!list.current || !content.current || typeof ResizeObserver === 'undefined') return;
     const f = new ChatFollower(list.current, content.current, setState);
     follower.current = f;
     return () => {

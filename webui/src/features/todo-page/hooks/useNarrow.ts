@@ -9,6 +9,7 @@ export function useNarrow(el: HTMLElement | null): boolean {
     if (!el) return;
     const measure = () => setNarrow(el.clientWidth > 0 && el.clientWidth < NARROW_PX);
     measure();
+    if (typeof ResizeObserver === 'undefined') return;
     const ro = new ResizeObserver(measure);
     ro.observe(el);
     return () => ro.disconnect();
