@@ -10,6 +10,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '../../auth';
 import { todoQuery } from '../../todos';
+import { useWorkspaceStore } from '../../workspace';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
 import { forkPosition } from '../logic/fork';
 import { groupItems, handOvers, itemMessages, turnsOf, type ChatItem } from '../logic/items';
@@ -76,7 +77,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const { state: follow, follower } = useFollower(listRef, contentRef, todoId);
 
   const messages = useMemo(() => (todo ? topLevelMessages(todo) : []), [todo]);
-  const [win, setWin] = useState<{ todoId: string; start: number }>(() => ({ todoId, start: windowStart(messages, limits) }));
+  // The window belongs to the todo it was computed for; none until the todo has loaded.
+  const [win, setWin] = useState<{ todoId: string | null; start: number }>(() => ({ todoId: todo ? todoId : null, start: todo ? windowStart(messages, limits) : 0 }));
   const [loading, setLoading] = useState(false);
   const [failed, setFailed] = useState(false);
   const anchor = useRef<Anchor | null>(null);
@@ -86,7 +88,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
 
   // A new todo: a new window, no failure; for the same todo the window moves on only when settled.
   let start = win.start;
-  if (win.todoId !== todoId) {
+  if (win.todoId !== todoId && todo) {
     start = windowStart(messages, limits);
     setWin({ todoId, start });
     setFailed(false);
@@ -195,6 +197,24 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
     setActiveThread(id);
     findAnchor(listRef.current, id)?.scrollIntoView({ block: 'center' });
   }, [shown, follower]);
+
+  // Alt + Up / Down move the focus to the previous or next block while this todo is the active one.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!e.altKey || (e.key !== 'ArrowUp' && e.key !== 'ArrowDown')) return;
+      if (useWorkspaceStore.getState().activeTodoId !== todoId || !listRef.current) return;
+      const blocks = [...listRef.current.querySelectorAll<HTMLElement>('[id^="block-"]')];
+      if (blocks.length === 0) return;
+      e.preventDefault();
+      const at = blocks.findIndex((b) => b === document.activeElement || b.contains(document.activeElement));
+      const next = e.key === 'ArrowUp' ? (at < 0 ? blocks.length - 1 : Math.max(0, at - 1)) : at < 0 ? 0 : Math.min(blocks.length - 1, at + 1);
+      const el = blocks[next]!;
+      el.focus({ preventScroll: true });
+      el.scrollIntoView({ behavior: 'smooth', block: 'start' });
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [todoId]);
 
   if (!todo) return <div className="chat-column chat-column-empty" aria-busy="true" />;
 
