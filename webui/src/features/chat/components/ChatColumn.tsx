@@ -14,7 +14,7 @@ import { useWorkspaceStore } from '../../workspace';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
 import { forkPosition } from '../logic/fork';
 import { groupItems, handOvers, itemMessages, turnsOf, type ChatItem } from '../logic/items';
-import { isAgent, lastAgentId, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
+import { isAgent, lastAgentId, orderedMessages, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
 import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, windowStart } from '../logic/window';
 import { threadOffered, threadsByMessage, type CommentRights } from '../logic/comments';
 import { useFollower } from '../hooks/useFollower';
@@ -125,7 +125,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const turnByLastItem = useMemo(() => new Map(turns.map((t) => [t.lastItemKey, t])), [turns]);
   const takeOvers = useMemo(() => handOvers(messages), [messages]);
   const threads = useMemo(() => threadsByMessage(comments.data as ChatComment[] | undefined), [comments.data]);
-  const allIds = useMemo(() => messages.map((m) => m.id), [messages]);
+  // Positions count every message of the todo, streamed ones too (they follow the listed ones).
+  const allIds = useMemo(() => (todo ? orderedMessages(todo).map((m) => m.id) : []), [todo]);
 
   const signedIn = !!viewer && !viewer.isAnonymous;
   const rights: CommentRights = {
@@ -324,7 +325,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
                     projectId={todo.projectId ?? null}
                     agentSettingsId={(todo.agentSettingsId as string | null | undefined) ?? null}
                     agents={turn.agents}
-                    forkPosition={turn.forkPointId ? forkPosition(todo.messageIds, turn.forkPointId, allIds) : null}
+                    forkPosition={turn.forkPointId ? forkPosition(allIds, turn.forkPointId) : null}
                     commentButton={turn.agents[0] ? commentFor(turn.agents[turn.agents.length - 1]!.id) : null}
                     readOnly={readOnly}
                   />

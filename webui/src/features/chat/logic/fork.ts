@@ -12,5 +12,5 @@ export function forkContent(todoId: string, position: number, focus: string): st
   return `${FORK_PREAMBLE}\n\nqlm-cli --inspect ${todoId}${at} | qlm-handoff ${quotePosix(what)} | qlm-cli`;
 }
 
-export const forkPosition = (messageIds: string[] | undefined, forkPointId: string | null, fallback: string[]) =>
-  forkPointId ? (messageIds && messageIds.length > 0 ? messageIds : fallback).indexOf(forkPointId) + 1 : 0;
+// `ids`: every message of the todo in order (messageIds, then what streamed in after them).
+export const forkPosition = (ids: string[], forkPointId: string | null) => (forkPointId ? ids.indexOf(forkPointId) + 1 : 0);
