@@ -152,6 +152,10 @@ test('in a signed-in todo, Public URL asks the machine through the realtime sock
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.getByRole('group', { name: `Signed in as ${email}` }).waitFor({ timeout: 20_000 });
   await page.goto(`${h.origin}/t/${todo.id}`);
+  // The browser lives in the todo page's side panel.
+  await page.getByRole('navigation', { name: 'Side panel views' }).or(page.getByRole('button', { name: 'Open side panel' })).first().waitFor({ timeout: 20_000 });
+  if (await page.getByRole('button', { name: 'Open side panel' }).count()) await page.getByRole('button', { name: 'Open side panel' }).click();
+  await page.getByRole('navigation', { name: 'Side panel views' }).getByRole('button', { name: 'Browser' }).click();
   const toolbar = page.getByRole('toolbar', { name: 'Browser toolbar' });
   const address = toolbar.getByRole('textbox', { name: 'Address' });
   await address.waitFor({ timeout: 20_000 });

@@ -48,6 +48,11 @@ test('Public URL registers the port with the machine’s agent and opens the tun
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`]);
   await page.getByRole('group', { name: `Signed in as ${EMAIL}` }).waitFor({ timeout: 20_000 });
   await page.goto(`${h.origin}/t/${todo.id}`);
+  // The browser lives in the todo page's side panel.
+  const open = page.getByRole('button', { name: 'Open side panel' });
+  await open.waitFor({ timeout: 20_000 });
+  await open.click();
+  await page.getByRole('navigation', { name: 'Side panel views' }).getByRole('button', { name: 'Browser' }).click();
   const toolbar = page.getByRole('toolbar', { name: 'Browser toolbar' });
   const address = toolbar.getByRole('textbox', { name: 'Address' });
   await address.waitFor({ timeout: 20_000 });

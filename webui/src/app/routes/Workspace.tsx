@@ -1,7 +1,7 @@
 // The workspace root: follows the address into the workspace store, decides between the landing
 // and the application, and who sees a todo's address, then draws the application shell around
 // the screen the workspace names.
-import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { useRouterState } from '@tanstack/react-router';
 import { useShallow } from 'zustand/react/shallow';
 import { authClient } from '../../features/auth';
@@ -24,22 +24,29 @@ import { DownloadsOverview } from '../../features/downloads';
 import { RegistryPage } from '../../features/registry';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
-import { TodoBrowser } from '../../features/browser';
 import { FloatingWindows } from '../../features/windows';
 import { AgentSurfaces } from '../../features/capabilities';
-import { isDesktop } from '../../lib/desktop/setting';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 
 const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
+// The todo page (chat, side panel, browser) stays out of the start chunk.
+const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ default: m.TodoPage })));
+
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
-function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string): ReactNode {
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
   if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
-  if (ws.activeTodoId && ws.activePage === null && isDesktop()) return <TodoBrowser todoId={ws.activeTodoId} />;
+  if (ws.activeTodoId && ws.activePage === null && !phone) {
+    return (
+      <Suspense fallback={<div className="todo-page" aria-busy="true" />}>
+        <TodoPage key={ws.activeTodoId} viewId={ws.activeViewId || 'default'} todoId={ws.activeTodoId} onBack={() => useWorkspaceStore.getState().closeTodo()} />
+      </Suspense>
+    );
+  }
   if (isAccountPage(ws.activePage)) return <AccountPageHost page={ws.activePage} />;
   return null;
 }
@@ -113,7 +120,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         floating={false}
         phone={phone}
       >
-        {mainContent(ws, !!claim, greeting(user))}
+        {mainContent(ws, !!claim, greeting(user), phone)}
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />

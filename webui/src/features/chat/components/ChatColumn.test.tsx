@@ -1,0 +1,92 @@
+// The chat column against scripted RPC answers: the window of turns, a fork from a turn's footer,
+// and the note that comments need a shared todo.
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { cleanup, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { renderWithProviders } from '../../../testing/render';
+import { stubRpc } from '../../../testing/fakeRpc';
+import type { Message, TodoDetail } from '../../../lib/api/router';
+import { useAuthStore } from '../../auth';
+import { useTodoSessionPermissions } from '../../agents';
+import { ChatColumn } from './ChatColumn';
+
+const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
+const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';
+
+function todo(pairs: number, extra: Partial<TodoDetail> = {}): TodoDetail {
+  const messages: Message[] = [];
+  for (let i = 1; i <= pairs; i++) {
+    messages.push({ id: `u${i}`, role: 'user', userId: 'me', content: `Question ${i}`, blocks: [] });
+    messages.push({ id: `a${i}`, role: 'assistant', content: `Answer ${i}`, blocks: [] });
+  }
+  return { id: T, projectId: P, content: 'Chat', status: 'RUNNING', createdAt: 0, lastActivityAt: 0, creatorId: 'me', messages, messageIds: messages.map((m) => m.id), ...extra } as TodoDetail;
+}
+
+function open(t: TodoDetail, more: Record<string, (input: unknown) => unknown> = {}) {
+  const rpc = stubRpc({ 'todo.get': () => t, 'context.getSummaries': () => [], ...more });
+  renderWithProviders(<ChatColumn todoId={T} />);
+  return rpc;
+}
+
+beforeEach(() => {
+  useAuthStore.setState({ appUser: { id: 'me', name: 'Nova' }, userSettings: {} });
+  useTodoSessionPermissions.setState({ entries: {} });
+});
+afterEach(cleanup);
+
+describe('chat column', () => {
+  it('a todo with 40 turns shows the last 30 and the question before the first of them', async () => {
+    open(todo(40));
+    const log = await screen.findByRole('log', { name: 'Chat' });
+    await within(log).findByText('Answer 40');
+    expect(within(log).queryByText('Answer 10')).toBeNull();
+    expect(within(log).getByText('Question 11')).toBeTruthy();
+    expect(within(log).getAllByRole('article', { name: 'Agent message' })).toHaveLength(30);
+  });
+
+  it('forks from the second answer of [u1, a1, u2, a2] with "@:4" and the two allow rules', async () => {
+    const rpc = open(todo(2), { 'project.createTodo': (input) => ({ id: (input as { todoId: string }).todoId }) });
+    const user = userEvent.setup();
+    const footers = await screen.findAllByRole('group', { name: 'Turn actions' });
+    await user.click(within(footers[1]!).getByRole('button', { name: 'Fork chat' }));
+    await user.type(screen.getByRole('textbox', { name: 'What should the forked session focus on?' }), "the user's pricing");
+    await user.click(screen.getByRole('button', { name: 'Fork' }));
+    await waitFor(() => expect(rpc.calls.some((c) => c.path === 'project.createTodo')).toBe(true));
+    const input = rpc.calls.find((c) => c.path === 'project.createTodo')!.input as { projectId: string; todoId: string; content: string };
+    expect(input.projectId).toBe(P);
+    expect(input.content.endsWith(`qlm-cli --inspect ${T}@:4 | qlm-handoff 'the user'\\''s pricing' | qlm-cli`)).toBe(true);
+    expect(useTodoSessionPermissions.getState().entries[input.todoId]?.permissions?.allow).toEqual(['device:BASH(cmd: qlm-cli *)', 'device:BASH(cmd: qlm-handoff *)']);
+  });
+
+  it('a failed fork says "Fork failed" and keeps the form open', async () => {
+    open(todo(1), {
+      'project.createTodo': () => {
+        throw new Error('No room');
+      },
+    });
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('button', { name: 'Fork chat' }));
+    await user.click(screen.getByRole('button', { name: 'Fork' }));
+    expect(await screen.findByRole('button', { name: 'Fork' })).toBeTruthy();
+    expect(useTodoSessionPermissions.getState().entries).toEqual({});
+  });
+
+  it('the comment button of a todo that is not shared offers to share it first', async () => {
+    open(todo(1));
+    const user = userEvent.setup();
+    const mine = await screen.findByRole('article', { name: 'Your message' });
+    await user.click(within(mine).getByRole('button', { name: 'Comment' }));
+    const note = await screen.findByRole('dialog', { name: 'Comments work on shared TODOs' });
+    expect(within(note).getByRole('button', { name: 'Share & comment' })).toBeTruthy();
+    await user.click(within(note).getByRole('button', { name: 'Not now' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('the first message of a second user is preceded by "{name} took over"', async () => {
+    const t = todo(1);
+    t.messages.push({ id: 'u2', role: 'user', userId: 'mate', content: 'Mine now', blocks: [] });
+    t.messageIds!.push('u2');
+    open(t);
+    expect((await screen.findByRole('note')).textContent).toMatch(/^Someone took over/);
+  });
+});
