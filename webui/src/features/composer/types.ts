@@ -1,0 +1,24 @@
+// What a page gives the composer. In a todo's chat only `todoId` and `projectId` are needed: the
+// composer reads the todo (its agent, its waiting message) from the todo query's cache entry.
+export interface ComposerProps {
+  // "chat": under a todo's chat, sends into that todo; "cta": creates todos.
+  variant?: 'chat' | 'cta';
+  todoId?: string | null;
+  projectId: string;
+  viewId?: string | null;
+  // Names the draft and the attachment list; the todo's id in a chat, else "NO_ID".
+  composerKey?: string;
+  // The agent that works on what is sent; in a chat, the todo's own by default.
+  agentSettingsId?: string | null;
+  keepDraft?: boolean;
+  // Prompt suggestions offered while the field is empty.
+  suggestions?: string[];
+  autoFocus?: boolean;
+  disabled?: boolean;
+  // New todos: the callback receives the created id (else the todo opens unless openCreated is false).
+  onCreated?: (todoId: string) => void;
+  openCreated?: boolean;
+  parentTodoId?: string | null;
+  groupTag?: string | null;
+  groupName?: string | null;
+}
