@@ -22,3 +22,21 @@ export interface ComposerProps {
   groupTag?: string | null;
   groupName?: string | null;
 }
+
+// One attachment of a composer: before upload a local record ("temp-..." id), after it the
+// backend's id and URI with the local name, type and bytes. A message carries it without `data`.
+export interface Attachment {
+  id: string;
+  uri: string;
+  originalName: string;
+  mimeType: string;
+  data?: Uint8Array;
+  fileSize: number;
+  createdAt: number;
+  modifiedAt: number;
+  status: string;
+  isPublic?: boolean;
+  permissions?: number | null;
+}
+
+export type MessageAttachment = Omit<Attachment, 'data'>;
