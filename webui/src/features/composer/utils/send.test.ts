@@ -112,7 +112,7 @@ describe('a waiting message', () => {
   it.each([
     ['no message id', chat({ state: 'waiting_message', waitingMessageId: null }), 'Missing todo or message ID'],
     ['a failure', chat({ state: 'waiting_message', waitingMessageId: 'w' }), 'Failed to process message'],
-  ])('%s', async (name, inputs, message) => {
+  ])('%s', async (_name, inputs, message) => {
     const { fx } = effects({ updateAndStart: vi.fn(async () => Promise.reject(new Error(''))) });
     expect(await send(inputs, fx)).toBe(false);
     expect(fx.onError).toHaveBeenCalledWith(message);
