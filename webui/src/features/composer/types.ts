@@ -4,7 +4,8 @@ export interface ComposerProps {
   // "chat": under a todo's chat, sends into that todo; "cta": creates todos.
   variant?: 'chat' | 'cta';
   todoId?: string | null;
-  projectId: string;
+  // The project sent with the message; in a chat the todo's own when not given.
+  projectId: string | null;
   viewId?: string | null;
   // Names the draft and the attachment list; the todo's id in a chat, else "NO_ID".
   composerKey?: string;
@@ -12,7 +13,9 @@ export interface ComposerProps {
   agentSettingsId?: string | null;
   keepDraft?: boolean;
   // Prompt suggestions offered while the field is empty.
-  suggestions?: string[];
+  promptSuggestions?: string[];
+  // A narrow embedding: the field starts smaller.
+  compact?: boolean;
   autoFocus?: boolean;
   disabled?: boolean;
   // New todos: the callback receives the created id (else the todo opens unless openCreated is false).

@@ -33,6 +33,7 @@ export function Composer(props: ComposerProps) {
   const todoId = props.todoId ?? null;
   const todo = useQuery({ ...todoQuery(todoId ?? ''), enabled: Boolean(todoId) }).data;
   const waiting = waitingState(todo ? todo.status : null, todo?.messages ?? []);
+  const projectId = props.projectId ?? todo?.projectId ?? '';
   const agentSettings = props.agentSettingsId !== undefined ? props.agentSettingsId : (todo?.agentSettingsId ?? null);
 
   const [text, setText] = useDraft(key, props.keepDraft ?? true);
@@ -142,7 +143,7 @@ export function Composer(props: ComposerProps) {
           state: waiting.state,
           todoId,
           viewId: props.viewId,
-          projectId: props.projectId,
+          projectId,
           text,
           attachments: attachmentsOf(key),
           agentSettings,
@@ -158,7 +159,7 @@ export function Composer(props: ComposerProps) {
           updateAndStart: mutations.updateAndStart,
           addMessage: mutations.addMessage,
           createTodo: mutations.createTodo,
-          expand: async (t) => (t.startsWith('@') ? expandCommand(t, expandContext(await firstWorkspace(mutations.queryClient, agentSettings), todoId, props.projectId)) : t),
+          expand: async (t) => (t.startsWith('@') ? expandCommand(t, expandContext(await firstWorkspace(mutations.queryClient, agentSettings), todoId, projectId)) : t),
           markTodoStale: mutations.markTodoStale,
           openTodo: (id, viewId) => appNavigate(viewId ? `/${viewId}/${id}` : `/t/${id}`),
           clear,
@@ -179,7 +180,7 @@ export function Composer(props: ComposerProps) {
     void submit();
   };
 
-  const suggestions = !text && attachments.length === 0 ? (props.suggestions ?? []) : [];
+  const suggestions = !text && attachments.length === 0 ? (props.promptSuggestions ?? []) : [];
   return (
     <div
       id={COMPOSER_ELEMENT_ID}
@@ -215,7 +216,7 @@ export function Composer(props: ComposerProps) {
         aria-label="Message"
         placeholder={placeholderFor(variant, waiting)}
         value={text}
-        rows={3}
+        rows={props.compact ? 2 : 3}
         autoFocus={props.autoFocus}
         disabled={props.disabled}
         onChange={(e) => setText(e.target.value)}

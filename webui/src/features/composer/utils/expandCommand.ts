@@ -2,7 +2,7 @@
 // command's file (without its front matter) is sent instead, with "$ARGUMENTS" standing for the
 // rest of the message.
 import { createLogger } from '../../../lib/logger';
-import { shellQuote } from '../../../lib/shell/quote';
+import { quotePosix } from '../../../lib/shell/quote';
 
 const log = createLogger('composer');
 
@@ -61,4 +61,4 @@ export async function expandCommand(text: string, ctx: ExpandContext): Promise<s
 }
 
 // The shell command that reads a command's file on a device.
-export const catCommand = (path: string) => `cat -- ${shellQuote(path)}`;
+export const catCommand = (path: string) => `cat -- ${quotePosix(path)}`;
