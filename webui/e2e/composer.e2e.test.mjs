@@ -81,3 +81,41 @@ test('a new todo the backend refuses keeps the draft and the attachments and sho
   assert.deepEqual(created.attachments.map((a) => a.originalName), ['brief.pdf']);
   await waitFor(() => page.url().includes(created.id), 'the new todo opened');
 });
+
+test('a message the backend refuses restores the draft and the attachments and posts nothing', { timeout: 120_000 }, async () => {
+  await h.control('attachments.clear');
+  const { projects } = await h.control('model.seed');
+  const todo = (await h.control('model.dump')).todos.find((t) => t.projectId === projects.launch && t.status === 'RUNNING') ?? (await h.control('model.dump')).todos.find((t) => t.projectId === projects.launch);
+  const page = await (await h.browserContext()).newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, SEED_EMAIL);
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.goto(`${h.origin}/t/${todo.id}`);
+  const composer = page.locator('.todo-chat > .composer');
+  const field = composer.getByRole('textbox', { name: 'Message' });
+  await field.waitFor({ timeout: 20_000 });
+  await composer.locator(`[id="file-upload-${todo.id}"]`).setInputFiles([{ name: 'logs.txt', mimeType: 'text/plain', buffer: Buffer.from('line 1\nline 2\n') }]);
+  await composer.getByRole('button', { name: 'Remove logs.txt' }).waitFor({ timeout: 20_000 });
+  await field.fill('Why did the deploy fail?');
+  const messagesBefore = async () => (await h.control('web.calls')).calls.filter((c) => c.path === 'todo.addMessage').length;
+  const before = await messagesBefore();
+  await h.control('model.fail', { path: 'todo.addMessage', code: 'FORBIDDEN', message: 'You have used this week’s allowance' });
+  await field.press('Enter');
+  await composer.getByRole('alert').filter({ hasText: 'You have used this week’s allowance' }).waitFor();
+  await page.getByText('Usage Limit Reached').first().waitFor();
+  assert.equal(await field.inputValue(), 'Why did the deploy fail?');
+  await composer.getByRole('button', { name: 'Remove logs.txt' }).waitFor();
+  // One call, the refused one: no second message with the error text.
+  assert.equal((await messagesBefore()) - before, 1);
+  if (shots) await page.screenshot({ path: path.join(shots, 'composer-chat-error-1280x800.png') });
+
+  await page.setViewportSize({ width: 800, height: 600 });
+  await composer.getByRole('button', { name: 'Send' }).click();
+  await waitFor(async () => (await h.control('web.calls')).calls.some((c) => c.path === 'todo.addMessage' && c.input?.content === 'Why did the deploy fail?' && c.input.attachments?.length === 1) || null, 'the message sent');
+  const sent = (await h.control('web.calls')).calls.filter((c) => c.path === 'todo.addMessage').at(-1).input;
+  assert.equal(sent.attachments[0].originalName, 'logs.txt');
+  assert.equal(sent.attachments[0].data, undefined);
+  await waitFor(async () => (await field.inputValue()) === '', 'the field cleared');
+  assert.equal(await composer.getByRole('button', { name: 'Remove logs.txt' }).count(), 0);
+  if (shots) await page.screenshot({ path: path.join(shots, 'composer-chat-800x600.png') });
+});

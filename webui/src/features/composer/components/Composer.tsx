@@ -7,7 +7,7 @@ import { createLogger } from '../../../lib/logger';
 import { isDesktop } from '../../../lib/desktop/setting';
 import { todoQuery } from '../../todos';
 import { appNavigate } from '../../workspace';
-import { useAttachmentStore, useAttachments, useUploading, attachmentsOf, uploadsInProgress } from '../stores/attachmentStore';
+import { holdComposer, useAttachmentStore, useAttachments, useUploading, attachmentsOf, uploadsInProgress } from '../stores/attachmentStore';
 import { attachFiles } from '../utils/attachFiles';
 import { uploadAttachment } from '../api/upload';
 import { additionError } from '../utils/limits';
@@ -50,11 +50,9 @@ export function Composer(props: ComposerProps) {
   const desktop = isDesktop();
 
   // The list belongs to this composer while it is shown; leaving drops it and any upload still
-  // on its way.
-  useEffect(() => {
-    useAttachmentStore.getState().revive(key);
-    return () => useAttachmentStore.getState().dispose(key);
-  }, [key]);
+  // on its way. A composer of the same key mounted in the same turn (the page switching between
+  // its wide and narrow layouts) keeps it.
+  useEffect(() => holdComposer(key), [key]);
   useEffect(trackShift, []);
 
   // Every way in: the limits first, from sizes alone, then the upload.

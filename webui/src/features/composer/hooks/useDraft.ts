@@ -26,6 +26,22 @@ export function useDraft(key: string, keep: boolean): [string, Dispatch<SetState
     shownKey.current = key;
     setText(drafts ? readDraft(key) : '');
   }
+  const latest = useRef({ key, text });
+  latest.current = { key: shownKey.current, text };
+  const save = (k: string, t: string) => {
+    try {
+      window.localStorage.setItem(k, JSON.stringify(t));
+    } catch (e) {
+      log.warn('Failed to save the draft:', e);
+    }
+  };
+  // What was typed last is kept when the composer goes before its write was due.
+  useEffect(() => {
+    if (!drafts) return;
+    return () => {
+      if (latest.current.key === key) save(key, latest.current.text);
+    };
+  }, [key, drafts]);
   const first = useRef(true);
   useEffect(() => {
     if (first.current) {
@@ -33,13 +49,7 @@ export function useDraft(key: string, keep: boolean): [string, Dispatch<SetState
       return;
     }
     if (!drafts) return;
-    const timer = setTimeout(() => {
-      try {
-        window.localStorage.setItem(key, JSON.stringify(text));
-      } catch (e) {
-        log.warn('Failed to save the draft:', e);
-      }
-    }, DRAFT_DELAY_MS);
+    const timer = setTimeout(() => save(key, text), DRAFT_DELAY_MS);
     return () => clearTimeout(timer);
   }, [key, text, drafts]);
   return [text, setText];

@@ -70,3 +70,19 @@ export const attachmentsOf = (key: string): Attachment[] => useAttachmentStore.g
 export const uploadsInProgress = (key: string): number => useAttachmentStore.getState().uploading[key] ?? 0;
 export const useAttachments = (key: string) => useAttachmentStore((s) => s.lists[key] ?? EMPTY);
 export const useUploading = (key: string) => useAttachmentStore((s) => (s.uploading[key] ?? 0) > 0);
+
+// Composers shown per key. The last one to go disposes the key's list once the current turn is
+// over, unless another composer of that key has come meanwhile.
+const holders = new Map<string, number>();
+export function holdComposer(key: string): () => void {
+  holders.set(key, (holders.get(key) ?? 0) + 1);
+  useAttachmentStore.getState().revive(key);
+  return () => {
+    holders.set(key, (holders.get(key) ?? 1) - 1);
+    setTimeout(() => {
+      if ((holders.get(key) ?? 0) > 0) return;
+      holders.delete(key);
+      useAttachmentStore.getState().dispose(key);
+    }, 0);
+  };
+}

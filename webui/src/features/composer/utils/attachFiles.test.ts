@@ -86,3 +86,20 @@ describe('attachFiles', () => {
     expect(await convertFile(other, async () => new Blob())).toBe(other);
   });
 });
+
+describe('holdComposer', () => {
+  const one = { ...answer('x'), id: 'x', originalName: 'x', mimeType: 'text/plain', fileSize: 1, createdAt: 1, modifiedAt: 1, status: 'NONE' };
+  it('keeps the list when a composer of the key comes back in the same turn, and disposes it otherwise', async () => {
+    const { holdComposer } = await import('../stores/attachmentStore');
+    const release = holdComposer('k');
+    useAttachmentStore.getState().add('k', one);
+    release();
+    const again = holdComposer('k');
+    await new Promise((r) => setTimeout(r, 5));
+    expect(attachmentsOf('k')).toHaveLength(1);
+    again();
+    await new Promise((r) => setTimeout(r, 5));
+    expect(attachmentsOf('k')).toEqual([]);
+    expect(useAttachmentStore.getState().disposed.has('k')).toBe(true);
+  });
+});
