@@ -48,6 +48,15 @@ describe('the composer', () => {
     expect(paste(field, 'b'.repeat(5000))).toBe(true);
   });
 
+  it('pasting text with an image inserts the text and attaches the image', async () => {
+    renderWithProviders(<Composer variant="cta" projectId="p1" />);
+    const image = new File(['png'], 'clip.png', { type: 'image/png' });
+    const data = { getData: (t: string) => (t === 'text/plain' ? 'see this' : ''), items: [{ type: 'image/png', getAsFile: () => image }] };
+    expect(fireEvent.paste(screen.getByRole('textbox', { name: 'Message' }), { clipboardData: data })).toBe(true);
+    await screen.findByRole('button', { name: /^Remove Pasted Image .+\.png$/ });
+    expect(uploads).toEqual([expect.stringMatching(/^Pasted Image .+\.png\|image\/png\|3$/)]);
+  });
+
   it('refuses files over the limits when they are picked, before reading any', async () => {
     const { container } = renderWithProviders(<Composer variant="cta" projectId="p1" />);
     const input = container.querySelector<HTMLInputElement>('#file-upload-NO_ID')!;
