@@ -7,6 +7,7 @@ import { Popover, PopoverContent, PopoverTrigger } from '../../../components/ui/
 import { showError } from '../../../components/ui/toast';
 import { todoQuery } from '../../todos';
 import type { CommentRights } from '../logic/comments';
+import { CommentIcon } from './icons';
 
 export function CommentButton({ todoId, rights, onOpenThread }: { todoId: string; rights: CommentRights; onOpenThread(): void }) {
   const [note, setNote] = useState(false);
@@ -15,7 +16,7 @@ export function CommentButton({ todoId, rights, onOpenThread }: { todoId: string
   if (rights.shared) {
     return (
       <button type="button" className="chat-icon-button" aria-label="Comment" title="Comment" onClick={onOpenThread}>
-        💬
+        <CommentIcon />
       </button>
     );
   }
@@ -24,7 +25,7 @@ export function CommentButton({ todoId, rights, onOpenThread }: { todoId: string
     <Popover open={note} onOpenChange={setNote}>
       <PopoverTrigger asChild>
         <button type="button" className="chat-icon-button" aria-label="Comment" title="Comment">
-          💬
+          <CommentIcon />
         </button>
       </PopoverTrigger>
       <PopoverContent className="chat-popover chat-share-note" aria-label="Comments work on shared TODOs">

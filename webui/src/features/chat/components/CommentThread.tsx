@@ -6,6 +6,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { openSignInDialog } from '../../auth';
 import { ageText } from '../logic/dividers';
 import { canDelete, canEdit, COMMENT_MAX, type CommentRights } from '../logic/comments';
+import { CloseIcon } from './icons';
 
 export interface CommentThreadProps {
   todoId: string;
@@ -110,7 +111,7 @@ export function CommentThread({ todoId, messageId, comments, rights, open, onOpe
           </button>
         ) : null}
         <button type="button" className="chat-icon-button" aria-label="Close comments" onClick={() => onOpen(false)}>
-          ×
+          <CloseIcon />
         </button>
       </header>
       <ul className="chat-comments">

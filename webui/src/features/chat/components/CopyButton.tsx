@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { copyWithToast } from './copy';
+import { CopyIcon, TickIcon } from './icons';
 
 const TICK_MS = 1_500;
 
@@ -18,7 +19,7 @@ export function CopyButton({ label, what, text }: { label: string; what: string;
       title={label}
       onClick={() => void copyWithToast(text(), what).then((ok) => ok && setDone(true))}
     >
-      {done ? '✓' : '⧉'}
+      {done ? <TickIcon /> : <CopyIcon />}
     </button>
   );
 }

@@ -8,6 +8,7 @@ import { showError } from '../../../components/ui/toast';
 import { useTodoSessionPermissions } from '../../agents';
 import { useWorkspaceStore } from '../../workspace';
 import { FORK_ALLOW_RULES, forkContent } from '../logic/fork';
+import { ForkIcon } from './icons';
 
 export interface ForkButtonProps {
   todoId: string;
@@ -46,7 +47,7 @@ export function ForkButton({ todoId, projectId, agentSettingsId, position }: For
     <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
         <button type="button" className="chat-icon-button" aria-label="Fork chat" title="Fork chat">
-          ⑂
+          <ForkIcon />
         </button>
       </PopoverTrigger>
       <PopoverContent className="chat-popover" aria-label="Fork chat">

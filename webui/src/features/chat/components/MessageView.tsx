@@ -2,7 +2,7 @@
 // left with its visible blocks.
 import { memo, useMemo } from 'react';
 import type { Message } from '../../../lib/api/router';
-import { childBlocks, visibleBlocks, type ReasoningRule } from '../logic/messages';
+import { childBlocks, isAgent, visibleBlocks, type ReasoningRule } from '../logic/messages';
 import { BlockView } from './BlockView';
 import { CopyButton } from './CopyButton';
 import { copyAllText } from './copyAll';
@@ -33,13 +33,13 @@ function Attachments({ message }: { message: Message }) {
 }
 
 export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton }: MessageViewProps) {
-  const isUser = message.role !== 'assistant';
+  const isUser = !isAgent(message);
   const children = useMemo(() => childBlocks(message), [message]);
   const text = typeof message.content === 'string' ? message.content : '';
   const scheduled = typeof message.scheduledTimestamp === 'number' && message.scheduledTimestamp > 0;
   if (isUser) {
     return (
-      <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label="Your message">
+      <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label={fromSomeoneElse ? `Message from ${senderName ?? 'someone'}` : 'Your message'}>
         {fromSomeoneElse ? (
           <span className="chat-avatar" title={senderName ?? 'Someone'} aria-hidden="true">
             {(senderName ?? '?').slice(0, 1).toUpperCase()}

@@ -4,6 +4,7 @@ import { Popover, PopoverContent, PopoverTrigger } from '../../../components/ui/
 import { turnText } from '../logic/items';
 import { CopyButton } from './CopyButton';
 import { ForkButton } from './ForkButton';
+import { InfoIcon } from './icons';
 
 export interface TurnFooterProps {
   todoId: string;
@@ -37,7 +38,7 @@ function Details({ agents }: { agents: Message[] }) {
     <Popover>
       <PopoverTrigger asChild>
         <button type="button" className="chat-icon-button" aria-label="Turn details" title="Details">
-          ⓘ
+          <InfoIcon />
         </button>
       </PopoverTrigger>
       <PopoverContent className="chat-popover" aria-label="Turn details">

@@ -156,7 +156,10 @@ export class ChatFollower {
         }
         return;
       }
-      this.list.scrollTop += d * FOLLOW_STEP;
+      const before = this.list.scrollTop;
+      this.list.scrollTop = before + d * FOLLOW_STEP;
+      // A step smaller than the screen can show leaves the position as it was: finish instead.
+      if (this.list.scrollTop === before) this.jump();
       this.lastTop = this.list.scrollTop;
       this.frame = requestAnimationFrame(step);
     };

@@ -27,7 +27,8 @@ export const isPlaceholder = (m: Message) => m.scheduledTimestamp === 1 && !m.co
 
 export const topLevelMessages = (todo: ChatTodo): Message[] => orderedMessages(todo).filter((m) => !m.parentBlockId && !isPlaceholder(m));
 
-export const isAgent = (m: Message) => m.role === 'assistant';
+// A message the realtime layer created from a stream start carries no role yet: it is the agent's.
+export const isAgent = (m: Message) => m.role !== 'user';
 
 const text = (v: unknown) => (typeof v === 'string' ? v : '');
 

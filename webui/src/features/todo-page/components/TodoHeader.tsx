@@ -14,6 +14,17 @@ export interface TodoHeaderProps {
   narrowActions: { label: string; run(): void }[];
 }
 
+// The narrow header's panel actions as small pictures of the split they lead to.
+function PanelIcon({ action }: { action: string }) {
+  const fill = action === 'Expand side panel' ? 'M2.5 2.5h11v11h-11z' : action === 'Close side panel' ? '' : 'M2.5 2.5h11v5.5h-11z';
+  return (
+    <svg width="16" height="16" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.5" aria-hidden="true">
+      <rect x="2.5" y="2.5" width="11" height="11" rx="1.5" />
+      {fill ? <path d={fill} fill="currentColor" opacity="0.35" stroke="none" /> : <path d="M5.5 5.5l5 5M10.5 5.5l-5 5" />}
+    </svg>
+  );
+}
+
 const statusText = (s: string) => s.charAt(0) + s.slice(1).toLowerCase().replace(/_/g, ' ');
 
 function Title({ todo, readOnly }: { todo: Todo; readOnly: boolean }) {
@@ -64,8 +75,8 @@ export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replace
       <div className="todo-header-actions">
         {narrow
           ? narrowActions.map((a) => (
-              <button key={a.label} type="button" className="panel-button" onClick={a.run}>
-                {a.label}
+              <button key={a.label} type="button" className="panel-button panel-button-icon" aria-label={a.label} title={a.label} onClick={a.run}>
+                <PanelIcon action={a.label} />
               </button>
             ))
           : !readOnly && !replacement ? (

@@ -255,40 +255,37 @@ export function TodoPage(props: TodoPageProps) {
     </div>
   );
 
-  let body;
+  // One element order in both layouts (chat, handle, panel), so that switching between them
+  // never remounts the panel and its browser panes; the narrow layout stacks it in reverse.
+  let chatSize: number;
+  let handle = false;
   if (narrow) {
-    const size = effectiveNarrow === 'full' ? 100 : effectiveNarrow === 'half' ? 50 : 0;
-    body = (
-      <div className="todo-split todo-split-vertical" data-panel={effectiveNarrow}>
-        {panelMounted ? (
-          <div className="todo-pane todo-pane-panel" style={{ flexBasis: `${size}%` }} hidden={size === 0}>
-            {panel}
-          </div>
-        ) : null}
-        {effectiveNarrow === 'half' ? <div className="todo-handle todo-handle-horizontal" aria-hidden="true" /> : null}
-        <div className="todo-pane todo-pane-chat" hidden={effectiveNarrow === 'full'} style={{ flexBasis: `${100 - size}%` }}>
-          {chat}
-        </div>
-      </div>
-    );
+    const panelSize = effectiveNarrow === 'full' ? 100 : effectiveNarrow === 'half' ? 50 : 0;
+    chatSize = 100 - panelSize;
+    handle = effectiveNarrow === 'half';
   } else {
-    const chatSize = !panelShown ? 100 : entry.expanded ? 0 : split;
-    body = (
-      <div className="todo-split todo-split-horizontal">
-        <div className="todo-pane todo-pane-chat" hidden={chatSize === 0} style={{ flexBasis: `${chatSize}%` }}>
-          {chat}
-        </div>
-        {panelShown && !entry.expanded ? (
-          <div className="todo-handle" role="separator" aria-orientation="vertical" aria-label="Resize side panel" aria-valuenow={Math.round(split)} onPointerDown={dragHandle} />
-        ) : null}
-        {panelMounted ? (
-          <div className="todo-pane todo-pane-panel" hidden={!panelShown} style={{ flexBasis: `${100 - chatSize}%` }}>
-            {panel}
-          </div>
-        ) : null}
-      </div>
-    );
+    chatSize = !panelShown ? 100 : entry.expanded ? 0 : split;
+    handle = panelShown && !entry.expanded;
   }
+  const body = (
+    <div className={`todo-split ${narrow ? 'todo-split-vertical' : 'todo-split-horizontal'}`} data-panel={narrow ? effectiveNarrow : undefined}>
+      <div className="todo-pane todo-pane-chat" hidden={chatSize === 0} style={{ flexBasis: `${chatSize}%` }}>
+        {chat}
+      </div>
+      {handle ? (
+        narrow ? (
+          <div className="todo-handle todo-handle-horizontal" aria-hidden="true" />
+        ) : (
+          <div className="todo-handle" role="separator" aria-orientation="vertical" aria-label="Resize side panel" aria-valuenow={Math.round(split)} onPointerDown={dragHandle} />
+        )
+      ) : null}
+      {panelMounted ? (
+        <div className="todo-pane todo-pane-panel" hidden={chatSize === 100} style={{ flexBasis: `${100 - chatSize}%` }}>
+          {panel}
+        </div>
+      ) : null}
+    </div>
+  );
 
   return (
     <div className="todo-page" ref={setRoot} data-layout={narrow ? 'narrow' : 'wide'}>
