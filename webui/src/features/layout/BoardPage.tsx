@@ -39,7 +39,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         readOnly={readOnly}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
-      <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} /> : null}</PromptDock>
+      <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} compact /> : null}</PromptDock>
     </section>
   );
 }
