@@ -6,10 +6,12 @@ import { useAttachmentStore } from '../stores/attachmentStore';
 import type { UploadFn } from '../utils/attachFiles';
 
 const uploads: string[] = [];
+let held: Promise<void> | null = null;
 vi.mock('../api/upload', () => ({
   uploadAttachment: (async (rec) => {
-    uploads.push(`${rec.originalName}|${rec.mimeType}|${rec.fileSize}`);
-    return { attachmentId: `att-${uploads.length}`, uri: `quellmoth:attachment/${uploads.length}` };
+    const n = uploads.push(`${rec.originalName}|${rec.mimeType}|${rec.fileSize}`);
+    if (held) await held;
+    return { attachmentId: `att-${n}`, uri: `quellmoth:attachment/${n}` };
   }) satisfies UploadFn,
 }));
 
@@ -71,6 +73,23 @@ describe('the composer', () => {
     await waitFor(() => expect(uploads).toHaveLength(10));
     expect(screen.queryByRole('alert')).toBeNull();
     expect(reads).toHaveLength(10);
+  });
+
+  it('counts files still uploading against the limit of ten', async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    const { container } = renderWithProviders(<Composer variant="cta" projectId="p1" composerKey="busy" />);
+    const input = container.querySelector<HTMLInputElement>('#file-upload-busy')!;
+    held = gate;
+    fireEvent.change(input, { target: { files: Array.from({ length: 10 }, (_, i) => new File(['x'], `f${i}.txt`)) } });
+    await waitFor(() => expect(uploads).toHaveLength(10));
+    // The picker is off while they upload; a long paste is another way in.
+    expect(input.disabled).toBe(true);
+    paste(screen.getByRole('textbox', { name: 'Message' }), 'z'.repeat(5001));
+    expect(await screen.findByRole('alert')).toHaveProperty('textContent', 'Too many attachments (max 10)');
+    release();
+    held = null;
+    await waitFor(() => expect(useAttachmentStore.getState().lists.busy).toHaveLength(10));
   });
 
   it('keeps the draft per key and gives it back when shown again', async () => {

@@ -8,7 +8,7 @@ import { isDesktop } from '../../../lib/desktop/setting';
 import { todoQuery } from '../../todos';
 import { appNavigate } from '../../workspace';
 import { holdComposer, useAttachmentStore, useAttachments, useUploading, attachmentsOf, uploadsInProgress } from '../stores/attachmentStore';
-import { attachFiles } from '../utils/attachFiles';
+import { attachFiles, pendingFiles } from '../utils/attachFiles';
 import { uploadAttachment } from '../api/upload';
 import { additionError } from '../utils/limits';
 import { clipboardImages, isShiftHeld, pasteAction, pastedImageFile, pastedTextFile, trackShift } from '../utils/paste';
@@ -59,7 +59,7 @@ export function Composer(props: ComposerProps) {
   const addFiles = useCallback(
     (files: File[]) => {
       if (files.length === 0) return;
-      const refused = additionError(attachmentsOf(key).length + uploadsInProgress(key), files.map((f) => f.size));
+      const refused = additionError(attachmentsOf(key).length + pendingFiles(key), files.map((f) => f.size));
       if (refused) {
         setError(refused);
         return;
@@ -77,7 +77,7 @@ export function Composer(props: ComposerProps) {
         try {
           const found = await droppedFiles(paths);
           if (found.length === 0) return;
-          const refused = additionError(attachmentsOf(key).length + uploadsInProgress(key), found.map((f) => f.size));
+          const refused = additionError(attachmentsOf(key).length + pendingFiles(key), found.map((f) => f.size));
           if (refused) {
             setError(refused);
             return;

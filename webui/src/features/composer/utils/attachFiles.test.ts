@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useToastStore } from '../../../components/ui/toast';
 import { useAttachmentStore, attachmentsOf, uploadsInProgress } from '../stores/attachmentStore';
-import { attachFiles, convertFile, type UploadFn } from './attachFiles';
+import { attachFiles, convertFile, pendingFiles, type UploadFn } from './attachFiles';
 import { additionError, MAX_ATTACHMENT_BYTES, TOO_LARGE, TOO_MANY } from './limits';
 
 const file = (name: string, text = 'x', type = '') => new File([text], name, { type });
@@ -38,10 +38,12 @@ describe('attachFiles', () => {
     const done = attachFiles([file('a.csv'), file('b.png', 'x', 'image/png')], 'k', upload, 't1');
     await vi.waitFor(() => expect(seen).toHaveLength(2));
     expect(uploadsInProgress('k')).toBe(1);
+    expect(pendingFiles('k')).toBe(2);
     release();
     const records = await done;
     expect(records.map((r) => r.id)).toEqual([expect.stringMatching(/^temp-\d+-[0-9a-z]{7}$/), expect.stringMatching(/^temp-/)]);
     expect(seen).toEqual(['a.csv:text/csv:t1', 'b.png:image/png:t1']);
+    expect(pendingFiles('k')).toBe(0);
     expect(attachmentsOf('k').map((a) => [a.id, a.uri, a.originalName, a.createdAt])).toEqual([
       ['att-a.csv', 'quellmoth:attachment/att-a.csv', 'a.csv', 5],
       ['att-b.png', 'quellmoth:attachment/att-b.png', 'b.png', 5],

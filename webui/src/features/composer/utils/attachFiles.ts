@@ -71,6 +71,16 @@ function withTimeout<T>(p: Promise<T>, ms: number): Promise<T> {
   return Promise.race([p, timeout]).finally(() => clearTimeout(timer));
 }
 
+// Files of a composer whose upload has not settled, so a second batch is counted against the
+// limit together with the first.
+const pending = new Map<string, number>();
+export const pendingFiles = (key: string) => pending.get(key) ?? 0;
+function settle(key: string, n: number) {
+  const left = pendingFiles(key) - n;
+  if (left > 0) pending.set(key, left);
+  else pending.delete(key);
+}
+
 export interface AttachOptions {
   decode?: HeicDecoder;
 }
@@ -79,6 +89,8 @@ export async function attachFiles(files: readonly File[], key: string, upload: U
   if (files.length === 0) return [];
   const store = useAttachmentStore.getState();
   store.increment(key);
+  pending.set(key, pendingFiles(key) + files.length);
+  let settled = 0;
   let records: Attachment[] = [];
   try {
     records = await Promise.all(files.map(async (f) => localRecord(await convertFile(f, opts.decode))));
@@ -98,10 +110,14 @@ export async function attachFiles(files: readonly File[], key: string, upload: U
         } catch (e) {
           log.error(`Upload of ${record.originalName} failed:`, e);
           showError('Upload failed', `"${record.originalName}": ${errorText(e)}`);
+        } finally {
+          settled++;
+          settle(key, 1);
         }
       }),
     );
   } finally {
+    settle(key, files.length - settled);
     if (!useAttachmentStore.getState().disposed.has(key)) useAttachmentStore.getState().decrement(key);
   }
   return records;
