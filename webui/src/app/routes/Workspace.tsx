@@ -20,6 +20,7 @@ import { AgentDialog } from '../../features/agents';
 import { FpsOverlay, SettingsDialog } from '../../features/settings';
 import { useViewStore } from '../../features/projects';
 import { NewTodoPage } from '../../features/new-todo';
+import { Composer } from '../../features/composer';
 import { DownloadsOverview } from '../../features/downloads';
 import { RegistryPage } from '../../features/registry';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
@@ -36,10 +37,16 @@ const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ de
 
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
-function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean): ReactNode {
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
-  if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
+  if (ws.activePage === 'new' && !claiming) {
+    return (
+      <NewTodoPage greeting={greetingText}>
+        {projectId && <Composer variant="cta" projectId={projectId} viewId={ws.activeViewId || null} autoFocus />}
+      </NewTodoPage>
+    );
+  }
   if (ws.activeTodoId && ws.activePage === null && !phone) {
     return (
       <Suspense fallback={<div className="todo-page" aria-busy="true" />}>
@@ -120,7 +127,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         floating={false}
         phone={phone}
       >
-        {mainContent(ws, !!claim, greeting(user), phone)}
+        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null)}
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
