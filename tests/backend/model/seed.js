@@ -1,5 +1,6 @@
 // The data a newcomer signs in to: two users (the known one and a teammate), a shared project with
 // a populated board and a personal one, an agent, a device with its edge, an API key, settings.
+import { chatState } from './chat.js';
 import { addClaim, addGroup, addMember, addMessage, addProject, addShare, addTodo, newId, profileOf } from './store.js';
 
 export const SEED_USER = { email: 'newcomer@quellmoth.test', name: 'Nova Newcomer' };
@@ -47,6 +48,11 @@ export function seedStore(s, users, now = Date.now()) {
     createdAt: ago(1),
     blocks: [{ kind: 'sh', content: 'curl -s https://example.com/pricing | wc -c', status: 'RUNNING' }],
   });
+  // --- The survey's changed file, for the todo page's changes view.
+  chatState(s).fileChanges.set(survey.id, [
+    { path: 'notes/pricing.md', originalContent: '# Pricing\n', modifiedContent: '# Pricing\n\n- Acme: $12 per seat\n- Globex: $9 per seat\n', blockId: null, edgeId: null },
+  ]);
+  // --- end of the survey's changed file.
   const interviews = todo(launch, 'Draft interview questions for early users', 'WAITING_FOR_USER', 20, { groupTag: 'Research', starred: true });
   addMessage(s, interviews.id, { role: 'assistant', content: 'Here are ten questions. Which three should go first?', createdAt: ago(2) });
   todo(launch, 'Collect quotes from the beta feedback form', 'DONE', 5, { groupTag: 'Research', lastActivityAt: now - 60_000 });

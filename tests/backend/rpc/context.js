@@ -1,9 +1,11 @@
-// A todo's context window: no summaries, nothing used.
-export default ({ t, z, signedIn, id, todoFor }) =>
+// A todo's context window: its compaction summaries, and nothing used.
+import { chatState } from '../model/chat.js';
+
+export default ({ t, z, signedIn, store, id, todoFor }) =>
   t.router({
     getSummaries: signedIn.input(z.object({ todoId: id })).query(({ ctx, input }) => {
       todoFor(ctx.userId, input.todoId);
-      return [];
+      return chatState(store).summaries.get(input.todoId) ?? [];
     }),
     getContextInfo: signedIn.input(z.object({ todoId: id, model: z.string().optional() })).query(({ ctx, input }) => {
       todoFor(ctx.userId, input.todoId);

@@ -1,12 +1,13 @@
 import { TODO_STATUSES, publishStatus, setTodoStatus, todosOf } from '../model/store.js';
+import { messageOut, olderMessages, todoPageFields } from '../model/chat.js';
 
 const PAGE = 50;
 
 export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, todoFor, frontendFor }) => {
   const withMessages = (todo, limit) => {
     const all = store.messages.get(todo.id) ?? [];
-    const messages = all.slice(-limit).map((m) => ({ ...m, blocks: m.blockIds.map((b) => store.blocks.get(b)) }));
-    return { ...todo, messages, hasMoreMessages: all.length > limit };
+    const messages = all.slice(-limit).map((m) => messageOut(store, m));
+    return { ...todo, ...todoPageFields(store, todo), messages, messageIds: messages.map((m) => m.id), hasMoreMessages: all.length > limit };
   };
   const newestFirst = (a, b) => b.lastActivityAt - a.lastActivityAt;
   return t.router({
@@ -43,7 +44,7 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
         return { items, nextCursor: start + limit < all.length ? start + limit : null, total: all.length };
       }),
     update: signedIn
-      .input(z.object({ todoId: id, content: z.string().max(200_000).optional(), starred: z.boolean().optional(), groupTag: z.string().nullish() }))
+      .input(z.object({ todoId: id, content: z.string().max(200_000).optional(), starred: z.boolean().optional(), groupTag: z.string().nullish(), isPublic: z.boolean().optional() }))
       .mutation(({ ctx, input }) => {
         const todo = todoFor(ctx.userId, input.todoId);
         const { todoId, ...patch } = input;
@@ -101,5 +102,13 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
       return { ...todo };
     }),
     // --- end of the todo's agent.
+    // --- Older messages of a todo, newest last, before the message `before` (or the newest).
+    getMessages: signedIn
+      .input(z.object({ todoId: id, before: z.string().optional(), limit: z.number().int().positive().max(500).optional() }))
+      .query(({ ctx, input }) => {
+        todoFor(ctx.userId, input.todoId);
+        return olderMessages(store, input.todoId, input.before, input.limit ?? 50);
+      }),
+    // --- end of older messages.
   });
 };

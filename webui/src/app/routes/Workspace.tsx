@@ -22,8 +22,7 @@ import { NewTodoPage } from '../../features/new-todo';
 import { DownloadsOverview } from '../../features/downloads';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
-import { TodoBrowser } from '../../features/browser';
-import { isDesktop } from '../../lib/desktop/setting';
+import { TodoPage } from '../../features/todo-page';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 
@@ -31,10 +30,12 @@ const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
-function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string): ReactNode {
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
-  if (ws.activeTodoId && ws.activePage === null && isDesktop()) return <TodoBrowser todoId={ws.activeTodoId} />;
+  if (ws.activeTodoId && ws.activePage === null && !phone) {
+    return <TodoPage key={ws.activeTodoId} viewId={ws.activeViewId || 'default'} todoId={ws.activeTodoId} onBack={() => useWorkspaceStore.getState().closeTodo()} />;
+  }
   if (isAccountPage(ws.activePage)) return <AccountPageHost page={ws.activePage} />;
   return null;
 }
@@ -108,7 +109,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         floating={false}
         phone={phone}
       >
-        {mainContent(ws, !!claim, greeting(user))}
+        {mainContent(ws, !!claim, greeting(user), phone)}
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />

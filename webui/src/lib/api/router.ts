@@ -132,7 +132,46 @@ export interface Message {
 // A todo with its last messages, as todo.get and todo.subscribe answer.
 export interface TodoDetail extends Todo {
   messages: Message[];
+  // --- The todo page's reading of a todo.
+  messageIds?: string[];
+  hasMoreMessages?: boolean;
+  fileChanges?: FileChange[];
+  children?: Todo[];
+  latestLaunchedTodoId?: string | null;
+  isPublic?: boolean;
+  commentsEnabled?: boolean;
+  kind?: string;
+  surface?: unknown;
+  // --- end of the todo page's reading.
 }
+// --- The todo page: a changed file, a comment, a compaction summary.
+export interface FileChange {
+  path: string;
+  originalContent: string;
+  modifiedContent: string;
+  blockId?: string | null;
+  edgeId?: string | null;
+}
+export interface ChatComment {
+  id: string;
+  messageId: string;
+  authorId: string;
+  content: string;
+  createdAt: number;
+  editedAt?: number | null;
+  quote?: { exact: string } | null;
+  resolved?: boolean;
+  authorName?: string | null;
+  authorPicture?: string | null;
+}
+export interface CompactionSummaryRecord {
+  timestamp: number;
+  messageIds?: string[];
+  summaryAttachment?: { id: string; [key: string]: unknown } | null;
+  summary?: string | null;
+  outputTokens?: number;
+}
+// --- end of the todo page's records.
 export interface TodoPage {
   items: Todo[];
   nextCursor: number | null;
@@ -421,7 +460,7 @@ const appRouter = t.router({
       )
       .query(() => ({}) as TodoPage),
     update: t.procedure
-      .input(input<{ todoId: string; content?: string; starred?: boolean; groupTag?: string | null }>())
+      .input(input<{ todoId: string; content?: string; starred?: boolean; groupTag?: string | null; isPublic?: boolean }>())
       .mutation(() => ({}) as Todo),
     updateStatus: t.procedure.input(input<{ todoId: string; status: TodoStatus }>()).mutation(() => ({}) as Todo),
     updateAndStart: t.procedure
@@ -435,6 +474,11 @@ const appRouter = t.router({
     updateAgentMapping: t.procedure
       .input(input<{ todoId: string; agentSettingsId: string }>())
       .mutation(() => ({}) as Todo),
+    // --- The todo page: older messages.
+    getMessages: t.procedure
+      .input(input<{ todoId: string; before?: string; limit?: number }>())
+      .query(() => ({}) as { messages: Message[]; hasMore: boolean }),
+    // --- end of older messages.
   }),
   project: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
@@ -479,10 +523,16 @@ const appRouter = t.router({
   }),
   // Read by views of later screens; the realtime layer patches or refreshes them.
   comment: t.router({
-    list: t.procedure.input(input<{ todoId: string }>()).query(() => [] as { id: string }[]),
+    list: t.procedure.input(input<{ todoId: string }>()).query(() => [] as ChatComment[]),
+    // --- The todo page's comment writes and rights.
+    add: t.procedure.input(input<{ todoId: string; messageId: string; content: string; quote?: { exact: string } | null }>()).mutation(() => ({}) as ChatComment),
+    edit: t.procedure.input(input<{ todoId: string; commentId: string; content: string }>()).mutation(() => ({}) as ChatComment),
+    delete: t.procedure.input(input<{ todoId: string; commentId: string }>()).mutation(() => ({ ok: true })),
+    resolve: t.procedure.input(input<{ todoId: string; messageId: string; resolved: boolean }>()).mutation(() => ({ ok: true })),
+    // --- end of the comment writes.
   }),
   context: t.router({
-    getSummaries: t.procedure.input(input<{ todoId: string }>()).query(() => [] as unknown[]),
+    getSummaries: t.procedure.input(input<{ todoId: string }>()).query(() => [] as CompactionSummaryRecord[]),
     getContextInfo: t.procedure
       .input(input<{ todoId: string; model?: string }>())
       .query(() => ({}) as { usedTokens?: number; contextWindow?: number; model?: string }),

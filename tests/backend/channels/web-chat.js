@@ -1,0 +1,53 @@
+// Test controls of a todo's chat: turns added in bulk, one agent turn streamed to the watching
+// frontends, changed files, compaction summaries, sub-todos and sharing.
+//
+// Controls:
+//   chat.addTurns {todoId, count, size?}        -> {ids}: `count` question and answer pairs
+//   chat.streamTurn {todoId, chunks?, chunk?, everyMs?, blockType?} -> {messageId, blockId, text},
+//                                                 once the turn's last message went out
+//   chat.addFileChanges {todoId, files: [{path, originalContent, modifiedContent, blockId?, edgeId?}]}
+//   chat.addSummary {todoId, messageIds?, summary?, outputTokens?, timestamp?}
+//   chat.addChild {todoId, content, status?}    -> {id}: a sub-todo the todo launched
+//   chat.setPublic {todoId, isPublic}
+import { modelState } from '../model/index.js';
+import { addTodo } from '../model/store.js';
+import { addTurns, chatState, streamTurn } from '../model/chat.js';
+
+export async function attach(ctx) {
+  const s = modelState(ctx.state).store;
+  chatState(s);
+  const todoOf = (todoId) => {
+    const todo = s.todos.get(todoId);
+    if (!todo) throw new Error(`no todo ${todoId}`);
+    return todo;
+  };
+  ctx.control('chat.addTurns', ({ todoId, count, size }) => {
+    todoOf(todoId);
+    return { ids: addTurns(s, todoId, { count, size }) };
+  });
+  ctx.control('chat.streamTurn', ({ todoId, ...opts }) => {
+    todoOf(todoId);
+    return streamTurn(s, todoId, opts);
+  });
+  ctx.control('chat.addFileChanges', ({ todoId, files }) => {
+    todoOf(todoId);
+    s.fileChanges.set(todoId, [...(s.fileChanges.get(todoId) ?? []), ...files]);
+    return { ok: true };
+  });
+  ctx.control('chat.addSummary', ({ todoId, messageIds = [], summary = null, outputTokens = 0, timestamp = Date.now() }) => {
+    todoOf(todoId);
+    const list = s.summaries.get(todoId) ?? [];
+    list.push({ timestamp, messageIds, summary, outputTokens });
+    s.summaries.set(todoId, list);
+    return { ok: true };
+  });
+  ctx.control('chat.addChild', ({ todoId, content, status = 'RUNNING' }) => {
+    const parent = todoOf(todoId);
+    const child = addTodo(s, { projectId: parent.projectId, content, status, creatorId: parent.creatorId, parentTodoId: parent.id });
+    return { id: child.id };
+  });
+  ctx.control('chat.setPublic', ({ todoId, isPublic }) => {
+    todoOf(todoId).isPublic = Boolean(isPublic);
+    return { ok: true };
+  });
+}

@@ -1,0 +1,32 @@
+// One block through the renderer registered for its type, its child blocks drawn inside it.
+import { memo, useSyncExternalStore } from 'react';
+import type { Block, Message } from '../../../lib/api/router';
+import { blockRendererFor, blockRenderersVersion, onBlockRenderers, type BlockHost } from '../blocks/registry';
+import { PlainBlock } from '../blocks/PlainBlock';
+
+export interface BlockViewProps {
+  block: Block;
+  message: Message;
+  childrenOf: Map<string, Block[]>;
+  todoId: string;
+  projectId: string | null;
+  interactive: boolean;
+  host?: BlockHost;
+}
+
+const CHAT: BlockHost = { kind: 'chat' };
+
+export const BlockView = memo(function BlockView({ block, message, childrenOf, todoId, projectId, interactive, host = CHAT }: BlockViewProps) {
+  useSyncExternalStore(onBlockRenderers, blockRenderersVersion);
+  const Renderer = blockRendererFor(block.type) ?? PlainBlock;
+  const kids = childrenOf.get(block.id) ?? [];
+  return (
+    <div id={`block-${block.id}`} className="chat-block-frame" tabIndex={-1}>
+      <Renderer block={block} message={message} todoId={todoId} projectId={projectId} host={host} interactive={interactive}>
+        {kids.length > 0
+          ? kids.map((k) => <BlockView key={k.id} block={k} message={message} childrenOf={childrenOf} todoId={todoId} projectId={projectId} interactive={interactive} host={host} />)
+          : null}
+      </Renderer>
+    </div>
+  );
+});

@@ -1,0 +1,328 @@
+// The scrolling conversation of one todo. What it draws is decided by pure rules (logic/): the
+// window of recent turns, the groups of tool-only messages, turns and their fork points, where
+// compaction dividers and hand-over markers stand. The follower keeps the view at the bottom
+// while the agent writes, unless the user scrolled away.
+import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import '../chat.css';
+import { useQuery } from '@tanstack/react-query';
+import type { ChatComment, Message } from '../../../lib/api/router';
+import { trpc } from '../../../lib/api/trpc';
+import { createLogger } from '../../../lib/logger';
+import { useAuthStore } from '../../auth';
+import { todoQuery } from '../../todos';
+import { placeDividers, type CompactionSummary } from '../logic/dividers';
+import { forkPosition } from '../logic/fork';
+import { groupItems, handOvers, itemMessages, turnsOf, type ChatItem } from '../logic/items';
+import { isAgent, lastAgentId, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
+import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, windowStart } from '../logic/window';
+import { threadOffered, threadsByMessage, type CommentRights } from '../logic/comments';
+import { useFollower } from '../hooks/useFollower';
+import { useOlderMessages } from '../hooks/useOlderMessages';
+import { BlockView } from './BlockView';
+import { CommentThread } from './CommentThread';
+import { CompactionDivider } from './CompactionDivider';
+import { HandOver } from './HandOver';
+import { MessageView } from './MessageView';
+import { TurnFooter } from './TurnFooter';
+import { CommentButton } from './CommentButton';
+
+const log = createLogger('chat');
+const SIDE_THREADS_PX = 1_280;
+
+export interface ChatColumnProps {
+  todoId: string;
+  compact?: boolean;
+  readOnly?: boolean;
+  stickyBottom?: ReactNode;
+  composerFollows?: boolean;
+  onUseAsPrompt?(text: string): void;
+}
+
+interface Anchor {
+  id: string;
+  offset: number;
+}
+
+function recordAnchor(list: HTMLElement): Anchor | null {
+  const top = list.getBoundingClientRect().top;
+  for (const el of list.querySelectorAll<HTMLElement>('[data-comment-anchors]')) {
+    const r = el.getBoundingClientRect();
+    if (r.bottom > top) return { id: (el.dataset.commentAnchors ?? '').split(' ')[0] ?? '', offset: r.top - top };
+  }
+  return null;
+}
+
+function findAnchor(list: HTMLElement, id: string): HTMLElement | null {
+  for (const el of list.querySelectorAll<HTMLElement>('[data-comment-anchors]')) if ((el.dataset.commentAnchors ?? '').split(' ').includes(id)) return el;
+  return null;
+}
+
+const commentLink = () => new URLSearchParams(window.location.search).get('comment');
+
+export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBottom, composerFollows = false, onUseAsPrompt }: ChatColumnProps) {
+  const todoResult = useQuery(todoQuery(todoId));
+  const todo = todoResult.data as ChatTodo | undefined;
+  const summaries = useQuery({ ...trpc.context.getSummaries.queryOptions({ todoId }), enabled: !readOnly });
+  const shared = !!todo?.isPublic;
+  const comments = useQuery({ ...trpc.comment.list.queryOptions({ todoId }), enabled: shared });
+  const parent = useQuery({ ...todoQuery(todo?.parentTodoId ?? ''), enabled: !!todo?.parentTodoId });
+  const viewer = useAuthStore((s) => s.appUser);
+  const settings = useAuthStore((s) => s.userSettings);
+  const limits = compact ? COMPACT_WINDOW : NORMAL_WINDOW;
+
+  const listRef = useRef<HTMLDivElement | null>(null);
+  const contentRef = useRef<HTMLDivElement | null>(null);
+  const sentinelRef = useRef<HTMLDivElement | null>(null);
+  const { state: follow, follower } = useFollower(listRef, contentRef, todoId);
+
+  const messages = useMemo(() => (todo ? topLevelMessages(todo) : []), [todo]);
+  const [win, setWin] = useState<{ todoId: string; start: number }>(() => ({ todoId, start: windowStart(messages, limits) }));
+  const [loading, setLoading] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const anchor = useRef<Anchor | null>(null);
+  const [activeThread, setActiveThread] = useState<string | null>(null);
+  const [width, setWidth] = useState(0);
+  const loadOlder = useOlderMessages(todoId);
+
+  // A new todo: a new window, no failure; for the same todo the window moves on only when settled.
+  let start = win.start;
+  if (win.todoId !== todoId) {
+    start = windowStart(messages, limits);
+    setWin({ todoId, start });
+    setFailed(false);
+  }
+  const settledRef = useRef(follow.settled);
+  settledRef.current = follow.settled;
+  useEffect(() => {
+    setWin((w) => {
+      if (w.todoId !== todoId) return w;
+      const next = nextStart(messages, w.start, limits, settledRef.current);
+      return next === w.start ? w : { todoId, start: next };
+    });
+  }, [messages, limits, todoId]);
+
+  const shown = useMemo(() => messages.slice(shownFrom(start)), [messages, start]);
+  const olderExist = start > 0 || !!todo?.hasMoreMessages;
+
+  const rule: ReasoningRule = useMemo(
+    () => ({ setting: (settings?.showThinkingTraces as string | undefined) ?? 'last', lastAgentId: lastAgentId(messages) }),
+    [settings?.showThinkingTraces, messages],
+  );
+  const placement = useMemo(() => placeDividers(shown, (summaries.data ?? []) as CompactionSummary[]), [shown, summaries.data]);
+  const breaks = useMemo(() => {
+    const s = new Set(placement.before.keys());
+    // A divider after a message ends the run there too: the next message starts afresh.
+    for (const id of placement.after.keys()) {
+      const i = shown.findIndex((m) => m.id === id);
+      if (i >= 0 && i + 1 < shown.length) s.add(shown[i + 1]!.id);
+    }
+    return s;
+  }, [placement, shown]);
+  const items = useMemo(() => groupItems(shown, rule, settings?.groupToolDisplay === true, breaks), [shown, rule, settings?.groupToolDisplay, breaks]);
+  const turns = useMemo(() => turnsOf(items), [items]);
+  const turnByLastItem = useMemo(() => new Map(turns.map((t) => [t.lastItemKey, t])), [turns]);
+  const takeOvers = useMemo(() => handOvers(messages), [messages]);
+  const threads = useMemo(() => threadsByMessage(comments.data as ChatComment[] | undefined), [comments.data]);
+  const allIds = useMemo(() => messages.map((m) => m.id), [messages]);
+
+  const signedIn = !!viewer && !viewer.isAnonymous;
+  const rights: CommentRights = {
+    shared,
+    canComment: shared && signedIn,
+    canModerate: !!viewer && (todo?.creatorId === viewer.id || todo?.ownerId === viewer.id),
+    commentsEnabled: todo?.commentsEnabled !== false,
+    signedIn,
+    viewerId: viewer?.id ?? null,
+  };
+  const sideThreads = width >= SIDE_THREADS_PX && (activeThread !== null || shown.some((m) => threads.has(m.id)));
+
+  useLayoutEffect(() => {
+    const el = listRef.current;
+    if (!el) return;
+    const ro = new ResizeObserver(() => setWidth(el.clientWidth));
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
+
+  // After older messages arrived the anchor element stays where the user saw it.
+  useLayoutEffect(() => {
+    const a = anchor.current;
+    const list = listRef.current;
+    if (!a || !list) return;
+    const el = findAnchor(list, a.id);
+    anchor.current = null;
+    if (!el) return;
+    const offset = el.getBoundingClientRect().top - list.getBoundingClientRect().top;
+    if (Math.abs(offset - a.offset) >= 1) list.scrollTop += offset - a.offset;
+  }, [shown]);
+
+  const older = useCallback(async () => {
+    const list = listRef.current;
+    if (!list || loading) return;
+    follower.current?.unpin();
+    anchor.current = recordAnchor(list);
+    if (start > 0) {
+      setWin({ todoId, start: olderStart(messages, start, limits) });
+      return;
+    }
+    setLoading(true);
+    try {
+      await loadOlder(messages[0]?.id);
+    } catch (e) {
+      log.error('Failed to load older messages', e);
+      setFailed(true);
+    } finally {
+      setLoading(false);
+    }
+  }, [loading, follower, start, todoId, messages, limits, loadOlder]);
+
+  useEffect(() => {
+    const el = sentinelRef.current;
+    if (!el || follow.pinned || !olderExist || failed) return;
+    const io = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && void older(), { root: listRef.current, rootMargin: '200px 0px 0px 0px' });
+    io.observe(el);
+    return () => io.disconnect();
+  }, [follow.pinned, olderExist, failed, older]);
+
+  // A link to a comment: once its message is drawn, it is scrolled to the middle, once.
+  const deepLinked = useRef(false);
+  useEffect(() => {
+    if (deepLinked.current) return;
+    const id = commentLink();
+    if (!id || !shown.some((m) => m.id === id) || !listRef.current) return;
+    deepLinked.current = true;
+    follower.current?.unpin();
+    setActiveThread(id);
+    findAnchor(listRef.current, id)?.scrollIntoView({ block: 'center' });
+  }, [shown, follower]);
+
+  if (!todo) return <div className="chat-column chat-column-empty" aria-busy="true" />;
+
+  const names = (id: string | null | undefined) => (id && id === viewer?.id ? (viewer?.name ?? null) : null);
+  const interactive = !readOnly;
+  const commentFor = (messageId: string) => (
+    <CommentButton
+      todoId={todoId}
+      rights={rights}
+      onOpenThread={() => setActiveThread((a) => (a === messageId ? null : messageId))}
+    />
+  );
+
+  const drawItem = (item: ChatItem): ReactNode => {
+    if (item.kind === 'group') {
+      return (
+        <article className="chat-message chat-agent chat-group" data-comment-anchors={item.messages.map((m) => m.id).join(' ')} aria-label="Tool calls">
+          {item.entries.map((e) => {
+            const m = item.messages.find((x) => x.id === e.messageId)!;
+            return <BlockView key={e.block.id} block={e.block} message={m} childrenOf={new Map([[e.block.id, e.children]])} todoId={todoId} projectId={todo.projectId ?? null} interactive={interactive} />;
+          })}
+        </article>
+      );
+    }
+    const m = item.message;
+    const own = !m.userId || m.userId === viewer?.id;
+    return (
+      <MessageView
+        message={m}
+        todoId={todoId}
+        projectId={todo.projectId ?? null}
+        rule={rule}
+        interactive={interactive}
+        senderName={names(m.userId)}
+        fromSomeoneElse={!isAgent(m) && !own}
+        commentButton={isAgent(m) ? null : commentFor(m.id)}
+      />
+    );
+  };
+
+  const threadFor = (m: Message) => {
+    const list = threads.get(m.id) ?? [];
+    if (!threadOffered(rights, list.length > 0) && activeThread !== m.id) return null;
+    if (list.length === 0 && activeThread !== m.id) return null;
+    return (
+      <CommentThread
+        todoId={todoId}
+        messageId={m.id}
+        comments={list}
+        rights={rights}
+        open={activeThread === m.id}
+        onOpen={(o) => setActiveThread(o ? m.id : null)}
+        onUseAsPrompt={onUseAsPrompt}
+        side={sideThreads}
+        alignRight={!isAgent(m)}
+      />
+    );
+  };
+
+  const now = Date.now();
+  const parentLink =
+    !olderExist && todo.parentTodoId ? (
+      <a className="chat-parent-link" href={`/t/${todo.parentTodoId}`} title="Open the todo that started this one">
+        Started by {parent.data?.content || 'parent todo'}
+      </a>
+    ) : null;
+
+  return (
+    <div className={`chat-column${compact ? ' chat-column-compact' : ''}${sideThreads ? ' chat-column-side-threads' : ''}`}>
+      <div className="chat-list" ref={listRef} role="log" aria-label="Chat" aria-live="off" tabIndex={0}>
+        <div className="chat-content" ref={contentRef}>
+          <div ref={sentinelRef} className="chat-sentinel" aria-hidden="true" />
+          {olderExist ? (
+            failed ? (
+              <button type="button" className="chat-button chat-retry" onClick={() => setFailed(false)}>
+                Retry loading earlier messages
+              </button>
+            ) : loading ? (
+              <div className="chat-spinner" role="status" aria-label="Loading earlier messages" />
+            ) : null
+          ) : null}
+          {parentLink}
+          {placement.top.map((s, i) => (
+            <CompactionDivider key={`top-${i}`} summary={s} now={now} />
+          ))}
+          {shown.length === 0 ? <p className="chat-empty">No messages yet.</p> : null}
+          {items.map((item) => {
+            const ms = itemMessages(item);
+            const first = ms[0]!;
+            const last = ms[ms.length - 1]!;
+            const turn = turnByLastItem.get(item.key);
+            const before = ms.flatMap((m) => placement.before.get(m.id) ?? []);
+            const after = ms.flatMap((m) => placement.after.get(m.id) ?? []);
+            return (
+              <Fragment key={item.key}>
+                {before.map((s, i) => (
+                  <CompactionDivider key={`b-${i}`} summary={s} now={now} />
+                ))}
+                {item.kind === 'message' && takeOvers.has(first.id) ? <HandOver name={names(first.userId)} own={first.userId === viewer?.id} at={first.createdAt} /> : null}
+                <div className="chat-row" data-role={isAgent(first) ? 'assistant' : 'user'}>
+                  {drawItem(item)}
+                  {threadFor(last)}
+                </div>
+                {turn?.showFooter ? (
+                  <TurnFooter
+                    todoId={todoId}
+                    projectId={todo.projectId ?? null}
+                    agentSettingsId={(todo.agentSettingsId as string | null | undefined) ?? null}
+                    agents={turn.agents}
+                    forkPosition={turn.forkPointId ? forkPosition(todo.messageIds, turn.forkPointId, allIds) : null}
+                    commentButton={turn.agents[0] ? commentFor(turn.agents[turn.agents.length - 1]!.id) : null}
+                    readOnly={readOnly}
+                  />
+                ) : null}
+                {after.map((s, i) => (
+                  <CompactionDivider key={`a-${i}`} summary={s} now={now} />
+                ))}
+              </Fragment>
+            );
+          })}
+          {stickyBottom}
+        </div>
+      </div>
+      {!follow.pinned ? (
+        <button type="button" className="chat-scroll-bottom" onClick={() => follower.current?.scrollToBottom()} data-composer={composerFollows || undefined}>
+          Scroll to bottom
+        </button>
+      ) : null}
+    </div>
+  );
+}

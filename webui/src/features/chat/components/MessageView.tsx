@@ -1,0 +1,71 @@
+// One message: a user's on the right with its text, attachments and actions; an agent's on the
+// left with its visible blocks.
+import { memo, useMemo } from 'react';
+import type { Message } from '../../../lib/api/router';
+import { childBlocks, isAgent, visibleBlocks, type ReasoningRule } from '../logic/messages';
+import { BlockView } from './BlockView';
+import { CopyButton } from './CopyButton';
+import { copyAllText } from './copyAll';
+
+export interface MessageViewProps {
+  message: Message;
+  todoId: string;
+  projectId: string | null;
+  rule: ReasoningRule;
+  interactive: boolean;
+  senderName: string | null;
+  fromSomeoneElse: boolean;
+  commentButton: React.ReactNode;
+}
+
+function Attachments({ message }: { message: Message }) {
+  const list = (Array.isArray(message.attachments) ? message.attachments : []) as { id?: string; originalName?: string }[];
+  if (list.length === 0) return null;
+  return (
+    <ul className="chat-attachments" aria-label="Attachments">
+      {list.map((a, i) => (
+        <li key={a.id ?? i} className="chat-attachment">
+          {a.originalName ?? 'file'}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton }: MessageViewProps) {
+  const isUser = !isAgent(message);
+  const children = useMemo(() => childBlocks(message), [message]);
+  const text = typeof message.content === 'string' ? message.content : '';
+  const scheduled = typeof message.scheduledTimestamp === 'number' && message.scheduledTimestamp > 0;
+  if (isUser) {
+    return (
+      <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label={fromSomeoneElse ? `Message from ${senderName ?? 'someone'}` : 'Your message'}>
+        {fromSomeoneElse ? (
+          <span className="chat-avatar" title={senderName ?? 'Someone'} aria-hidden="true">
+            {(senderName ?? '?').slice(0, 1).toUpperCase()}
+          </span>
+        ) : null}
+        <div className="chat-bubble">
+          <Attachments message={message} />
+          {text && !scheduled ? <p className="chat-text">{text}</p> : null}
+          {message.queued ? <span className="chat-queued">Queued</span> : null}
+        </div>
+        <div className="chat-actions">
+          {text ? <CopyButton label="Copy text content only" what="Message content" text={() => text.trim()} /> : null}
+          <CopyButton label="Copy all content (text + attachments)" what="Message content and attachments" text={() => copyAllText(message)} />
+          {commentButton}
+        </div>
+      </article>
+    );
+  }
+  const blocks = visibleBlocks(message, rule);
+  return (
+    <article className="chat-message chat-agent" data-comment-anchors={message.id} aria-label="Agent message" aria-busy={message.streaming ? true : undefined}>
+      <Attachments message={message} />
+      {text ? <p className="chat-text">{text}</p> : null}
+      {blocks.map((b) => (
+        <BlockView key={b.id} block={b} message={message} childrenOf={children} todoId={todoId} projectId={projectId} interactive={interactive} />
+      ))}
+    </article>
+  );
+});

@@ -1,0 +1,16 @@
+// The chat column of a todo: the window of recent turns, older messages, groups of tool-only
+// messages, compaction dividers, hand-over markers, the turn footers (copy, fork, details), the
+// comment threads, and the scroll that follows the agent's output. Blocks are drawn by the
+// renderers registered here (`registerBlockRenderer`); the plain form stands in for the others.
+export { ChatColumn, type ChatColumnProps } from './components/ChatColumn';
+export {
+  registerBlockRenderer,
+  blockRendererFor,
+  markGroupable,
+  type BlockRenderer,
+  type BlockRendererProps,
+  type BlockHost,
+} from './blocks/registry';
+export { PlainBlock } from './blocks/PlainBlock';
+export { SCROLL_INTENT_EVENT } from './logic/follow';
+export { forkContent, FORK_ALLOW_RULES } from './logic/fork';

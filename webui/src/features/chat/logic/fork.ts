@@ -1,0 +1,16 @@
+// A fork hands the conversation up to a point over to a new todo through the command line tools.
+import { quotePosix } from '../../../lib/shell/quote';
+
+export const FORK_PREAMBLE = 'Run this command. Do not add commentary, do not modify the command — execute it as-is using the Bash tool, then stop.';
+export const DEFAULT_FOCUS = 'Continue this conversation from where it left off.';
+export const FORK_ALLOW_RULES = ['device:BASH(cmd: qlm-cli *)', 'device:BASH(cmd: qlm-handoff *)'];
+
+// `position` is the fork point's index in messageIds plus 1; 0 leaves the "@:" part out.
+export function forkContent(todoId: string, position: number, focus: string): string {
+  const at = position > 0 ? `@:${position}` : '';
+  const what = focus.trim() || DEFAULT_FOCUS;
+  return `${FORK_PREAMBLE}\n\nqlm-cli --inspect ${todoId}${at} | qlm-handoff ${quotePosix(what)} | qlm-cli`;
+}
+
+export const forkPosition = (messageIds: string[] | undefined, forkPointId: string | null, fallback: string[]) =>
+  forkPointId ? (messageIds && messageIds.length > 0 ? messageIds : fallback).indexOf(forkPointId) + 1 : 0;

@@ -1,0 +1,83 @@
+// The rules the column applies to a todo's messages and blocks before drawing anything.
+import type { Block, Message, TodoDetail } from '../../../lib/api/router';
+
+export type ChatTodo = TodoDetail & { messageIds?: string[]; hasMoreMessages?: boolean; isPublic?: boolean; kind?: string };
+export type ThinkingSetting = 'all' | 'last' | string;
+
+// The todo's messages in the order of `messageIds`; messages the list does not name yet (just
+// streamed in) follow in the order they arrived.
+export function orderedMessages(todo: ChatTodo): Message[] {
+  const ids = todo.messageIds;
+  if (!ids || ids.length === 0) return todo.messages;
+  const byId = new Map(todo.messages.map((m) => [m.id, m]));
+  const out: Message[] = [];
+  const named = new Set<string>();
+  for (const id of ids) {
+    const m = byId.get(id);
+    if (m && !named.has(id)) {
+      out.push(m);
+      named.add(id);
+    }
+  }
+  for (const m of todo.messages) if (!named.has(m.id)) out.push(m);
+  return out;
+}
+
+export const isPlaceholder = (m: Message) => m.scheduledTimestamp === 1 && !m.content;
+
+export const topLevelMessages = (todo: ChatTodo): Message[] => orderedMessages(todo).filter((m) => !m.parentBlockId && !isPlaceholder(m));
+
+// A message the realtime layer created from a stream start carries no role yet: it is the agent's.
+export const isAgent = (m: Message) => m.role !== 'user';
+
+const text = (v: unknown) => (typeof v === 'string' ? v : '');
+
+// A message's weight against the window's character limit.
+export function messageSize(m: Message): number {
+  let n = text(m.content).length;
+  for (const b of m.blocks ?? []) {
+    const len = text(b.content).length;
+    if (b.type === 'text') n += len;
+    else if (b.type === 'edit') n += Math.max(len + 200, 400);
+    else n += Math.max(len, 100);
+  }
+  return n;
+}
+
+export interface ReasoningRule {
+  setting: ThinkingSetting;
+  lastAgentId: string | null;
+}
+
+export function reasoningShown(rule: ReasoningRule, m: Message): boolean {
+  if (rule.setting === 'all') return true;
+  if (rule.setting === 'last' || rule.setting === undefined) return m.id === rule.lastAgentId;
+  return false;
+}
+
+export function isVisibleBlock(b: Block, m: Message, rule: ReasoningRule): boolean {
+  if (b.parentBlockId) return false;
+  if (b.type !== 'reason') return true;
+  if (!b.generationCompleted) return true;
+  return reasoningShown(rule, m) && text(b.content).length > 0;
+}
+
+export const visibleBlocks = (m: Message, rule: ReasoningRule) => (m.blocks ?? []).filter((b) => isVisibleBlock(b, m, rule));
+
+export function childBlocks(m: Message): Map<string, Block[]> {
+  const out = new Map<string, Block[]>();
+  for (const b of m.blocks ?? []) {
+    if (!b.parentBlockId) continue;
+    const list = out.get(b.parentBlockId);
+    if (list) list.push(b);
+    else out.set(b.parentBlockId, [b]);
+  }
+  return out;
+}
+
+export const lastAgentId = (messages: Message[]): string | null => {
+  for (let i = messages.length - 1; i >= 0; i--) if (isAgent(messages[i]!)) return messages[i]!.id;
+  return null;
+};
+
+export const hasAttachments = (m: Message) => Array.isArray(m.attachments) && (m.attachments as unknown[]).length > 0;

@@ -1,0 +1,115 @@
+// The files the agent changed, with their line counts and a read-only diff each, and a refresh
+// that reads every file's current content from the agent's machine.
+import { useMemo, useState } from 'react';
+import type { FileChange } from '../../../lib/api/router';
+import { realtime } from '../../../lib/realtime';
+import { createLogger } from '../../../lib/logger';
+import { lineCounts } from '../logic/panel';
+
+const log = createLogger('changes');
+
+export interface EdgeTarget {
+  edgeId: string;
+  workspacePaths: string[];
+}
+
+export interface ChangesViewProps {
+  todoId: string;
+  changes: FileChange[];
+  edge: EdgeTarget | null;
+}
+
+// The lines of both sides, marked; a plain listing rather than a minimal diff.
+function Diff({ before, after }: { before: string; after: string }) {
+  const a = before.split('\n');
+  const b = after.split('\n');
+  const inA = new Set(a);
+  const inB = new Set(b);
+  return (
+    <pre className="changes-diff" aria-label="Diff">
+      {a.filter((l) => !inB.has(l)).map((l, i) => (
+        <span key={`r${i}`} className="changes-removed">
+          {`− ${l}\n`}
+        </span>
+      ))}
+      {b.map((l, i) => (
+        <span key={`a${i}`} className={inA.has(l) ? 'changes-same' : 'changes-added'}>
+          {`${inA.has(l) ? ' ' : '+'} ${l}\n`}
+        </span>
+      ))}
+    </pre>
+  );
+}
+
+export function useChangedFiles(changes: FileChange[] | undefined, refreshed: Record<string, string>) {
+  return useMemo(
+    () =>
+      (changes ?? [])
+        .map((c) => ({ ...c, modifiedContent: refreshed[c.path] ?? c.modifiedContent }))
+        .filter((c) => c.modifiedContent !== c.originalContent)
+        .map((c) => ({ change: c, ...lineCounts(c.originalContent, c.modifiedContent) })),
+    [changes, refreshed],
+  );
+}
+
+export function ChangesView({ todoId, files, edge, onRefreshed }: { todoId: string; files: ReturnType<typeof useChangedFiles>; edge: EdgeTarget | null; onRefreshed(next: Record<string, string>): void }) {
+  const [open, setOpen] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const refresh = async () => {
+    if (!edge) return;
+    setBusy(true);
+    const next: Record<string, string> = {};
+    await Promise.all(
+      files.map(async ({ change }) => {
+        try {
+          const answer = await realtime().requestResponse(
+            {
+              type: 'frontend:file_chunk_request',
+              payload: {
+                edgeId: edge.edgeId,
+                path: change.path,
+                rootPath: edge.workspacePaths[0] ?? '',
+                fallbackRootPaths: edge.workspacePaths.slice(1),
+                todoId,
+                messageId: null,
+                blockId: change.blockId ?? null,
+              },
+            },
+            'frontend:file_chunk_result',
+          );
+          const p = answer.payload as { content?: unknown; error?: unknown };
+          if (typeof p.content === 'string' && !p.error) next[change.path] = p.content;
+        } catch (e) {
+          log.warn(`refresh of ${change.path} failed`, e);
+        }
+      }),
+    );
+    onRefreshed(next);
+    setBusy(false);
+  };
+  return (
+    <section className="changes-view" aria-label="Changes">
+      <header className="panel-view-head">
+        <h2 className="panel-view-title">
+          Changes · {files.length} {files.length === 1 ? 'file' : 'files'}
+        </h2>
+        <button type="button" className="panel-button" onClick={() => void refresh()} disabled={busy} aria-busy={busy || undefined}>
+          {busy ? <span className="panel-spinner" aria-hidden="true" /> : null}
+          Refresh from disk
+        </button>
+      </header>
+      <ul className="changes-list">
+        {files.map(({ change, added, removed }) => (
+          <li key={change.path} className="changes-file">
+            <button type="button" className="changes-row" aria-expanded={open === change.path} onClick={() => setOpen((o) => (o === change.path ? null : change.path))}>
+              <span className="changes-path">{change.path}</span>
+              <span className="changes-added-count">+{added}</span>
+              <span className="changes-removed-count">−{removed}</span>
+            </button>
+            {open === change.path ? <Diff before={change.originalContent} after={change.modifiedContent} /> : null}
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}

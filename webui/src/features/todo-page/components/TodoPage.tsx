@@ -1,0 +1,305 @@
+// The screen of one todo: the header, the chat with the composer under it, and the side panel
+// beside it (wide) or above it (narrow). The panel's choice lives in the shared store so that it
+// survives moving between pages that show the same todo.
+import '../todoPage.css';
+import { useCallback, useEffect, useId, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useMutation, useQuery } from '@tanstack/react-query';
+import type { Todo } from '../../../lib/api/router';
+import { trpc } from '../../../lib/api/trpc';
+import { createLogger } from '../../../lib/logger';
+import { useTodoSubscription } from '../../../lib/realtime';
+import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
+import { useGlobalAgentSettings, useAgentSettingsList } from '../../agents';
+import { ChatColumn } from '../../chat';
+import { todoQuery } from '../../todos';
+import { appNavigate } from '../../workspace';
+import { DEFAULT_PANEL, useCollectedPanelStore } from '../stores/collectedPanelStore';
+import { ACKNOWLEDGED, defaultView, narrowActions, shownView, type Availability, type NarrowState } from '../logic/panel';
+import { todoPreviews } from '../logic/previews';
+import { useChangedFiles, type EdgeTarget } from './ChangesView';
+import { ComposerSlot } from './ComposerSlot';
+import { ReadOnlyFooter } from './ReadOnlyFooter';
+import { SidePanel } from './SidePanel';
+import { TodoHeader } from './TodoHeader';
+import { useDocumentVisible } from '../hooks/useDocumentVisible';
+import { useNarrow } from '../hooks/useNarrow';
+
+const log = createLogger('todo-page');
+const BLANK = 'about:blank';
+const MIN_CHAT = 30;
+
+export interface PanelActions {
+  actions: { label: string; run(): void }[];
+}
+
+export interface TodoPageProps {
+  viewId: string;
+  todoId: string;
+  compact?: boolean;
+  onPanelActions?: (actions: PanelActions) => void;
+  onBack?: () => void;
+  readOnly?: boolean;
+  // A read-only page of a project the viewer can claim (a preview) rather than a shared todo.
+  claimable?: boolean;
+  promptSuggestions?: string[];
+  insideFloatingWindow?: boolean;
+}
+
+type TodoRecord = Todo & {
+  fileChanges?: import('../../../lib/api/router').FileChange[];
+  children?: Todo[];
+  latestLaunchedTodoId?: string | null;
+  surface?: unknown;
+  messages: import('../../../lib/api/router').Message[];
+};
+
+const errorMessage = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+function ErrorBox({ title, text, reload, onHome }: { title: string; text: string; reload: boolean; onHome(): void }) {
+  return (
+    <div className="todo-page todo-page-error">
+      <section className="todo-error-box" role="alert" aria-label={title}>
+        <h1 className="todo-error-title">{title}</h1>
+        <p className="todo-error-text">{text}</p>
+        <div className="todo-error-actions">
+          <button type="button" className={reload ? 'panel-button' : 'panel-button panel-button-primary'} onClick={onHome}>
+            Return to Home
+          </button>
+          {reload ? (
+            <button type="button" className="panel-button panel-button-primary" onClick={() => window.location.reload()}>
+              Reload Page
+            </button>
+          ) : null}
+        </div>
+      </section>
+    </div>
+  );
+}
+
+export function TodoPage(props: TodoPageProps) {
+  const { viewId, todoId, compact = false, readOnly = false } = props;
+  const instance = useId();
+  const q = useQuery(todoQuery(todoId));
+  const todo = q.data as TodoRecord | undefined;
+  useTodoSubscription(readOnly ? null : todoId);
+
+  const back = useCallback(() => {
+    if (props.onBack) props.onBack();
+    else appNavigate(readOnly ? '/' : `/${viewId}`);
+  }, [props, readOnly, viewId]);
+
+  // The side panel entry of this todo, held while the page shows it.
+  useEffect(() => {
+    const s = useCollectedPanelStore.getState();
+    s.acquire(todoId, instance);
+    return () => useCollectedPanelStore.getState().release(todoId, instance);
+  }, [todoId, instance]);
+  const entry = useCollectedPanelStore((s) => s.entries[todoId] ?? DEFAULT_PANEL);
+
+  // The todo's browser, unless the user's settings switch the embedded browser off.
+  const global = useGlobalAgentSettings();
+  const browserWanted = !readOnly && global.isSuccess && (global.data as { embeddedBrowser?: boolean } | undefined)?.embeddedBrowser !== false;
+  useEffect(() => {
+    if (!browserWanted) return;
+    acquireBrowser(todoId, { enroll: !props.insideFloatingWindow });
+    return () => releaseBrowser(todoId);
+  }, [browserWanted, todoId, props.insideFloatingWindow]);
+  useEffect(() => onShowBrowser((id) => id === todoId && useCollectedPanelStore.getState().setView(todoId, 'browser')), [todoId]);
+  const browserRequested = browserTabsStore((s) => s.entries[todoId]?.requested ?? false);
+
+  // What the side views have to show.
+  const [refreshed, setRefreshed] = useState<Record<string, string>>({});
+  useEffect(() => setRefreshed({}), [todoId]);
+  const files = useChangedFiles(todo?.fileChanges, refreshed);
+  const children = useMemo(() => todo?.children ?? [], [todo?.children]);
+  const [dismissed, setDismissed] = useState<Set<string>>(() => new Set());
+  const allPreviews = useMemo(() => todoPreviews(todo?.messages ?? []), [todo?.messages]);
+  const previews = useMemo(() => allPreviews.filter((p) => !dismissed.has(p.key)), [allPreviews, dismissed]);
+  const [picked, setPicked] = useState<string | null>(null);
+  useEffect(() => {
+    if (entry.requestedPreview) setPicked(entry.requestedPreview.url);
+  }, [entry.requestedPreview]);
+  const activePreview = previews.find((p) => p.key === picked) ?? previews[previews.length - 1] ?? null;
+
+  const available: Availability = {
+    changes: files.length > 0,
+    agents: children.length > 0,
+    preview: previews.length > 0,
+    terminal: !!entry.terminalTarget,
+    browser: browserRequested,
+  };
+  const replacement = !!todo?.surface || (todo as { isBrandAgent?: boolean } | undefined)?.isBrandAgent === true;
+  const view = shownView(entry.view, available);
+  const panelShown = !!view && !replacement;
+
+  useEffect(() => {
+    useCollectedPanelStore.getState().reportShown(todoId, instance, panelShown ? view : null);
+    return () => useCollectedPanelStore.getState().reportShown(todoId, instance, null);
+  }, [todoId, instance, panelShown, view]);
+
+  // A newly launched sub-todo brings up the list when nothing else was chosen.
+  const latestLaunch = todo?.latestLaunchedTodoId ?? children[0]?.id ?? null;
+  const seenLaunch = useRef<string | null | undefined>(undefined);
+  useEffect(() => {
+    if (!todo) return;
+    if (seenLaunch.current !== undefined && latestLaunch && latestLaunch !== seenLaunch.current && !entry.view && !replacement) {
+      useCollectedPanelStore.getState().setView(todoId, 'agents');
+    }
+    seenLaunch.current = latestLaunch;
+  }, [latestLaunch, todo, entry.view, replacement, todoId]);
+
+  const openDefault = useCallback(() => {
+    const v = defaultView(available);
+    if (v === 'browser') openAt(todoId, BLANK);
+    useCollectedPanelStore.getState().setView(todoId, v);
+  }, [available, todoId]);
+  const closePanel = useCallback(() => useCollectedPanelStore.getState().close(todoId), [todoId]);
+
+  // Acknowledging a finished todo, only while the page can be seen.
+  const visible = useDocumentVisible();
+  const status = todo?.status;
+  const updateStatus = useMutation(trpc.todo.updateStatus.mutationOptions());
+  const acked = useRef<string | null>(null);
+  useEffect(() => {
+    if (!visible || readOnly || !status || q.isError) return;
+    const next = ACKNOWLEDGED[status];
+    if (!next || acked.current === `${todoId}:${status}`) return;
+    acked.current = `${todoId}:${status}`;
+    log.info(`acknowledging ${todoId}: ${status} -> ${next}`);
+    updateStatus.mutate({ todoId, status: next as Todo['status'] });
+  }, [visible, readOnly, status, q.isError, todoId, updateStatus]);
+
+  // Layouts.
+  const [root, setRoot] = useState<HTMLDivElement | null>(null);
+  const narrow = useNarrow(root) || compact;
+  const [narrowState, setNarrowState] = useState<NarrowState>('closed');
+  const effectiveNarrow: NarrowState = panelShown ? (narrowState === 'closed' ? 'half' : narrowState) : 'closed';
+  useEffect(() => {
+    if (!panelShown) setNarrowState('closed');
+  }, [panelShown]);
+  const moveNarrow = useCallback(
+    (to: NarrowState) => {
+      if (to === 'closed') {
+        if (panelShown) closePanel();
+      } else if (!panelShown) openDefault();
+      setNarrowState(to);
+    },
+    [panelShown, closePanel, openDefault],
+  );
+  const actions = useMemo(() => (replacement ? [] : narrowActions(effectiveNarrow).map((a) => ({ label: a.label, run: () => moveNarrow(a.to) }))), [effectiveNarrow, moveNarrow, replacement]);
+  const onPanelActions = props.onPanelActions;
+  useEffect(() => {
+    if (compact && onPanelActions) onPanelActions({ actions });
+  }, [compact, onPanelActions, actions]);
+
+  const [split, setSplit] = useState(50);
+  const dragHandle = (e: ReactPointerEvent<HTMLDivElement>) => {
+    const box = root?.querySelector('.todo-split')?.getBoundingClientRect();
+    if (!box) return;
+    e.currentTarget.setPointerCapture(e.pointerId);
+    const move = (ev: PointerEvent) => setSplit(Math.min(100 - 10, Math.max(MIN_CHAT, ((ev.clientX - box.left) / box.width) * 100)));
+    const up = () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', up);
+  };
+
+  const agents = useAgentSettingsList();
+  const edge: EdgeTarget | null = useMemo(() => {
+    const agent = (agents.data ?? []).find((a) => a.id === todo?.agentSettingsId) ?? global.data;
+    const configs = (agent?.edgesMcpConfigs ?? {}) as Record<string, { enabled?: boolean; quelmo_edge?: { workspacePaths: string[] }; quelmo?: { workspacePaths: string[] } }>;
+    for (const [edgeId, c] of Object.entries(configs)) {
+      if (c.enabled === false) continue;
+      return { edgeId, workspacePaths: c.quelmo_edge?.workspacePaths ?? c.quelmo?.workspacePaths ?? [] };
+    }
+    return null;
+  }, [agents.data, global.data, todo?.agentSettingsId]);
+
+  if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
+  if (q.isError) return <ErrorBox title="Something went wrong" text={errorMessage(q.error)} reload onHome={back} />;
+  if (!todo) return <ErrorBox title="TODO chat not found" text="The requested TODO chat could not be found, or you have no access to it." reload={false} onHome={back} />;
+
+  const panel = (
+    <SidePanel
+      todoId={todoId}
+      projectId={todo.projectId ?? null}
+      viewId={viewId}
+      view={view}
+      shown={panelShown && (!narrow || effectiveNarrow !== 'closed')}
+      narrow={narrow}
+      expanded={entry.expanded}
+      files={files}
+      onRefreshed={(next) => setRefreshed((r) => ({ ...r, ...next }))}
+      edge={edge}
+      children={children}
+      previews={previews}
+      activePreview={activePreview}
+      onPickPreview={setPicked}
+      onDismissPreview={(key) => setDismissed((d) => new Set(d).add(key))}
+      terminal={entry.terminalTarget}
+      browserRequested={browserRequested}
+      onClose={() => moveNarrow('closed')}
+    />
+  );
+  const panelMounted = panelShown || browserRequested;
+  const chat = (
+    <div className="todo-chat">
+      <ChatColumn todoId={todoId} compact={compact} readOnly={readOnly} composerFollows={!readOnly} />
+      {readOnly ? (
+        <ReadOnlyFooter todoId={todoId} claimable={!!props.claimable} />
+      ) : (
+        <ComposerSlot todoId={todoId} projectId={todo.projectId ?? null} viewId={viewId} composerKey={todoId} promptSuggestions={props.promptSuggestions} compact={compact} />
+      )}
+    </div>
+  );
+
+  // One element order in both layouts (chat, handle, panel), so that switching between them
+  // never remounts the panel and its browser panes; the narrow layout stacks it in reverse.
+  let chatSize: number;
+  let handle = false;
+  if (narrow) {
+    const panelSize = effectiveNarrow === 'full' ? 100 : effectiveNarrow === 'half' ? 50 : 0;
+    chatSize = 100 - panelSize;
+    handle = effectiveNarrow === 'half';
+  } else {
+    chatSize = !panelShown ? 100 : entry.expanded ? 0 : split;
+    handle = panelShown && !entry.expanded;
+  }
+  const body = (
+    <div className={`todo-split ${narrow ? 'todo-split-vertical' : 'todo-split-horizontal'}`} data-panel={narrow ? effectiveNarrow : undefined}>
+      <div className="todo-pane todo-pane-chat" hidden={chatSize === 0} style={{ flexBasis: `${chatSize}%` }}>
+        {chat}
+      </div>
+      {handle ? (
+        narrow ? (
+          <div className="todo-handle todo-handle-horizontal" aria-hidden="true" />
+        ) : (
+          <div className="todo-handle" role="separator" aria-orientation="vertical" aria-label="Resize side panel" aria-valuenow={Math.round(split)} onPointerDown={dragHandle} />
+        )
+      ) : null}
+      {panelMounted ? (
+        <div className="todo-pane todo-pane-panel" hidden={chatSize === 100} style={{ flexBasis: `${100 - chatSize}%` }}>
+          {panel}
+        </div>
+      ) : null}
+    </div>
+  );
+
+  return (
+    <div className="todo-page" ref={setRoot} data-layout={narrow ? 'narrow' : 'wide'}>
+      <TodoHeader
+        todo={todo}
+        readOnly={readOnly}
+        narrow={narrow}
+        onBack={back}
+        panelShown={panelShown}
+        replacement={replacement}
+        onTogglePanel={() => (panelShown ? closePanel() : openDefault())}
+        narrowActions={compact && onPanelActions ? [] : actions}
+      />
+      {body}
+    </div>
+  );
+}
