@@ -3,6 +3,7 @@
 // through the keyed channel.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { SCROLL_INTENT_EVENT } from '../../chat';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
 import { runTodoCall } from '../actions';
@@ -18,7 +19,6 @@ import { SnippetMenu } from './SnippetMenu';
 import '../snippet.css';
 
 export const SNIPPET_SANDBOX = 'allow-scripts allow-popups allow-modals allow-forms';
-export const SCROLL_INTENT_EVENT = 'todo-chat-scroll-intent';
 
 export interface SnippetFrameProps {
   html: string | null;
