@@ -12,3 +12,10 @@ add_test(NAME webui.agent_browser_cdp
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/agent-browser/)
 set_tests_properties(webui.agent_browser_cdp PROPERTIES LABELS "e2e;gui" TIMEOUT 240)
+# The composer: a file dragged from the tests' drag source onto it in the real application is
+# uploaded as an attachment (the stand-in on ports of its own).
+add_test(NAME webui.composer_drop
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 QM_DESKTOP_PEER=$<TARGET_FILE:qm_desktop_peer>
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/composer/)
+set_tests_properties(webui.composer_drop PROPERTIES LABELS "e2e;gui" TIMEOUT 240)

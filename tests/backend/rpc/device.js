@@ -1,6 +1,7 @@
 import { workspacePathList } from './_paths.js';
+import { edgeScriptState, shellWord } from '../model/edgeScript.js';
 
-export default ({ t, z, TRPCError, signedIn, empty, store, id }) => {
+export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
   const mine = (userId, pick) => [...store.devices.values()].filter((d) => d.userId === userId && pick(d));
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind !== 'cloud')),
@@ -17,5 +18,24 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id }) => {
         return { ...device };
       }),
     // --- end of the folders.
+    // --- A command run on a device: only "cat -- <one word>" of a scripted machine is answered
+    // (model/edgeScript.js); the word is read as a shell reads it.
+    exec: signedIn
+      .input(z.object({ id, cmd: z.string().max(100_000), timeoutMs: z.number().int().positive().max(600_000), output: z.string().optional(), projectId: z.string().optional() }))
+      .mutation(({ ctx, input }) => {
+        const device = store.devices.get(input.id);
+        if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
+        const es = edgeScriptState(state);
+        const script = es.machines.get(input.id);
+        es.calls.push({ kind: 'exec', machineId: input.id, cmd: input.cmd });
+        if (!script) throw new TRPCError({ code: 'PRECONDITION_FAILED', message: 'The machine is not connected' });
+        if (script.fail.exec) return { exitCode: 1, stdout: '', stderr: script.fail.exec, timedOut: false };
+        const m = /^(?:export NO_UPDATE_NOTIFIER=1; )?cat -- (.+)$/s.exec(input.cmd);
+        const path = m ? shellWord(m[1]) : null;
+        if (path === null) return { exitCode: 2, stdout: '', stderr: 'unsupported command', timedOut: false };
+        if (!(path in script.files)) return { exitCode: 1, stdout: '', stderr: `cat: ${path}: No such file or directory`, timedOut: false };
+        return { exitCode: 0, stdout: script.files[path], timedOut: false, truncated: false };
+      }),
+    // --- end of the command run.
   });
 };

@@ -1,5 +1,6 @@
 import { addGroup, addTodo, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
 import { boardState, heldReply, stopRunning, suggestGroup } from '../model/board.js';
+import { attachmentList } from './_attachments.js';
 
 const GONE = new Set(['DISMISSED', 'DELETED']);
 const NEVER = 8_640_000_000_000_000;
@@ -105,10 +106,17 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
           scheduledTimestamp: z.number().nullish(),
           origin: z.string().optional(),
           kind: z.string().optional(),
+          attachments: attachmentList(z).optional(),
+          groupName: z.string().max(200).nullish(),
+          autoDone: z.boolean().optional(),
+          parentTodoId: z.string().nullish(),
         }),
       )
       .mutation(({ ctx, input }) => {
         const project = projectFor(ctx.userId, input.projectId);
+        if (input.groupTag && input.groupName && !store.groups.get(input.projectId).some((g) => g.slug === input.groupTag)) {
+          addGroup(store, input.projectId, { slug: input.groupTag, name: input.groupName });
+        }
         if (store.todos.has(input.todoId)) throw new TRPCError({ code: 'CONFLICT', message: 'Todo already exists' });
         const at = input.scheduledTimestamp ?? null;
         const blocked = Boolean(project.killSwitch);
@@ -123,6 +131,9 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
           groupTag: input.groupTag ?? null,
           scheduledTimestamp: blocked && at === null ? NEVER : at,
           contributorIds: [ctx.userId],
+          autoDone: input.autoDone ?? false,
+          parentTodoId: input.parentTodoId ?? null,
+          attachments: input.attachments ?? [],
         });
         publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
         return { ...todo };

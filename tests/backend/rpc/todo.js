@@ -1,4 +1,5 @@
-import { TODO_STATUSES, publishStatus, setTodoStatus, todosOf } from '../model/store.js';
+import { TODO_STATUSES, addMessage, publish, publishStatus, setTodoStatus, todosOf } from '../model/store.js';
+import { attachmentList } from './_attachments.js';
 import { messageOut, olderMessages, todoPageFields } from '../model/chat.js';
 
 const PAGE = 50;
@@ -59,12 +60,16 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
     }),
     // Starts a proposal (or a paused todo) with the given agent; refused while the emergency stop
     // holds the caller's work.
-    updateAndStart: signedIn.input(z.object({ todoId: id, agentSettings: z.string().nullish(), content: z.string().max(200_000).optional() })).mutation(({ ctx, input }) => {
+    updateAndStart: signedIn.input(z.object({ todoId: id, agentSettings: z.string().nullish(), content: z.string().max(200_000).optional(), messageId: z.string().optional(), autoDone: z.boolean().optional() })).mutation(({ ctx, input }) => {
       const todo = todoFor(ctx.userId, input.todoId);
       const project = store.projects.get(todo.projectId);
       if (project.killSwitch) throw new TRPCError({ code: 'FORBIDDEN', message: 'The emergency stop is on: nothing new starts until it is resumed' });
-      if (input.content !== undefined) todo.content = input.content;
+      const waiting = input.messageId && (store.messages.get(todo.id) ?? []).find((m) => m.id === input.messageId);
+      if (input.messageId && !waiting) throw new TRPCError({ code: 'NOT_FOUND', message: 'Message not found' });
+      if (waiting) Object.assign(waiting, { scheduledTimestamp: 0, ...(input.content !== undefined ? { content: input.content } : {}) });
+      else if (input.content !== undefined) todo.content = input.content;
       if (input.agentSettings) todo.agentSettingsId = input.agentSettings;
+      if (input.autoDone !== undefined) todo.autoDone = input.autoDone;
       todo.scheduledTimestamp = null;
       return { ...setTodoStatus(store, input.todoId, 'TODO') };
     }),
@@ -102,6 +107,35 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
       return { ...todo };
     }),
     // --- end of the todo's agent.
+    // --- Sending from the composer: a user message with its attachments (their records, no
+    // bytes), published to the todo's watchers. Refusals come from model.fail (FORBIDDEN for a
+    // usage limit).
+    addMessage: signedIn
+      .input(
+        z.object({
+          todoId: id,
+          projectId: id,
+          content: z.string().max(200_000),
+          agentSettings: z.string().nullish(),
+          scheduledTimestamp: z.number().nullish(),
+          attachments: attachmentList(z).optional(),
+          autoDone: z.boolean().optional(),
+          origin: z.string().optional(),
+        }),
+      )
+      .mutation(({ ctx, input }) => {
+        const todo = todoFor(ctx.userId, input.todoId);
+        if (todo.projectId !== input.projectId) throw new TRPCError({ code: 'BAD_REQUEST', message: 'The todo is not in that project' });
+        if (!input.content.trim() && !input.attachments?.length) throw new TRPCError({ code: 'BAD_REQUEST', message: 'Empty message' });
+        const message = addMessage(store, todo.id, { role: 'user', content: input.content });
+        Object.assign(message, { userId: ctx.userId, attachments: input.attachments ?? [], scheduledTimestamp: input.scheduledTimestamp ?? 0, origin: input.origin ?? null });
+        if (input.agentSettings) todo.agentSettingsId = input.agentSettings;
+        if (input.autoDone !== undefined) todo.autoDone = input.autoDone;
+        const out = { ...message, blocks: [] };
+        publish(store, { type: 'todo:new_message_created', payload: { ...out, messageId: message.id } }, { todoId: todo.id });
+        return out;
+      }),
+    // --- end of sending.
     // --- Older messages of a todo, newest last, before the message `before` (or the newest).
     getMessages: signedIn
       .input(z.object({ todoId: id, before: z.string().optional(), limit: z.number().int().positive().max(500).optional() }))

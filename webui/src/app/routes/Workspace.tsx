@@ -19,6 +19,7 @@ import { ClaimDialog, useClaimStore } from '../../features/claim';
 import { AgentDialog } from '../../features/agents';
 import { useViewStore } from '../../features/projects';
 import { NewTodoPage } from '../../features/new-todo';
+import { Composer } from '../../features/composer';
 import { DownloadsOverview } from '../../features/downloads';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
@@ -30,9 +31,15 @@ const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
-function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean): ReactNode {
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
-  if (ws.activePage === 'new' && !claiming) return <NewTodoPage greeting={greetingText} />;
+  if (ws.activePage === 'new' && !claiming) {
+    return (
+      <NewTodoPage greeting={greetingText}>
+        {projectId && <Composer variant="cta" projectId={projectId} viewId={ws.activeViewId || null} autoFocus />}
+      </NewTodoPage>
+    );
+  }
   if (ws.activeTodoId && ws.activePage === null && !phone) {
     return <TodoPage key={ws.activeTodoId} viewId={ws.activeViewId || 'default'} todoId={ws.activeTodoId} onBack={() => useWorkspaceStore.getState().closeTodo()} />;
   }
@@ -109,7 +116,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         floating={false}
         phone={phone}
       >
-        {mainContent(ws, !!claim, greeting(user), phone)}
+        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null)}
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />

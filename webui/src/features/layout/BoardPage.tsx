@@ -4,6 +4,7 @@ import { useMemo } from 'react';
 import { useAuthStore } from '../auth';
 import { useProjectList } from '../projects';
 import { BoardView } from '../board';
+import { Composer } from '../composer';
 import { useLayoutStore } from './layoutStore';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
@@ -38,7 +39,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         readOnly={readOnly}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
-      <PromptDock />
+      <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} compact /> : null}</PromptDock>
     </section>
   );
 }

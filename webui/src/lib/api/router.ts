@@ -129,6 +129,19 @@ export interface Message {
   queued?: boolean;
   [key: string]: unknown;
 }
+// An attachment as a message carries it (without its bytes).
+export interface ComposerAttachment {
+  id: string;
+  uri: string;
+  originalName: string;
+  mimeType: string;
+  fileSize: number;
+  createdAt: number;
+  modifiedAt: number;
+  status: string;
+  isPublic?: boolean;
+  permissions?: number | null;
+}
 // A todo with its last messages, as todo.get and todo.subscribe answer.
 export interface TodoDetail extends Todo {
   messages: Message[];
@@ -464,7 +477,7 @@ const appRouter = t.router({
       .mutation(() => ({}) as Todo),
     updateStatus: t.procedure.input(input<{ todoId: string; status: TodoStatus }>()).mutation(() => ({}) as Todo),
     updateAndStart: t.procedure
-      .input(input<{ todoId: string; agentSettings?: string | null; content?: string }>())
+      .input(input<{ todoId: string; agentSettings?: string | null; content?: string; messageId?: string; autoDone?: boolean }>())
       .mutation(() => ({}) as Todo),
     subscribe: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as TodoDetail),
     listChildren: t.procedure.input(input<{ todoId: string }>()).query(() => [] as Todo[]),
@@ -474,6 +487,22 @@ const appRouter = t.router({
     updateAgentMapping: t.procedure
       .input(input<{ todoId: string; agentSettingsId: string }>())
       .mutation(() => ({}) as Todo),
+    // --- Sending from the composer.
+    addMessage: t.procedure
+      .input(
+        input<{
+          todoId: string;
+          projectId: string;
+          content: string;
+          agentSettings?: string | null;
+          scheduledTimestamp?: number | null;
+          attachments?: ComposerAttachment[];
+          autoDone?: boolean;
+          origin?: string;
+        }>(),
+      )
+      .mutation(() => ({}) as Message),
+    // --- end of sending.
     // --- The todo page: older messages.
     getMessages: t.procedure
       .input(input<{ todoId: string; before?: string; limit?: number }>())
@@ -510,6 +539,10 @@ const appRouter = t.router({
           scheduledTimestamp?: number | null;
           origin?: string;
           kind?: string;
+          attachments?: ComposerAttachment[];
+          groupName?: string | null;
+          autoDone?: boolean;
+          parentTodoId?: string | null;
         }>(),
       )
       .mutation(() => ({}) as Todo),
@@ -623,6 +656,10 @@ const appRouter = t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     setWorkspacePaths: t.procedure.input(input<{ id: string; paths: string[] }>()).mutation(() => ({}) as Device),
+    // A command run on a device, to completion.
+    exec: t.procedure
+      .input(input<{ id: string; cmd: string; timeoutMs: number; output?: string; projectId?: string }>())
+      .mutation(() => ({}) as { exitCode: number | null; stdout: string; timedOut: boolean; truncated?: boolean }),
   }),
   edge: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),

@@ -1,0 +1,85 @@
+// The backend side of sending: the three mutations, with the cache updates and the notices the
+// service's answers call for, and what command expansion reads from the agent's workspace.
+import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { trpc, rpc } from '../../../lib/api/trpc';
+import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
+import { showError } from '../../../components/ui/toast';
+import { requestFileChunk, callDeviceFunction } from '../../../lib/realtime';
+import { todoQuery } from '../../todos';
+import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
+import { catCommand, type ExpandContext, type Skill, type Workspace } from '../utils/expandCommand';
+
+const errorCode = (e: unknown) => (e as { data?: { code?: string } })?.data?.code;
+
+export function sendFailureNotice(e: unknown): void {
+  if (errorCode(e) === 'FORBIDDEN') showError('Usage Limit Reached', (e as Error)?.message || 'Please upgrade your plan to continue.');
+  else showError('Error', 'Failed to send message');
+}
+
+function addToTodo(qc: QueryClient, todoId: string, message: Message): void {
+  qc.setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => {
+    if (!old) return old;
+    const messages = [...old.messages.filter((m) => m.id !== message.id), { ...message, blocks: message.blocks ?? [] }];
+    const ids = (old as { messageIds?: string[] }).messageIds;
+    return {
+      ...old,
+      messages,
+      ...(ids ? { messageIds: ids.includes(message.id) ? ids : [...ids, message.id] } : {}),
+      messageCount: Math.max(old.messageCount ?? 0, messages.length),
+    } as TodoDetail;
+  });
+}
+
+export function useSendMutations() {
+  const qc = useQueryClient();
+  const addMessage = useMutation({
+    ...trpc.todo.addMessage.mutationOptions(),
+    onSuccess: (message, input) => message && addToTodo(qc, input.todoId, message),
+    onError: sendFailureNotice,
+  });
+  const updateAndStart = useMutation(trpc.todo.updateAndStart.mutationOptions());
+  const createTodo = useMutation(trpc.project.createTodo.mutationOptions());
+  return {
+    addMessage: addMessage.mutateAsync,
+    updateAndStart: updateAndStart.mutateAsync,
+    createTodo: createTodo.mutateAsync,
+    markTodoStale: (todoId: string) => void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey, refetchType: 'none' }),
+    queryClient: qc,
+  };
+}
+
+// The agent's first workspace: the first machine it works on that has folders.
+export async function firstWorkspace(qc: QueryClient, agentSettingsId: string | null): Promise<Workspace | null> {
+  const [agents, global, devices, edges, cloud] = await Promise.all([
+    qc.fetchQuery(agentSettingsListQuery()),
+    qc.fetchQuery(globalAgentSettingsQuery()).catch(() => null),
+    qc.fetchQuery(deviceListQuery()).catch(() => []),
+    qc.fetchQuery(edgeListQuery()).catch(() => []),
+    qc.fetchQuery(cloudDevicesQuery()).catch(() => []),
+  ]);
+  const agent: AgentSettings | undefined = agents.find((a) => a.id === agentSettingsId) ?? agents.find((a) => a.isDefault) ?? agents[0];
+  const machine = agentMachines(agent ?? null, global, { devices: [...devices, ...cloud], edges, cloudId: cloud[0]?.id ?? null }).find((m) => m.folders.length > 0);
+  return machine ? { kind: machine.kind, id: machine.id, folders: machine.folders } : null;
+}
+
+export function expandContext(workspace: Workspace | null, todoId: string | null, projectId: string): ExpandContext {
+  return {
+    workspace,
+    async listSkills(w) {
+      const result = await callDeviceFunction<Skill[] | { skills?: Skill[] }>(w.id, 'get_skills', { paths: w.folders }, { timeout: 10_000 });
+      return Array.isArray(result) ? result : (result?.skills ?? []);
+    },
+    async readFile(w, path) {
+      if (w.kind === 'device') {
+        const out = await rpc().device.exec.mutate({ id: w.id, cmd: `export NO_UPDATE_NOTIFIER=1; ${catCommand(path)}`, timeoutMs: 10_000, output: 'raw', projectId });
+        if (out.timedOut) throw new Error(`cat timed out after 10000ms`);
+        return out.exitCode === 0 && !out.truncated ? out.stdout : null;
+      }
+      const answer = await requestFileChunk({ edgeId: w.id, path, rootPath: w.folders[0] ?? '', fallbackRootPaths: w.folders.slice(1), todoId: todoId ?? '', messageId: null as unknown as string, blockId: null as unknown as string });
+      const p = answer.payload as { content?: string; error?: string };
+      if (p.error) throw new Error(p.error);
+      return p.content ?? null;
+    },
+  };
+}

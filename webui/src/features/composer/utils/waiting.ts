@@ -1,0 +1,25 @@
+// Whether the composer edits the todo's waiting message: the last user message is scheduled for
+// later or for a manual start, and the todo is paused, scheduled or proposed (or not made yet).
+import type { Message, TodoStatus } from '../../../lib/api/router';
+import { MANUAL_START } from './send';
+
+const WAITING_STATUSES = new Set<TodoStatus>(['PAUSED', 'SCHEDULED', 'PROPOSED']);
+
+export interface WaitingState {
+  state: 'normal' | 'waiting_message';
+  messageId: string | null;
+  manualStart: boolean;
+}
+
+export function waitingState(status: TodoStatus | null, messages: readonly Message[], now = Date.now()): WaitingState {
+  const last = [...messages].reverse().find((m) => m.role === 'user' || m.role === 'USER');
+  const at = Number((last as { scheduledTimestamp?: number } | undefined)?.scheduledTimestamp ?? 0);
+  const waits = !!last && (at === MANUAL_START || at > now);
+  if (!waits || (status !== null && !WAITING_STATUSES.has(status))) return { state: 'normal', messageId: null, manualStart: false };
+  return { state: 'waiting_message', messageId: last.id, manualStart: at === MANUAL_START };
+}
+
+export function placeholderFor(variant: 'chat' | 'cta', w: WaitingState): string {
+  if (w.state === 'waiting_message') return w.manualStart ? 'Write your TODO - will require manual start...' : 'Write your TODO - will auto process...';
+  return variant === 'chat' ? 'Write your TODO...' : 'What needs to be done?';
+}
