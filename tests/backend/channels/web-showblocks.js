@@ -11,6 +11,7 @@
 //   show.calls                        -> {calls: {endpoint: count}}
 import crypto from 'node:crypto';
 import http from 'node:http';
+import zlib from 'node:zlib';
 import { modelState } from '../model/index.js';
 import { addMessage, addTodo } from '../model/store.js';
 import { sessionOf } from './web-auth.js';
@@ -34,8 +35,41 @@ document.getElementById('run').onclick = function () {
 const CARD_HTML = `<div style="padding:12px;font:14px system-ui">Roadmap card <span id="who"></span></div>
 <script>todo.card().then(function (c) { document.getElementById('who').textContent = '(' + c.attachments.length + ' attachment)'; });</script>`;
 
-// A 1x1 transparent PNG.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
+// A small logo: a PNG of two colour bands, made here so the fixture needs no binary file.
+function logoPng(width = 160, height = 48) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const len = Buffer.alloc(4);
+    len.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
+    return Buffer.concat([len, body, sum]);
+  };
+  const head = Buffer.alloc(13);
+  head.writeUInt32BE(width, 0);
+  head.writeUInt32BE(height, 4);
+  head[8] = 8;
+  head[9] = 2;
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x++) row.set(x < width / 3 ? [0x6d, 0x8c, 0xff] : [0x30, 0xc4, 0x6c], 1 + x * 3);
+    rows.push(row);
+  }
+  const sig = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  return Buffer.concat([sig, chunk('IHDR', head), chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]);
+}
+const PNG = logoPng();
 
 async function rawBody(req, limit) {
   const chunks = [];

@@ -3,6 +3,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { AgentSettings, Device, Edge, GlobalAgentSettings, TodoDetail } from '../../lib/api/router';
 import { authRequest } from '../../lib/api/rest';
+import { rpc } from '../../lib/api/trpc';
 import { realtime, readFileBase64 } from '../../lib/realtime';
 import {
   agentMachines,
@@ -108,8 +109,13 @@ export function snippetHostDeps(qc: QueryClient, todoId: string, confirmCommand:
     },
     confirmCommand,
     runCommand,
-    async addChat() {
-      throw new Error('Todo not ready');
+    async addChat(text) {
+      const todo = qc.getQueryData(todoQuery(todoId).queryKey);
+      const s = snapshot(qc, todoId);
+      const agentSettings = todo?.agentSettingsId ?? s?.agent?.id ?? null;
+      if (!todo?.projectId || !agentSettings) throw new Error('Todo not ready');
+      await rpc().todo.addMessage.mutate({ todoId, projectId: todo.projectId, content: text, agentSettings, origin: 'snippet' });
+      void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey });
     },
     show: (data, o) => uploadShow(todoId, data, o),
   };

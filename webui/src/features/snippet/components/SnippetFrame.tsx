@@ -102,7 +102,7 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   if (!doc) return generating ? <div className="snippet-loading" role="status" aria-label="Loading snippet" /> : null;
   const name = snippetName(label);
   return (
-    <div className="snippet">
+    <div className={card ? 'snippet snippet-card' : 'snippet'}>
       {toolbar ? null : (
         <SnippetMenu
           style={{ right: `calc(var(--space-2) + ${gap}px)` }}
