@@ -1,24 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Message } from '../../lib/api/router';
-import { formatSize, navigateTarget, todoPreviews, tunnelUrl, versionsOf, shownVersion, webUrl } from './logic';
-
-const msg = (id: string, blocks: object[]): Message => ({ id, blocks: blocks.map((b, i) => ({ id: `${id}-${i}`, ...b })) });
-
-describe('previews of a todo', () => {
-  it('gives two blocks with the same address one preview, at the place of the later one', () => {
-    const list = todoPreviews([
-      msg('m1', [{ type: 'show', url: 'https://a.example/' }, { type: 'live_preview', localUrl: 'http://localhost:5173/', edgeId: 'e1' }]),
-      msg('m2', [{ type: 'text' }, { type: 'show', title: 'no address' }, { type: 'live_preview' }]),
-      msg('m3', [{ type: 'show', url: 'https://a.example/', title: 'again' }]),
-    ]);
-    expect(list.map((p) => p.key)).toEqual(['e1|http://localhost:5173/', 'https://a.example/']);
-    expect(list[1]!.block.title).toBe('again');
-  });
-
-  it('keys a local address without a machine by an empty machine id', () => {
-    expect(todoPreviews([msg('m', [{ type: 'live_preview', localUrl: 'http://localhost:3000/' }])])[0]!.key).toBe('|http://localhost:3000/');
-  });
-});
+import { formatSize, navigateTarget, tunnelUrl, versionsOf, shownVersion, webUrl } from './logic';
 
 describe('the preview address field', () => {
   const here = 'http://localhost:5173/app/';

@@ -1,6 +1,5 @@
-// Show blocks as data: their file and versions, the preview key that names a live preview, the
-// todo's previews, sizes as the user reads them, and the preview viewer's address rules.
-import type { Block, Message } from '../../lib/api/router';
+// Show blocks as data: their file and versions, the preview key that names a live preview, sizes as the user reads them, and the preview viewer's address rules.
+import type { Block } from '../../lib/api/router';
 
 export interface ShowFile {
   id: string;
@@ -25,8 +24,8 @@ export interface ShowBlock extends Block {
   results?: { attachments?: ShowFile[] }[];
 }
 
-export const SHOW_TYPES = ['show', 'show_block'];
-export const PREVIEW_TYPES = ['live_preview', 'preview'];
+export const SHOW_TYPES = ['show'];
+export const PREVIEW_TYPES = ['live_preview'];
 
 export const fileOf = (b: ShowBlock): ShowFile | null => b.results?.[0]?.attachments?.[0] ?? null;
 export const attachmentsOf = (b: ShowBlock): ShowFile[] => b.results?.[0]?.attachments ?? [];
@@ -46,23 +45,6 @@ export function previewKey(b: ShowBlock): string | null {
   if (typeof b.url === 'string' && b.url) return b.url;
   if (typeof b.localUrl === 'string' && b.localUrl) return `${b.edgeId ?? ''}|${b.localUrl}`;
   return null;
-}
-
-// Every live preview of a todo once, under its key, at the place of its latest block.
-export function todoPreviews(messages: readonly Message[]): { key: string; block: ShowBlock }[] {
-  const out = new Map<string, ShowBlock>();
-  for (const m of messages) {
-    for (const raw of m.blocks ?? []) {
-      const b = raw as ShowBlock;
-      const isPreview = PREVIEW_TYPES.includes(b.type ?? '') || (SHOW_TYPES.includes(b.type ?? '') && !!b.url);
-      if (!isPreview) continue;
-      const key = previewKey(b);
-      if (!key) continue;
-      out.delete(key);
-      out.set(key, b);
-    }
-  }
-  return [...out].map(([key, block]) => ({ key, block }));
 }
 
 export function formatSize(bytes: number): string {
