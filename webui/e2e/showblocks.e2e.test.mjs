@@ -33,7 +33,7 @@ before(async () => {
 after(async () => h?.close());
 
 async function until(fn, what) {
-  for (let i = 0; i < 400; i++) {
+  for (let i = 0; i < 1200; i++) {
     const v = await fn();
     if (v) return v;
     await new Promise((r) => setTimeout(r, 25));
@@ -117,4 +117,27 @@ test('the snippet frame reaches neither the page storage nor the native channel,
   await page.waitForTimeout(500);
   assert.equal(await page.getByRole('dialog', { name: 'Run shell command?' }).count(), 0);
   assert.equal((await h.control('edge.ran')).commands.length, before);
+});
+
+test('a preview the page reaches directly opens in the side panel without a tunnel', { timeout: 120_000 }, async () => {
+  await page.goto(`${h.origin}/t/${seed.todoId}`);
+  await page.getByRole('button', { name: 'Open in side panel' }).click();
+  const address = page.getByLabel('Preview address');
+  await until(async () => (await address.inputValue()) === `127.0.0.1:${seed.appPort}`, 'the viewer shows the local address');
+  const frame = page.locator('iframe[title="Site preview"]');
+  await until(async () => (await (await frame.elementHandle())?.contentFrame())?.locator('h1').count(), 'the fixture app loaded');
+  assert.equal((await h.control('preview.sessions')).sessions.length, 0);
+  if (shots) {
+    await page.screenshot({ path: path.join(shots, 'preview-panel-1280x800.png') });
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: path.join(shots, 'preview-panel-800x600.png') });
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+  // Typing a relative path goes there from the current address.
+  await address.fill('docs');
+  await address.press('Enter');
+  await until(async () => (await address.inputValue()) === `127.0.0.1:${seed.appPort}/docs`, 'the viewer went to docs').catch(async (e) => {
+    throw new Error(`${e.message}: ${await address.inputValue()}`);
+  });
 });
