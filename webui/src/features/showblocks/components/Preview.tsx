@@ -202,10 +202,10 @@ function AddressField({ address, source, onGo }: { address: string | null; sourc
         onBlur={() => setEditing(null)}
         onChange={(e) => setEditing(e.target.value)}
         onKeyDown={(e) => {
-          if (e.key === 'Enter') {
-            onGo(editing ?? '');
-            e.currentTarget.blur();
-          } else if (e.key === 'Escape') e.currentTarget.blur();
+          if (e.key !== 'Enter' && e.key !== 'Escape') return;
+          if (e.key === 'Enter') onGo(editing ?? '');
+          setEditing(null);
+          e.currentTarget.blur();
         }}
       />
     </div>
