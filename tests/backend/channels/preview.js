@@ -10,6 +10,7 @@
 // Controls:
 //   preview.sessions   -> {sessions: [{id, edgeId, port, userId, url}]}
 import crypto from 'node:crypto';
+import http from 'node:http';
 import { modelState } from '../model/index.js';
 import { agentOf } from './bridge.js';
 import { onFrontendMessage } from './web-frontend.js';
@@ -24,6 +25,18 @@ const MAX_SESSIONS = 256;
 const MAX_BODY = 4 * 1024 * 1024;
 // Hop-by-hop headers stay with each hop; the agent sets its own Host.
 const DROPPED = new Set(['connection', 'keep-alive', 'transfer-encoding', 'upgrade', 'te', 'trailer', 'host', 'content-length', 'proxy-connection']);
+
+function proxyFixture(port, req, res, path) {
+  const out = http.request({ host: '127.0.0.1', port, path, method: req.method, headers: { accept: req.headers.accept ?? '*/*' } }, (answer) => {
+    res.writeHead(answer.statusCode ?? 502, answer.headers);
+    answer.pipe(res);
+  });
+  out.on('error', () => {
+    res.writeHead(502, { 'content-type': 'text/plain' });
+    res.end('The fixture app did not answer');
+  });
+  req.pipe(out);
+}
 
 const newId = () => crypto.randomBytes(16).toString('hex');
 
@@ -109,6 +122,8 @@ export function attach(ctx) {
     };
     if (!tunnel) return text(404, 'No such preview'), true;
     const agent = agentOf(ctx.state, tunnel.deviceId);
+    // Without a bridge agent, a machine's tunnel leads to the fixture web app (web-showblocks.js).
+    if (!agent && ctx.state.previewFixture) return proxyFixture(ctx.state.previewFixture.port, req, res, (m[2] || '/') + url.search), true;
     if (!agent) return text(502, 'The machine is not connected'), true;
     let body;
     try {

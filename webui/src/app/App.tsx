@@ -9,6 +9,10 @@ import { installRealtimeServices } from './start/realtimeServices';
 
 installRealtimeServices((to) => void appRouter().navigate({ to }));
 
+// Show blocks draw themselves in the chat once their code is in; the chat redraws its blocks when
+// a renderer arrives, and the start chunk stays small.
+void import('../features/showblocks').then((m) => m.registerShowBlocks());
+
 export function App() {
   useTheme();
   // The application shell's code comes in the background while the start screen shows, so the

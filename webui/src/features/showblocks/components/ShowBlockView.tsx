@@ -1,0 +1,180 @@
+// One show block, drawn the way its kind asks: a setup link, a live preview, a compact file
+// row, a card, an HTML snippet, an image, or the generic titled block with the file's content.
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { isDesktop } from '../../../lib/desktop/setting';
+import { SnippetFrame, type CardContext } from '../../snippet';
+import { appNavigate, openLink } from '../../workspace';
+import { rawAttachmentUrl, useAttachment } from '../api/attachment';
+import { cardBodyQuery } from '../api/showApi';
+import { attachmentsOf, fileOf, formatSize, isHtmlBlock, isImageBlock, isTextBlock, shownVersion, versionsOf, type ShowBlock } from '../logic';
+import { PreviewCard, PreviewViewer } from './Preview';
+import { Toolbar } from './Toolbar';
+import '../showblocks.css';
+
+export interface ShowBlockProps {
+  block: ShowBlock;
+  todoId: string;
+  projectId: string | null;
+  messageId: string;
+  host: { kind: string };
+  onOpenPreviewInPanel?: (key: string) => void;
+}
+
+const decoder = new TextDecoder('utf-8', { fatal: true });
+const textOf = (data: Uint8Array | undefined): string | null => {
+  if (!data) return null;
+  try {
+    return decoder.decode(data);
+  } catch {
+    return null;
+  }
+};
+
+export function ShowBlockView(props: ShowBlockProps) {
+  const { block, todoId, host } = props;
+  const [expanded, setExpanded] = useState(false);
+  if (typeof block.cardRef === 'string' && block.cardRef.startsWith('qlm/')) {
+    return (
+      <a
+        className="show-setup"
+        href={`/t/${todoId}`}
+        onClick={(e) => {
+          if (e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey) return;
+          e.preventDefault();
+          appNavigate(`/t/${todoId}`);
+        }}
+      >
+        Open setup
+      </a>
+    );
+  }
+  if (block.url || block.localUrl) return host.kind === 'chat' ? <PreviewCard block={block} onOpenInPanel={props.onOpenPreviewInPanel} /> : <PreviewViewer block={block} />;
+  if (block.display === 'link' && fileOf(block) && host.kind === 'chat' && !expanded) return <CompactRow block={block} onExpand={() => setExpanded(true)} />;
+  return <FileBlock {...props} />;
+}
+
+function CompactRow({ block, onExpand }: { block: ShowBlock; onExpand(): void }) {
+  const file = fileOf(block)!;
+  const name = block.title || block.filename || file.originalName || 'file';
+  const click = (e: MouseEvent) => {
+    if (e.button === 0 && !e.ctrlKey && !e.metaKey && !e.shiftKey) {
+      e.preventDefault();
+      onExpand();
+    } else if (!isDesktop()) {
+      e.preventDefault();
+      openLink(rawAttachmentUrl(file.id));
+    }
+  };
+  return (
+    <button type="button" className="show-row" title="Click to preview" onClick={click} onAuxClick={click}>
+      <span className="show-row-icon" aria-hidden>
+        ▤
+      </span>
+      <span className="show-row-name">{name}</span>
+      {typeof file.fileSize === 'number' ? <span className="show-row-size">{formatSize(file.fileSize)}</span> : null}
+    </button>
+  );
+}
+
+function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
+  const qc = useQueryClient();
+  const versions = versionsOf(block);
+  const [choice, setChoice] = useState<string | null>(null);
+  const [refresh, setRefresh] = useState(0);
+  const shown = shownVersion(versions, choice);
+  const capture = useRef<(() => void) | null>(null);
+  const isCard = typeof block.cardRef === 'string' && !!block.cardRef;
+  const html = !isCard && isHtmlBlock(block);
+  const toolbar = (
+    <Toolbar
+      block={block}
+      todoId={todoId}
+      versions={versions}
+      shown={shown}
+      onChoose={setChoice}
+      onCapture={isCard || html ? () => capture.current?.() : undefined}
+      onRefresh={() => {
+        if (shown) void qc.invalidateQueries({ queryKey: ['attachment', shown] });
+        void qc.invalidateQueries({ queryKey: ['show-card'] });
+        setRefresh((r) => r + 1);
+      }}
+    />
+  );
+  const title = block.title || block.filename || fileOf(block)?.originalName || (isCard ? block.cardRef! : '');
+  const frame = (content: ReactNode) => (
+    <TitledFrame key={refresh} title={title} typeLabel={block.type ?? 'file'} rawId={shown} toolbar={toolbar}>
+      {content}
+    </TitledFrame>
+  );
+  if (isCard) return frame(<CardContent block={block} todoId={todoId} projectId={projectId} host={host} captureRef={capture} />);
+  return frame(<FileContent block={block} todoId={todoId} version={shown} html={html} captureRef={capture} title={title} />);
+}
+
+function TitledFrame({ title, typeLabel, rawId, toolbar, children }: { title: string; typeLabel: string; rawId: string | null; toolbar: ReactNode; children: ReactNode }) {
+  return (
+    <section className="show-block" aria-label={title || typeLabel}>
+      <header className="show-head">
+        {title && rawId && !isDesktop() ? (
+          <a className="show-title" href={rawAttachmentUrl(rawId)} target="_blank" rel="noopener noreferrer">
+            {title}
+          </a>
+        ) : (
+          <span className="show-title">{title || typeLabel}</span>
+        )}
+        {toolbar}
+      </header>
+      <div className="show-body">{children}</div>
+    </section>
+  );
+}
+
+function CardContent({ block, todoId, projectId, host, captureRef }: { block: ShowBlock; todoId: string; projectId: string | null; host: { kind: string }; captureRef: { current: (() => void) | null } }) {
+  const body = useQuery({ ...cardBodyQuery(projectId ?? '', block.cardRef!), enabled: !!projectId });
+  const card = useMemo<CardContext>(
+    () => ({
+      name: block.cardRef!,
+      host,
+      block: { title: block.title ?? null, alias: block.alias ?? null },
+      attachments: attachmentsOf(block).map((a) => ({ id: a.id, name: a.originalName ?? '', mime: a.mimeType ?? '', size: a.fileSize ?? 0 })),
+    }),
+    [block, host],
+  );
+  if (body.isPending && projectId) return <div className="show-loading" role="status" aria-label="Loading card" />;
+  if (!body.data) return <Fallback note="The card could not be loaded." block={block} version={null} />;
+  return <SnippetFrame html={body.data} title={block.title || block.cardRef} todoId={todoId} blockId={block.id} card={card} toolbar captureRef={captureRef} />;
+}
+
+function FileContent({ block, todoId, version, html, captureRef, title }: { block: ShowBlock; todoId: string; version: string | null; html: boolean; captureRef: { current: (() => void) | null }; title: string }) {
+  const file = useAttachment(version);
+  const [broken, setBroken] = useState(false);
+  const image = isImageBlock(block);
+  const url = useMemo(() => (image && file.data ? URL.createObjectURL(new Blob([file.data.data as BlobPart], { type: file.data.mimeType })) : null), [image, file.data]);
+  useEffect(() => () => void (url && URL.revokeObjectURL(url)), [url]);
+  if (!version) return <p className="show-note">{block.generationCompleted === false ? 'Preparing…' : 'Nothing to show.'}</p>;
+  if (file.isPending) return <div className="show-loading" role="status" aria-label="Loading file" />;
+  if (file.isError) return <p className="show-note">The file could not be loaded.</p>;
+  if (html) {
+    const text = textOf(file.data.data);
+    if (text != null) return <SnippetFrame html={text} title={title} todoId={todoId} blockId={block.id} toolbar captureRef={captureRef} />;
+  }
+  if (image && url && !broken) {
+    return (
+      <button type="button" className="show-image" onClick={() => openLink(rawAttachmentUrl(version))} aria-label={`Open ${title || 'image'}`}>
+        <img src={url} alt={title} onError={() => setBroken(true)} />
+      </button>
+    );
+  }
+  return <Fallback block={block} version={version} />;
+}
+
+function Fallback({ block, version, note }: { block: ShowBlock; version: string | null; note?: string }) {
+  const file = useAttachment(version);
+  const text = isTextBlock(block) || !block.mime ? textOf(file.data?.data) : null;
+  return (
+    <>
+      {note ? <p className="show-note">{note}</p> : null}
+      {text != null ? <pre className="show-text">{text}</pre> : typeof block.content === 'string' && block.content ? <pre className="show-text">{block.content}</pre> : <p className="show-note">No preview for this file.</p>}
+    </>
+  );
+}

@@ -1,0 +1,134 @@
+// A snippet in its sandboxed frame. The frame gets no same-origin access (its document has an
+// opaque origin, so it can read neither this page nor its storage) and talks to the page only
+// through the keyed channel.
+import { useQueryClient } from '@tanstack/react-query';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { SCROLL_INTENT_EVENT } from '../../chat';
+import { showError, showSuccess } from '../../../components/ui/toast';
+import { getAttachment } from '../../../lib/api/rest';
+import { runTodoCall } from '../actions';
+import { attachChannel, newChannelKey, type SnippetChannel } from '../channel';
+import { buildHarness } from '../harness';
+import { readSnippetFile, snippetHostDeps } from '../hostDeps';
+import { prepareSnippet } from '../prepare';
+import { handleFrameMessage, snippetName, type CardContext } from '../router';
+import { copyPng, saveBlob } from '../save';
+import { readTheme } from '../theme';
+import { ConfirmCommand } from './ConfirmCommand';
+import { SnippetMenu } from './SnippetMenu';
+import '../snippet.css';
+
+export const SNIPPET_SANDBOX = 'allow-scripts allow-popups allow-modals allow-forms';
+
+export interface SnippetFrameProps {
+  html: string | null;
+  title?: string | null;
+  todoId: string;
+  blockId?: string | null;
+  card?: CardContext | null;
+  // The host draws its own tool bar; otherwise the frame shows its menu.
+  toolbar?: boolean;
+  generating?: boolean;
+  onViewSource?: (html: string, fileName: string) => void;
+  // Lets a host tool bar ask for a screenshot.
+  captureRef?: { current: (() => void) | null };
+}
+
+export function SnippetFrame({ html, title, todoId, blockId = null, card = null, toolbar = false, generating = false, onViewSource, captureRef }: SnippetFrameProps) {
+  const qc = useQueryClient();
+  const frame = useRef<HTMLIFrameElement>(null);
+  const channel = useRef<SnippetChannel | null>(null);
+  const [height, setHeight] = useState(120);
+  const [gap, setGap] = useState(0);
+  const [confirm, setConfirm] = useState<{ cmd: string; decide: (run: boolean) => void } | null>(null);
+  const label = title || 'HTML snippet';
+
+  const doc = useMemo(() => {
+    if (html == null) return null;
+    const prepared = prepareSnippet(html);
+    const key = newChannelKey();
+    return { key, allowedPaths: prepared.allowedPaths, srcdoc: buildHarness({ html: prepared.html, theme: readTheme(), card: !!card, key }) };
+    // The card's context reaches the frame by message; only its presence shapes the document.
+  }, [html, !!card]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const latest = useRef({ card, title: label, todoId, blockId });
+  latest.current = { card, title: label, todoId, blockId };
+
+  useEffect(() => {
+    const el = frame.current;
+    if (!el || !doc) return;
+    const deps = snippetHostDeps(qc, todoId, (cmd) => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve })));
+    const ch = attachChannel(el, doc.key, {
+      onMessage: (m, reply) =>
+        handleFrameMessage(m, reply, {
+          title: latest.current.title,
+          allowedPaths: doc.allowedPaths,
+          card: latest.current.card,
+          runCall: (action, args, hold) => runTodoCall(action, args, deps, hold),
+          readFile: (path, onProgress) => readSnippetFile(qc, latest.current.todoId, latest.current.blockId, path, onProgress),
+          readAttachment: (id) => getAttachment(id) as Promise<{ data: Uint8Array<ArrayBuffer>; mimeType: string }>,
+          save: saveBlob,
+          copyImage: copyPng,
+          toast: (kind, t, text) => (kind === 'error' ? showError(t, text) : showSuccess(t, text)),
+          onSize: (h, g) => {
+            setHeight((old) => (Math.abs(old - h) > 1 ? h : old));
+            setGap((old) => (Math.abs(old - g) > 1 ? g : old));
+          },
+          onWheel: () => window.dispatchEvent(new Event(SCROLL_INTENT_EVENT)),
+        }),
+      // A frame that left its document can no longer ask: a question still open is declined.
+      onClosed: () =>
+        setConfirm((c) => {
+          c?.decide(false);
+          return null;
+        }),
+    });
+    channel.current = ch;
+    const observer = new MutationObserver(() => {
+      const theme = readTheme();
+      ch.send({ __type: 'snippet-theme', dark: theme.dark, css: theme.css });
+    });
+    observer.observe(document.documentElement, { attributes: true, attributeFilter: ['class', 'style', 'data-theme'] });
+    return () => {
+      observer.disconnect();
+      ch.close();
+      channel.current = null;
+    };
+  }, [doc, qc, todoId]);
+
+  const capture = () => channel.current?.send('__capture');
+  if (captureRef) captureRef.current = capture;
+
+  if (!doc) return generating ? <div className="snippet-loading" role="status" aria-label="Loading snippet" /> : null;
+  const name = snippetName(label);
+  return (
+    <div className={card ? 'snippet snippet-card' : 'snippet'}>
+      {toolbar ? null : (
+        <SnippetMenu
+          style={{ right: `calc(var(--space-2) + ${gap}px)` }}
+          onViewSource={() => onViewSource?.(html ?? '', `${name}.html`)}
+          onCapture={capture}
+          onDownload={() => saveBlob(new Blob([html ?? ''], { type: 'application/octet-stream' }), `${name}.html`)}
+        />
+      )}
+      <iframe
+        ref={frame}
+        className="snippet-frame"
+        title={label}
+        sandbox={SNIPPET_SANDBOX}
+        loading="lazy"
+        srcDoc={doc.srcdoc}
+        style={{ height: `min(${Math.max(0, Math.ceil(height))}px, 70vh)` }}
+      />
+      {confirm ? (
+        <ConfirmCommand
+          cmd={confirm.cmd}
+          onDecide={(run) => {
+            confirm.decide(run);
+            setConfirm(null);
+          }}
+        />
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,138 @@
+// The page's services for one snippet: the machine the todo's agent runs commands on, the
+// permission rules that decide them, file reads from the agent's workspace, the show upload.
+import type { QueryClient } from '@tanstack/react-query';
+import type { AgentSettings, Device, Edge, GlobalAgentSettings, TodoDetail } from '../../lib/api/router';
+import { authRequest } from '../../lib/api/rest';
+import { rpc } from '../../lib/api/trpc';
+import { realtime, readFileBase64 } from '../../lib/realtime';
+import {
+  agentMachines,
+  agentSettingsListQuery,
+  effectiveSettings,
+  globalAgentSettingsQuery,
+  primaryMachine,
+  useTodoSessionPermissions,
+  workspaceEdge,
+  edgeFolders,
+} from '../agents';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../devices';
+import { todoQuery } from '../todos';
+import { COMMAND_ANSWER_GRACE_S, type HostDeps, type HostMachine, type ShowOptions } from './actions';
+import { readWorkspaceFile, type ChunkAnswer } from './readWorkspaceFile';
+
+const CHECK_MS = 100;
+const CHECKS = 50;
+
+interface Loaded {
+  todo: TodoDetail | undefined;
+  agent: AgentSettings | undefined;
+  global: GlobalAgentSettings;
+  devices: Device[];
+  edges: Edge[];
+  cloudId: string | null;
+}
+
+function snapshot(qc: QueryClient, todoId: string): Loaded | null {
+  const agents = qc.getQueryData(agentSettingsListQuery().queryKey);
+  const global = qc.getQueryData(globalAgentSettingsQuery().queryKey);
+  const devices = qc.getQueryData(deviceListQuery().queryKey);
+  const edges = qc.getQueryData(edgeListQuery().queryKey);
+  const cloud = qc.getQueryData(cloudDevicesQuery().queryKey);
+  if (!agents || !global || !devices || !edges || !cloud) return null;
+  const todo = qc.getQueryData(todoQuery(todoId).queryKey);
+  const agent = agents.find((a) => a.id === todo?.agentSettingsId) ?? agents.find((a) => a.isDefault) ?? agents[0];
+  return { todo, agent, global, devices, edges, cloudId: cloud[0]?.id ?? null };
+}
+
+async function loaded(qc: QueryClient, todoId: string): Promise<Loaded> {
+  for (const q of [agentSettingsListQuery(), globalAgentSettingsQuery(), deviceListQuery(), edgeListQuery(), cloudDevicesQuery()]) {
+    void qc.prefetchQuery(q as Parameters<QueryClient['prefetchQuery']>[0]);
+  }
+  for (let i = 0; i < CHECKS; i++) {
+    const s = snapshot(qc, todoId);
+    if (s) return s;
+    await new Promise((r) => setTimeout(r, CHECK_MS));
+  }
+  throw new Error('Machine list unavailable');
+}
+
+const catalogue = (s: Loaded) => ({ devices: s.devices, edges: s.edges, cloudId: s.cloudId });
+
+// The machine the agent's settings pick for running commands.
+export function commandMachine(s: Loaded): HostMachine | null {
+  const m = primaryMachine(agentMachines(s.agent, s.global, catalogue(s)), s.cloudId);
+  return m ? { id: m.id, kind: m.kind, folders: m.folders } : null;
+}
+
+// The machine that serves workspace files: the agent's workspace edge, else its command machine.
+export function fileMachine(s: Loaded): HostMachine | null {
+  const edge = workspaceEdge(s.agent, s.global, s.edges);
+  if (edge) return { id: edge.id, kind: 'edge', folders: edgeFolders(s.agent, s.global, edge) };
+  return commandMachine(s);
+}
+
+export async function runCommand(machineId: string, cmd: string, timeoutS: number): Promise<string> {
+  const answer = await realtime().requestResponse(
+    { type: 'FUNCTION_CALL_REQUEST_FRONT', payload: { edgeId: machineId, functionName: 'execute_shell_command', args: { cmd, timeout: timeoutS } } },
+    'FUNCTION_CALL_RESULT_FRONT',
+    { timeout: (timeoutS + COMMAND_ANSWER_GRACE_S) * 1000 },
+  );
+  const p = answer.payload as { success?: boolean; error?: unknown; result?: { result?: unknown; timedOut?: unknown; awaitingInput?: unknown } };
+  if (p.success === false) throw new Error(typeof p.error === 'string' && p.error ? p.error : 'Command failed');
+  const r = p.result ?? {};
+  if (r.timedOut) throw new Error(`Command timed out after ${timeoutS}s`);
+  if (r.awaitingInput) throw new Error('Command is waiting for interactive input');
+  return typeof r.result === 'string' ? r.result : '';
+}
+
+export async function uploadShow(todoId: string, data: Uint8Array<ArrayBuffer>, o: ShowOptions): Promise<{ ref: unknown; blockId: unknown }> {
+  const form = new FormData();
+  const mime = o.mime || 'text/plain';
+  form.append('file', new File([data], o.filename || 'snippet-output', { type: mime }), o.filename || 'snippet-output');
+  form.append('todoId', todoId);
+  if (o.title) form.append('title', o.title);
+  if (o.alias) form.append('alias', o.alias);
+  if (o.mime) form.append('mime', o.mime);
+  const out = (await authRequest<{ ref?: unknown; blockId?: unknown }>('/resources/show', { method: 'POST', body: form })) as { ref?: unknown; blockId?: unknown };
+  return { ref: out.ref ?? null, blockId: out.blockId ?? null };
+}
+
+export function snippetHostDeps(qc: QueryClient, todoId: string, confirmCommand: (cmd: string) => Promise<boolean>): HostDeps {
+  return {
+    async machine() {
+      return commandMachine(await loaded(qc, todoId));
+    },
+    rules() {
+      const s = snapshot(qc, todoId);
+      const override = useTodoSessionPermissions.getState().entries[todoId];
+      return { rules: effectiveSettings(s?.agent, s?.global, override).permissions, ctx: { cloudId: s?.cloudId ?? null } };
+    },
+    confirmCommand,
+    runCommand,
+    async addChat(text) {
+      const todo = qc.getQueryData(todoQuery(todoId).queryKey);
+      const s = snapshot(qc, todoId);
+      const agentSettings = todo?.agentSettingsId ?? s?.agent?.id ?? null;
+      if (!todo?.projectId || !agentSettings) throw new Error('Todo not ready');
+      await rpc().todo.addMessage.mutate({ todoId, projectId: todo.projectId, content: text, agentSettings, origin: 'snippet' });
+      void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey });
+    },
+    show: (data, o) => uploadShow(todoId, data, o),
+  };
+}
+
+export async function readSnippetFile(qc: QueryClient, todoId: string, blockId: string | null, path: string, onProgress: (f: number) => void): Promise<Uint8Array<ArrayBuffer>> {
+  const s = await loaded(qc, todoId).catch(() => null);
+  const machine = s ? fileMachine(s) : null;
+  return readWorkspaceFile(
+    {
+      async readChunk(offset, length) {
+        if (!machine) return null;
+        const [rootPath, ...fallbackRootPaths] = machine.folders;
+        const answer = await readFileBase64(machine.id, { path, rootPath: rootPath ?? null, fallbackRootPaths, todoId, blockId, offset, length });
+        return (answer ?? null) as ChunkAnswer | null;
+      },
+    },
+    onProgress,
+  );
+}
