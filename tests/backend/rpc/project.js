@@ -123,6 +123,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
           groupTag: input.groupTag ?? null,
           scheduledTimestamp: blocked && at === null ? NEVER : at,
           contributorIds: [ctx.userId],
+          ...(input.kind ? { kind: input.kind } : {}),
         });
         publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
         return { ...todo };

@@ -1,3 +1,4 @@
+import crypto from 'node:crypto';
 import { TODO_STATUSES, publishStatus, setTodoStatus, todosOf } from '../model/store.js';
 
 const PAGE = 50;
@@ -101,5 +102,35 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
       return { ...todo };
     }),
     // --- end of the todo's agent.
+    // --- The in-page assistant's thread: its todos (kind "orchestrator") and the user's turns.
+    listOrchestrators: signedIn.input(z.object({ projectId: id, limit: z.number().int().positive().max(100).optional() })).query(({ ctx, input }) => {
+      viewFor(ctx.userId, input.projectId);
+      return todosOf(store, input.projectId)
+        .filter((x) => x.kind === 'orchestrator' && x.creatorId === ctx.userId)
+        .sort(newestFirst)
+        .slice(0, input.limit ?? 20);
+    }),
+    addMessage: signedIn
+      .input(
+        z.object({
+          todoId: id,
+          projectId: id,
+          content: z.string().min(1).max(200_000),
+          agentSettings: z.string().nullish(),
+          origin: z.string().optional(),
+          scheduledTimestamp: z.number().nullish(),
+        }),
+      )
+      .mutation(({ ctx, input }) => {
+        const todo = todoFor(ctx.userId, input.todoId);
+        const list = store.messages.get(todo.id) ?? [];
+        store.messages.set(todo.id, list);
+        const message = { id: crypto.randomUUID(), role: 'user', userId: ctx.userId, content: input.content, blockIds: [], origin: input.origin ?? null, createdAt: Date.now() };
+        list.push(message);
+        todo.lastActivityAt = message.createdAt;
+        todo.messageCount = list.length;
+        return { ...message, blocks: [] };
+      }),
+    // --- end of the assistant's thread.
   });
 };
