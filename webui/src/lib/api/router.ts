@@ -379,6 +379,17 @@ export interface CouponStatus {
   needsFacebook?: boolean;
 }
 
+// A notification feed entry as the assistant's catch-up reads it.
+export interface FeedEntry {
+  seq: number;
+  kind: string;
+  todoId?: string | null;
+  projectId?: string | null;
+  title?: string | null;
+  message?: string | null;
+  createdAt?: number;
+}
+
 const appRouter = t.router({
   claim: t.router({
     preview: t.procedure.input(input<{ token: string }>()).query(() => ({}) as ClaimPreview),
@@ -435,6 +446,23 @@ const appRouter = t.router({
     updateAgentMapping: t.procedure
       .input(input<{ todoId: string; agentSettingsId: string }>())
       .mutation(() => ({}) as Todo),
+    // The in-page assistant's thread.
+    getMessages: t.procedure
+      .input(input<{ todoId: string; before?: string; limit?: number }>())
+      .query(() => ({}) as { messages: Message[]; hasMore?: boolean }),
+    listOrchestrators: t.procedure.input(input<{ projectId: string; limit?: number }>()).query(() => [] as Todo[]),
+    addMessage: t.procedure
+      .input(
+        input<{
+          todoId: string;
+          projectId: string;
+          content: string;
+          agentSettings?: string | null;
+          origin?: string;
+          scheduledTimestamp?: number | null;
+        }>(),
+      )
+      .mutation(() => ({}) as { id: string }),
   }),
   project: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
@@ -499,6 +527,12 @@ const appRouter = t.router({
   feed: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
     markRead: t.procedure.input(input<{ scope: string; seqs: number[] }>()).mutation(() => ({ ok: true })),
+    // The assistant's catch-up on what finished, failed or needs the user.
+    drain: t.procedure
+      .input(input<{ projectId: string; limit?: number; reader?: string }>())
+      .query(() => ({}) as { items: FeedEntry[] }),
+    markSeen: t.procedure.input(input<{ seqs: number[] }>()).mutation(() => ({ ok: true })),
+    markHeard: t.procedure.input(input<{ seqs: number[] }>()).mutation(() => ({ ok: true })),
   }),
   activationOffer: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
@@ -573,6 +607,9 @@ const appRouter = t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     setWorkspacePaths: t.procedure.input(input<{ id: string; paths: string[] }>()).mutation(() => ({}) as Device),
+    exec: t.procedure
+      .input(input<{ id: string; cmd: string; timeoutMs: number; output?: string; projectId?: string }>())
+      .mutation(() => ({}) as { exitCode: number; stdout: string; timedOut?: boolean }),
   }),
   edge: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
