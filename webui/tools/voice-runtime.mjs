@@ -3,12 +3,13 @@
 // integrity hashes from the module "virtual:quellmoth-voice-runtime".
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 export const RUNTIME_MODULE = 'virtual:quellmoth-voice-runtime';
-const require = createRequire(import.meta.url);
-const dirOf = (pkg) => path.dirname(require.resolve(`${pkg}/package.json`));
+const here = path.dirname(fileURLToPath(import.meta.url));
+// Neither package exports its package.json, so their folders are found where npm puts them.
+const dirOf = (pkg) => path.resolve(here, '../node_modules', pkg);
 
 // Each served file: its address and where it comes from; `script` marks those the page loads as
 // script elements (pinned by integrity), the others are fetched by the runtimes themselves.

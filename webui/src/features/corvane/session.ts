@@ -45,6 +45,12 @@ async function fetchSttTokenWith(apiKey: string, provider: SttProvider): Promise
   return ((await r.json()) as { token: string }).token;
 }
 
+// The engine's own message when it gave one, else the general text.
+function startFailure(e: unknown): string {
+  const text = e instanceof Error ? e.message : typeof e === 'string' ? e : '';
+  return text.trim() || START_FAILED;
+}
+
 export class CorvaneSessionController {
   private engine: VoiceEngine | null = null;
   private generation = 0;
@@ -150,9 +156,8 @@ export class CorvaneSessionController {
     } catch (e) {
       if (!current()) return false;
       this.shutEngine();
-      const text = errorText(e);
       log.error(START_FAILED, e);
-      patchSession({ state: 'idle', running: false, status: text && text !== 'Unknown error' ? text : START_FAILED });
+      patchSession({ state: 'idle', running: false, status: startFailure(e) });
       return false;
     }
   }

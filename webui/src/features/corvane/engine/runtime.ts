@@ -2,7 +2,6 @@
 // the application's own origin, each pinned by its integrity hash. A failed load is forgotten so
 // that a later start tries again.
 import manifest from 'virtual:quellmoth-voice-runtime';
-import type { RuntimeManifest, RuntimeScript } from '../../../../tools/voice-runtime.d.mts';
 
 export const VAD_VERSION = '0.0.29';
 export const ORT_VERSION = '1.22.0';
@@ -11,6 +10,9 @@ export interface VoiceRuntime {
   vad: unknown;
   ort: unknown;
 }
+
+export type RuntimeManifest = typeof manifest;
+export type RuntimeScript = RuntimeManifest['vad'];
 
 type ScriptLoader = (script: RuntimeScript) => Promise<void>;
 
