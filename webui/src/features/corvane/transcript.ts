@@ -16,7 +16,13 @@ export function applyToTranscript(list: TranscriptEntry[], e: EngineEvent, userT
   if (e.type === 'stt') return upsert(list, { id: `user-${userTurn}`, role: 'user', text: e.text, final: e.turnComplete });
   if (e.type === 'assistant') {
     if (!e.full) return list;
-    return upsert(list, { id: `assistant-${e.turn}`, role: 'assistant', text: e.full, final: e.final });
+    const id = `assistant-${e.turn}`;
+    const at = list.findIndex((m) => m.id === id);
+    // Text after the turn's tool calls shows below them.
+    if (at >= 0 && at < list.length - 1 && list[at]!.text !== e.full) {
+      return e.text ? upsert(list, { id: `${id}-after`, role: 'assistant', text: e.text, final: e.final }) : list;
+    }
+    return upsert(list, { id, role: 'assistant', text: e.full, final: e.final });
   }
   if (e.type === 'tool') {
     const text = e.running ? e.name : (e.result?.displayText ?? e.result?.text ?? e.name);

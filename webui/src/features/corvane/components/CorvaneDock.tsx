@@ -87,32 +87,32 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
         <span className="corvane-state" aria-live="polite">
           {session.held ? 'On hold' : label}
         </span>
-        <div className="corvane-actions">
-          {session.running ? (
-            <>
-              <button type="button" className="corvane-button" aria-pressed={session.micMuted} onClick={() => corvane.toggleMic()}>
-                {session.micMuted ? 'Unmute' : 'Mute'}
-              </button>
-              <button type="button" className="corvane-button" aria-pressed={session.voiceMuted} onClick={() => corvane.toggleVoice()}>
-                {session.voiceMuted ? 'Voice on' : 'Voice off'}
-              </button>
-              <button type="button" className="corvane-button" aria-pressed={session.held} onClick={() => corvane.setHeld(!session.held)}>
-                {session.held ? 'Resume' : 'Hold'}
-              </button>
-            </>
-          ) : session.state === 'idle' ? (
-            <button type="button" className="corvane-button" onClick={start}>
-              Start
-            </button>
-          ) : null}
-          <button type="button" className="corvane-button" onClick={() => void corvane.reset()} disabled={!session.running}>
-            New
-          </button>
-          <button type="button" className="corvane-button" aria-label="Close Corvane" onClick={() => corvane.close()}>
-            ✕
-          </button>
-        </div>
+        <button type="button" className="corvane-button corvane-close" aria-label="Close Corvane" onClick={() => corvane.close()}>
+          ✕
+        </button>
       </header>
+      <div className="corvane-actions" role="toolbar" aria-label="Corvane controls">
+        {session.running ? (
+          <>
+            <button type="button" className="corvane-button" aria-pressed={session.micMuted} onClick={() => corvane.toggleMic()}>
+              {session.micMuted ? 'Unmute' : 'Mute'}
+            </button>
+            <button type="button" className="corvane-button" aria-pressed={session.voiceMuted} onClick={() => corvane.toggleVoice()}>
+              {session.voiceMuted ? 'Voice on' : 'Voice off'}
+            </button>
+            <button type="button" className="corvane-button" aria-pressed={session.held} onClick={() => corvane.setHeld(!session.held)}>
+              {session.held ? 'Resume' : 'Hold'}
+            </button>
+          </>
+        ) : (
+          <button type="button" className="corvane-button" onClick={start} disabled={session.state !== 'idle'}>
+            Start
+          </button>
+        )}
+        <button type="button" className="corvane-button corvane-new" onClick={() => void corvane.reset()} disabled={!session.running}>
+          New conversation
+        </button>
+      </div>
       {session.olderBefore ? (
         <button type="button" className="corvane-older" onClick={() => void corvane.loadOlder()}>
           Earlier conversation

@@ -4,6 +4,8 @@
 import { errorText } from '../../../lib/errors';
 import type { EngineEvent, EngineFactory, EngineTurn, EngineVoice, ToolResult } from './types';
 
+const PROVIDER_NAMES = { soniox: 'Soniox', deepgram: 'Deepgram' } as const;
+
 // Tool rounds of one turn before the engine answers with what it has.
 const MAX_ROUNDS = 8;
 
@@ -123,7 +125,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
 
   function listen(): string | null {
     const { provider, language } = config.speech;
-    if (provider !== 'webspeech') return `Listening with ${provider} needs its speech service, which cannot be reached from here. Type to talk.`;
+    if (provider !== 'webspeech') return `Voice input can’t reach the ${PROVIDER_NAMES[provider]} speech service from here. Type to talk.`;
     const Rec = browserRecognition();
     if (!Rec) return 'This browser has no speech recognition. Type to talk.';
     const rec = new Rec();
