@@ -14,12 +14,16 @@
 //   frontend.push {tab?, userId?, message} a message to one tab, or to every socket of a user
 //   frontend.sent {tab}                   -> {messages: [...]}: what the tab sent (PINGs included)
 //   frontend.wait {tab?, type, count?, ms?} -> {messages}: waits (bounded) until the tab sent that many
+//   frontend.callAgent {tab?, functionName, args?, agentId?, edgeId?, ms?} -> the tab's
+//                                         "FUNCTION_CALL_RESULT_AGENT" payload for an agent's
+//                                         capability request pushed to it (bounded wait)
 // Each socket is registered with the model (model/store.js), which binds it to todos and projects
 // and publishes to it.
 import { WebSocketServer } from 'ws';
 import { sessionOf } from './web-auth.js';
 import { modelState } from '../model/index.js';
 import { registerFrontend, unregisterFrontend } from '../model/store.js';
+import { randomUUID } from 'node:crypto';
 
 const PATH = '/ws/v1/frontend';
 const MAX_TABS = 256;
@@ -53,6 +57,29 @@ export function frontendPublish(state, filter, message) {
     n++;
   }
   return n;
+}
+
+// Pushes an agent's capability request to one tab and resolves with the tab's answer payload;
+// rejects when the tab is not open or does not answer within ms.
+export function callFrontendAgent(state, tabId, { functionName, args = {}, agentId = 'agent-standin', edgeId = 'edge-standin' }, ms = 10_000) {
+  const fe = frontendState(state);
+  const tab = tabId ? fe.tabs.get(tabId) : fe.latest;
+  if (!tab || !tab.open) return Promise.reject(new Error(`frontend socket ${tabId ?? '(none yet)'} is not open`));
+  const requestId = randomUUID();
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => {
+      fe.handlers.delete(listen);
+      reject(new Error(`no answer to ${functionName} within ${ms} ms`));
+    }, Math.min(ms, MAX_WAIT_MS));
+    const listen = (from, msg) => {
+      if (from !== tab || msg.type !== 'FUNCTION_CALL_RESULT_AGENT' || msg.payload?.requestId !== requestId) return;
+      clearTimeout(timer);
+      fe.handlers.delete(listen);
+      resolve(msg.payload);
+    };
+    fe.handlers.add(listen);
+    tab.ws.send(JSON.stringify({ type: 'FUNCTION_CALL_REQUEST_AGENT', payload: { requestId, agentId, edgeId, functionName, args } }));
+  });
 }
 
 export function onFrontendMessage(state, fn) {
@@ -194,6 +221,10 @@ export function attach(ctx) {
     return { delivered: 1 };
   });
   ctx.control('frontend.sent', ({ tab }) => ({ messages: pick(tab).sent }));
+  ctx.control('frontend.callAgent', ({ tab, functionName, args, agentId, edgeId, ms }) => {
+    if (typeof functionName !== 'string') throw new Error('functionName is required');
+    return callFrontendAgent(ctx.state, tab, { functionName, args, agentId, edgeId }, ms);
+  });
   ctx.control('frontend.wait', ({ tab, type, count = 1, ms = 5000 }) => {
     const matches = () => {
       const t = tab ? fe.tabs.get(tab) : fe.latest;

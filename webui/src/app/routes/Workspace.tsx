@@ -23,6 +23,8 @@ import { DownloadsOverview } from '../../features/downloads';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { TodoBrowser } from '../../features/browser';
+import { FloatingWindows } from '../../features/windows';
+import { AgentSurfaces } from '../../features/capabilities';
 import { isDesktop } from '../../lib/desktop/setting';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
@@ -112,6 +114,8 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
+      <FloatingWindows />
+      <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
       {children}
     </>
   );

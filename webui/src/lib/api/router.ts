@@ -631,6 +631,12 @@ const appRouter = t.router({
       .input(input<Record<string, unknown>>())
       .mutation(() => ({}) as BillingInfoResult),
   }),
+  // Runs an agent capability function in another open frontend of the same user.
+  frontendHost: t.router({
+    execute: t.procedure
+      .input(input<{ functionName: string; args: Record<string, unknown>; targetFrontendId: string }>())
+      .mutation(() => ({}) as { success: boolean; result?: unknown; error?: string }),
+  }),
 });
 
 export type AppRouter = typeof appRouter;

@@ -1,0 +1,202 @@
+// The floating windows over the workspace: each open window in its cell or at its own place,
+// with a title bar to drag, detach, dock and close it; the docked ones as tabs to bring back;
+// and the grid choice. What a window shows comes from the module that registered for its kind.
+import { useEffect, useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useShallow } from 'zustand/react/shallow';
+import { parseSurfaceRef, type SurfaceRef } from '../../../lib/surfaceRef';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuRadioGroup, DropdownMenuRadioItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
+import { useLayoutStore } from '../../layout';
+import { useWorkspaceStore } from '../../workspace';
+import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
+import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
+import { applyGrid, bindWindowStores, openTodoWindow } from '../openTodoWindow';
+import { GRID_PRESETS, type GridChoice } from '../logic/grid';
+import { windowContent } from '../content';
+
+const gridLabel = (g: GridChoice) => (g === null ? 'Free' : g === 'auto' ? 'Auto' : `${g.cols}×${g.rows}`);
+const gridValue = (g: GridChoice) => (g === null ? 'free' : g === 'auto' ? 'auto' : `${g.cols}x${g.rows}`);
+const fromValue = (v: string): GridChoice => (v === 'free' ? null : v === 'auto' ? 'auto' : { cols: Number(v[0]), rows: Number(v[2]) });
+
+function useEnvironment() {
+  const sidebarOpen = useLayoutStore((s) => s.sidebarOpen);
+  useEffect(() => {
+    const apply = () => {
+      const sidebar = document.querySelector<HTMLElement>('.app-shell .sidebar');
+      const safeTop = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--safe-area-inset-top')) || 0;
+      useWindowLayoutStore.getState().setEnvironment({
+        viewport: { width: window.innerWidth, height: window.innerHeight },
+        sidebarWidth: sidebar ? Math.round(sidebar.getBoundingClientRect().width) : 0,
+        safeTop,
+      });
+    };
+    apply();
+    window.addEventListener('resize', apply);
+    return () => window.removeEventListener('resize', apply);
+  }, [sidebarOpen]);
+}
+
+function windowTitle(ref: SurfaceRef | null, fallback: string, id: string): string {
+  if (isNewTodoId(id)) return 'New todo';
+  if (fallback) return fallback;
+  if (!ref) return id;
+  switch (ref.kind) {
+    case 'connect':
+      return `Connect ${ref.key}`;
+    case 'stream':
+      return `Sign in to ${ref.toolKey}`;
+    case 'todo':
+      return 'Untitled Todo';
+    default:
+      return ref.ref;
+  }
+}
+
+function Window({ id, title, viewId }: { id: string; title: string; viewId: string | null }) {
+  const rect = useWindowLayoutStore(useShallow((s) => windowRect(s, id)));
+  const detached = useWindowLayoutStore((s) => Boolean(s.windows.find((w) => w.id === id)?.size));
+  const swapTarget = useWindowLayoutStore((s) => s.swapTargetId === id);
+  const focused = useChatWindowStore((s) => s.focusedWindowId === id);
+  const highlighted = useChatWindowStore((s) => s.highlightedTodoId === id);
+  const drag = useRef<{ dx: number; dy: number; moved: boolean } | null>(null);
+  if (!rect) return null;
+  const ref = parseSurfaceRef(id);
+  const name = windowTitle(ref, title, id);
+  const layout = () => useWindowLayoutStore.getState();
+  const chats = () => useChatWindowStore.getState();
+  const front = () => {
+    layout().bringToFront(id);
+    chats().focus(id);
+  };
+
+  const onPointerDown = (e: ReactPointerEvent<HTMLElement>) => {
+    if (e.button !== 0 || (e.target as HTMLElement).closest('button')) return;
+    front();
+    const r = windowRect(layout(), id)!;
+    drag.current = { dx: e.clientX - r.left, dy: window.innerHeight - e.clientY - r.bottom, moved: false };
+    e.currentTarget.setPointerCapture(e.pointerId);
+  };
+  const onPointerMove = (e: ReactPointerEvent<HTMLElement>) => {
+    const d = drag.current;
+    if (!d) return;
+    d.moved = true;
+    layout().move(id, e.clientX - d.dx, window.innerHeight - e.clientY - d.dy);
+    layout().hoverMark(id);
+  };
+  const onPointerUp = () => {
+    const d = drag.current;
+    drag.current = null;
+    if (d?.moved) layout().snapToGrid(id);
+  };
+  const onResize = (e: ReactPointerEvent<HTMLElement>) => {
+    e.preventDefault();
+    const start = { x: e.clientX, y: e.clientY, w: rect.width, h: rect.height };
+    const move = (ev: PointerEvent) => layout().resize(id, start.w + ev.clientX - start.x, start.h + ev.clientY - start.y);
+    const up = () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', up);
+  };
+  const close = () => (isNewTodoId(id) ? chats().closeNewTodo(id) : chats().close(id));
+
+  return (
+    <section
+      className="floating-window"
+      role="dialog"
+      aria-modal={false}
+      aria-label={name}
+      data-focused={focused || undefined}
+      data-highlighted={highlighted || undefined}
+      data-swap-target={swapTarget || undefined}
+      data-detached={detached || undefined}
+      style={{ left: rect.left, bottom: rect.bottom, width: rect.width, height: rect.height, zIndex: rect.zIndex }}
+      onPointerDownCapture={() => chats().focus(id)}
+    >
+      <header className="floating-window-bar" onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}>
+        <span className="floating-window-title" title={name}>
+          {name}
+        </span>
+        <div className="floating-window-actions">
+          {isNewTodoId(id) ? null : (
+            <button type="button" className="icon-button" aria-label={detached ? `Attach ${name} to the grid` : `Detach ${name}`} onClick={() => layout().setDetached(id, !detached)}>
+              {detached ? '▣' : '⧉'}
+            </button>
+          )}
+          {isNewTodoId(id) ? null : (
+            <button type="button" className="icon-button" aria-label={`Dock ${name}`} onClick={() => chats().dock(id)}>
+              –
+            </button>
+          )}
+          <button type="button" className="icon-button" aria-label={`Close ${name}`} onClick={close}>
+            ×
+          </button>
+        </div>
+      </header>
+      <div className="floating-window-body">{windowContent({ id, ref, viewId, title: name })}</div>
+      {detached ? <div className="floating-window-resize" aria-hidden onPointerDown={onResize} /> : null}
+    </section>
+  );
+}
+
+function GridMenu() {
+  const grid = useWindowLayoutStore((s) => s.grid);
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger className="button floating-grid-button" aria-label={`Window layout: ${gridLabel(grid)}`}>
+        {gridLabel(grid)}
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end">
+        <DropdownMenuRadioGroup value={gridValue(grid)} onValueChange={(v) => applyGrid(fromValue(v))}>
+          {[null, 'auto' as const, ...GRID_PRESETS].map((g) => (
+            <DropdownMenuRadioItem key={gridValue(g)} value={gridValue(g)}>
+              {gridLabel(g)}
+            </DropdownMenuRadioItem>
+          ))}
+        </DropdownMenuRadioGroup>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+export function FloatingWindows({ children }: { children?: ReactNode }) {
+  useEnvironment();
+  useEffect(() => {
+    bindWindowStores();
+    // A todo window opened while a page other than the composer is shown brings the composer
+    // back beneath the windows.
+    setWindowPageSwitch(() => {
+      const ws = useWorkspaceStore.getState();
+      if (ws.activePage !== null && ws.activePage !== 'new') ws.openPage('new');
+    });
+    return () => setWindowPageSwitch(null);
+  }, []);
+  const overlay = useWorkspaceStore((s) => (s.activePage === null ? s.activeTodoId : null));
+  const chats = useChatWindowStore((s) => s.chats);
+  const newTodos = useChatWindowStore((s) => s.newTodos);
+  const shown = chats.filter((c) => !c.docked && c.ref !== overlay);
+  const docked = chats.filter((c) => c.docked);
+  if (shown.length === 0 && docked.length === 0 && newTodos.length === 0) return <>{children}</>;
+  return (
+    <div className="floating-windows" aria-label="Windows">
+      {shown.map((c) => (
+        <Window key={c.ref} id={c.ref} title={c.title} viewId={c.viewId} />
+      ))}
+      {newTodos.map((n) => (
+        <Window key={n.id} id={n.id} title="" viewId={n.viewId} />
+      ))}
+      <nav className="floating-windows-bar" aria-label="Window controls">
+        {docked.map((c) => {
+          const name = windowTitle(parseSurfaceRef(c.ref), c.title, c.ref);
+          return (
+            <button key={c.ref} type="button" className="button docked-window" aria-label={`Show ${name}`} onClick={() => openTodoWindow(c.ref, { viewId: c.viewId, title: c.title })}>
+              {name}
+            </button>
+          );
+        })}
+        <GridMenu />
+      </nav>
+      {children}
+    </div>
+  );
+}

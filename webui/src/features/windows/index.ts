@@ -1,0 +1,62 @@
+// Floating windows: the todos (and device connection or stream windows) the user keeps open
+// beside the overlay, tiled into a grid or placed freely; the window list, the geometry, the
+// opening rule, and the layer that draws them.
+export {
+  useChatWindowStore,
+  migrateChats,
+  CHAT_STORAGE_KEY,
+  type ChatWindow,
+  type ChatWindowState,
+  type ChatWindowStore,
+  type NewTodoWindow,
+  type OpenOptions,
+  type CloseOptions,
+} from './stores/chatWindowStore';
+export {
+  useWindowLayoutStore,
+  currentGrid,
+  windowRect,
+  freeSize,
+  isNewTodoId,
+  initialLayoutState,
+  storedAutoColumns,
+  WINDOW_STORAGE_KEY,
+  GRID_MODE_KEY,
+  AUTO_COLUMNS_KEY,
+  NEW_TODO_PREFIX,
+  type SavedGeometry,
+  type WindowLayoutState,
+  type WindowLayoutStore,
+} from './stores/windowLayoutStore';
+export {
+  openTodoWindow,
+  hasFreeSlot,
+  isFloating,
+  applyGrid,
+  bindWindowStores,
+  reopenClosedWindows,
+  shownWindowIds,
+  GRID_FULL_TOAST_ID,
+  DETACHED_REQUEST_SIZE,
+  type OpenWindowOptions,
+  type OpenWindowResult,
+} from './openTodoWindow';
+export {
+  GRID_PRESETS,
+  parseGrid,
+  usableArea,
+  cellSize,
+  gridCells,
+  fillOrder,
+  composerLift,
+  centreColumns,
+  layoutPass,
+  type Environment,
+  type GridChoice,
+  type GridSize,
+  type LayoutWindow,
+  type Position,
+  type Size,
+} from './logic/grid';
+export { registerWindowContent, type WindowContentProps, type WindowKind } from './content';
+export { FloatingWindows } from './components/FloatingWindows';
