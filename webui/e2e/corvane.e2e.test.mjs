@@ -79,6 +79,19 @@ test('a typed request makes the model call a tool, and the board shows its effec
   await page.setViewportSize({ width: 1280, height: 800 });
 });
 
+test('a tool acts through the agent capabilities: a web page put on the board as a card', { timeout: 60_000 }, async () => {
+  await h.control('corvane.script', {
+    replies: [{ toolCalls: [{ id: 'call-2', name: 'show_on_board', args: { ref: 'https://example.com/pricing', title: 'Pricing reference' } }] }, { text: 'It is on the board.' }],
+  });
+  const panel = assistant();
+  await panel.getByRole('textbox', { name: 'Message Corvane' }).fill('Pin the pricing page to the board');
+  await panel.getByRole('button', { name: 'Send' }).click();
+  await board().getByRole('article', { name: 'Pricing reference' }).waitFor({ timeout: 30_000 });
+  await panel.getByText('It is on the board.').waitFor();
+  const surfaces = (await h.control('model.dump')).surfaces ?? null;
+  if (surfaces) assert.ok(JSON.stringify(surfaces).includes('https://example.com/pricing'));
+});
+
 test('closing the assistant ends the session; without the runtime a start says what failed', { timeout: 60_000 }, async () => {
   await assistant().getByRole('button', { name: 'Close Corvane' }).click();
   await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor();

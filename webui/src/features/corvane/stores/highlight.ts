@@ -1,14 +1,8 @@
-// The todo the assistant makes glow: the board's card and the todo's window carry
-// "data-corvane-glow" while it lasts.
-import { create } from 'zustand';
+// The todo the assistant makes glow: its window through the windows' own highlight, its board
+// card by "data-corvane-glow", both for a few seconds.
+import { useChatWindowStore } from '../../windows';
 
 export const GLOW_MS = 6000;
-
-interface HighlightState {
-  todoId: string | null;
-}
-
-export const useCorvaneHighlight = create<HighlightState>()(() => ({ todoId: null }));
 
 let timer: ReturnType<typeof setTimeout> | null = null;
 
@@ -20,14 +14,14 @@ function mark(todoId: string | null) {
 }
 
 export function highlightTodo(todoId: string): void {
-  useCorvaneHighlight.setState({ todoId });
+  useChatWindowStore.getState().highlight(todoId);
   mark(todoId);
   if (timer) clearTimeout(timer);
   timer = setTimeout(() => {
     timer = null;
-    useCorvaneHighlight.setState({ todoId: null });
+    if (useChatWindowStore.getState().highlightedTodoId === todoId) useChatWindowStore.getState().highlight(null);
     mark(null);
   }, GLOW_MS);
 }
 
-export const highlightedTodo = () => useCorvaneHighlight.getState().todoId;
+export const highlightedTodo = () => useChatWindowStore.getState().highlightedTodoId;

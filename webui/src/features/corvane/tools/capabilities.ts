@@ -1,17 +1,16 @@
 // The agent UI capabilities the tools act through (windows, their grid, board cards, the view's
-// description): one dispatcher, set by whoever hosts them in the page.
+// description): the same dispatcher that answers the agents' requests; tests may put another.
+import { dispatchCapability } from '../../capabilities';
+
 export type CapabilityDispatch = (functionName: string, args: Record<string, unknown>) => Promise<unknown>;
 
-let dispatch: CapabilityDispatch | null = null;
+let dispatch: CapabilityDispatch = (name, args) => dispatchCapability(name, args);
 
 export function setCapabilityDispatch(next: CapabilityDispatch | null): void {
-  dispatch = next;
+  dispatch = next ?? ((name, args) => dispatchCapability(name, args));
 }
 
-export function callCapability(functionName: string, args: Record<string, unknown>): Promise<unknown> {
-  if (!dispatch) return Promise.reject(new Error('Windows and board cards are not available in this view.'));
-  return dispatch(functionName, args);
-}
+export const callCapability = (functionName: string, args: Record<string, unknown>): Promise<unknown> => dispatch(functionName, args);
 
 export const uiCall = (method: string, params: Record<string, unknown> = {}) => callCapability('ui_call', { method, params });
 
