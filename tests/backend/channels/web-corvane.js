@@ -14,6 +14,7 @@
 //   corvane.fail {endpoint, status?}    the next call of that endpoint ("llm", "tts", "token") fails
 //   corvane.reset                       clears the script, the records and the failures
 //   feed.push {userId?, projectId, kind, todoId?, title?, message?}  adds a notification feed entry
+//   device.execReply {exitCode?, stdout?, timedOut?}  what device.exec answers from now on
 import { corsHeaders, handlePreflight } from './web-cors.js';
 import { onFrontendMessage } from './web-frontend.js';
 import { modelState } from '../model/index.js';
@@ -123,6 +124,10 @@ export function attach(ctx) {
     cv.calls = { llm: [], tts: 0, usage: 0, token: 0, pings: [] };
     cv.writes.length = 0;
     cv.fail.clear();
+    return { ok: true };
+  });
+  ctx.control('device.execReply', (reply) => {
+    store().execReply = reply;
     return { ok: true };
   });
   ctx.control('feed.push', ({ userId, projectId, kind = 'todo_done', todoId = null, title = null, message = null }) => {

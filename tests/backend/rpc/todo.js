@@ -110,6 +110,16 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
         .sort(newestFirst)
         .slice(0, input.limit ?? 20);
     }),
+    getMessages: signedIn
+      .input(z.object({ todoId: id, before: z.string().optional(), limit: z.number().int().positive().max(200).optional() }))
+      .query(({ ctx, input }) => {
+        const todo = todoFor(ctx.userId, input.todoId);
+        const all = store.messages.get(todo.id) ?? [];
+        const end = input.before ? all.findIndex((m) => m.id === input.before) : all.length;
+        const upTo = end < 0 ? 0 : end;
+        const start = Math.max(0, upTo - (input.limit ?? 20));
+        return { messages: all.slice(start, upTo).map((m) => ({ ...m, blocks: m.blockIds.map((b) => store.blocks.get(b)) })), hasMore: start > 0 };
+      }),
     addMessage: signedIn
       .input(
         z.object({

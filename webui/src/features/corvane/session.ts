@@ -279,7 +279,7 @@ export class CorvaneSessionController {
     this.prewarm(apiKey);
   }
 
-  prewarm(apiKey: string | null): void {
+  prewarm(apiKey: string | null = this.apiKey): void {
     const s = useVoiceSettings.getState();
     const provider = effectiveSttProvider(s, browserRecognition() !== null);
     if (apiKey) warmSttToken(provider, () => fetchSttTokenWith(apiKey, provider));
@@ -338,3 +338,8 @@ export class CorvaneSessionController {
 
 // The page's one session.
 export const corvane = new CorvaneSessionController();
+
+// Choosing a paid recognition provider warms its token for the next start.
+useVoiceSettings.subscribe((next, prev) => {
+  if (next.sttProvider !== prev.sttProvider && next.sttProvider !== 'webspeech') corvane.prewarm();
+});
