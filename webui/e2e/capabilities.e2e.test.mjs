@@ -83,6 +83,19 @@ test('an agent opens a todo, renders its panel and changes its status with the u
   await panel.waitFor({ state: 'detached' });
   await ok('control_set', { control: 'todo.open', target: todo.id, value: false });
   await page.getByRole('region', { name: 'Board cards' }).waitFor();
+
+  // A board card opened twice with one reference is one card, created only by the first call.
+  const card = { kind: 'card', ref: 'https://example.org/pricing', title: 'Pricing pages' };
+  const first = await ok('ui_call', { method: 'surface.open', params: card });
+  assert.equal(first.created, true);
+  assert.match(first.id, /^example\.org-[0-9a-z]+$/);
+  assert.deepEqual(await ok('ui_call', { method: 'surface.open', params: card }), { kind: 'card', id: first.id, created: false });
+  const described = await ok('ui_call', { method: 'ui.describe' });
+  assert.deepEqual(
+    described.surfaces.filter((x) => x.kind === 'card' && x.id === first.id).map((x) => x.title),
+    ['Pricing pages'],
+  );
+  assert.deepEqual(await ok('ui_call', { method: 'surface.close', params: { kind: 'card', id: first.id } }), { ok: true });
 });
 
 test('windows an agent opens fill a pinned grid; a full grid offers "Switch to Auto layout"', { timeout: 90_000 }, async () => {
@@ -104,9 +117,9 @@ test('windows an agent opens fill a pinned grid; a full grid offers "Switch to A
   await page.getByRole('button', { name: `Dock ${todos[5].content}` }).click();
   assert.equal((await open(todos[6])).success, true);
   await page.getByRole('button', { name: `Show ${todos[5].content}` }).click();
-  const notice = page.getByText('No free window slot');
+  const notice = page.getByText('No free window slot', { exact: true });
   await notice.waitFor();
-  await page.getByText('Your pinned grid is full. Auto layout grows to fit new windows — or close a preview first.').waitFor();
+  await page.getByText('Your pinned grid is full. Auto layout grows to fit new windows — or close a preview first.', { exact: true }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'windows-grid-full-1280x800.png') });
   await page.getByRole('button', { name: 'Switch to Auto layout' }).click();
   await page.getByRole('button', { name: 'Window layout: Auto' }).waitFor();

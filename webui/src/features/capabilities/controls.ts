@@ -30,9 +30,8 @@ function needTarget(control: string, target: unknown): string {
   return target;
 }
 
-function cachedStatus(todoId: string): TodoStatus | null {
-  return queryClient().getQueryData<TodoDetail>(todoQuery(todoId).queryKey)?.status ?? null;
-}
+const cached = (todoId: string) => queryClient().getQueryData<TodoDetail>(todoQuery(todoId).queryKey);
+const cachedStatus = (todoId: string): TodoStatus | null => cached(todoId)?.status ?? null;
 
 export function controlGet(control: string, target: unknown): unknown {
   switch (control) {
@@ -72,7 +71,9 @@ export async function controlSet(control: string, target: unknown, value: unknow
       if (typeof value !== 'string' || !STATUSES.has(value)) throw new Error(`Invalid todo status: ${typeof value === 'string' ? value : JSON.stringify(value)}`);
       const status = value as TodoStatus;
       // The change may start automation the user sees: the user agrees first.
-      const allowed = await ctx.ask({ title: 'Change the status?', text: `The agent wants to set this todo's status to ${status}.` });
+      const name = cached(todoId)?.content?.trim();
+      const subject = name ? `“${name.length > 80 ? `${name.slice(0, 80)}…` : name}”` : 'this todo';
+      const allowed = await ctx.ask({ title: 'Change the status?', text: `The agent wants to set the status of ${subject} to ${status}.` });
       if (!allowed) throw new Error('The user declined the status change');
       await ctx.updateStatus(todoId, status);
       queryClient().setQueryData<TodoDetail>(todoQuery(todoId).queryKey, (old) => (old ? { ...old, status } : old));

@@ -4,7 +4,7 @@
 import type { ReactNode } from 'react';
 import { openLink } from '../../workspace';
 
-const INLINE = /(`[^`]+`)|(\*\*[^*]+\*\*)|(\*[^*\s][^*]*\*|_[^_\s][^_]*_)|(\[[^\]]+\]\([^)\s]+\))/g;
+const INLINE = /(`[^`]+`)|(\*\*[^*]+\*\*)|(\*[^*\s][^*]*\*|_[^_\s][^_]*_)|(\[[^\]]+\]\((?:[^()\s]|\([^()\s]*\))+\))/g;
 
 function inline(text: string, key: string): ReactNode[] {
   const out: ReactNode[] = [];

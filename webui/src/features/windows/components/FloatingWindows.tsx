@@ -6,16 +6,26 @@ import { useShallow } from 'zustand/react/shallow';
 import { parseSurfaceRef, type SurfaceRef } from '../../../lib/surfaceRef';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuRadioGroup, DropdownMenuRadioItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
 import { useLayoutStore } from '../../layout';
+import { useAuthStore } from '../../auth';
 import { useWorkspaceStore } from '../../workspace';
 import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
 import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
 import { applyGrid, bindWindowStores, openTodoWindow } from '../openTodoWindow';
 import { GRID_PRESETS, type GridChoice } from '../logic/grid';
 import { windowContent } from '../content';
+import { AttachIcon, CloseIcon, DetachIcon, DockIcon, GridIcon } from './icons';
 
 const gridLabel = (g: GridChoice) => (g === null ? 'Free' : g === 'auto' ? 'Auto' : `${g.cols}×${g.rows}`);
 const gridValue = (g: GridChoice) => (g === null ? 'free' : g === 'auto' ? 'auto' : `${g.cols}x${g.rows}`);
 const fromValue = (v: string): GridChoice => (v === 'free' ? null : v === 'auto' ? 'auto' : { cols: Number(v[0]), rows: Number(v[2]) });
+
+// The user setting of the automatic column count, once the settings are known.
+function useAutoColumnsSetting() {
+  const setting = useAuthStore((s) => s.userSettings?.previewAutoColumns);
+  useEffect(() => {
+    if (typeof setting === 'number') useWindowLayoutStore.getState().setAutoColumns(setting);
+  }, [setting]);
+}
 
 function useEnvironment() {
   const sidebarOpen = useLayoutStore((s) => s.sidebarOpen);
@@ -120,16 +130,16 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
         <div className="floating-window-actions">
           {isNewTodoId(id) ? null : (
             <button type="button" className="icon-button" aria-label={detached ? `Attach ${name} to the grid` : `Detach ${name}`} onClick={() => layout().setDetached(id, !detached)}>
-              {detached ? '▣' : '⧉'}
+              {detached ? <AttachIcon /> : <DetachIcon />}
             </button>
           )}
           {isNewTodoId(id) ? null : (
             <button type="button" className="icon-button" aria-label={`Dock ${name}`} onClick={() => chats().dock(id)}>
-              –
+              <DockIcon />
             </button>
           )}
           <button type="button" className="icon-button" aria-label={`Close ${name}`} onClick={close}>
-            ×
+            <CloseIcon />
           </button>
         </div>
       </header>
@@ -144,6 +154,7 @@ function GridMenu() {
   return (
     <DropdownMenu>
       <DropdownMenuTrigger className="button floating-grid-button" aria-label={`Window layout: ${gridLabel(grid)}`}>
+        <GridIcon />
         {gridLabel(grid)}
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end">
@@ -161,6 +172,7 @@ function GridMenu() {
 
 export function FloatingWindows({ children }: { children?: ReactNode }) {
   useEnvironment();
+  useAutoColumnsSetting();
   useEffect(() => {
     bindWindowStores();
     // A todo window opened while a page other than the composer is shown brings the composer

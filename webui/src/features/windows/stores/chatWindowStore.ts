@@ -1,8 +1,8 @@
 // Which windows are open: chat previews of todos (and special windows), new-todo windows, the
 // focused and the glowing one, and what was closed last so it can be reopened.
 import { create } from 'zustand';
-import { createJSONStorage, persist, type StateStorage } from 'zustand/middleware';
-import { readStorage, removeStorage, writeStorage } from '../../../lib/storage';
+import { createJSONStorage, persist } from 'zustand/middleware';
+import { tabStorage } from './tabStorage';
 import { newUuid } from '../../../lib/api/tabId';
 import { isSpecialRef } from '../../../lib/surfaceRef';
 import { NEW_TODO_PREFIX } from './windowLayoutStore';
@@ -78,11 +78,6 @@ export const initialChatState: ChatWindowState = {
   closed: [],
 };
 
-const safeSession: StateStorage = {
-  getItem: (k) => readStorage('session', k),
-  setItem: (k, v) => writeStorage('session', k, v),
-  removeItem: (k) => removeStorage('session', k),
-};
 
 function withClosed(s: ChatWindowState, batch: ChatWindow[], record: boolean): ChatWindow[][] {
   if (!record || batch.length === 0) return s.closed;
@@ -235,7 +230,7 @@ export const useChatWindowStore = create<ChatWindowStore>()(
     {
       name: CHAT_STORAGE_KEY,
       version: CHAT_STORAGE_VERSION,
-      storage: createJSONStorage(() => safeSession),
+      storage: createJSONStorage(() => tabStorage),
       // Special windows (device connections, streams) belong to the moment; they are not kept.
       partialize: (s) => ({ chats: s.chats.filter((c) => !isSpecialRef(c.ref)), newTodos: s.newTodos, previousTodoId: s.previousTodoId }),
       migrate: (persisted) => migrateChats(persisted),

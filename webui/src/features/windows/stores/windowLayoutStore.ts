@@ -2,7 +2,8 @@
 // sit, their stacking order, the grid choice and what closed windows leave behind to be restored.
 // Every change runs the layout pass, so the stored geometry is always the drawn one.
 import { create } from 'zustand';
-import { createJSONStorage, persist, type StateStorage } from 'zustand/middleware';
+import { createJSONStorage, persist } from 'zustand/middleware';
+import { tabStorage } from './tabStorage';
 import { readStorage, removeStorage, writeStorage } from '../../../lib/storage';
 import {
   CELL_GAP,
@@ -185,11 +186,6 @@ function restored(s: WindowLayoutState, id: string): LayoutWindow {
   return { id, slot, position: g.position, height: g.size?.h ?? 0, zIndex: g.z, ...(g.size ? { size: g.size } : {}) };
 }
 
-const safeSession: StateStorage = {
-  getItem: (k) => readStorage('session', k),
-  setItem: (k, v) => writeStorage('session', k, v),
-  removeItem: (k) => removeStorage('session', k),
-};
 
 export const useWindowLayoutStore = create<WindowLayoutStore>()(
   persist(
@@ -379,7 +375,7 @@ export const useWindowLayoutStore = create<WindowLayoutStore>()(
     {
       name: WINDOW_STORAGE_KEY,
       version: WINDOW_STORAGE_VERSION,
-      storage: createJSONStorage(() => safeSession),
+      storage: createJSONStorage(() => tabStorage),
       partialize: (s) => ({ grid: s.grid, saved: s.saved }),
       migrate: (persisted) => {
         const p = (persisted ?? {}) as { grid?: unknown; saved?: unknown };
