@@ -44,6 +44,12 @@ test('a typed request makes the model call a tool, and the board shows its effec
       { text: 'Done — it is renamed.' },
     ],
   });
+  if (shots) {
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor();
+    await page.screenshot({ path: path.join(shots, 'corvane-launcher-800x600.png') });
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
   await page.getByRole('button', { name: 'Talk to Corvane' }).click();
   const panel = assistant();
   const input = panel.getByRole('textbox', { name: 'Message Corvane' });
