@@ -236,4 +236,17 @@ describe('a running session', () => {
     expect(useCorvaneSession.getState()).toMatchObject({ visible: false, running: false, global: false });
     expect(s.thread.projectId).toBeNull();
   });
+
+  it('loading earlier turns of the thread that fails says so', async () => {
+    const { s } = await running();
+    s.thread.setThread('thread-1');
+    useCorvaneSession.setState({ olderBefore: 'm-1' });
+    vi.stubGlobal('fetch', vi.fn(async () => Promise.reject(new TypeError('network down'))));
+    try {
+      await s.loadOlder();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(useCorvaneSession.getState().status).toBe("Couldn't load earlier conversation: network down");
+  });
 });
