@@ -7,7 +7,7 @@ const RELAY_MS = 15_000;
 export default ({ t, z, TRPCError, signedIn, store, state }) =>
   t.router({
     execute: signedIn
-      .input(z.object({ functionName: z.string().min(1).max(200), args: z.record(z.string(), z.unknown()).default({}), targetFrontendId: z.string().min(1) }))
+      .input(z.object({ functionName: z.string().min(1).max(200), args: z.record(z.string(), z.unknown()), targetFrontendId: z.string().min(1) }))
       .mutation(async ({ ctx, input }) => {
         const target = store.frontends.get(input.targetFrontendId);
         if (!target || target.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: `Frontend ${input.targetFrontendId} is not connected` });

@@ -1,11 +1,13 @@
 // Mounted inside the sign-in gate, so for any signed-in user: the data provider and the view
 // provider, which reads its project from the workspace the address names.
+import { useEffect } from 'react';
 import { useRouterState } from '@tanstack/react-router';
 import { useShallow } from 'zustand/react/shallow';
 import { realtime } from '../../lib/realtime';
 import { authClient } from '../../features/auth';
 import { ViewProvider } from '../../features/projects';
 import { useWorkspaceStore } from '../../features/workspace';
+import { startCapabilities } from '../../features/capabilities';
 import { DataProvider } from './DataProvider';
 
 const TODO_PATH = /^\/t\/[^/]+\/?$/;
@@ -15,6 +17,8 @@ export function SessionProviders() {
   const pathname = useRouterState({ select: (s) => s.location.pathname });
   const ws = useWorkspaceStore(useShallow((s) => ({ viewId: s.activeViewId, todoId: s.activeTodoId })));
   const onTodoPath = TODO_PATH.test(pathname);
+  // Agents get an answer on every screen of a signed-in user, also where nothing of theirs shows.
+  useEffect(() => (userId ? startCapabilities() : undefined), [userId]);
   if (!userId) return null;
   return (
     <>

@@ -212,3 +212,32 @@ describe('ui_call focus, close and describe', () => {
     expect(useChatWindowStore.getState().chats).toEqual([]);
   });
 });
+
+describe('asking the user', () => {
+  it('without a prompt on screen the question is refused at once; with one it waits for the answer', async () => {
+    const { askUser, mountAskHost, useAskStore } = await import('./stores/askStore');
+    await expect(askUser({ title: 't', text: 'x' })).rejects.toThrow('The user cannot be asked on this screen');
+    const unmount = mountAskHost();
+    const answer = askUser({ title: 't', text: 'x' });
+    useAskStore.getState().queue[0]!.answer(true);
+    await expect(answer).resolves.toBe(true);
+    expect(useAskStore.getState().queue).toEqual([]);
+    unmount();
+  });
+});
+
+describe('the registry-only window controls', () => {
+  it('window.grid and window.position serve the app itself; a moved window snaps to its grid cell', async () => {
+    const { controlGet, controlSet } = await import('./controls');
+    await controlSet('window.grid', null, '3x1', ctx);
+    expect(controlGet('window.grid', null)).toEqual({ cols: 3, rows: 1 });
+    await call('ui_call', { method: 'surface.open', params: { kind: 'window', ref: todo(1) } });
+    await call('ui_call', { method: 'surface.open', params: { kind: 'window', ref: todo(2) } });
+    const second = controlGet('window.position', todo(2)) as { left: number; bottom: number };
+    await controlSet('window.position', todo(1), { left: second.left + 30, bottom: 10 }, ctx);
+    // Dropped onto the second window's cell, the two swap.
+    expect(controlGet('window.position', todo(1))).toEqual(second);
+    await expect(controlSet('window.grid', null, '12x1', ctx)).rejects.toThrow('window.grid needs null, "auto" or {cols, rows} (1 to 9)');
+    await expect(controlSet('window.position', todo(9), { left: 0, bottom: 0 }, ctx)).rejects.toThrow(`${todo(9)} is not open in this frontend`);
+  });
+});

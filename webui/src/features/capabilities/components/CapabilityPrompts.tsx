@@ -1,8 +1,10 @@
 // The question an agent's change waits on: the user allows or declines it.
+import { useEffect } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
-import { useAskStore } from '../stores/askStore';
+import { mountAskHost, useAskStore } from '../stores/askStore';
 
 export function CapabilityPrompts() {
+  useEffect(() => mountAskHost(), []);
   const q = useAskStore((s) => s.queue[0]);
   if (!q) return null;
   return (

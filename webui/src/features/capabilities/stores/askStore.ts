@@ -15,8 +15,27 @@ let nextId = 1;
 
 export type Asker = (q: { title: string; text: string }) => Promise<boolean>;
 
+// Mounted prompt views; without one nobody would see the question, so it is refused at once.
+let hosts = 0;
+export function mountAskHost(): () => void {
+  hosts++;
+  return () => {
+    hosts--;
+  };
+}
+
+export class NobodyToAsk extends Error {
+  constructor() {
+    super('The user cannot be asked on this screen');
+  }
+}
+
 export const askUser: Asker = ({ title, text }) =>
-  new Promise<boolean>((resolve) => {
+  new Promise<boolean>((resolve, reject) => {
+    if (hosts === 0) {
+      reject(new NobodyToAsk());
+      return;
+    }
     const id = nextId++;
     const answer = (allowed: boolean) => {
       useAskStore.setState((s) => ({ queue: s.queue.filter((q) => q.id !== id) }));

@@ -90,6 +90,10 @@ describe('fill order', () => {
     const cells = gridCells(usableArea(env()), grid, 0);
     expect(out[3]!.position).toEqual({ left: cells[0]!.left, bottom: cells[0]!.bottom });
   });
+
+  it('a slot outside the grid is not kept', () => {
+    expect(layoutPass([win('a', { slot: 7 }), win('b')], { cols: 3, rows: 2 }, env()).map((w) => w.slot)).toEqual([0, 3]);
+  });
 });
 
 describe('free placement and detached windows', () => {

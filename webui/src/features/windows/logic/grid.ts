@@ -221,7 +221,7 @@ export function layoutPass(windows: LayoutWindow[], grid: GridSize | null, env: 
     const taken = new Set<number>();
     const needSlot: LayoutWindow[] = [];
     for (const w of tiled) {
-      if (w.slot >= 0 && !taken.has(w.slot)) taken.add(w.slot);
+      if (w.slot >= 0 && w.slot < cells.length && !taken.has(w.slot)) taken.add(w.slot);
       else needSlot.push(w);
     }
     const free = freeSlotOrder(order);
