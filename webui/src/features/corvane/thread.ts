@@ -27,7 +27,10 @@ export const rpcThreadBackend: ThreadBackend = {
   listOrchestrators: (projectId) => rpc().todo.listOrchestrators.query({ projectId, limit: 1 }),
   createTodo: (input) => rpc().project.createTodo.mutate(input),
   addMessage: (input) => rpc().todo.addMessage.mutate(input),
-  writer: orchestratorWriter,
+  // Read when a write happens, not when this module loads.
+  get writer() {
+    return orchestratorWriter;
+  },
 };
 
 interface OpenTurn {

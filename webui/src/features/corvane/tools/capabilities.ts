@@ -1,13 +1,14 @@
 // The agent UI capabilities the tools act through (windows, their grid, board cards, the view's
 // description): the same dispatcher that answers the agents' requests; tests may put another.
-import { dispatchCapability } from '../../capabilities';
-
 export type CapabilityDispatch = (functionName: string, args: Record<string, unknown>) => Promise<unknown>;
 
-let dispatch: CapabilityDispatch = (name, args) => dispatchCapability(name, args);
+// Loaded on the first call: the dispatcher's module sets up its stores when it loads.
+const pageDispatch: CapabilityDispatch = async (name, args) => (await import('../../capabilities')).dispatchCapability(name, args);
+
+let dispatch: CapabilityDispatch = pageDispatch;
 
 export function setCapabilityDispatch(next: CapabilityDispatch | null): void {
-  dispatch = next ?? ((name, args) => dispatchCapability(name, args));
+  dispatch = next ?? pageDispatch;
 }
 
 export const callCapability = (functionName: string, args: Record<string, unknown>): Promise<unknown> => dispatch(functionName, args);
