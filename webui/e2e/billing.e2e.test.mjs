@@ -60,7 +60,7 @@ test('a top-up through the provider: refused below $5 before any call, then paid
 
   const settled = await h.control('billing.settle');
   assert.equal(settled.delivered, 1, 'the page hears the webhook');
-  await page.getByText('$25.00 added to your account. New balance: 26').waitFor();
+  await page.getByText('$25.00 added to your account. New balance: 26', { exact: true }).waitFor();
   await balance.getByText('$26.00').waitFor();
   await context.close();
 });

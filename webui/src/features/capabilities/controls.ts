@@ -23,7 +23,7 @@ export const defaultControlContext: ControlContext = {
   updateStatus: (todoId, status) => rpc().todo.updateStatus.mutate({ todoId, status }),
 };
 
-const STATUSES = new Set<string>(TODO_STATUSES);
+const isStatus = (v: unknown): v is TodoStatus => typeof v === 'string' && (TODO_STATUSES as readonly string[]).includes(v);
 
 function needTarget(control: string, target: unknown): string {
   if (typeof target !== 'string' || !target) throw new Error(`${control} needs a target`);
@@ -68,8 +68,8 @@ export async function controlSet(control: string, target: unknown, value: unknow
     }
     case 'todo.status': {
       const todoId = needTarget(control, target);
-      if (typeof value !== 'string' || !STATUSES.has(value)) throw new Error(`Invalid todo status: ${typeof value === 'string' ? value : JSON.stringify(value)}`);
-      const status = value as TodoStatus;
+      if (!isStatus(value)) throw new Error(`Invalid todo status: ${typeof value === 'string' ? value : JSON.stringify(value)}`);
+      const status = value;
       // The change may start automation the user sees: the user agrees first.
       const name = cached(todoId)?.content?.trim();
       const subject = name ? `“${name.length > 80 ? `${name.slice(0, 80)}…` : name}”` : 'this todo';
