@@ -4,6 +4,7 @@ import { join, resolve } from 'node:path';
 import { defineConfig, type Plugin } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { cdpEnginePlugin } from './tools/cdp-engine.mjs';
+import { voiceRuntimePlugin } from './tools/voice-runtime.mjs';
 
 // "_shell.html" is the same start document under a second name.
 function shellDocument(): Plugin {
@@ -73,7 +74,7 @@ function preloadAppChunk(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin()],
+  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin(), voiceRuntimePlugin()],
   base: '/',
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },

@@ -18,17 +18,21 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
         return { ...device };
       }),
     // --- end of the folders.
-    // --- A command run on a device: only "cat -- <one word>" of a scripted machine is answered
-    // (model/edgeScript.js); the word is read as a shell reads it.
+    // --- A command run on a device. A scripted machine (model/edgeScript.js) answers only
+    // "cat -- <one word>", the word read as a shell reads it; any other machine runs nothing and
+    // answers what the "device.execReply" control set ({exitCode 0, stdout ""} by default).
     exec: signedIn
-      .input(z.object({ id, cmd: z.string().max(100_000), timeoutMs: z.number().int().positive().max(600_000), output: z.string().optional(), projectId: z.string().optional() }))
+      .input(z.object({ id, cmd: z.string().min(1).max(100_000), timeoutMs: z.number().int().positive().max(600_000), output: z.string().optional(), projectId: z.string().optional() }))
       .mutation(({ ctx, input }) => {
         const device = store.devices.get(input.id);
         if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
         const es = edgeScriptState(state);
         const script = es.machines.get(input.id);
         es.calls.push({ kind: 'exec', machineId: input.id, cmd: input.cmd });
-        if (!script) throw new TRPCError({ code: 'PRECONDITION_FAILED', message: 'The machine is not connected' });
+        if (!script) {
+          if (device.status !== 'ONLINE') throw new TRPCError({ code: 'PRECONDITION_FAILED', message: 'Device is offline' });
+          return { exitCode: 0, stdout: '', timedOut: false, ...(store.execReply ?? {}) };
+        }
         if (script.fail.exec) return { exitCode: 1, stdout: '', stderr: script.fail.exec, timedOut: false };
         const m = /^(?:export NO_UPDATE_NOTIFIER=1; )?cat -- (.+)$/s.exec(input.cmd);
         const path = m ? shellWord(m[1]) : null;

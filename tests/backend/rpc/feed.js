@@ -1,6 +1,25 @@
-// The notification feed: empty; marking entries read is accepted.
-export default ({ t, z, signedIn, empty }) =>
+// The notification feed: the list is empty; entries pushed by the "feed.push" control wait for
+// the assistant's catch-up (drain, then marked seen and heard); marking entries read is accepted.
+const feedOf = (store) => (store.feed ??= []);
+
+export default ({ t, z, signedIn, empty, store, id }) =>
   t.router({
     list: signedIn.input(empty).query(() => []),
     markRead: signedIn.input(z.object({ scope: z.string(), seqs: z.array(z.number().int()) })).mutation(() => ({ ok: true })),
+    drain: signedIn
+      .input(z.object({ projectId: id, limit: z.number().int().positive().max(1000).optional(), reader: z.string().optional() }))
+      .query(({ ctx, input }) => ({
+        items: feedOf(store)
+          .filter((e) => e.userId === ctx.userId && e.projectId === input.projectId && !e.seen)
+          .slice(0, input.limit ?? 200)
+          .map(({ seen, heard, ...e }) => e),
+      })),
+    markSeen: signedIn.input(z.object({ seqs: z.array(z.number().int()) })).mutation(({ ctx, input }) => {
+      for (const e of feedOf(store)) if (e.userId === ctx.userId && input.seqs.includes(e.seq)) e.seen = true;
+      return { ok: true };
+    }),
+    markHeard: signedIn.input(z.object({ seqs: z.array(z.number().int()) })).mutation(({ ctx, input }) => {
+      for (const e of feedOf(store)) if (e.userId === ctx.userId && input.seqs.includes(e.seq)) e.heard = true;
+      return { ok: true };
+    }),
   });

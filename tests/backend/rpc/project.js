@@ -134,6 +134,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
           autoDone: input.autoDone ?? false,
           parentTodoId: input.parentTodoId ?? null,
           attachments: input.attachments ?? [],
+          ...(input.kind ? { kind: input.kind } : {}),
         });
         publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
         return { ...todo };

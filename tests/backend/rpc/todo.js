@@ -107,6 +107,15 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
       return { ...todo };
     }),
     // --- end of the todo's agent.
+    // --- The in-page assistant's thread: its todos (kind "orchestrator").
+    listOrchestrators: signedIn.input(z.object({ projectId: id, limit: z.number().int().positive().max(100).optional() })).query(({ ctx, input }) => {
+      viewFor(ctx.userId, input.projectId);
+      return todosOf(store, input.projectId)
+        .filter((x) => x.kind === 'orchestrator' && x.creatorId === ctx.userId)
+        .sort(newestFirst)
+        .slice(0, input.limit ?? 20);
+    }),
+    // --- end of the assistant's thread.
     // --- A user's report of an agent's output that should not have been.
     reportAiOutput: signedIn.input(z.object({ details: z.string().trim().min(1).max(10_000) })).mutation(({ ctx, input }) => {
       store.aiReports.push({ userId: ctx.userId, details: input.details, createdAt: Date.now() });

@@ -4,3 +4,4 @@ export { BoardView, type BoardViewProps } from './components/BoardView';
 export type { BoardFilters } from './components/useBoardModel';
 export { useUiStore, UI_STORAGE_KEY, type UiSettings } from './stores/uiStore';
 export { prependTodo } from './api/boardCache';
+export { useCreateTodo, type NewTodo } from './api/createTodo';

@@ -5,6 +5,7 @@ import { useAuthStore } from '../auth';
 import { useProjectList } from '../projects';
 import { BoardView } from '../board';
 import { Composer } from '../composer';
+import { CorvaneDock } from '../corvane';
 import { useLayoutStore } from './layoutStore';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
@@ -40,6 +41,9 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
       <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} compact /> : null}</PromptDock>
+      {projectId && !readOnly ? (
+        <CorvaneDock projectId={projectId} userId={user?.id ?? null} boardLoaded={list.isSuccess} agentSettingsId={user?.projectIdToAgentId?.[projectId] ?? null} />
+      ) : null}
     </section>
   );
 }

@@ -467,6 +467,17 @@ export interface CouponStatus {
   needsFacebook?: boolean;
 }
 
+// A notification feed entry as the assistant's catch-up reads it.
+export interface FeedEntry {
+  seq: number;
+  kind: string;
+  todoId?: string | null;
+  projectId?: string | null;
+  title?: string | null;
+  message?: string | null;
+  createdAt?: number;
+}
+
 const appRouter = t.router({
   claim: t.router({
     preview: t.procedure.input(input<{ token: string }>()).query(() => ({}) as ClaimPreview),
@@ -530,6 +541,8 @@ const appRouter = t.router({
     updateAgentMapping: t.procedure
       .input(input<{ todoId: string; agentSettingsId: string }>())
       .mutation(() => ({}) as Todo),
+    // The in-page assistant's thread.
+    listOrchestrators: t.procedure.input(input<{ projectId: string; limit?: number }>()).query(() => [] as Todo[]),
     // --- Sending from the composer.
     addMessage: t.procedure
       .input(
@@ -627,6 +640,12 @@ const appRouter = t.router({
   feed: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
     markRead: t.procedure.input(input<{ scope: string; seqs: number[] }>()).mutation(() => ({ ok: true })),
+    // The assistant's catch-up on what finished, failed or needs the user.
+    drain: t.procedure
+      .input(input<{ projectId: string; limit?: number; reader?: string }>())
+      .query(() => ({}) as { items: FeedEntry[] }),
+    markSeen: t.procedure.input(input<{ seqs: number[] }>()).mutation(() => ({ ok: true })),
+    markHeard: t.procedure.input(input<{ seqs: number[] }>()).mutation(() => ({ ok: true })),
   }),
   activationOffer: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),

@@ -1,0 +1,113 @@
+// The board's assistant against the stand-in, as a user talks to it by typing: the scripted model
+// calls a tool, the board shows the effect, and the turn lands in the assistant's thread todo.
+// Screenshots go to QUELLMOTH_SCREENSHOTS.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startHarness } from './harness.mjs';
+import { signInWithEmail } from './board.mjs';
+
+const SEED_EMAIL = 'newcomer@quellmoth.test';
+const shots = process.env.QUELLMOTH_SCREENSHOTS;
+
+let h;
+let page;
+before(async () => {
+  h = await startHarness();
+  const context = await h.browserContext();
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, SEED_EMAIL);
+  await card('Research').waitFor({ timeout: 30_000 });
+});
+after(async () => h?.close());
+
+const board = () => page.getByRole('region', { name: 'Board cards' });
+const card = (name) => board().getByRole('region', { name, exact: true });
+const assistant = () => page.getByRole('region', { name: 'Corvane' });
+async function until(fn, what) {
+  for (let i = 0; i < 500; i++) {
+    const v = await fn();
+    if (v) return v;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error(`never: ${what}`);
+}
+
+test('a typed request makes the model call a tool, and the board shows its effect', { timeout: 90_000 }, async () => {
+  const { todos } = await h.control('model.dump');
+  const target = todos.find((t) => t.content === 'Compress the hero images');
+  assert.ok(target, 'the seed has the todo');
+  await h.control('corvane.script', {
+    replies: [
+      { text: 'Renaming it now.', toolCalls: [{ id: 'call-1', name: 'update_todo', args: { todoId: target.id, title: 'Compress and lazy-load the hero images' } }] },
+      { text: 'Done — it is renamed.' },
+    ],
+  });
+  if (shots) {
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor();
+    await page.screenshot({ path: path.join(shots, 'corvane-launcher-800x600.png') });
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+  await page.getByRole('button', { name: 'Talk to Corvane' }).click();
+  const panel = assistant();
+  const input = panel.getByRole('textbox', { name: 'Message Corvane' });
+  await until(async () => input.isEnabled(), 'the assistant started');
+  // This browser has no speech recognition reachable here: the status line says so.
+  await panel.getByRole('status').waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'corvane-started-1280x800.png') });
+  await input.fill('Rename the hero images todo to mention lazy loading');
+  await panel.getByRole('button', { name: 'Send' }).click();
+  await card('Website').getByRole('listitem').filter({ hasText: 'Compress and lazy-load the hero images' }).waitFor({ timeout: 30_000 });
+  await panel.getByText('Done — it is renamed.').waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'corvane-turn-1280x800.png') });
+
+  const calls = await h.control('corvane.calls');
+  assert.equal(calls.llm.length, 2);
+  assert.equal(calls.llm[0].tools.length, 17);
+  assert.deepEqual(calls.llm[1].messages.at(-1).role, 'tool');
+  // The first user turn made the thread todo; the assistant's turn was written into it in order.
+  const rpc = (await h.control('web.calls')).calls;
+  const created = rpc.find((c) => c.path === 'project.createTodo' && c.input?.['0']?.kind === 'orchestrator') ?? rpc.find((c) => c.path === 'project.createTodo' && c.input?.kind === 'orchestrator');
+  assert.ok(created, 'the thread todo was created');
+  const threadId = (created.input['0'] ?? created.input).todoId;
+  const types = await until(async () => {
+    const w = (await h.control('corvane.writes')).writes.filter((x) => x.payload.todoId === threadId).map((x) => x.type);
+    return w.at(-1) === 'todo:msg_done' && w;
+  }, 'the turn was written');
+  assert.deepEqual(types, ['todo:msg_start', 'block:start_universal', 'BLOCK_UPDATE', 'block:end', 'block:start_universal', 'block:message', 'block:end', 'todo:msg_done']);
+  assert.equal(await page.evaluate((p) => localStorage.getItem(`orchestratorThread:${p}`), target.projectId), threadId);
+
+  await page.setViewportSize({ width: 800, height: 600 });
+  await panel.getByText('Done — it is renamed.').waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'corvane-turn-800x600.png') });
+  await page.setViewportSize({ width: 1280, height: 800 });
+});
+
+test('a tool acts through the agent capabilities: a web page put on the board as a card', { timeout: 60_000 }, async () => {
+  await h.control('corvane.script', {
+    replies: [{ toolCalls: [{ id: 'call-2', name: 'show_on_board', args: { ref: 'https://example.com/pricing', title: 'Pricing reference' } }] }, { text: 'It is on the board.' }],
+  });
+  const panel = assistant();
+  await panel.getByRole('textbox', { name: 'Message Corvane' }).fill('Pin the pricing page to the board');
+  await panel.getByRole('button', { name: 'Send' }).click();
+  await board().getByRole('article', { name: 'Pricing reference' }).waitFor({ timeout: 30_000 });
+  await panel.getByText('It is on the board.').waitFor();
+  const surfaces = (await h.control('model.dump')).surfaces ?? null;
+  if (surfaces) assert.ok(JSON.stringify(surfaces).includes('https://example.com/pricing'));
+});
+
+test('closing the assistant ends the session; without the runtime a start says what failed', { timeout: 60_000 }, async () => {
+  await assistant().getByRole('button', { name: 'Close Corvane' }).click();
+  await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor();
+  await page.route('**/vendor/vad/bundle.min.js', (r) => r.fulfill({ status: 404, body: 'gone' }));
+  await page.reload();
+  await card('Research').waitFor({ timeout: 30_000 });
+  await page.getByRole('button', { name: 'Talk to Corvane' }).click();
+  await assistant().getByRole('status').filter({ hasText: 'Failed to load /vendor/vad/bundle.min.js' }).waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'corvane-failed-1280x800.png') });
+  await page.unroute('**/vendor/vad/bundle.min.js');
+  await assistant().getByRole('button', { name: 'Start' }).click();
+  await until(async () => assistant().getByRole('textbox', { name: 'Message Corvane' }).isEnabled(), 'the retry started');
+});

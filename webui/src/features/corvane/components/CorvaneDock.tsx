@@ -1,0 +1,149 @@
+// The assistant on the board: a button that opens it, then its panel: what state it is in, why
+// it does not listen, the transcript, the switches and a line to type to it.
+import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { defaultApiKeyQuery } from '../../agents';
+import { useCreateTodo } from '../../board';
+import { corvane } from '../session';
+import { useCorvaneSession, type TranscriptEntry } from '../stores/session';
+import type { ComposerHost } from '../tools';
+import './corvane.css';
+
+const STATE_LABELS: Record<string, string> = {
+  idle: 'Off',
+  thinking: 'Thinking…',
+  listening: 'Listening',
+  ready: 'Ready',
+  speaking: 'Speaking',
+};
+
+export interface CorvaneDockProps {
+  projectId: string | null;
+  userId: string | null;
+  boardLoaded: boolean;
+  // The agent the project's new todos get.
+  agentSettingsId: string | null;
+}
+
+function Entry({ entry }: { entry: TranscriptEntry }) {
+  return (
+    <li className="corvane-entry" data-role={entry.role} data-final={entry.final || undefined} data-failed={entry.ok === false || undefined}>
+      {entry.role === 'tool' ? <span className="corvane-tool-mark" aria-hidden="true">{entry.running ? '…' : entry.ok === false ? '!' : '✓'}</span> : null}
+      <span className="corvane-entry-text">{entry.text}</span>
+    </li>
+  );
+}
+
+export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }: CorvaneDockProps) {
+  const session = useCorvaneSession();
+  const queryClient = useQueryClient();
+  const apiKey = useQuery({ ...defaultApiKeyQuery(), enabled: Boolean(projectId) });
+  const create = useCreateTodo(projectId ?? '', { agentSettingsId, userId });
+  // The panel hosts the session, so the todos the assistant makes go where the board's do.
+  const createRef = useRef(create);
+  createRef.current = create;
+  const composer = useMemo<ComposerHost | null>(
+    () => (projectId ? { createTodo: async (content, start) => createRef.current({ content, groupTag: null, start }) } : null),
+    [projectId],
+  );
+  const [draft, setDraft] = useState('');
+  const log = useRef<HTMLOListElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+
+  useEffect(() => corvane.hostComposer(composer), [composer]);
+  // Another project's board ends this one's session.
+  useEffect(() => () => corvane.close(), [projectId]);
+  useEffect(() => {
+    log.current?.scrollTo({ top: log.current.scrollHeight });
+  }, [session.messages]);
+
+  const key = apiKey.data?.apiKey ?? null;
+  const start = () => {
+    void corvane.start(apiKey.isPending ? null : key, { projectId, boardLoaded: boardLoaded && !apiKey.isPending, userId, queryClient, global: true });
+    requestAnimationFrame(() => input.current?.focus());
+  };
+  const send = (e: FormEvent) => {
+    e.preventDefault();
+    const text = draft.trim();
+    if (!text || !session.running) return;
+    corvane.sendText(text);
+    setDraft('');
+  };
+
+  if (!session.visible) {
+    return (
+      <button type="button" className="corvane-launch" onClick={start} onPointerEnter={() => corvane.prepare(key)} disabled={!projectId}>
+        <span className="corvane-dot" aria-hidden="true" />
+        Talk to Corvane
+      </button>
+    );
+  }
+  const label = STATE_LABELS[session.state] ?? session.state;
+  return (
+    <section className="corvane-panel" aria-label="Corvane" data-state={session.state}>
+      <header className="corvane-head">
+        <span className="corvane-dot" data-active={session.vadActive || undefined} aria-hidden="true" />
+        <h2 className="corvane-title">Corvane</h2>
+        <span className="corvane-state" aria-live="polite">
+          {session.held ? 'On hold' : label}
+        </span>
+        <button type="button" className="corvane-button corvane-close" aria-label="Close Corvane" onClick={() => corvane.close()}>
+          ✕
+        </button>
+      </header>
+      <div className="corvane-actions" role="toolbar" aria-label="Corvane controls">
+        {session.running ? (
+          <>
+            <button type="button" className="corvane-button" aria-pressed={session.micMuted} onClick={() => corvane.toggleMic()}>
+              {session.micMuted ? 'Unmute' : 'Mute'}
+            </button>
+            <button type="button" className="corvane-button" aria-pressed={session.voiceMuted} onClick={() => corvane.toggleVoice()}>
+              {session.voiceMuted ? 'Voice on' : 'Voice off'}
+            </button>
+            <button type="button" className="corvane-button" aria-pressed={session.held} onClick={() => corvane.setHeld(!session.held)}>
+              {session.held ? 'Resume' : 'Hold'}
+            </button>
+          </>
+        ) : (
+          <button type="button" className="corvane-button" onClick={start} disabled={session.state !== 'idle'}>
+            Start
+          </button>
+        )}
+        <button type="button" className="corvane-button corvane-new" onClick={() => void corvane.reset()} disabled={!session.running}>
+          New conversation
+        </button>
+      </div>
+      {session.olderBefore ? (
+        <button type="button" className="corvane-older" onClick={() => void corvane.loadOlder()}>
+          Earlier conversation
+        </button>
+      ) : null}
+      <ol className="corvane-log" ref={log} aria-label="Conversation">
+        {session.messages.length ? (
+          session.messages.map((m) => <Entry key={m.id} entry={m} />)
+        ) : (
+          <li className="corvane-empty">{session.running ? 'Ask about the board, or tell Corvane what to do.' : session.state === 'thinking' ? 'Starting…' : 'Corvane is off.'}</li>
+        )}
+      </ol>
+      {session.status ? (
+        <p className="corvane-status" role="status">
+          {session.status}
+        </p>
+      ) : null}
+      <form className="corvane-form" onSubmit={send}>
+        <input
+          ref={input}
+          className="corvane-input"
+          aria-label="Message Corvane"
+          placeholder={session.running ? 'Type to Corvane…' : 'Start Corvane to type'}
+          value={draft}
+          onChange={(e) => setDraft(e.target.value)}
+          disabled={!session.running}
+        />
+        <button type="submit" className="corvane-send" disabled={!session.running || !draft.trim()}>
+          Send
+        </button>
+      </form>
+    </section>
+  );
+}

@@ -1,0 +1,84 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createChatEngine } from './chatEngine';
+import type { EngineConfig, EngineEvent } from './types';
+
+function config(over: Partial<EngineConfig> = {}): EngineConfig {
+  return {
+    persona: 'You are a test.',
+    tools: [{ name: 'list_todos', description: '', parameters: {}, run: async (args) => ({ ok: true, text: `listed ${String(args.limit)}` }) }],
+    speech: { language: 'en', provider: 'webspeech', model: '', micDeviceId: '', eotThreshold: 0.7, bargeInMinChars: 6, keyTerms: [], endpointLatency: 0, endpointSensitivity: -0.5 },
+    fetchSttToken: async () => 'token',
+    usageUrl: 'http://api.test/api/v1/stt/usage',
+    llmUrl: 'http://api.test/api/v1/llm',
+    apiKey: 'qm_key',
+    voice: { kind: 'local', voiceId: 'en_US-joe-medium', speed: 1.2 },
+    history: [],
+    held: false,
+    ...over,
+  };
+}
+
+// A model that answers from a list, recording what it was sent.
+function scriptedModel(replies: unknown[]) {
+  const sent: { headers: Record<string, string>; body: { messages: { role: string; content: string }[]; tools: { name: string }[] } }[] = [];
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (_url: string, init: RequestInit) => {
+      sent.push({ headers: init.headers as Record<string, string>, body: JSON.parse(String(init.body)) });
+      const reply = replies.shift();
+      if (reply === 500) return new Response('no', { status: 500 });
+      return new Response(JSON.stringify(reply ?? { text: 'Okay.' }), { headers: { 'content-type': 'application/json' } });
+    }),
+  );
+  return sent;
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe('the page engine', () => {
+  it('takes a typed turn, runs the tool the model calls, feeds the result back and answers', async () => {
+    const sent = scriptedModel([{ text: 'Let me look.', toolCalls: [{ id: 'c1', name: 'list_todos', args: { limit: 3 } }] }, { text: 'You have three.' }]);
+    const events: EngineEvent[] = [];
+    const engine = createChatEngine(config(), (e) => events.push(e));
+    await engine.start();
+    engine.sendText('  what is open?  ');
+    await vi.waitFor(() => expect(events.at(-1)).toEqual({ type: 'state', state: 'ready' }));
+    const kinds = events.map((e) => (e.type === 'tool' ? `tool ${e.running ? 'running' : e.result?.text}` : e.type === 'assistant' ? `assistant ${e.final ? 'final' : 'partial'}` : e.type));
+    expect(kinds).toEqual(['diag', 'state', 'stt', 'state', 'assistant partial', 'tool running', 'tool listed 3', 'assistant final', 'state']);
+    expect(events.find((e) => e.type === 'diag')).toMatchObject({ listening: false, message: 'This browser has no speech recognition. Type to talk.' });
+    expect(events.at(-2)).toMatchObject({ full: 'Let me look.\n\nYou have three.', text: 'You have three.', turn: 1 });
+    expect(sent[0]!.headers['x-api-key']).toBe('qm_key');
+    expect(sent[0]!.body.messages).toEqual([
+      { role: 'system', content: 'You are a test.' },
+      { role: 'user', content: 'what is open?' },
+    ]);
+    expect(sent[1]!.body.messages.at(-1)).toEqual({ role: 'tool', toolCallId: 'c1', content: 'listed 3' });
+    expect(engine.history().map((t) => t.role)).toEqual(['user', 'assistant', 'tool', 'assistant']);
+  });
+
+  it('a failing model is an error event, an unknown tool a failed result; after stop nothing is reported', async () => {
+    scriptedModel([{ toolCalls: [{ id: 'c1', name: 'nope', args: {} }] }, 500]);
+    const events: EngineEvent[] = [];
+    const engine = createChatEngine(config(), (e) => events.push(e));
+    engine.sendText('go');
+    await vi.waitFor(() => expect(events.some((e) => e.type === 'error')).toBe(true));
+    expect(events.find((e) => e.type === 'tool' && !e.running)).toMatchObject({ result: { ok: false, text: 'Unknown tool: nope' } });
+    expect(events.find((e) => e.type === 'error')).toMatchObject({ error: 'The language model failed (500)' });
+    engine.stop();
+    const n = events.length;
+    engine.sendText('again');
+    await new Promise((r) => setTimeout(r, 10));
+    expect(events).toHaveLength(n);
+  });
+
+  it('a paid provider fetches its token and then says it cannot listen here', async () => {
+    scriptedModel([]);
+    const fetchSttToken = vi.fn(async () => 'tok');
+    const events: EngineEvent[] = [];
+    const engine = createChatEngine(config({ fetchSttToken, speech: { ...config().speech, provider: 'deepgram' } }), (e) => events.push(e));
+    await engine.start();
+    expect(fetchSttToken).toHaveBeenCalledWith('deepgram');
+    expect(events[0]).toMatchObject({ type: 'diag', listening: false });
+    expect(events[1]).toEqual({ type: 'state', state: 'ready' });
+  });
+});

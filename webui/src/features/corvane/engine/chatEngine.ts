@@ -1,0 +1,196 @@
+// The page's own engine: the conversation with the language model and its tool calls, the
+// browser's speech recognition where the browser has one, and the server voice. Without a way
+// to listen it still takes typed turns and says why it does not listen.
+import { errorText } from '../../../lib/errors';
+import type { EngineEvent, EngineFactory, EngineTurn, EngineVoice, ToolResult } from './types';
+
+const PROVIDER_NAMES = { soniox: 'Soniox', deepgram: 'Deepgram' } as const;
+
+// Tool rounds of one turn before the engine answers with what it has.
+const MAX_ROUNDS = 8;
+
+interface ModelReply {
+  text?: string;
+  toolCalls?: { id: string; name: string; args?: Record<string, unknown> }[];
+}
+
+interface Recognizer {
+  lang: string;
+  continuous: boolean;
+  interimResults: boolean;
+  start(): void;
+  stop(): void;
+  onresult: ((e: { resultIndex: number; results: ArrayLike<{ isFinal: boolean; 0: { transcript: string } }> }) => void) | null;
+  onerror: ((e: { error: string }) => void) | null;
+  onend: (() => void) | null;
+}
+
+export function browserRecognition(): (new () => Recognizer) | null {
+  const w = globalThis as { SpeechRecognition?: new () => Recognizer; webkitSpeechRecognition?: new () => Recognizer };
+  return w.SpeechRecognition ?? w.webkitSpeechRecognition ?? null;
+}
+
+export const createChatEngine: EngineFactory = (config, emit) => {
+  const turns: EngineTurn[] = [...config.history];
+  let turnNo = 0;
+  let stopped = false;
+  let held = config.held;
+  let micMuted = false;
+  let ttsMuted = false;
+  let voice: EngineVoice = config.voice;
+  let recognizer: Recognizer | null = null;
+  let audio: HTMLAudioElement | null = null;
+  let queue: Promise<void> = Promise.resolve();
+  const idleState = () => (recognizer && !held && !micMuted ? 'listening' : 'ready');
+  const send = (e: EngineEvent) => {
+    if (!stopped) emit(e);
+  };
+
+  async function callModel(): Promise<ModelReply> {
+    const r = await fetch(config.llmUrl, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'x-api-key': config.apiKey },
+      body: JSON.stringify({
+        model: config.model,
+        messages: [{ role: 'system', content: config.persona }, ...turns],
+        tools: config.tools.map(({ name, description, parameters }) => ({ name, description, parameters })),
+      }),
+    });
+    if (!r.ok) throw new Error(`The language model failed (${r.status})`);
+    return (await r.json()) as ModelReply;
+  }
+
+  async function runTool(name: string, args: Record<string, unknown>): Promise<ToolResult> {
+    const tool = config.tools.find((t) => t.name === name);
+    if (!tool) return { text: `Unknown tool: ${name}`, ok: false };
+    try {
+      return await tool.run(args);
+    } catch (e) {
+      return { text: errorText(e), ok: false };
+    }
+  }
+
+  async function respond() {
+    const turn = ++turnNo;
+    let full = '';
+    let last = '';
+    send({ type: 'state', state: 'thinking' });
+    try {
+      for (let round = 0; round < MAX_ROUNDS && !stopped; round++) {
+        const reply = await callModel();
+        const calls = (reply.toolCalls ?? []).map((c) => ({ id: c.id, name: c.name, args: c.args ?? {} }));
+        if (reply.text) {
+          last = reply.text;
+          full = full ? `${full}\n\n${reply.text}` : reply.text;
+          if (calls.length) send({ type: 'assistant', turn, text: reply.text, full, final: false });
+        }
+        turns.push({ role: 'assistant', content: reply.text ?? '', ...(calls.length ? { toolCalls: calls } : {}) });
+        if (!calls.length) break;
+        for (const c of calls) {
+          send({ type: 'tool', id: c.id, name: c.name, args: c.args, running: true });
+          const result = await runTool(c.name, c.args);
+          send({ type: 'tool', id: c.id, name: c.name, args: c.args, running: false, result });
+          turns.push({ role: 'tool', toolCallId: c.id, content: result.text });
+        }
+      }
+      send({ type: 'assistant', turn, text: last, full, final: true });
+      if (full) await speak(full);
+    } catch (e) {
+      send({ type: 'error', error: errorText(e) });
+    }
+    send({ type: 'state', state: idleState() });
+  }
+
+  async function speak(text: string) {
+    if (ttsMuted || stopped) return;
+    if (voice.kind === 'local') return;
+    try {
+      const r = await fetch(voice.url, { method: 'POST', headers: { 'content-type': 'application/json', ...voice.headers }, body: JSON.stringify({ text }) });
+      if (!r.ok) throw new Error(`The voice failed (${r.status})`);
+      const blob = await r.blob();
+      if (typeof Audio === 'undefined' || typeof URL.createObjectURL !== 'function') return;
+      audio?.pause();
+      audio = new Audio(URL.createObjectURL(blob));
+      send({ type: 'state', state: 'speaking' });
+      await audio.play().catch(() => undefined);
+    } catch (e) {
+      send({ type: 'diag', message: `Voice unavailable: ${errorText(e)}` });
+    }
+  }
+
+  const userTurn = (text: string) => {
+    turns.push({ role: 'user', content: text });
+    queue = queue.then(respond);
+  };
+
+  function listen(): string | null {
+    const { provider, language } = config.speech;
+    if (provider !== 'webspeech') return `Voice input can’t reach the ${PROVIDER_NAMES[provider]} speech service from here. Type to talk.`;
+    const Rec = browserRecognition();
+    if (!Rec) return 'This browser has no speech recognition. Type to talk.';
+    const rec = new Rec();
+    rec.lang = language;
+    rec.continuous = true;
+    rec.interimResults = true;
+    rec.onresult = (e) => {
+      if (held || micMuted) return;
+      for (let i = e.resultIndex; i < e.results.length; i++) {
+        const r = e.results[i];
+        if (!r) continue;
+        const text = r[0].transcript.trim();
+        if (!text) continue;
+        send({ type: 'stt', text, turnComplete: r.isFinal, committed: r.isFinal });
+        if (r.isFinal) userTurn(text);
+      }
+    };
+    rec.onerror = (e) => send({ type: 'diag', message: `Speech recognition: ${e.error}` });
+    rec.onend = () => {
+      if (!stopped && recognizer === rec) rec.start();
+    };
+    rec.start();
+    recognizer = rec;
+    return null;
+  }
+
+  return {
+    async start() {
+      if (config.speech.provider !== 'webspeech') await config.fetchSttToken(config.speech.provider).catch(() => undefined);
+      const why = listen();
+      if (why) send({ type: 'diag', message: why, listening: false });
+      send({ type: 'state', state: idleState() });
+    },
+    stop() {
+      stopped = true;
+      const rec = recognizer;
+      recognizer = null;
+      rec?.stop();
+      audio?.pause();
+    },
+    destroy() {
+      this.stop();
+      turns.length = 0;
+    },
+    history: () => [...turns],
+    setMuted(m) {
+      micMuted = m;
+      send({ type: 'state', state: idleState() });
+    },
+    setTtsMuted(m) {
+      ttsMuted = m;
+      if (m) audio?.pause();
+    },
+    setHeld(h) {
+      held = h;
+      send({ type: 'state', state: idleState() });
+    },
+    setVoice(v) {
+      voice = v;
+    },
+    sendText(text) {
+      const t = text.trim();
+      if (!t || stopped) return;
+      send({ type: 'stt', text: t, turnComplete: true, committed: true, typed: true });
+      userTurn(t);
+    },
+  };
+};

@@ -1,0 +1,53 @@
+// What the page shows of the assistant's session: the engine's state, the transcript and the
+// switches. Only the session operations write it.
+import { create } from 'zustand';
+
+export interface TranscriptEntry {
+  id: string;
+  role: 'user' | 'assistant' | 'tool';
+  text: string;
+  final: boolean;
+  running?: boolean;
+  ok?: boolean;
+}
+
+export interface CorvaneSession {
+  state: string;
+  vadActive: boolean;
+  running: boolean;
+  messages: TranscriptEntry[];
+  global: boolean;
+  micMuted: boolean;
+  voiceMuted: boolean;
+  held: boolean;
+  visible: boolean;
+  inlineOwner: string | null;
+  orphaned: boolean;
+  replayingId: string | null;
+  olderBefore: string | null;
+  // The line under the assistant: why it is not listening, or the last failure.
+  status: string | null;
+  level: number;
+}
+
+export const SESSION_DEFAULTS: CorvaneSession = {
+  state: 'idle',
+  vadActive: false,
+  running: false,
+  messages: [],
+  global: false,
+  micMuted: false,
+  voiceMuted: false,
+  held: false,
+  visible: false,
+  inlineOwner: null,
+  orphaned: false,
+  replayingId: null,
+  olderBefore: null,
+  status: null,
+  level: 0,
+};
+
+export const useCorvaneSession = create<CorvaneSession>()(() => ({ ...SESSION_DEFAULTS }));
+
+export const patchSession = (patch: Partial<CorvaneSession>) => useCorvaneSession.setState(patch);

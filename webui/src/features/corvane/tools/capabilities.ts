@@ -1,0 +1,33 @@
+// The agent UI capabilities the tools act through (windows, their grid, board cards, the view's
+// description): the same dispatcher that answers the agents' requests; tests may put another.
+export type CapabilityDispatch = (functionName: string, args: Record<string, unknown>) => Promise<unknown>;
+
+// Loaded on the first call: the dispatcher's module sets up its stores when it loads.
+const pageDispatch: CapabilityDispatch = async (name, args) => (await import('../../capabilities')).dispatchCapability(name, args);
+
+let dispatch: CapabilityDispatch = pageDispatch;
+
+export function setCapabilityDispatch(next: CapabilityDispatch | null): void {
+  dispatch = next ?? pageDispatch;
+}
+
+export const callCapability = (functionName: string, args: Record<string, unknown>): Promise<unknown> => dispatch(functionName, args);
+
+export const uiCall = (method: string, params: Record<string, unknown> = {}) => callCapability('ui_call', { method, params });
+
+export interface DescribedSurface {
+  kind: 'overlay' | 'window' | 'panel' | 'card';
+  id: string;
+  ref: string;
+  title?: string;
+  focused?: boolean;
+  group?: string | null;
+}
+
+export async function describeUi(): Promise<{ surfaces: DescribedSurface[]; [key: string]: unknown } | null> {
+  try {
+    return (await uiCall('ui.describe')) as { surfaces: DescribedSurface[] };
+  } catch {
+    return null;
+  }
+}
