@@ -27,6 +27,7 @@ export { packBinaryFrame } from './binaryFrame';
 export { describeSocketUrl } from './socketUrl';
 export { subscribeTodo, unsubscribeTodo, subscribeProject, clearSubscriptions } from './subscriptions';
 export { onAgentFunctionCall } from './dispatch';
+export { wasCancelled } from './cancelledMessages';
 export { reportPresence, presenceSettingChanged, otherFrontends, onPresenceChange, type OtherFrontend } from './presence';
 export { orchestratorWriter, type TurnRef } from './orchestrator';
 export * from './devices';

@@ -23,6 +23,7 @@ import { services } from './services';
 import { deliverNotification, type FeedEntry } from './notifications';
 import { handlePresence } from './presence';
 import { deliverToolOutput } from './devices';
+import { noteCancelledMessages } from './cancelledMessages';
 
 type Payload = Record<string, any>;
 export type TopicHandler = (payload: Payload) => void;
@@ -131,7 +132,10 @@ export const topicHandlers: Record<string, TopicHandler> = {
     onTodo(p, () =>
       patchTodo(p.todoId, (t) => {
         const ids = new Set<string>(p.messageIds ?? []);
-        if (p.state === 'cancelled') return { ...t, messages: t.messages.filter((m) => !ids.has(m.id)) };
+        if (p.state === 'cancelled') {
+          noteCancelledMessages(ids);
+          return { ...t, messages: t.messages.filter((m) => !ids.has(m.id)) };
+        }
         let messages = t.messages.map((m) => (ids.has(m.id) ? { ...m, queued: false } : m));
         if (p.state === 'dequeued' && p.afterMessageId) {
           const moved = messages.filter((m) => ids.has(m.id));

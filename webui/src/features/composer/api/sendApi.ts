@@ -4,8 +4,8 @@ import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-q
 import { trpc, rpc } from '../../../lib/api/trpc';
 import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
-import { requestFileChunk, callDeviceFunction } from '../../../lib/realtime';
-import { todoQuery } from '../../todos';
+import { requestFileChunk, callDeviceFunction, wasCancelled } from '../../../lib/realtime';
+import { patchListedTodo, todoQuery } from '../../todos';
 import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { catCommand, type ExpandContext, type Skill, type Workspace } from '../utils/expandCommand';
@@ -17,10 +17,20 @@ export function sendFailureNotice(e: unknown): void {
   else showError('Error', 'Failed to send message');
 }
 
-function addToTodo(qc: QueryClient, todoId: string, message: Message): void {
+// The answered message joins the todo's record (replacing one of the same id, which ends its
+// queued mark) and, when it is new, the project's lists count it. The answer to a message the
+// user cancelled meanwhile is dropped.
+export function addToTodo(qc: QueryClient, projectId: string, todoId: string, message: Message): void {
+  if (wasCancelled(message.id)) return;
+  const before = qc.getQueryData<TodoDetail>(todoQuery(todoId).queryKey);
+  const isNew = !before?.messages.some((m) => m.id === message.id);
+  if (isNew) patchListedTodo(qc, projectId, todoId, (t) => ({ ...t, messageCount: (t.messageCount ?? 0) + 1 }));
   qc.setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => {
     if (!old) return old;
-    const messages = [...old.messages.filter((m) => m.id !== message.id), { ...message, blocks: message.blocks ?? [] }];
+    const answered: Message = { ...message, queued: false, blocks: message.blocks ?? [] };
+    const messages = old.messages.some((m) => m.id === message.id)
+      ? old.messages.map((m) => (m.id === message.id ? answered : m))
+      : [...old.messages, answered];
     const ids = (old as { messageIds?: string[] }).messageIds;
     return {
       ...old,
@@ -35,7 +45,7 @@ export function useSendMutations() {
   const qc = useQueryClient();
   const addMessage = useMutation({
     ...trpc.todo.addMessage.mutationOptions(),
-    onSuccess: (message, input) => message && addToTodo(qc, input.todoId, message),
+    onSuccess: (message, input) => message && addToTodo(qc, input.projectId, input.todoId, message),
     onError: sendFailureNotice,
   });
   const updateAndStart = useMutation(trpc.todo.updateAndStart.mutationOptions());
