@@ -4,17 +4,7 @@
 // the drop's re-layout, beside the same pointer moves without a drag. Targets: first render under
 // 300 ms, each frame of the drag under 16 ms.
 //   node bench/board_render.mjs [todos] [groups]
-import http from 'node:http';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const webui = path.join(here, '../webui');
-const { build } = await import(path.join(webui, 'node_modules/vite/dist/node/index.js'));
-const { chromium } = await import(path.join(webui, 'node_modules/playwright-core/index.mjs'));
-const { default: react } = await import(path.join(webui, 'node_modules/@vitejs/plugin-react/dist/index.js'));
+import { benchPage } from './bench_page.mjs';
 
 const todos = Number(process.argv[2] || 2000);
 const groups = Number(process.argv[3] || 40);
@@ -23,26 +13,11 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const pct = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
 const ms = (v) => `${v.toFixed(1)} ms`;
 
-const out = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-board-bench-'));
-await build({
-  root: webui,
-  configFile: false,
-  logLevel: 'warn',
-  plugins: [react()],
-  define: { 'process.env.NODE_ENV': '"production"' },
-  build: { outDir: out, emptyOutDir: true, rollupOptions: { input: path.join(webui, 'e2e/bench/board.html') } },
-});
-const server = http.createServer((req, res) => {
-  const file = path.join(out, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
-  if (!file.startsWith(out) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) return res.writeHead(404).end();
-  res.writeHead(200, { 'content-type': file.endsWith('.js') ? 'text/javascript' : file.endsWith('.css') ? 'text/css' : 'text/html' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const browser = await chromium.launch({ executablePath: process.env.QUELLMOTH_CHROMIUM || '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+const bench = await benchPage('board');
+const { browser } = bench;
 try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  await page.goto(`http://127.0.0.1:${server.address().port}/e2e/bench/board.html`);
+  await page.goto(bench.url);
   await page.waitForFunction(() => document.title === 'ready');
   const board = [];
   const reference = [];
@@ -67,7 +42,5 @@ try {
       `(the same moves without a drag ${ms(idle)}); the drop's re-layout median ${ms(median(drags.map((d) => d.drop)))}, max ${ms(Math.max(...drags.map((d) => d.drop)))} (target < 16 ms per frame)`,
   );
 } finally {
-  await browser.close();
-  server.close();
-  fs.rmSync(out, { recursive: true, force: true });
+  await bench.close();
 }

@@ -1,0 +1,45 @@
+// A page of the web UI's bench entries (webui/e2e/bench/<name>.html) built for production with
+// Vite, served on a loopback port and opened in headless Chromium, for the benches that measure
+// a screen in the browser. `close()` ends the browser and the server and removes the build.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webui = path.join(here, '../webui');
+const { build } = await import(path.join(webui, 'node_modules/vite/dist/node/index.js'));
+const { chromium } = await import(path.join(webui, 'node_modules/playwright-core/index.mjs'));
+const { default: react } = await import(path.join(webui, 'node_modules/@vitejs/plugin-react/dist/index.js'));
+
+const TYPES = { '.js': 'text/javascript', '.css': 'text/css' };
+
+export async function benchPage(name) {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), `quellmoth-${name}-bench-`));
+  await build({
+    root: webui,
+    configFile: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: { 'process.env.NODE_ENV': '"production"' },
+    build: { outDir: out, emptyOutDir: true, rollupOptions: { input: path.join(webui, `e2e/bench/${name}.html`) } },
+  });
+  const server = http.createServer((req, res) => {
+    const file = path.join(out, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    if (!file.startsWith(out) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) return res.writeHead(404).end();
+    res.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'text/html' });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const browser = await chromium.launch({ executablePath: process.env.QUELLMOTH_CHROMIUM || '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  return {
+    browser,
+    url: `http://127.0.0.1:${server.address().port}/e2e/bench/${name}.html`,
+    async close() {
+      await browser.close();
+      server.close();
+      fs.rmSync(out, { recursive: true, force: true });
+    },
+  };
+}
