@@ -10,6 +10,7 @@ import { useAuthStore } from '../../auth';
 import { browserTabsStore } from '../../browser';
 import { useCollectedPanelStore } from '../stores/collectedPanelStore';
 import { TodoPage } from './TodoPage';
+import { todoView } from '../../capabilities';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';
@@ -79,6 +80,20 @@ describe('todo page', () => {
     const tabs = screen.getByRole('navigation', { name: 'Side panel views' });
     expect(within(tabs).getByRole('button', { name: /Changes/ }).textContent).toBe('Changes+2 −0');
     expect(screen.getByRole('button', { name: 'Hide side panel' }).getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it('agents reach the shown side panel through its capability handle, which goes with the page', async () => {
+    open(todo(changed));
+    await screen.findByRole('log', { name: 'Chat' });
+    const handle = todoView(T);
+    expect(handle?.place).toBe('overlay');
+    act(() => handle!.showView('changes'));
+    await screen.findByRole('region', { name: 'Changes' });
+    expect(handle!.currentView()).toBe('changes');
+    act(() => handle!.closePanel());
+    await waitFor(() => expect(handle!.currentView()).toBe(null));
+    cleanup();
+    expect(todoView(T)).toBe(null);
   });
 
   it('opening the panel on a todo without previews, changes or sub-todos opens the browser at about:blank', async () => {

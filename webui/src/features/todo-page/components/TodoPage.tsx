@@ -11,9 +11,10 @@ import { useTodoSubscription } from '../../../lib/realtime';
 import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
 import { useGlobalAgentSettings, useAgentSettingsList } from '../../agents';
 import { ChatColumn } from '../../chat';
+import { registerTodoView } from '../../capabilities';
 import { todoQuery } from '../../todos';
 import { appNavigate } from '../../workspace';
-import { DEFAULT_PANEL, useCollectedPanelStore } from '../stores/collectedPanelStore';
+import { DEFAULT_PANEL, panelEntry, shownViewOf, useCollectedPanelStore } from '../stores/collectedPanelStore';
 import { ACKNOWLEDGED, defaultView, narrowActions, shownView, type Availability, type NarrowState } from '../logic/panel';
 import { todoPreviews } from '../logic/previews';
 import { useChangedFiles, type EdgeTarget } from './ChangesView';
@@ -95,6 +96,23 @@ export function TodoPage(props: TodoPageProps) {
     return () => useCollectedPanelStore.getState().release(todoId, instance);
   }, [todoId, instance]);
   const entry = useCollectedPanelStore((s) => s.entries[todoId] ?? DEFAULT_PANEL);
+  // Agents reach this todo's side panel through the capabilities, which only know this handle.
+  useEffect(
+    () =>
+      registerTodoView(todoId, {
+        currentView: () => shownViewOf(todoId),
+        showView: (view, options) => {
+          const panel = useCollectedPanelStore.getState();
+          if (view === 'browser' && options?.url) panel.openBrowser(todoId, options.url);
+          else if (view === 'preview' && options?.url) panel.openPreview(todoId, options.url);
+          else panel.setView(todoId, view);
+        },
+        closePanel: () => useCollectedPanelStore.getState().close(todoId),
+        hasTerminal: () => !!panelEntry(todoId).terminalTarget,
+        place: 'overlay',
+      }),
+    [todoId],
+  );
 
   // The todo's browser, unless the user's settings switch the embedded browser off.
   const global = useGlobalAgentSettings();
