@@ -4,15 +4,20 @@ import { startBackend } from '../server.js';
 
 export const SEED = 'newcomer@quellmoth.test';
 
-export async function withBackend(fn) {
-  const b = await startBackend({ lifetime: 30 });
-  const base = `http://127.0.0.1:${b.port}`;
-  const control = async (name, body = {}) => {
+// The stand-in's test controls at `base`: POST /__control/<name>, its error thrown.
+export function controlOf(base) {
+  return async (name, body = {}) => {
     const r = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
     const out = await r.json();
     if (!r.ok) throw new Error(out.error);
     return out;
   };
+}
+
+export async function withBackend(fn) {
+  const b = await startBackend({ lifetime: 30 });
+  const base = `http://127.0.0.1:${b.port}`;
+  const control = controlOf(base);
   const page = { 'content-type': 'application/json', origin: 'http://127.0.0.1:3001' };
   // Signs in as a user does: an e-mail code, read through the test control.
   const signIn = async (email) => {

@@ -1,17 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startBackend } from '../server.js';
-import { queuedSocket } from './harness.js';
+import { controlOf, queuedSocket } from './harness.js';
 
 async function withBackend(fn) {
   const b = await startBackend({ lifetime: 30 });
   const base = `http://127.0.0.1:${b.port}`;
-  const control = async (name, body = {}) => {
-    const r = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-    const out = await r.json();
-    if (r.status !== 200) throw new Error(out.error);
-    return out;
-  };
+  const control = controlOf(base);
   const signIn = async (email) => {
     const page = { origin: 'http://127.0.0.1:3001', 'content-type': 'application/json' };
     await fetch(`${base}/api/auth/email-otp/send-verification-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email, type: 'sign-in' }) });

@@ -1,18 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startBackend } from '../server.js';
-import { queuedSocket } from './harness.js';
+import { controlOf, queuedSocket } from './harness.js';
 import { DOWNLOAD_BYTES } from '../fixtures/pages.js';
 
 async function withBackend(fn) {
   const b = await startBackend({ lifetime: 30 });
   const base = `http://127.0.0.1:${b.port}`;
-  const control = async (name, body = {}) => {
-    const r = await fetch(`${base}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-    const out = await r.json();
-    if (r.status !== 200) throw new Error(out.error);
-    return out;
-  };
+  const control = controlOf(base);
   const sockets = [];
   // The web UI's side of a resource socket: messages queue up for `next`.
   const open = (query) => {

@@ -1,3 +1,5 @@
+import type { ComposerAttachment } from '../../lib/api/router';
+
 // What a page gives the composer. In a todo's chat only `todoId` and `projectId` are needed: the
 // composer reads the todo (its agent, its waiting message) from the todo query's cache entry.
 export interface ComposerProps {
@@ -28,18 +30,7 @@ export interface ComposerProps {
 
 // One attachment of a composer: before upload a local record ("temp-..." id), after it the
 // backend's id and URI with the local name, type and bytes. A message carries it without `data`.
-export interface Attachment {
-  id: string;
-  uri: string;
-  originalName: string;
-  mimeType: string;
+export type MessageAttachment = ComposerAttachment;
+export interface Attachment extends ComposerAttachment {
   data?: Uint8Array;
-  fileSize: number;
-  createdAt: number;
-  modifiedAt: number;
-  status: string;
-  isPublic?: boolean;
-  permissions?: number | null;
 }
-
-export type MessageAttachment = Omit<Attachment, 'data'>;

@@ -41,12 +41,6 @@ export function shownVersion(versions: string[], choice: string | null): string 
   return choice && versions.includes(choice) ? choice : (versions[versions.length - 1] ?? null);
 }
 
-export function previewKey(b: ShowBlock): string | null {
-  if (typeof b.url === 'string' && b.url) return b.url;
-  if (typeof b.localUrl === 'string' && b.localUrl) return `${b.edgeId ?? ''}|${b.localUrl}`;
-  return null;
-}
-
 export function formatSize(bytes: number): string {
   if (bytes < 1024) return `${bytes} B`;
   if (bytes < 1_048_576) return `${(bytes / 1024).toFixed(1)} KB`;

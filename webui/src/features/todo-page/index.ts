@@ -12,5 +12,5 @@ export {
   type RequestedPreview,
   type TerminalTarget,
 } from './stores/collectedPanelStore';
-export { todoPreviews, type TodoPreview } from './logic/previews';
+export { previewKey, todoPreviews, type TodoPreview } from './logic/previews';
 export type { ComposerSlotProps } from './components/ComposerSlot';

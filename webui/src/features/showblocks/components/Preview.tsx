@@ -5,7 +5,8 @@ import { showError, showSuccess } from '../../../components/ui/toast';
 import { isDesktop } from '../../../lib/desktop/setting';
 import { openLink } from '../../workspace';
 import { createTunnel, probeLocal } from '../api/showApi';
-import { displayAddress, navigateTarget, previewKey, webUrl, type ShowBlock } from '../logic';
+import { previewKey } from '../../todo-page';
+import { displayAddress, navigateTarget, webUrl, type ShowBlock } from '../logic';
 
 export const PREVIEW_SANDBOX = 'allow-scripts allow-same-origin allow-popups allow-modals allow-forms';
 
