@@ -89,4 +89,25 @@ describe('chat column', () => {
     open(t);
     expect((await screen.findByRole('note')).textContent).toMatch(/^Someone took over/);
   });
+
+  // A sent message keeps its text beside its attachments; only while it waits for the todo's
+  // start does the start panel stand in for the text.
+  const NEVER = 8_640_000_000_000_000;
+  const HOUR = 3_600_000;
+  it.each([
+    ['sent at once', 'RUNNING', 0, undefined, true],
+    ['scheduled an hour ago, the todo running since', 'RUNNING', -HOUR, undefined, true],
+    ['scheduled an hour ago, the todo done', 'READY', -HOUR, undefined, true],
+    ['an orchestrator thread turn (manual start)', 'PAUSED', NEVER, 'orchestrator', true],
+    ['waiting for a manual start', 'PAUSED', NEVER, undefined, false],
+    ['scheduled for an hour from now', 'SCHEDULED', HOUR, undefined, false],
+    ['a proposal not yet started', 'PROPOSED', NEVER, undefined, false],
+  ] as const)('a message with an attachment, %s: text shown %s', async (_what, status, at, kind, shown) => {
+    const scheduledTimestamp = at === NEVER || at === 0 ? at : Date.now() + at;
+    const message = { id: 'u1', role: 'user', userId: 'me', content: 'Summarise the attached report', attachments: [{ id: 'f1', originalName: 'q3.pdf' }], scheduledTimestamp, blocks: [] } as Message;
+    open({ ...todo(0), status, ...(kind ? { kind } : {}), messages: [message], messageIds: ['u1'] } as TodoDetail);
+    const mine = await screen.findByRole('article', { name: 'Your message' });
+    expect(within(mine).getByRole('list', { name: 'Attachments' }).textContent).toBe('q3.pdf');
+    expect(within(mine).queryByText('Summarise the attached report') !== null).toBe(shown);
+  });
 });

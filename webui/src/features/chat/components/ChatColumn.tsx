@@ -9,7 +9,7 @@ import type { ChatComment, Message } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '../../auth';
-import { todoQuery } from '../../todos';
+import { awaitsStart, todoQuery } from '../../todos';
 import { useWorkspaceStore } from '../../workspace';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
 import { forkPosition } from '../logic/fork';
@@ -252,6 +252,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
         senderName={names(m.userId)}
         fromSomeoneElse={!isAgent(m) && !own}
         commentButton={isAgent(m) ? null : commentFor(m.id)}
+        awaitsStart={!isAgent(m) && awaitsStart(todo, m)}
       />
     );
   };

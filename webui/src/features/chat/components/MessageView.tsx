@@ -16,6 +16,8 @@ export interface MessageViewProps {
   senderName: string | null;
   fromSomeoneElse: boolean;
   commentButton: React.ReactNode;
+  // The message waits for its todo's start: the scheduled-start panel shows it instead of its text.
+  awaitsStart?: boolean;
 }
 
 function Attachments({ message }: { message: Message }) {
@@ -32,11 +34,10 @@ function Attachments({ message }: { message: Message }) {
   );
 }
 
-export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton }: MessageViewProps) {
+export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton, awaitsStart = false }: MessageViewProps) {
   const isUser = !isAgent(message);
   const children = useMemo(() => childBlocks(message), [message]);
   const text = typeof message.content === 'string' ? message.content : '';
-  const scheduled = typeof message.scheduledTimestamp === 'number' && message.scheduledTimestamp > 0;
   if (isUser) {
     return (
       <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label={fromSomeoneElse ? `Message from ${senderName ?? 'someone'}` : 'Your message'}>
@@ -47,7 +48,7 @@ export const MessageView = memo(function MessageView({ message, todoId, projectI
         ) : null}
         <div className="chat-bubble">
           <Attachments message={message} />
-          {text && !scheduled ? <p className="chat-text">{text}</p> : null}
+          {text && !awaitsStart ? <p className="chat-text">{text}</p> : null}
           {message.queued ? <span className="chat-queued">Queued</span> : null}
         </div>
         <div className="chat-actions">
