@@ -21,6 +21,7 @@ import { placeholderFor, waitingState } from '../utils/waiting';
 import { expandContext, firstWorkspace, useSendMutations } from '../api/sendApi';
 import { NO_ID, useDraft } from '../hooks/useDraft';
 import { usePageDrag } from '../hooks/usePageDrag';
+import { usePrefill } from '../hooks/usePrefill';
 import { AttachmentStrip } from './AttachmentStrip';
 import type { Attachment, ComposerProps } from '../types';
 import '../composer.css';
@@ -54,6 +55,9 @@ export function Composer(props: ComposerProps) {
   // its wide and narrow layouts) keeps it.
   useEffect(() => holdComposer(key), [key]);
   useEffect(trackShift, []);
+  // --- A composer that creates todos starts from a request another screen prepared.
+  const typingPrefill = usePrefill(variant === 'cta' && !props.disabled, setText);
+  // --- end of the prefill.
 
   // Every way in: the limits first, from sizes alone, then the upload.
   const addFiles = useCallback(
@@ -131,7 +135,7 @@ export function Composer(props: ComposerProps) {
   };
 
   const submit = async () => {
-    if (sending || props.disabled) return;
+    if (sending || props.disabled || typingPrefill) return;
     setSending(true);
     setError(null);
     try {
@@ -217,6 +221,7 @@ export function Composer(props: ComposerProps) {
         rows={props.compact ? 2 : 3}
         autoFocus={props.autoFocus}
         disabled={props.disabled}
+        readOnly={typingPrefill}
         onChange={(e) => setText(e.target.value)}
         onPaste={onPaste}
         onKeyDown={onKeyDown}
@@ -247,7 +252,7 @@ export function Composer(props: ComposerProps) {
           </svg>
         </button>
         <span className="composer-hint">{uploading ? 'Uploading…' : ''}</span>
-        <button type="button" className="composer-send" onClick={() => void submit()} disabled={sending || uploading || props.disabled}>
+        <button type="button" className="composer-send" onClick={() => void submit()} disabled={sending || uploading || props.disabled || typingPrefill}>
           {sending ? 'Sending…' : 'Send'}
         </button>
       </div>
