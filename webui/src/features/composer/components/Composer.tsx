@@ -22,6 +22,8 @@ import { expandContext, firstWorkspace, useSendMutations } from '../api/sendApi'
 import { NO_ID, useDraft } from '../hooks/useDraft';
 import { usePageDrag } from '../hooks/usePageDrag';
 import { usePrefill } from '../hooks/usePrefill';
+import { announceFolders } from '../utils/announceFolders';
+import { addBrowserFolders, splitDrop } from '../../folders';
 import { AttachmentStrip } from './AttachmentStrip';
 import type { Attachment, ComposerProps } from '../types';
 import '../composer.css';
@@ -114,8 +116,12 @@ export function Composer(props: ComposerProps) {
   const onDrop = (e: DragEvent<HTMLDivElement>) => {
     e.preventDefault();
     setDragTarget(false);
-    const files = Array.from(e.dataTransfer.files ?? []);
+    // --- Folders go to this browser's folders (where the page can hold them), never attached.
+    const { files, folders } = splitDrop(e.dataTransfer);
+    if (folders) void folders.then(addBrowserFolders).then(announceFolders, (err) => log.error('Dropped folders could not be kept:', err));
     if (files.length > 0) return addFiles(files);
+    if (folders || e.dataTransfer.files.length > 0) return;
+    // --- end of the folders.
     const dropped = e.dataTransfer.getData('text/plain');
     const el = field.current;
     if (!dropped || !el) return;
