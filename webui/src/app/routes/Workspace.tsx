@@ -40,7 +40,7 @@ const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ de
 // account pages arrive with their own modules; until then their place stays empty.
 function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
-  if (ws.activePage === 'brand') return <BrandWorkspace projectId={projectId} />;
+  if (ws.activePage === 'brand') return <BrandWorkspace projectId={projectId} page />;
   if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
   if (ws.activePage === 'new' && !claiming) {
     return (
