@@ -109,7 +109,7 @@ function ToolOpDialog({ op, deviceName }: { op: ToolOperation; deviceName: strin
               </button>
             ) : null}
             <button type="button" className="primary" onClick={close} data-autofocus>
-              Close
+              Done
             </button>
           </>
         )}

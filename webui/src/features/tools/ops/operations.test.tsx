@@ -77,7 +77,7 @@ describe('an operation whose answer is lost', () => {
     const done = runToolOp(machine, 'qm-fake-tool', 'install', { quiet: true });
     await vi.waitFor(() => expect(windowOrOp()?.notice).toMatch(/^Connection dropped \(.*Failed to fetch.*\), still waiting for the device…$/));
     stream(windowOrOp()!.id, { result: okAnswer });
-    expect((await done) && (await done).status).toBe('success');
+    expect(await done).toMatchObject({ status: 'success' });
   });
 
   it('gives up after 7 minutes without a result, and says the device may have finished', async () => {
