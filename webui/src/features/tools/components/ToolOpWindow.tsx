@@ -63,6 +63,7 @@ function ToolOpDialog({ op, deviceName }: { op: ToolOperation; deviceName: strin
   };
   return (
     <Dialog title={heading(op)} onClose={close} className="tool-op-dialog">
+      <p className="tool-op-subject">{running ? `${toolEntry(op.toolKey)?.label ?? op.toolKey} on ${deviceName}` : `On ${deviceName}`}</p>
       {running ? (
         <div className="tool-op-intro">
           {op.kind === 'install' || op.kind === 'update' ? <p className="dialog-text">Installation might take ~10 seconds.</p> : null}

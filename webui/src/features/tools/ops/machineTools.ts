@@ -50,7 +50,7 @@ export function useMachineTools(machine: ToolMachine): MachineTools | undefined 
   const edges = useQuery({ ...trpc.edge.list.queryOptions({}), enabled: machine.kind === 'edge' });
   if (machine.kind === 'edge') return edges.data?.find((e) => e.id === machine.id)?.installedTools;
   const device = devices.data?.find((d) => d.id === machine.id) ?? cloud.data?.find((d) => d.id === machine.id);
-  return device?.metadata?.installedTools as MachineTools | undefined;
+  return device?.metadata?.installedTools;
 }
 
 // Asks the machine which tools it has; the answer replaces its tool state. Fails with "Rescan
