@@ -28,7 +28,7 @@ describe('the npm "latest" cache', () => {
   it('lets concurrent look-ups of one package share one fetch, and counts a failed fetch as a miss', async () => {
     const s = setup({});
     let release!: (v: unknown) => void;
-    s.fetcher.mockImplementationOnce(() => new Promise((r) => (release = r)));
+    s.fetcher.mockImplementationOnce(() => new Promise<unknown>((r) => (release = r)) as Promise<never>);
     const both = Promise.all([s.latest('wrangler'), s.latest('wrangler')]);
     release({ version: '4.0.0' });
     await expect(both).resolves.toEqual(['4.0.0', '4.0.0']);

@@ -1,17 +1,12 @@
 // Cloud storage through rclone remotes: reading the remote list, naming remotes for people,
 // the commands that browse, create and delete, and the checks on a pasted sign-in address.
 import { quotePosix } from '../../../lib/shell/quote';
+import type { RcloneProvider as CatalogueProvider, ToolEntry } from '../../tools';
 
-export interface RcloneProvider {
-  key: string;
-  label: string;
-  remoteName: string;
-  rcloneType: string;
-  authType?: string;
-  userInfoCmd?: string;
-  mkdir?: string;
-  delete?: string;
-}
+// A provider of the catalogue's rclone entry, with its key there.
+export type RcloneProvider = CatalogueProvider & { key: string };
+
+export const providersOf = (entry: ToolEntry | undefined): RcloneProvider[] => Object.entries(entry?.providers ?? {}).map(([key, p]) => ({ ...p, key }));
 
 export interface Remote {
   name: string;
