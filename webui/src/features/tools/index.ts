@@ -22,3 +22,7 @@ export {
 export { runToolOp, cancelToolOp, rescanTools, type ToolOpOptions } from './ops/operations';
 export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer } from './ops/types';
 // --- end of the tool operations.
+// --- Sign-ins (status checks, login kinds, typed-value, background and paste sign-ins, sign-out).
+export { loginKind, loginPlaceholders, isMaskedField, checkToolStatus, signInWithValues, startSignIn, signOut } from './login/stub';
+export type { LoginKind, ToolStatus, SignInPhase, SignInState, SignInOptions, SignInHandle, SignInOutcome } from './login/types';
+// --- end of the sign-ins.
