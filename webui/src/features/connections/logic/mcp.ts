@@ -74,5 +74,3 @@ export function parseServerTools(output: string): McpTools {
     return { status: 'error', tools: [], error: output.slice(-300) };
   }
 }
-
-export const mcpFailure = (r: { exitCode: number | null; stdout: string }) => r.stdout.trim() || `mcporter exited ${r.exitCode}`;
