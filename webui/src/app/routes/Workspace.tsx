@@ -29,6 +29,7 @@ import { FloatingWindows } from '../../features/windows';
 import { AgentSurfaces } from '../../features/capabilities';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
+import { DevicesView } from '../../features/devices';
 
 const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
@@ -132,6 +133,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
       <SettingsDialog />
+      <DevicesView />
       <FpsOverlay />
       <FloatingWindows />
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
