@@ -23,6 +23,10 @@ export { runToolOp, cancelToolOp, rescanTools, type ToolOpOptions } from './ops/
 export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer } from './ops/types';
 // --- end of the tool operations.
 // --- Sign-ins (status checks, login kinds, typed-value, background and paste sign-ins, sign-out).
-export { loginKind, loginPlaceholders, isMaskedField, checkToolStatus, signInWithValues, startSignIn, signOut } from './login/stub';
+export { loginKind, loginPlaceholders, isMaskedField, linkPatterns } from './login/kinds';
+export { checkToolStatus, toolStatusLabel, accountsOf, statusCommand } from './login/status';
+export { signInWithValues } from './login/keySignIn';
+export { startSignIn } from './login/session';
+export { signOut } from './login/signOut';
 export type { LoginKind, ToolStatus, SignInPhase, SignInState, SignInOptions, SignInHandle, SignInOutcome } from './login/types';
 // --- end of the sign-ins.

@@ -38,6 +38,8 @@ export interface SignInOptions {
   onChange?: (state: SignInState) => void;
   // After a successful sign-in or sign-out: the machine's tools are scanned again.
   rescan?: () => Promise<unknown>;
+  // What a status check after a sign-in or sign-out found.
+  onStatus?: (status: ToolStatus) => void;
 }
 
 // A running background sign-in.
