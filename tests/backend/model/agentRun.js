@@ -13,8 +13,8 @@ export const hasAgent = (state, deviceId) => agentOf(state, deviceId) !== null;
 // Runs `cmd` in a one-shot shell on the device's newest authenticated agent. Resolves
 // {exitCode, stdout, timedOut, truncated} (terminal line ends "\r\n" read as "\n"); rejects when
 // no agent is connected, the agent refuses the run, or its connection ends first.
-// `onOutput(text)` sees the output as it arrives.
-export function runOnAgent(state, deviceId, cmd, { timeoutMs = 10_000, onOutput } = {}) {
+// `onOutput(text)` sees the output as it arrives; `onStarted(frame)` the agent's run_started.
+export function runOnAgent(state, deviceId, cmd, { timeoutMs = 10_000, onOutput, onStarted } = {}) {
   const agent = agentOf(state, deviceId);
   if (!agent) return Promise.reject(new Error('The machine is not connected'));
   const blockId = `exec-${crypto.randomBytes(12).toString('hex')}`;
@@ -34,7 +34,10 @@ export function runOnAgent(state, deviceId, cmd, { timeoutMs = 10_000, onOutput 
       if (conn !== agent || !msg || typeof msg !== 'object') return;
       const mine = msg.blockId === blockId || (sessionId !== null && msg.sessionId === sessionId && msg.blockId === undefined);
       if (!mine) return;
-      if (msg.type === 'run_started') sessionId = msg.sessionId;
+      if (msg.type === 'run_started') {
+        sessionId = msg.sessionId;
+        onStarted?.(msg);
+      }
       else if (msg.type === 'output' && typeof msg.data === 'string') {
         const text = decoder.write(Buffer.from(msg.data, 'base64'));
         chunks.push(text);

@@ -27,6 +27,7 @@ import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { FloatingWindows } from '../../features/windows';
 import { AgentSurfaces } from '../../features/capabilities';
+import { ToolOpWindow } from '../../features/tools';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 import { DevicesView } from '../../features/devices';
@@ -137,6 +138,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <FpsOverlay />
       <FloatingWindows />
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
+      <ToolOpWindow />
       {children}
     </>
   );

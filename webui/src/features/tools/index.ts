@@ -18,8 +18,13 @@ export {
   type ToolState,
   type MachineTools,
 } from './catalog/types';
+export { uninstallCommand, requirementName } from './catalog/uninstall';
 // --- Tool operations.
-export { runToolOp, cancelToolOp, rescanTools, type ToolOpOptions } from './ops/operations';
+export { runToolOp, cancelToolOp, LOST_ANSWER_WAIT_MS, type ToolOpOptions } from './ops/operations';
+export { useToolOp, reopenToolOp, currentToolOp, OUTPUT_MAX_CHARS } from './ops/registry';
+export { rescanTools, setMachineTools, machineTools, useMachineTools, RESCAN_FAILED } from './ops/machineTools';
+export { fixWithAi, fixWithAiPrompt, toolOpTitle } from './ops/fixWithAi';
+export { ToolOpWindow } from './components/ToolOpWindow';
 export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer } from './ops/types';
 // --- end of the tool operations.
 // --- Sign-ins (status checks, login kinds, typed-value, background and paste sign-ins, sign-out).
