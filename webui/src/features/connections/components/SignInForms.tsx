@@ -1,8 +1,8 @@
 // The sign-in forms of a tool's card: typed credentials, a device code, a browser sign-in with
 // its status line and paste field, and the agent-assisted setup.
 import { useEffect, useState } from 'react';
-import type { SignInState } from '../../tools';
-import { browserStatusLine, fieldInputName, fieldPlaceholder, isSecretField, pastePlaceholder, type BrowserPhase } from '../logic/signInForm';
+import { isMaskedField, type SignInState } from '../../tools';
+import { browserStatusLine, fieldInputName, fieldPlaceholder, pastePlaceholder, type BrowserPhase } from '../logic/signInForm';
 import { SecretInput } from './SecretInput';
 
 export function CredentialsForm({ fields, busy, error, onSubmit, onCancel }: { fields: string[]; busy: boolean; error: string | null; onSubmit(values: Record<string, string>): void; onCancel(): void }) {
@@ -18,7 +18,7 @@ export function CredentialsForm({ fields, busy, error, onSubmit, onCancel }: { f
       }}
     >
       {fields.map((f) =>
-        isSecretField(f) ? (
+        isMaskedField(f) ? (
           <SecretInput key={f} label={f} name={f} value={values[f] ?? ''} onChange={(v) => setValues((s) => ({ ...s, [f]: v }))} />
         ) : (
           <label key={f} className="field">

@@ -2,13 +2,18 @@
 // sign-in form and its accounts.
 import { useEffect, useRef, useState } from 'react';
 import {
+  accountsOf,
   checkToolStatus,
   loginKind,
   loginPlaceholders,
+  reopenToolOp,
   runToolOp,
   signInWithValues,
   signOut,
   startSignIn,
+  toolStatusLabel,
+  useMachineTools,
+  useToolOp,
   type SignInHandle,
   type SignInState,
   type ToolEntry,
@@ -68,6 +73,8 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
   const [credError, setCredError] = useState<string | null>(null);
   const handle = useRef<SignInHandle | null>(null);
   const latest = useLatest(entry);
+  const live = useMachineTools(machine)?.[toolKey] ?? recorded;
+  const running = useToolOp(machine.id, toolKey);
   const started = useRef(false);
 
   const check = async (): Promise<ToolStatus | null> => {
@@ -77,18 +84,18 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     return s;
   };
   useEffect(() => {
-    if (!recorded && machine.online) void check();
+    if (!live && machine.online) void check();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [machine.id, toolKey]);
   useEffect(() => () => void handle.current?.cancel().catch(() => {}), []);
 
-  const installed = status?.installed ?? recorded?.installed ?? false;
-  const signedIn = status?.authenticated ?? recorded?.authenticated ?? false;
-  const accounts = status?.accounts ?? [];
+  const installed = status?.installed ?? live?.installed ?? false;
+  const signedIn = status?.authenticated ?? live?.authenticated ?? false;
+  const accounts = status?.accounts ?? (live?.authenticated ? accountsOf(entry, live.statusOutput ?? '') : []);
   const connects = !!(entry.loginCmd || entry.statusCmd);
   const kind = safe(() => loginKind(entry), null);
   const formKind = chooseSignInForm({ loginCmd: entry.loginCmd, loginTerminalHint: entry.loginTerminalHint, loginNoBrowser: entry.loginNoBrowser, kind });
-  const waitingForHost = !machine.online || (!recorded && checkFailed);
+  const waitingForHost = !machine.online || (!live && checkFailed);
 
   const afterSignIn = async () => {
     const s = await check();
@@ -136,7 +143,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
   useEffect(() => {
     if (!autoStart || started.current) return;
     started.current = true;
-    if (!installed && !recorded) return;
+    if (!installed && !live) return;
     if (!installed) void install('install');
     else if (!signedIn && entry.loginCmd) beginSignIn();
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -156,13 +163,14 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     return s.authenticated ? 'connected' : 'not-connected';
   };
 
+  const working = op !== null || running?.status === 'installing';
   const primary = !installed
-    ? mainButtonLabel({ working: op === 'install', installed, done: false, connects })
+    ? mainButtonLabel({ working, installed, done: false, connects })
     : entry.loginCmd
       ? connectButtonLabel({ busy: !!handle.current || credBusy, signedIn, hasAccount: accounts.length > 0, signInWith: entry.signInWith, label: entry.label })
       : mainButtonLabel({ working: false, installed, done: true, connects });
-  const primaryDisabled = op !== null || !machine.online || (installed && !entry.loginCmd) || form;
-  const version = recorded?.version;
+  const primaryDisabled = working || !machine.online || (installed && !entry.loginCmd) || form;
+  const version = live?.version;
   const update = installed && version && latest && isNewer(latest, version) ? latest : null;
 
   return (
@@ -173,7 +181,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           <span className="field-note">{entry.summary}</span>
         </div>
         <span className="cap-badge" data-state={signedIn ? 'allow' : installed ? 'ask' : 'deny'}>
-          {!installed ? 'Not installed' : signedIn ? 'Connected' : connects ? 'Not linked' : 'Installed'}
+          {!live && !status ? toolStatusLabel(entry, undefined) : !installed ? 'Not installed' : connects ? toolStatusLabel(entry, status ? { installed, authenticated: signedIn, statusOutput: status.output } : live) : 'Installed'}
         </span>
       </div>
       {waitingForHost ? <p className="field-note">Waiting for this host. Make sure it is online.</p> : null}
@@ -189,6 +197,11 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           </button>
         ) : null}
         {version ? <span className="field-note">v{version}</span> : null}
+        {running ? (
+          <button type="button" className="link-button" onClick={() => reopenToolOp(running.id)}>
+            {running.status === 'installing' ? 'Show progress' : 'Show log'}
+          </button>
+        ) : null}
       </div>
       {opError ? (
         <p className="inline-error" role="alert">

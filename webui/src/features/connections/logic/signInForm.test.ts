@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { mainButtonLabel } from './buttonLabel';
-import { chooseSignInForm, connectButtonLabel, fieldPlaceholder, isSecretField } from './signInForm';
+import { isMaskedField } from '../../tools';
+import { chooseSignInForm, connectButtonLabel, fieldPlaceholder } from './signInForm';
 
 describe('credential fields', () => {
   it.each([
@@ -14,7 +15,7 @@ describe('credential fields', () => {
     ['username', false],
     ['url', false],
     ['email', false],
-  ])('%s masked: %s', (name, masked) => expect(isSecretField(name)).toBe(masked));
+  ])('%s masked: %s', (name, masked) => expect(isMaskedField(name)).toBe(masked));
 
   it('gives the address field its example', () => {
     expect(fieldPlaceholder('url')).toBe('https://example.com');

@@ -23,9 +23,6 @@ export function connectButtonLabel(o: { busy: boolean; signedIn: boolean; hasAcc
   return o.signInWith || `Connect ${o.label} →`;
 }
 
-// Credentials the browser must not fill in and the screen must not show.
-const SECRET = /password|token|secret|key|jsessionid|li_at/i;
-export const isSecretField = (name: string) => SECRET.test(name);
 export const fieldInputName = (name: string) => `qlm-${name}`;
 export const fieldPlaceholder = (name: string) => (name === 'url' ? 'https://example.com' : undefined);
 
