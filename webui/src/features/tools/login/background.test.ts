@@ -92,4 +92,12 @@ describe('a background sign-in on a real shell', () => {
     sh(stopCommand(entry, dir));
     expect(fs.existsSync(dir)).toBe(false);
   });
+
+  it('runs a login that needs a terminal in one of 40 rows and 120 columns', async () => {
+    const entry = { ...toolCatalog['qm-fake-link']!, loginCmd: 'sh -c "stty size; test -t 0 && echo on-a-terminal"', loginNeedsPty: true };
+    const dir = startedFolder(sh(startCommand(entry)).out)!;
+    await until(() => sh(readLogCommand(dir)).out.includes('on-a-terminal'), 'the login on a terminal');
+    expect(sh(readLogCommand(dir)).out).toMatch(/^40 120\r?$/m);
+    sh(stopCommand(entry, dir));
+  });
 });
