@@ -12,3 +12,7 @@ add_test(NAME tools.sign_in_in_browser
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/webui)
 set_tests_properties(tools.sign_in_in_browser PROPERTIES LABELS e2e TIMEOUT 300
                      ENVIRONMENT "QUELLMOTH_EXE=${QUELLMOTH_EXE}")
+# Starting a sign-in stops every earlier login of the same tool on the machine, so the tests that
+# sign in to the fake tools through the catalogue do not run at the same time.
+set_tests_properties(tools.operations_with_agent tools.sign_in_in_browser PROPERTIES
+                     RESOURCE_LOCK quellmoth_fake_sign_ins)
