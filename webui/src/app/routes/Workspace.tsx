@@ -28,8 +28,10 @@ import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { FloatingWindows } from '../../features/windows';
 import { AgentSurfaces } from '../../features/capabilities';
+import { ToolOpWindow } from '../../features/tools';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
+import { DevicesView } from '../../features/devices';
 
 const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
@@ -134,9 +136,11 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
       <SettingsDialog />
+      <DevicesView />
       <FpsOverlay />
       <FloatingWindows />
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
+      <ToolOpWindow />
       {children}
     </>
   );

@@ -214,6 +214,30 @@ export interface Device {
   deviceType?: string;
   workspacePaths?: string[];
 }
+// --- What a machine reports of its command-line tools, by tool id.
+export interface DeviceToolState {
+  installed: boolean;
+  version?: string;
+  authenticated?: boolean;
+  statusOutput?: string;
+}
+export interface DeviceToolOpAnswer {
+  ok: boolean;
+  cmd?: string | null;
+  output?: string | null;
+  error?: string | null;
+  exitCode?: number | null;
+  tools?: Record<string, DeviceToolState> | null;
+}
+export interface Device {
+  platform?: string;
+  arch?: string;
+  metadata?: { installedTools?: Record<string, DeviceToolState> } | null;
+}
+export interface Edge {
+  installedTools?: Record<string, DeviceToolState>;
+}
+// --- end of the machines' tools.
 export interface Edge {
   id: string;
   deviceId?: string;
@@ -726,6 +750,13 @@ const appRouter = t.router({
     exec: t.procedure
       .input(input<{ id: string; cmd: string; timeoutMs: number; output?: string; projectId?: string }>())
       .mutation(() => ({}) as { exitCode: number | null; stdout: string; timedOut: boolean; truncated?: boolean }),
+    // --- Tool operations: output streams as "device:tool_output" under the operation id.
+    toolOp: t.procedure
+      .input(input<{ id: string; toolKey: string; kind: 'install' | 'uninstall' | 'update' | 'forget'; operationId: string }>())
+      .mutation(() => ({}) as DeviceToolOpAnswer),
+    cancelToolOp: t.procedure.input(input<{ id: string; operationId: string }>()).mutation(() => ({ ok: true })),
+    scanTools: t.procedure.input(input<{ id: string }>()).mutation(() => ({}) as Record<string, DeviceToolState>),
+    // --- end of the tool operations.
   }),
   edge: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
@@ -757,6 +788,24 @@ const appRouter = t.router({
       .input(input<{ functionName: string; args: Record<string, unknown>; targetFrontendId: string }>())
       .mutation(() => ({}) as { success: boolean; result?: unknown; error?: string }),
   }),
+  // --- Cloud-storage sign-ins through the service (rclone remotes that use OAuth).
+  rcloneOauth: t.router({
+    start: t.procedure
+      .input(input<{ id: string; provider: string }>())
+      .mutation(() => ({}) as { state: string; authUrl: string; redirectUri?: string; loopback?: boolean }),
+    status: t.procedure.input(input<{ state: string }>()).query(() => ({}) as RcloneOauthFlow),
+    complete: t.procedure.input(input<{ state: string; code: string }>()).mutation(() => ({}) as RcloneOauthFlow),
+    cancel: t.procedure.input(input<{ state: string; error: string }>()).mutation(() => ({}) as RcloneOauthFlow),
+  }),
+  // --- end of the cloud-storage sign-ins.
 });
 
+// --- A cloud-storage sign-in: "pending" until the service has configured the remote.
+export interface RcloneOauthFlow {
+  state: string;
+  status: 'pending' | 'complete' | 'error' | 'cancelled';
+  error?: string | null;
+  remoteName?: string | null;
+}
+// --- end of the cloud-storage sign-in.
 export type AppRouter = typeof appRouter;

@@ -23,6 +23,7 @@ import { useChangedFiles, type EdgeTarget } from './ChangesView';
 import { ComposerSlot } from './ComposerSlot';
 import { ReadOnlyFooter } from './ReadOnlyFooter';
 import { SidePanel } from './SidePanel';
+import { TodoConnections } from './TodoConnections';
 import { TodoHeader } from './TodoHeader';
 import { TodoSurface } from './TodoSurface';
 import { useDocumentVisible } from '../hooks/useDocumentVisible';
@@ -338,6 +339,7 @@ export function TodoPage(props: TodoPageProps) {
         replacement={!!replacement}
         onTogglePanel={() => (panelShown ? closePanel() : openDefault())}
         narrowActions={compact && onPanelActions ? [] : actions}
+        tools={<TodoConnections todoId={todoId} agentSettingsId={todo.agentSettingsId} />}
       />
       {body}
     </div>

@@ -1,0 +1,37 @@
+// The CLI tools catalogue and what the web UI does with tools on a user's machines: the
+// catalogue and its platform keys, tool operations (install, uninstall, update, forget) with
+// their installer window, and rescans.
+
+// --- The catalogue.
+export { toolCatalog, toolEntry, toolBin } from './catalog/catalog';
+export { platformKey, isWindowsKey } from './catalog/platform';
+export {
+  TOOL_CATEGORIES,
+  PLATFORM_KEYS,
+  type ToolCategory,
+  type ToolInstaller,
+  type PlatformKey,
+  type BinaryDownload,
+  type RcloneProvider,
+  type ToolEntry,
+  type ToolCatalog,
+  type ToolState,
+  type MachineTools,
+} from './catalog/types';
+export { uninstallCommand, requirementName } from './catalog/uninstall';
+// --- Tool operations.
+export { runToolOp, cancelToolOp, LOST_ANSWER_WAIT_MS, type ToolOpOptions } from './ops/operations';
+export { useToolOp, reopenToolOp, currentToolOp, OUTPUT_MAX_CHARS } from './ops/registry';
+export { rescanTools, setMachineTools, machineTools, useMachineTools, RESCAN_FAILED } from './ops/machineTools';
+export { fixWithAi, fixWithAiPrompt, toolOpTitle } from './ops/fixWithAi';
+export { ToolOpWindow } from './components/ToolOpWindow';
+export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer } from './ops/types';
+// --- end of the tool operations.
+// --- Sign-ins (status checks, login kinds, typed-value, background and paste sign-ins, sign-out).
+export { loginKind, loginPlaceholders, isMaskedField, linkPatterns } from './login/kinds';
+export { checkToolStatus, toolStatusLabel, accountsOf, statusCommand } from './login/status';
+export { signInWithValues } from './login/keySignIn';
+export { startSignIn } from './login/session';
+export { signOut } from './login/signOut';
+export type { LoginKind, ToolStatus, SignInPhase, SignInState, SignInOptions, SignInHandle, SignInOutcome } from './login/types';
+// --- end of the sign-ins.
