@@ -24,6 +24,8 @@ import { CommentThread } from './CommentThread';
 import { CompactionDivider } from './CompactionDivider';
 import { HandOver } from './HandOver';
 import { MessageView } from './MessageView';
+import { ScheduledStartPanel } from './ScheduledStartPanel';
+import { scheduledStartOf } from '../logic/scheduledStart';
 import { TurnFooter } from './TurnFooter';
 import { CommentButton } from './CommentButton';
 
@@ -229,6 +231,13 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
     />
   );
 
+  const scheduledPanel = (m: Message): ReactNode => {
+    const start = scheduledStartOf(m, todo, Date.now());
+    if (!start) return null;
+    const agent = (todo.agentSettingsId as string | null | undefined) ?? null;
+    return <ScheduledStartPanel todoId={todoId} message={m} start={start} agentSettingsId={agent} interactive={interactive} />;
+  };
+
   const drawItem = (item: ChatItem): ReactNode => {
     if (item.kind === 'group') {
       return (
@@ -252,6 +261,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
         senderName={names(m.userId)}
         fromSomeoneElse={!isAgent(m) && !own}
         commentButton={isAgent(m) ? null : commentFor(m.id)}
+        scheduledStart={scheduledPanel(m)}
       />
     );
   };

@@ -16,6 +16,8 @@ export interface MessageViewProps {
   senderName: string | null;
   fromSomeoneElse: boolean;
   commentButton: React.ReactNode;
+  // The panel of a message that waits to start its todo.
+  scheduledStart?: React.ReactNode;
 }
 
 function Attachments({ message }: { message: Message }) {
@@ -32,7 +34,7 @@ function Attachments({ message }: { message: Message }) {
   );
 }
 
-export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton }: MessageViewProps) {
+export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton, scheduledStart }: MessageViewProps) {
   const isUser = !isAgent(message);
   const children = useMemo(() => childBlocks(message), [message]);
   const text = typeof message.content === 'string' ? message.content : '';
@@ -48,6 +50,7 @@ export const MessageView = memo(function MessageView({ message, todoId, projectI
         <div className="chat-bubble">
           <Attachments message={message} />
           {text && !scheduled ? <p className="chat-text">{text}</p> : null}
+          {scheduledStart}
           {message.queued ? <span className="chat-queued">Queued</span> : null}
         </div>
         <div className="chat-actions">
