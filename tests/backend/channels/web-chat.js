@@ -9,8 +9,12 @@
 //   chat.addSummary {todoId, messageIds?, summary?, outputTokens?, timestamp?}
 //   chat.addChild {todoId, content, status?}    -> {id}: a sub-todo the todo launched
 //   chat.setPublic {todoId, isPublic}
+//   chat.brandTodo {projectId, content?, context?} -> {todoId, agentId}: a todo of the project
+//                                                 owner's brand agent (made once), with the
+//                                                 project's business context (`context`, or a
+//                                                 sample when the project has none)
 import { modelState } from '../model/index.js';
-import { addTodo } from '../model/store.js';
+import { addMessage, addTodo, newAgent } from '../model/store.js';
 import { addTurns, chatState, streamTurn } from '../model/chat.js';
 
 export async function attach(ctx) {
@@ -50,4 +54,19 @@ export async function attach(ctx) {
     todoOf(todoId).isPublic = Boolean(isPublic);
     return { ok: true };
   });
+  // --- The brand agent's todo.
+  ctx.control('chat.brandTodo', ({ projectId, content = 'Refine the brand voice for the launch', context }) => {
+    const project = s.projects.get(projectId);
+    if (!project) throw new Error(`no project ${projectId}`);
+    const userId = project.ownerId;
+    const mine = [...s.agents.values()].filter((a) => a.userId === userId);
+    const agent = mine.find((a) => a.isBrandAgent) ?? newAgent(s, { userId, name: 'Brand Agent', order: mine.length, isBrandAgent: true });
+    if (context !== undefined || !s.businessContexts.has(projectId)) {
+      s.businessContexts.set(projectId, context ?? { projectId, name: project.name, description: 'A launch of a small software product, told to its first users.', brandVoice: 'Plain and warm; short sentences; no hype.' });
+    }
+    const todo = addTodo(s, { projectId, content, status: 'RUNNING', creatorId: userId, agentSettingsId: agent.id });
+    Object.assign(addMessage(s, todo.id, { role: 'user', content }), { userId });
+    return { todoId: todo.id, agentId: agent.id };
+  });
+  // --- end of the brand agent's todo.
 }

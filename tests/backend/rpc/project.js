@@ -1,4 +1,4 @@
-import { addGroup, addTodo, newAgent, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
+import { addGroup, addMessage, addTodo, newAgent, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
 import { boardState, heldReply, stopRunning, suggestGroup } from '../model/board.js';
 import { attachmentList } from './_attachments.js';
 
@@ -118,7 +118,8 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
           addGroup(store, input.projectId, { slug: input.groupTag, name: input.groupName });
         }
         if (store.todos.has(input.todoId)) throw new TRPCError({ code: 'CONFLICT', message: 'Todo already exists' });
-        const at = input.scheduledTimestamp ?? null;
+        // 0 (like no time) starts at once; a time of its own schedules the start.
+        const at = input.scheduledTimestamp || null;
         const blocked = Boolean(project.killSwitch);
         const status = at === NEVER || (blocked && at === null) ? 'PAUSED' : at !== null ? 'SCHEDULED' : 'TODO';
         const todo = addTodo(store, {
@@ -136,6 +137,10 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
           attachments: input.attachments ?? [],
           ...(input.kind ? { kind: input.kind } : {}),
         });
+        // --- The request is the todo's first message, with its attachments and start time.
+        const first = addMessage(store, todo.id, { role: 'user', content: input.content });
+        Object.assign(first, { userId: ctx.userId, attachments: input.attachments ?? [], scheduledTimestamp: todo.scheduledTimestamp ?? 0 });
+        // --- end of the first message.
         publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
         return { ...todo };
       }),

@@ -69,6 +69,9 @@ test('addMessage, updateAndStart and createTodo keep what the composer sends; re
       projectId: projects.launch, todoId: crypto.randomUUID(), content: 'report.pdf', agentSettings: null, scheduledTimestamp: 0, attachments: [att], groupTag: 'new-lane', groupName: 'New lane', autoDone: false, parentTodoId: todo.id,
     });
     assert.deepEqual([created.parentTodoId, created.attachments.length], [todo.id, 1]);
+    // Sent at once, its request is its first message, attachments included.
+    const [first] = store.messages.get(created.id);
+    assert.deepEqual([created.status, first.role, first.content, first.attachments, first.scheduledTimestamp], ['TODO', 'user', 'report.pdf', [att], 0]);
     assert.ok(store.groups.get(projects.launch).some((g) => g.slug === 'new-lane' && g.name === 'New lane'));
   });
 });

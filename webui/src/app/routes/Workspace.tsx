@@ -22,6 +22,7 @@ import { useViewStore } from '../../features/projects';
 import { NewTodoPage } from '../../features/new-todo';
 import { Composer } from '../../features/composer';
 import { DownloadsOverview } from '../../features/downloads';
+import { BrandWorkspace } from '../../features/brand';
 import { RegistryPage } from '../../features/registry';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
@@ -41,6 +42,7 @@ const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ de
 // look at until it is theirs.
 function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null, claimPreview = false): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
+  if (ws.activePage === 'brand') return <BrandWorkspace projectId={projectId} />;
   if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
   if (ws.activePage === 'new' && !claiming) {
     return (

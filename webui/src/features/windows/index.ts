@@ -60,3 +60,5 @@ export {
 } from './logic/grid';
 export { registerWindowContent, type WindowContentProps, type WindowKind } from './content';
 export { FloatingWindows } from './components/FloatingWindows';
+// --- A page showing a todo outside the windows holds the todo's window until it lets go.
+export { holdTodoWindow, releaseTodoWindow, isWindowHeld, useWindowHoldStore } from './stores/holdStore';

@@ -196,6 +196,8 @@ export interface AgentSettings extends GlobalAgentSettings {
   contextDocuments?: { id: string; originalName?: string; fileSize?: number; [key: string]: unknown }[];
   isDefault?: boolean;
   isSetupAgent?: boolean;
+  // --- The brand agent: its todos show the project's brand workspace.
+  isBrandAgent?: boolean;
 }
 // An agent's tool server on one machine; "quelmo" is an older name of "quelmo_edge".
 export interface EdgeMcpConfig {

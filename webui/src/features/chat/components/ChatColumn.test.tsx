@@ -89,4 +89,29 @@ describe('chat column', () => {
     open(t);
     expect((await screen.findByRole('note')).textContent).toMatch(/^Someone took over/);
   });
+
+  // A sent message keeps its text beside its attachments; only while it waits for the todo's
+  // start does the start panel stand in for the text (and show it).
+  const NEVER = 8_640_000_000_000_000;
+  const HOUR = 3_600_000;
+  it.each([
+    ['sent at once', 'RUNNING', 0, undefined, true],
+    ['scheduled an hour ago, the todo running since', 'RUNNING', -HOUR, undefined, true],
+    ['scheduled an hour ago, the todo done', 'READY', -HOUR, undefined, true],
+    ['an orchestrator thread turn (manual start)', 'PAUSED', NEVER, 'orchestrator', true],
+    ['waiting for a manual start', 'PAUSED', NEVER, undefined, false],
+    ['scheduled for an hour from now', 'SCHEDULED', HOUR, undefined, false],
+    ['a proposal not yet started', 'PROPOSED', NEVER, undefined, false],
+  ] as const)('a message with an attachment, %s: text shown %s', async (_what, status, at, kind, shown) => {
+    const scheduledTimestamp = at === NEVER || at === 0 ? at : Date.now() + at;
+    const message = { id: 'u1', role: 'user', userId: 'me', content: 'Summarise the attached report', attachments: [{ id: 'f1', originalName: 'q3.pdf' }], scheduledTimestamp, blocks: [] } as Message;
+    open({ ...todo(0), status, ...(kind ? { kind } : {}), messages: [message], messageIds: ['u1'] } as TodoDetail);
+    const mine = await screen.findByRole('article', { name: 'Your message' });
+    expect(within(mine).getByRole('list', { name: 'Attachments' }).textContent).toBe('q3.pdf');
+    // The text stands once: in the message, or in the start panel that stands in for it.
+    const panel = within(mine).queryByRole('region', { name: 'Scheduled start' });
+    expect(panel === null).toBe(shown);
+    expect(within(mine).getAllByText('Summarise the attached report')).toHaveLength(1);
+    if (panel) expect(within(panel).getByText('Summarise the attached report')).toBeTruthy();
+  });
 });

@@ -231,13 +231,6 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
     />
   );
 
-  const scheduledPanel = (m: Message): ReactNode => {
-    const start = scheduledStartOf(m, todo, Date.now());
-    if (!start) return null;
-    const agent = (todo.agentSettingsId as string | null | undefined) ?? null;
-    return <ScheduledStartPanel todoId={todoId} message={m} start={start} agentSettingsId={agent} interactive={interactive} />;
-  };
-
   const drawItem = (item: ChatItem): ReactNode => {
     if (item.kind === 'group') {
       return (
@@ -251,6 +244,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
     }
     const m = item.message;
     const own = !m.userId || m.userId === viewer?.id;
+    const start = isAgent(m) ? null : scheduledStartOf(m, todo, Date.now());
+    const agentSettingsId = (todo.agentSettingsId as string | null | undefined) ?? null;
     return (
       <MessageView
         message={m}
@@ -261,7 +256,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
         senderName={names(m.userId)}
         fromSomeoneElse={!isAgent(m) && !own}
         commentButton={isAgent(m) ? null : commentFor(m.id)}
-        scheduledStart={scheduledPanel(m)}
+        awaitsStart={!!start}
+        scheduledStart={start ? <ScheduledStartPanel todoId={todoId} message={m} start={start} agentSettingsId={agentSettingsId} interactive={interactive} /> : null}
       />
     );
   };

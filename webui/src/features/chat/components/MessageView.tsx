@@ -16,7 +16,9 @@ export interface MessageViewProps {
   senderName: string | null;
   fromSomeoneElse: boolean;
   commentButton: React.ReactNode;
-  // The panel of a message that waits to start its todo.
+  // The message waits for its todo's start: the scheduled-start panel shows it instead of its text.
+  awaitsStart?: boolean;
+  // That panel.
   scheduledStart?: React.ReactNode;
 }
 
@@ -34,11 +36,21 @@ function Attachments({ message }: { message: Message }) {
   );
 }
 
-export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton, scheduledStart }: MessageViewProps) {
+export const MessageView = memo(function MessageView({
+  message,
+  todoId,
+  projectId,
+  rule,
+  interactive,
+  senderName,
+  fromSomeoneElse,
+  commentButton,
+  awaitsStart = false,
+  scheduledStart,
+}: MessageViewProps) {
   const isUser = !isAgent(message);
   const children = useMemo(() => childBlocks(message), [message]);
   const text = typeof message.content === 'string' ? message.content : '';
-  const scheduled = typeof message.scheduledTimestamp === 'number' && message.scheduledTimestamp > 0;
   if (isUser) {
     return (
       <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label={fromSomeoneElse ? `Message from ${senderName ?? 'someone'}` : 'Your message'}>
@@ -49,7 +61,7 @@ export const MessageView = memo(function MessageView({ message, todoId, projectI
         ) : null}
         <div className="chat-bubble">
           <Attachments message={message} />
-          {text && !scheduled ? <p className="chat-text">{text}</p> : null}
+          {text && !awaitsStart ? <p className="chat-text">{text}</p> : null}
           {scheduledStart}
           {message.queued ? <span className="chat-queued">Queued</span> : null}
         </div>

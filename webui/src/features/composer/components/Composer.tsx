@@ -21,6 +21,9 @@ import { placeholderFor, waitingState } from '../utils/waiting';
 import { expandContext, firstWorkspace, useSendMutations } from '../api/sendApi';
 import { NO_ID, useDraft } from '../hooks/useDraft';
 import { usePageDrag } from '../hooks/usePageDrag';
+import { usePrefill } from '../hooks/usePrefill';
+import { announceFolders } from '../utils/announceFolders';
+import { addBrowserFolders, splitDrop } from '../../folders';
 import { AttachmentStrip } from './AttachmentStrip';
 import type { Attachment, ComposerProps } from '../types';
 import '../composer.css';
@@ -54,6 +57,9 @@ export function Composer(props: ComposerProps) {
   // its wide and narrow layouts) keeps it.
   useEffect(() => holdComposer(key), [key]);
   useEffect(trackShift, []);
+  // --- A composer that creates todos starts from a request another screen prepared.
+  const typingPrefill = usePrefill(variant === 'cta' && !props.disabled, setText);
+  // --- end of the prefill.
 
   // Every way in: the limits first, from sizes alone, then the upload.
   const addFiles = useCallback(
@@ -110,8 +116,12 @@ export function Composer(props: ComposerProps) {
   const onDrop = (e: DragEvent<HTMLDivElement>) => {
     e.preventDefault();
     setDragTarget(false);
-    const files = Array.from(e.dataTransfer.files ?? []);
+    // --- Folders go to this browser's folders (where the page can hold them), never attached.
+    const { files, folders } = splitDrop(e.dataTransfer);
+    if (folders) void folders.then(addBrowserFolders).then(announceFolders, (err) => log.error('Dropped folders could not be kept:', err));
     if (files.length > 0) return addFiles(files);
+    if (folders || e.dataTransfer.files.length > 0) return;
+    // --- end of the folders.
     const dropped = e.dataTransfer.getData('text/plain');
     const el = field.current;
     if (!dropped || !el) return;
@@ -131,7 +141,7 @@ export function Composer(props: ComposerProps) {
   };
 
   const submit = async () => {
-    if (sending || props.disabled) return;
+    if (sending || props.disabled || typingPrefill) return;
     setSending(true);
     setError(null);
     try {
@@ -217,6 +227,7 @@ export function Composer(props: ComposerProps) {
         rows={props.compact ? 2 : 3}
         autoFocus={props.autoFocus}
         disabled={props.disabled}
+        readOnly={typingPrefill}
         onChange={(e) => setText(e.target.value)}
         onPaste={onPaste}
         onKeyDown={onKeyDown}
@@ -247,7 +258,7 @@ export function Composer(props: ComposerProps) {
           </svg>
         </button>
         <span className="composer-hint">{uploading ? 'Uploading…' : ''}</span>
-        <button type="button" className="composer-send" onClick={() => void submit()} disabled={sending || uploading || props.disabled}>
+        <button type="button" className="composer-send" onClick={() => void submit()} disabled={sending || uploading || props.disabled || typingPrefill}>
           {sending ? 'Sending…' : 'Send'}
         </button>
       </div>

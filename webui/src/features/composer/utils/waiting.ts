@@ -1,9 +1,8 @@
 // Whether the composer edits the todo's waiting message: the last user message is scheduled for
 // later or for a manual start, and the todo is paused, scheduled or proposed (or not made yet).
 import type { Message, TodoStatus } from '../../../lib/api/router';
+import { scheduledForLater, START_WAITING_STATUSES } from '../../todos';
 import { MANUAL_START } from './send';
-
-const WAITING_STATUSES = new Set<TodoStatus>(['PAUSED', 'SCHEDULED', 'PROPOSED']);
 
 export interface WaitingState {
   state: 'normal' | 'waiting_message';
@@ -14,8 +13,8 @@ export interface WaitingState {
 export function waitingState(status: TodoStatus | null, messages: readonly Message[], now = Date.now()): WaitingState {
   const last = [...messages].reverse().find((m) => m.role === 'user' || m.role === 'USER');
   const at = Number((last as { scheduledTimestamp?: number } | undefined)?.scheduledTimestamp ?? 0);
-  const waits = !!last && (at === MANUAL_START || at > now);
-  if (!waits || (status !== null && !WAITING_STATUSES.has(status))) return { state: 'normal', messageId: null, manualStart: false };
+  const waits = !!last && scheduledForLater(at, now);
+  if (!waits || (status !== null && !START_WAITING_STATUSES.has(status))) return { state: 'normal', messageId: null, manualStart: false };
   return { state: 'waiting_message', messageId: last.id, manualStart: at === MANUAL_START };
 }
 

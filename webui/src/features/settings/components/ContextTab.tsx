@@ -7,6 +7,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { Dialog } from '../../../components/ui/dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { Section, SettingRow } from './rows';
+import { BrowserFolders } from './BrowserFolders';
 
 interface BusinessContext {
   name?: string | null;
@@ -85,6 +86,8 @@ export function ContextTab() {
       </Section>
       <Section title="Workspace files">
         <p className="field-note">Your workspace, shared by every project.</p>
+        {/* --- The folders this browser holds. */}
+        <BrowserFolders />
       </Section>
       <Section title="Vault">
         <p className="field-note">Your secrets and connections, shared by every project.</p>

@@ -15,6 +15,8 @@ import { registerTodoView } from '../../capabilities';
 import { todoQuery } from '../../todos';
 import { useSharedTodo } from '../api/sharedTodo';
 import { appNavigate } from '../../workspace';
+import { BrandWorkspace, isBrandAgentTodo } from '../../brand';
+import { holdTodoWindow, releaseTodoWindow } from '../../windows';
 import { DEFAULT_PANEL, panelEntry, shownViewOf, useCollectedPanelStore } from '../stores/collectedPanelStore';
 import { ACKNOWLEDGED, defaultView, narrowActions, shownView, type Availability, type NarrowState } from '../logic/panel';
 import { todoPreviews } from '../logic/previews';
@@ -23,6 +25,7 @@ import { ComposerSlot } from './ComposerSlot';
 import { ReadOnlyFooter } from './ReadOnlyFooter';
 import { SidePanel } from './SidePanel';
 import { TodoHeader } from './TodoHeader';
+import { TodoSurface } from './TodoSurface';
 import { useDocumentVisible } from '../hooks/useDocumentVisible';
 import { useNarrow } from '../hooks/useNarrow';
 
@@ -88,10 +91,20 @@ export function TodoPage(props: TodoPageProps) {
   const todo = (q.data ?? undefined) as TodoRecord | undefined;
   useTodoSubscription(readOnly ? null : todoId);
 
+  // --- Shown outside the floating windows, the page holds the todo's window; going back lets
+  // go of it first, so the window is there again whatever the back action does.
+  const inWindow = !!props.insideFloatingWindow;
+  useEffect(() => {
+    if (inWindow) return;
+    holdTodoWindow(todoId, instance);
+    return () => releaseTodoWindow(todoId, instance);
+  }, [inWindow, todoId, instance]);
   const back = useCallback(() => {
+    releaseTodoWindow(todoId, instance);
     if (props.onBack) props.onBack();
     else appNavigate(readOnly ? '/' : `/${viewId}`);
-  }, [props, readOnly, viewId]);
+  }, [props, readOnly, viewId, todoId, instance]);
+  // --- end of the window hold.
 
   // The side panel entry of this todo, held while the page shows it.
   useEffect(() => {
@@ -150,7 +163,10 @@ export function TodoPage(props: TodoPageProps) {
     terminal: !!entry.terminalTarget,
     browser: browserRequested,
   };
-  const replacement = !!todo?.surface || (todo as { isBrandAgent?: boolean } | undefined)?.isBrandAgent === true;
+  // --- Replacement content: the todo's own surface, or for the brand agent's todo the brand.
+  const agentList = useAgentSettingsList();
+  const replacement: 'surface' | 'brand' | null = todo?.surface ? 'surface' : isBrandAgentTodo(todo?.agentSettingsId, agentList.data) ? 'brand' : null;
+  // --- end of the replacement's choice.
   const view = shownView(entry.view, available);
   const panelShown = !!view && !replacement;
 
@@ -195,7 +211,7 @@ export function TodoPage(props: TodoPageProps) {
   const [root, setRoot] = useState<HTMLDivElement | null>(null);
   const narrow = useNarrow(root) || compact;
   const [narrowState, setNarrowState] = useState<NarrowState>('closed');
-  const effectiveNarrow: NarrowState = panelShown ? (narrowState === 'closed' ? 'half' : narrowState) : 'closed';
+  const effectiveNarrow: NarrowState = replacement ? 'half' : panelShown ? (narrowState === 'closed' ? 'half' : narrowState) : 'closed';
   useEffect(() => {
     if (!panelShown) setNarrowState('closed');
   }, [panelShown]);
@@ -228,7 +244,7 @@ export function TodoPage(props: TodoPageProps) {
     window.addEventListener('pointerup', up);
   };
 
-  const agents = useAgentSettingsList();
+  const agents = agentList;
   const edge: EdgeTarget | null = useMemo(() => {
     const agent = (agents.data ?? []).find((a) => a.id === todo?.agentSettingsId) ?? global.data;
     const configs = (agent?.edgesMcpConfigs ?? {}) as Record<string, { enabled?: boolean; quelmo_edge?: { workspacePaths: string[] }; quelmo?: { workspacePaths: string[] } }>;
@@ -265,7 +281,10 @@ export function TodoPage(props: TodoPageProps) {
       onClose={() => moveNarrow('closed')}
     />
   );
-  const panelMounted = panelShown || browserRequested;
+  const panelMounted = panelShown || browserRequested || !!replacement;
+  const replacementView = !replacement ? null : (
+    <div className="todo-replacement">{replacement === 'brand' ? <BrandWorkspace projectId={todo.projectId ?? null} /> : <TodoSurface surface={todo.surface} />}</div>
+  );
   const chat = (
     <div className="todo-chat">
       <ChatColumn todoId={todoId} compact={compact} readOnly={readOnly} composerFollows={!readOnly} />
@@ -285,6 +304,9 @@ export function TodoPage(props: TodoPageProps) {
     const panelSize = effectiveNarrow === 'full' ? 100 : effectiveNarrow === 'half' ? 50 : 0;
     chatSize = 100 - panelSize;
     handle = effectiveNarrow === 'half';
+  } else if (replacement) {
+    chatSize = split;
+    handle = true;
   } else {
     chatSize = !panelShown ? 100 : entry.expanded ? 0 : split;
     handle = panelShown && !entry.expanded;
@@ -303,6 +325,7 @@ export function TodoPage(props: TodoPageProps) {
       ) : null}
       {panelMounted ? (
         <div className="todo-pane todo-pane-panel" hidden={chatSize === 100} style={{ flexBasis: `${100 - chatSize}%` }}>
+          {replacementView}
           {panel}
         </div>
       ) : null}
@@ -317,7 +340,7 @@ export function TodoPage(props: TodoPageProps) {
         narrow={narrow}
         onBack={back}
         panelShown={panelShown}
-        replacement={replacement}
+        replacement={!!replacement}
         onTogglePanel={() => (panelShown ? closePanel() : openDefault())}
         narrowActions={compact && onPanelActions ? [] : actions}
       />

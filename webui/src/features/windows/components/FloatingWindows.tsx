@@ -11,6 +11,7 @@ import { useWorkspaceStore } from '../../workspace';
 import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
 import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
 import { applyGrid, bindWindowStores, openTodoWindow } from '../openTodoWindow';
+import { useWindowHoldStore } from '../stores/holdStore';
 import { GRID_PRESETS, type GridChoice } from '../logic/grid';
 import { windowContent } from '../content';
 import { AttachIcon, CloseIcon, DetachIcon, DockIcon, GridIcon } from './icons';
@@ -186,7 +187,8 @@ export function FloatingWindows({ children }: { children?: ReactNode }) {
   const overlay = useWorkspaceStore((s) => (s.activePage === null ? s.activeTodoId : null));
   const chats = useChatWindowStore((s) => s.chats);
   const newTodos = useChatWindowStore((s) => s.newTodos);
-  const shown = chats.filter((c) => !c.docked && c.ref !== overlay);
+  const held = useWindowHoldStore((s) => s.holders);
+  const shown = chats.filter((c) => !c.docked && c.ref !== overlay && !held[c.ref]);
   const docked = chats.filter((c) => c.docked);
   if (shown.length === 0 && docked.length === 0 && newTodos.length === 0) return <>{children}</>;
   return (
