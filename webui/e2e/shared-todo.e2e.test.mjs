@@ -154,3 +154,22 @@ test("the owner's page: a waiting message starts on demand, and the actions menu
   await until(async () => (await panel.count()) === 0, 'the panel went away');
   await context.close();
 });
+
+test('a todo of a project being claimed reads as a preview whose footer offers the claim', { timeout: 90_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, SEED_EMAIL);
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await page.goto(`${h.origin}/claim/${seed.links.claimToken}`);
+  const claim = page.getByRole('dialog', { name: 'Claim Starter: newsletter' });
+  await claim.getByRole('button', { name: 'Not now' }).click();
+  await claim.waitFor({ state: 'detached' });
+  await page.getByRole('link', { name: 'Write the welcome e-mail' }).first().click();
+  await footer(page).getByText('Read-only preview.').waitFor({ timeout: 30_000 });
+  assert.equal(await page.getByRole('button', { name: 'Todo actions' }).count(), 0);
+  await shot(page, 'claim-preview-todo-1280x800.png');
+  await footer(page).getByRole('button', { name: 'Claim this project to make it yours.' }).click();
+  await claim.waitFor();
+  await context.close();
+});
