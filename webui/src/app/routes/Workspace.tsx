@@ -42,7 +42,7 @@ const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ de
 // look at until it is theirs.
 function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null, claimPreview = false): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
-  if (ws.activePage === 'brand') return <BrandWorkspace projectId={projectId} />;
+  if (ws.activePage === 'brand') return <BrandWorkspace projectId={projectId} page />;
   if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
   if (ws.activePage === 'new' && !claiming) {
     return (

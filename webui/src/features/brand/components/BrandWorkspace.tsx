@@ -22,7 +22,9 @@ function Field({ label, value, empty }: { label: string; value: string | null | 
   );
 }
 
-export function BrandWorkspace({ projectId }: { projectId: string | null }) {
+// On its own page the title is the page's heading; beside a todo's chat, the todo's title is.
+export function BrandWorkspace({ projectId, page = false }: { projectId: string | null; page?: boolean }) {
+  const Title = page ? 'h1' : 'h2';
   const context = useQuery({ ...trpc.businessContext.get.queryOptions({ projectId: projectId ?? '' }), enabled: Boolean(projectId) });
   const c = context.data as BusinessContext | null | undefined;
   let body;
@@ -41,9 +43,9 @@ export function BrandWorkspace({ projectId }: { projectId: string | null }) {
   return (
     <section className="brand-workspace" aria-labelledby="brand-workspace-title">
       <header className="brand-head">
-        <h2 id="brand-workspace-title" className="brand-title">
+        <Title id="brand-workspace-title" className="brand-title">
           Brand
-        </h2>
+        </Title>
         <button type="button" className="brand-settings" onClick={() => openSettings('context')}>
           Brand settings
         </button>

@@ -244,16 +244,15 @@ export function TodoPage(props: TodoPageProps) {
     window.addEventListener('pointerup', up);
   };
 
-  const agents = agentList;
   const edge: EdgeTarget | null = useMemo(() => {
-    const agent = (agents.data ?? []).find((a) => a.id === todo?.agentSettingsId) ?? global.data;
+    const agent = (agentList.data ?? []).find((a) => a.id === todo?.agentSettingsId) ?? global.data;
     const configs = (agent?.edgesMcpConfigs ?? {}) as Record<string, { enabled?: boolean; quelmo_edge?: { workspacePaths: string[] }; quelmo?: { workspacePaths: string[] } }>;
     for (const [edgeId, c] of Object.entries(configs)) {
       if (c.enabled === false) continue;
       return { edgeId, workspacePaths: c.quelmo_edge?.workspacePaths ?? c.quelmo?.workspacePaths ?? [] };
     }
     return null;
-  }, [agents.data, global.data, todo?.agentSettingsId]);
+  }, [agentList.data, global.data, todo?.agentSettingsId]);
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
   if (q.isError) return <ErrorBox title="Something went wrong" text={errorMessage(q.error)} reload onHome={back} />;
