@@ -2,7 +2,8 @@
 // else: "newcomer@quellmoth.test", the code read through "web.otp".
 //
 // Controls:
-//   model.seed                        -> {users: [{id, email, name}], projects: {launch, personal}}
+//   model.seed                        -> {users: [{id, email, name}], projects: {launch, personal},
+//                                        links, sharedTodo: {todoId, projectId}}
 //   model.push {message, userId?|projectId?|todoId?|tabId?} -> {delivered}: to the frontend tabs
 //                                        that watch that audience
 //   model.setTodoStatus {todoId, status} -> the todo, with "todo:status" pushed to its watchers
@@ -29,6 +30,8 @@ export async function attach(ctx) {
     users: seeded.users,
     projects: { launch: seeded.ids.launch.id, personal: seeded.ids.personal.id, starter: seeded.ids.starter.id },
     links: { claimToken: seeded.ids.claim.token, shareId: seeded.ids.share.id, templateIds: [...s.templates.keys()] },
+    // A todo shared by link, in a project of the teammate's that the seeded user is no member of.
+    sharedTodo: { todoId: seeded.ids.shared.id, projectId: seeded.ids.lab.id },
   }));
   ctx.control('model.addClaim', ({ seedProjectId = seeded.ids.starter.id, name } = {}) => {
     const project = s.projects.get(seedProjectId);

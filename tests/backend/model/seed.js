@@ -62,7 +62,7 @@ export function seedStore(s, users, now = Date.now()) {
   todo(launch, 'Compress the hero images', 'DONE', 50, { groupTag: 'Website', creatorId: mate.id, ownerId: mate.id, lastActivityAt: ago(40) });
   todo(launch, 'Add a pricing table to the website', 'TODO', 8, { groupTag: 'Website' });
   const notes = todo(launch, 'Prepare the release notes for 1.0', 'SCHEDULED', 12, { groupTag: 'Release', scheduledTimestamp: now + 24 * HOUR });
-  todo(launch, 'Record a two-minute product demo', 'PAUSED', 70, { groupTag: 'Release', scheduledTimestamp: NEVER });
+  const demo = todo(launch, 'Record a two-minute product demo', 'PAUSED', 70, { groupTag: 'Release', scheduledTimestamp: NEVER });
   todo(launch, 'Announce the launch on the mailing list', 'READY', 16, { groupTag: 'Release', creatorId: mate.id, ownerId: mate.id });
   const uptime = todo(launch, 'Set up an uptime check for the website', 'RUNNING', 6, { creatorId: mate.id, ownerId: mate.id });
   todo(launch, 'Order stickers for the launch party', 'CANCELLED', 90);
@@ -136,9 +136,35 @@ export function seedStore(s, users, now = Date.now()) {
   s.devices.set(cloud.id, cloud);
   // --- end of the machines.
 
+  // --- A todo shared by link: in a project of the teammate's that the newcomer is no member of.
+  const lab = addProject(s, { ownerId: mate.id, ownerName: mate.name, ownerEmail: mate.email, name: 'Tomas: side projects', createdAt: ago(100) });
+  const shared = addTodo(s, {
+    projectId: lab.id,
+    content: 'Compare three static site generators for the docs',
+    status: 'READY_CHECKED',
+    creatorId: mate.id,
+    createdAt: ago(9),
+    lastActivityAt: ago(8),
+    isPublic: true,
+  });
+  const sharedQuestion = addMessage(s, shared.id, { role: 'user', content: 'Compare three static site generators for our docs: build speed, themes and search.', createdAt: ago(9) });
+  sharedQuestion.userId = mate.id;
+  addMessage(s, shared.id, {
+    role: 'assistant',
+    content: '',
+    createdAt: ago(8.9),
+    blocks: [{ type: 'text', content: 'Astro builds the docs in 4 s and has the most themes; Hugo is fastest (1 s) but its templates are harder; Eleventy sits between and needs a search plug-in.', generationCompleted: true }],
+  });
+  // --- end of the shared todo.
+  // --- Waiting first messages: the scheduled release notes and the demo that waits for a start.
+  const waiting = (t, content, at) => Object.assign(addMessage(s, t.id, { role: 'user', content, createdAt: t.createdAt }), { userId: me.id, scheduledTimestamp: at });
+  waiting(notes, 'Prepare the release notes for 1.0 from the merged pull requests', notes.scheduledTimestamp);
+  waiting(demo, 'Record a two-minute product demo of the board and the todo page', NEVER);
+  // --- end of the waiting messages.
+
   // --- The registry's catalogue.
   seedRegistry(s);
   // --- end of the registry.
 
-  return { launch, personal, agent, device, edge, starter, claim, share, templates, cloud };
+  return { launch, personal, agent, device, edge, starter, claim, share, templates, cloud, lab, shared };
 }

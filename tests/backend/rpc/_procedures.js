@@ -56,6 +56,18 @@ export function procedures(t, rpc, model) {
     projectFor(userId, todo.projectId);
     return todo;
   };
+  // --- A todo anyone may read: shared by link, or in a project offered through an open claim
+  // link; otherwise the caller must be a member. Writes keep `todoFor`.
+  const shownTodo = (todoId) => {
+    const todo = store.todos.get(todoId);
+    return todo && todo.status !== 'DELETED' ? todo : null;
+  };
+  const sharedTodo = (todoId) => {
+    const todo = shownTodo(todoId);
+    return todo && (todo.isPublic || onOffer(todo.projectId)) ? todo : null;
+  };
+  const readableTodoFor = (userId, todoId) => sharedTodo(todoId) ?? todoFor(userId, todoId);
+  // --- end of readable todos.
   // The caller's realtime connection, which a subscription binds.
   const frontendFor = (ctx) => {
     const tab = ctx.tabId ? store.frontends.get(ctx.tabId) : null;
@@ -78,5 +90,7 @@ export function procedures(t, rpc, model) {
     viewFor,
     todoFor,
     frontendFor,
+    sharedTodo,
+    readableTodoFor,
   };
 }

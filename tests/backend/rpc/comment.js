@@ -5,7 +5,7 @@ import { newId, publish } from '../model/store.js';
 
 const EDIT_MS = 15 * 60_000;
 
-export default ({ t, z, TRPCError, signedIn, store, id, todoFor }) => {
+export default ({ t, z, TRPCError, signedIn, store, id, todoFor, readableTodoFor }) => {
   const listOf = (todoId) => {
     chatState(store);
     if (!store.comments.has(todoId)) store.comments.set(todoId, []);
@@ -19,14 +19,15 @@ export default ({ t, z, TRPCError, signedIn, store, id, todoFor }) => {
     return c;
   };
   return t.router({
+    // Anyone who may read the todo reads and writes its threads (a shared todo's visitors too).
     list: signedIn.input(z.object({ todoId: id })).query(({ ctx, input }) => {
-      todoFor(ctx.userId, input.todoId);
+      readableTodoFor(ctx.userId, input.todoId);
       return listOf(input.todoId);
     }),
     add: signedIn
       .input(z.object({ todoId: id, messageId: id, content: z.string().min(1).max(2000), quote: z.object({ exact: z.string().max(2000) }).nullish() }))
       .mutation(({ ctx, input }) => {
-        todoFor(ctx.userId, input.todoId);
+        readableTodoFor(ctx.userId, input.todoId);
         const c = { id: newId(), messageId: input.messageId, authorId: ctx.userId, authorName: ctx.auth.user.name ?? null, content: input.content, createdAt: Date.now(), editedAt: null, quote: input.quote ?? null, resolved: false };
         listOf(input.todoId).push(c);
         changed(input.todoId, 'added', c);

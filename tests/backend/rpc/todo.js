@@ -4,7 +4,7 @@ import { messageOut, olderMessages, todoPageFields } from '../model/chat.js';
 
 const PAGE = 50;
 
-export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, todoFor, frontendFor }) => {
+export default ({ t, z, TRPCError, open, signedIn, store, id, projectFor, viewFor, todoFor, frontendFor, sharedTodo, readableTodoFor }) => {
   const withMessages = (todo, limit) => {
     const all = store.messages.get(todo.id) ?? [];
     const messages = all.slice(-limit).map((m) => messageOut(store, m));
@@ -14,7 +14,7 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
   return t.router({
     get: signedIn
       .input(z.object({ todoId: id, messageLimit: z.number().int().positive().optional() }))
-      .query(({ ctx, input }) => withMessages(todoFor(ctx.userId, input.todoId), input.messageLimit ?? 50)),
+      .query(({ ctx, input }) => withMessages(readableTodoFor(ctx.userId, input.todoId), input.messageLimit ?? 50)),
     list: signedIn
       .input(
         z.object({
@@ -155,9 +155,16 @@ export default ({ t, z, TRPCError, signedIn, store, id, projectFor, viewFor, tod
     getMessages: signedIn
       .input(z.object({ todoId: id, before: z.string().optional(), limit: z.number().int().positive().max(500).optional() }))
       .query(({ ctx, input }) => {
-        todoFor(ctx.userId, input.todoId);
+        readableTodoFor(ctx.userId, input.todoId);
         return olderMessages(store, input.todoId, input.before, input.limit ?? 50);
       }),
     // --- end of older messages.
+    // --- A shared todo, for anyone with its address (no session needed): the same record as
+    // todo.get, or null when the todo is not shared.
+    getPublic: open.input(z.object({ todoId: id, messageLimit: z.number().int().positive().optional() })).query(({ input }) => {
+      const todo = sharedTodo(input.todoId);
+      return todo ? withMessages(todo, input.messageLimit ?? 50) : null;
+    }),
+    // --- end of the shared todo.
   });
 };

@@ -40,7 +40,9 @@ const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ de
 
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
-function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null): ReactNode {
+// `claimPreview`: the todo belongs to the shared project being claimed, which the user may only
+// look at until it is theirs.
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null, claimPreview = false): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'brand') return <BrandWorkspace projectId={projectId} page />;
   if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
@@ -54,7 +56,14 @@ function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string
   if (ws.activeTodoId && ws.activePage === null && !phone) {
     return (
       <Suspense fallback={<div className="todo-page" aria-busy="true" />}>
-        <TodoPage key={ws.activeTodoId} viewId={ws.activeViewId || 'default'} todoId={ws.activeTodoId} onBack={() => useWorkspaceStore.getState().closeTodo()} />
+        <TodoPage
+          key={ws.activeTodoId}
+          viewId={ws.activeViewId || 'default'}
+          todoId={ws.activeTodoId}
+          onBack={() => useWorkspaceStore.getState().closeTodo()}
+          readOnly={claimPreview}
+          claimable={claimPreview}
+        />
       </Suspense>
     );
   }
@@ -115,9 +124,15 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
 
   if (!ready) return <Skeleton />;
   if (!app) return <Landing />;
-  if (decided.phase === 'guest') {
-    // The todo page alone, in the floating layout: it arrives with the todo page's module.
-    return <main className="guest-todo" aria-label="Todo" />;
+  if (decided.phase === 'guest' && ws.activeTodoId) {
+    // The todo page alone, read-only, in the todo's project.
+    return (
+      <main className="guest-todo" aria-label="Todo">
+        <Suspense fallback={<div className="todo-page" aria-busy="true" />}>
+          <TodoPage key={ws.activeTodoId} viewId={todo.data?.projectId ?? 'default'} todoId={ws.activeTodoId} readOnly />
+        </Suspense>
+      </main>
+    );
   }
   if (!shell) return <Skeleton />;
   return (
@@ -131,7 +146,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         floating={false}
         phone={phone}
       >
-        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null)}
+        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null, !!claim && !!todo.data && todo.data.projectId === claim.seedProjectId)}
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />

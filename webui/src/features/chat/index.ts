@@ -14,3 +14,4 @@ export {
 export { PlainBlock } from './blocks/PlainBlock';
 export { SCROLL_INTENT_EVENT } from './logic/follow';
 export { forkContent, FORK_ALLOW_RULES } from './logic/fork';
+export { useForkTodo, type ForkRequest } from './hooks/useForkTodo';

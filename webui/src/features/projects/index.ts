@@ -5,3 +5,4 @@ export { projectGroupsQuery, useProjectGroups } from './api/projectGroups';
 export { ViewProvider, loadProject, type ViewAddress } from './ViewProvider';
 export { useViewStore, type ViewStatus } from './viewStore';
 export { withServerRetry, serverRetryDelay, SERVER_RETRIES, httpStatusOf } from './serverRetry';
+export { defaultProjectId } from './resolveView';

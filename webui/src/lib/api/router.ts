@@ -590,6 +590,11 @@ const appRouter = t.router({
       .input(input<{ todoId: string; before?: string; limit?: number }>())
       .query(() => ({}) as { messages: Message[]; hasMore: boolean }),
     // --- end of older messages.
+    // --- A shared todo, read by anyone with its address: todo.get's record, or null.
+    getPublic: t.procedure
+      .input(input<{ todoId: string; messageLimit?: number }>())
+      .query(() => ({}) as TodoDetail | null),
+    // --- end of the shared todo.
   }),
   project: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),

@@ -91,7 +91,7 @@ describe('chat column', () => {
   });
 
   // A sent message keeps its text beside its attachments; only while it waits for the todo's
-  // start does the start panel stand in for the text.
+  // start does the start panel stand in for the text (and show it).
   const NEVER = 8_640_000_000_000_000;
   const HOUR = 3_600_000;
   it.each([
@@ -108,6 +108,10 @@ describe('chat column', () => {
     open({ ...todo(0), status, ...(kind ? { kind } : {}), messages: [message], messageIds: ['u1'] } as TodoDetail);
     const mine = await screen.findByRole('article', { name: 'Your message' });
     expect(within(mine).getByRole('list', { name: 'Attachments' }).textContent).toBe('q3.pdf');
-    expect(within(mine).queryByText('Summarise the attached report') !== null).toBe(shown);
+    // The text stands once: in the message, or in the start panel that stands in for it.
+    const panel = within(mine).queryByRole('region', { name: 'Scheduled start' });
+    expect(panel === null).toBe(shown);
+    expect(within(mine).getAllByText('Summarise the attached report')).toHaveLength(1);
+    if (panel) expect(within(panel).getByText('Summarise the attached report')).toBeTruthy();
   });
 });

@@ -9,7 +9,7 @@ import type { ChatComment, Message } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '../../auth';
-import { awaitsStart, todoQuery } from '../../todos';
+import { todoQuery } from '../../todos';
 import { useWorkspaceStore } from '../../workspace';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
 import { forkPosition } from '../logic/fork';
@@ -24,6 +24,8 @@ import { CommentThread } from './CommentThread';
 import { CompactionDivider } from './CompactionDivider';
 import { HandOver } from './HandOver';
 import { MessageView } from './MessageView';
+import { ScheduledStartPanel } from './ScheduledStartPanel';
+import { scheduledStartOf } from '../logic/scheduledStart';
 import { TurnFooter } from './TurnFooter';
 import { CommentButton } from './CommentButton';
 
@@ -242,6 +244,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
     }
     const m = item.message;
     const own = !m.userId || m.userId === viewer?.id;
+    const start = isAgent(m) ? null : scheduledStartOf(m, todo, Date.now());
+    const agentSettingsId = (todo.agentSettingsId as string | null | undefined) ?? null;
     return (
       <MessageView
         message={m}
@@ -252,7 +256,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
         senderName={names(m.userId)}
         fromSomeoneElse={!isAgent(m) && !own}
         commentButton={isAgent(m) ? null : commentFor(m.id)}
-        awaitsStart={!isAgent(m) && awaitsStart(todo, m)}
+        awaitsStart={!!start}
+        scheduledStart={start ? <ScheduledStartPanel todoId={todoId} message={m} start={start} agentSettingsId={agentSettingsId} interactive={interactive} /> : null}
       />
     );
   };

@@ -1,13 +1,9 @@
 // Forking a chat: a small form for the new session's focus; the new todo runs the hand-over
 // command with the two extra allow rules it needs.
 import { useState, type KeyboardEvent } from 'react';
-import { useMutation } from '@tanstack/react-query';
-import { trpc } from '../../../lib/api/trpc';
 import { Popover, PopoverContent, PopoverTrigger } from '../../../components/ui/popover';
-import { showError } from '../../../components/ui/toast';
-import { useTodoSessionPermissions } from '../../agents';
 import { useWorkspaceStore } from '../../workspace';
-import { FORK_ALLOW_RULES, forkContent } from '../logic/fork';
+import { useForkTodo } from '../hooks/useForkTodo';
 import { ForkIcon } from './icons';
 
 export interface ForkButtonProps {
@@ -17,25 +13,17 @@ export interface ForkButtonProps {
   position: number;
 }
 
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
 export function ForkButton({ todoId, projectId, agentSettingsId, position }: ForkButtonProps) {
   const [open, setOpen] = useState(false);
   const [focus, setFocus] = useState('');
-  const create = useMutation(trpc.project.createTodo.mutationOptions());
+  const { fork, pending } = useForkTodo();
   const submit = async () => {
-    if (create.isPending) return;
-    const newTodoId = crypto.randomUUID();
-    useTodoSessionPermissions.getState().addAllow(newTodoId, FORK_ALLOW_RULES);
-    try {
-      await create.mutateAsync({ projectId, todoId: newTodoId, content: forkContent(todoId, position, focus), agentSettings: agentSettingsId });
-      setOpen(false);
-      setFocus('');
-      useWorkspaceStore.getState().openTodo(useWorkspaceStore.getState().activeViewId || projectId, newTodoId);
-    } catch (e) {
-      useTodoSessionPermissions.getState().clear(newTodoId);
-      showError('Fork failed', errorText(e));
-    }
+    if (pending) return;
+    const newTodoId = await fork({ todoId, position, focus, projectId, agentSettingsId });
+    if (!newTodoId) return;
+    setOpen(false);
+    setFocus('');
+    useWorkspaceStore.getState().openTodo(useWorkspaceStore.getState().activeViewId || projectId, newTodoId);
   };
   const onKey = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
@@ -63,8 +51,8 @@ export function ForkButton({ todoId, projectId, agentSettingsId, position }: For
             What should the forked session focus on?
             <textarea rows={3} value={focus} onChange={(e) => setFocus(e.target.value)} onKeyDown={onKey} autoFocus />
           </label>
-          <button type="submit" className="chat-button chat-button-primary" disabled={create.isPending}>
-            {create.isPending ? 'Forking…' : 'Fork'}
+          <button type="submit" className="chat-button chat-button-primary" disabled={pending}>
+            {pending ? 'Forking…' : 'Fork'}
           </button>
         </form>
       </PopoverContent>

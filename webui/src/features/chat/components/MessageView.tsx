@@ -18,6 +18,8 @@ export interface MessageViewProps {
   commentButton: React.ReactNode;
   // The message waits for its todo's start: the scheduled-start panel shows it instead of its text.
   awaitsStart?: boolean;
+  // That panel.
+  scheduledStart?: React.ReactNode;
 }
 
 function Attachments({ message }: { message: Message }) {
@@ -34,7 +36,18 @@ function Attachments({ message }: { message: Message }) {
   );
 }
 
-export const MessageView = memo(function MessageView({ message, todoId, projectId, rule, interactive, senderName, fromSomeoneElse, commentButton, awaitsStart = false }: MessageViewProps) {
+export const MessageView = memo(function MessageView({
+  message,
+  todoId,
+  projectId,
+  rule,
+  interactive,
+  senderName,
+  fromSomeoneElse,
+  commentButton,
+  awaitsStart = false,
+  scheduledStart,
+}: MessageViewProps) {
   const isUser = !isAgent(message);
   const children = useMemo(() => childBlocks(message), [message]);
   const text = typeof message.content === 'string' ? message.content : '';
@@ -49,6 +62,7 @@ export const MessageView = memo(function MessageView({ message, todoId, projectI
         <div className="chat-bubble">
           <Attachments message={message} />
           {text && !awaitsStart ? <p className="chat-text">{text}</p> : null}
+          {scheduledStart}
           {message.queued ? <span className="chat-queued">Queued</span> : null}
         </div>
         <div className="chat-actions">

@@ -1,10 +1,12 @@
-// The page's header: back to the board, the status, the title (renamable), the panel toggle.
+// The page's header: back to the board, the status, the title (renamable), the panel toggle and
+// the todo's actions.
 import { useEffect, useState, type ReactNode } from 'react';
-import type { Todo } from '../../../lib/api/router';
+import type { Todo, TodoDetail } from '../../../lib/api/router';
 import { useUpdateTodoContent } from '../../todos';
+import { TodoActionsMenu } from './TodoActionsMenu';
 
 export interface TodoHeaderProps {
-  todo: Todo;
+  todo: TodoDetail;
   readOnly: boolean;
   narrow: boolean;
   onBack(): void;
@@ -88,6 +90,7 @@ export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replace
               </button>
             )
           : null}
+        {!narrow && !readOnly ? <TodoActionsMenu todo={todo} /> : null}
       </div>
     </header>
   );

@@ -13,6 +13,7 @@ import { useGlobalAgentSettings, useAgentSettingsList } from '../../agents';
 import { ChatColumn } from '../../chat';
 import { registerTodoView } from '../../capabilities';
 import { todoQuery } from '../../todos';
+import { useSharedTodo } from '../api/sharedTodo';
 import { appNavigate } from '../../workspace';
 import { BrandWorkspace, isBrandAgentTodo } from '../../brand';
 import { holdTodoWindow, releaseTodoWindow } from '../../windows';
@@ -84,8 +85,11 @@ function ErrorBox({ title, text, reload, onHome }: { title: string; text: string
 export function TodoPage(props: TodoPageProps) {
   const { viewId, todoId, compact = false, readOnly = false } = props;
   const instance = useId();
-  const q = useQuery(todoQuery(todoId));
-  const todo = q.data as TodoRecord | undefined;
+  // A shared todo comes through its own query, which also fills the todo query's entry.
+  const own = useQuery({ ...todoQuery(todoId), enabled: !readOnly });
+  const shared = useSharedTodo(todoId, readOnly);
+  const q = readOnly ? shared : own;
+  const todo = (q.data ?? undefined) as TodoRecord | undefined;
   useTodoSubscription(readOnly ? null : todoId);
 
   // --- Shown outside the floating windows, the page holds the todo's window; going back lets

@@ -1,0 +1,54 @@
+// The todo's actions in the page header: its link, sharing it by link, the star, marking it done.
+import type { TodoDetail } from '../../../lib/api/router';
+import { settings } from '../../../lib/api/settings';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
+import { showError, showSuccess } from '../../../components/ui/toast';
+import { useTodoActions } from '../api/todoActions';
+
+export const todoLink = (todoId: string) => `${settings().FRONTEND_URL}/t/${todoId}`;
+
+async function copyLink(todoId: string, title: string, text?: string) {
+  const link = todoLink(todoId);
+  try {
+    await navigator.clipboard.writeText(link);
+    showSuccess(title, text ?? link);
+  } catch {
+    showError('Could not copy the link');
+  }
+}
+
+export function TodoActionsMenu({ todo }: { todo: TodoDetail }) {
+  const actions = useTodoActions(todo.id, todo.projectId ?? null);
+  const shared = !!todo.isPublic;
+  const finished = todo.status === 'DONE' || todo.status === 'ARCHIVED';
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <button type="button" className="panel-button panel-button-icon" aria-label="Todo actions" title="Todo actions">
+          <svg width="16" height="16" viewBox="0 0 16 16" fill="currentColor" aria-hidden="true">
+            <circle cx="3.5" cy="8" r="1.25" />
+            <circle cx="8" cy="8" r="1.25" />
+            <circle cx="12.5" cy="8" r="1.25" />
+          </svg>
+        </button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end" aria-label="Todo actions">
+        <DropdownMenuItem onSelect={() => void copyLink(todo.id, 'Link copied')}>Copy link</DropdownMenuItem>
+        {shared ? (
+          <DropdownMenuItem onSelect={() => void actions.setShared(false)}>Stop sharing</DropdownMenuItem>
+        ) : (
+          <DropdownMenuItem
+            onSelect={async () => {
+              if (await actions.setShared(true)) await copyLink(todo.id, 'Shared by link', 'Anyone with the link can view this TODO. The link is on your clipboard.');
+            }}
+          >
+            Share by link
+          </DropdownMenuItem>
+        )}
+        <DropdownMenuSeparator />
+        <DropdownMenuItem onSelect={() => actions.setStarred(!todo.starred)}>{todo.starred ? 'Unstar' : 'Star'}</DropdownMenuItem>
+        {finished ? null : <DropdownMenuItem onSelect={() => actions.markDone()}>Mark as done</DropdownMenuItem>}
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
