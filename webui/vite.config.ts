@@ -80,5 +80,5 @@ export default defineConfig({
   server: { port: 3001, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true },
   // Generous limits: the tests share the machine with native builds and fuzzers.
-  test: { include: ['{src,tools}/**/*.test.{ts,tsx}'], environment: 'jsdom', testTimeout: 30_000, hookTimeout: 60_000 },
+  test: { include: ['{src,tools}/**/*.test.{ts,tsx}'], environment: 'jsdom', setupFiles: ['src/testing/setup.ts'], testTimeout: 30_000, hookTimeout: 60_000 },
 });
