@@ -104,6 +104,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
 
   const beginSignIn = () => {
     setForm(true);
+    setSignIn(null);
     if (formKind !== 'device-code' && formKind !== 'browser' && formKind !== 'terminal-hint') return;
     try {
       const h = startSignIn(machine, toolKey, entry, {
@@ -116,10 +117,11 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
       void h.done.then(async (end) => {
         handle.current = null;
         setSignIn(end.phase === 'failed' ? end : null);
-        if (end.phase !== 'failed') setForm(false);
+        setForm(false);
         if (end.phase === 'done') await afterSignIn();
       });
     } catch (e) {
+      setForm(false);
       setSignIn({ phase: 'failed', link: null, code: null, sessionId: null, paste: null, error: messageOf(e) });
     }
   };
