@@ -142,6 +142,13 @@ describe('one operation per machine and tool', () => {
     answer.resolve({ ...okAnswer, output: undefined });
     expect(((await done) || null)?.output).toBe(output);
   });
+
+  it('keeps the tail of an answer whose whole log is longer still', async () => {
+    const whole = 'x'.repeat(OUTPUT_MAX_CHARS) + 'LAST';
+    stubRpc({ 'device.toolOp': () => ({ ...okAnswer, output: whole }) });
+    const op = await runToolOp(machine, 'qm-fake-tool', 'install', { quiet: true });
+    expect(op && op.output).toBe(whole.slice(-OUTPUT_MAX_CHARS));
+  });
 });
 
 describe('the installer window', () => {

@@ -8,7 +8,7 @@ import { onToolOutput } from '../../../lib/realtime';
 import { httpStatusOf } from '../../projects';
 import { toolEntry } from '../catalog/catalog';
 import { setMachineTools } from './machineTools';
-import { currentToolOp, toolOp, useToolOpRegistry } from './registry';
+import { currentToolOp, OUTPUT_MAX_CHARS, toolOp, useToolOpRegistry } from './registry';
 import type { ToolMachine, ToolOpAnswer, ToolOperation, ToolOpKind } from './types';
 
 export const LOST_ANSWER_WAIT_MS = 7 * 60_000;
@@ -98,7 +98,7 @@ function finish(id: string, answer: ToolOpAnswer): ToolOperation {
     exitCode: typeof answer.exitCode === 'number' ? answer.exitCode : null,
   };
   // The answer's output is the whole log; what streamed is kept when it brings none.
-  if (typeof answer.output === 'string' && answer.output.length >= op.output.length) change.output = answer.output;
+  if (typeof answer.output === 'string' && answer.output.length >= op.output.length) change.output = answer.output.slice(-OUTPUT_MAX_CHARS);
   registry.update(id, change);
   if (closesByItself(op, answer)) registry.closeWindow(id);
   return toolOp(id)!;
