@@ -7,6 +7,7 @@ import {
   loginKind,
   loginPlaceholders,
   reopenToolOp,
+  rescanTools,
   runToolOp,
   signInWithValues,
   signOut,
@@ -77,6 +78,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
   const running = useToolOp(machine.id, toolKey);
   const started = useRef(false);
 
+  const rescan = () => rescanTools(machine).catch(() => null);
   const check = async (): Promise<ToolStatus | null> => {
     const s = await checkToolStatus(machine, toolKey, entry, context.projectId).catch(() => null);
     setCheckFailed(!s);
@@ -111,6 +113,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
         projectId: context.projectId,
         openLink: (url) => window.open(url, '_blank', 'noopener'),
         onChange: setSignIn,
+        rescan,
       });
       handle.current = h;
       setSignIn(h.state());
@@ -219,7 +222,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           onSubmit={(values) => {
             setCredBusy(true);
             setCredError(null);
-            void signInWithValues(machine, toolKey, entry, values, { projectId: context.projectId })
+            void signInWithValues(machine, toolKey, entry, values, { projectId: context.projectId, rescan })
               .catch((e: unknown) => messageOf(e))
               .then(async (message) => {
                 setCredBusy(false);
@@ -249,7 +252,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           {signIn.error ?? `${entry.label} sign-in failed.`}
         </p>
       ) : null}
-      <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId }).catch((e: unknown) => messageOf(e)).then(async (m) => (await check(), m))} />
+      <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId, rescan }).catch((e: unknown) => messageOf(e)).then(async (m) => (await check(), m))} />
     </li>
   );
 }
