@@ -145,14 +145,14 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     }
   };
 
+  // A connector's window starts the sign-in of an installed tool at once; installing waits for
+  // the user's click.
   useEffect(() => {
-    if (!autoStart || started.current) return;
+    if (!autoStart || started.current || (!live && !status)) return;
     started.current = true;
-    if (!installed && !live) return;
-    if (!installed) void install('install');
-    else if (!signedIn && entry.loginCmd) beginSignIn();
+    if (installed && !signedIn && entry.loginCmd) beginSignIn();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [autoStart, installed]);
+  }, [autoStart, live, status]);
 
   const cancel = () => {
     void handle.current?.cancel().catch(() => {});
@@ -173,7 +173,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     ? mainButtonLabel({ working, installed, done: false, connects })
     : entry.loginCmd
       ? connectButtonLabel({ busy: !!handle.current || credBusy, signedIn, hasAccount: accounts.length > 0, signInWith: entry.signInWith, label: entry.label })
-      : mainButtonLabel({ working: false, installed, done: true, connects });
+      : mainButtonLabel({ working: false, installed, done: connects ? signedIn : true, connects });
   const primaryDisabled = working || !machine.online || (installed && !entry.loginCmd) || form;
   const version = live?.version;
   const update = installed && version && latest && isNewer(latest, version) ? latest : null;
