@@ -78,10 +78,16 @@ it('reads the remotes with their accounts, connects S3 only with keys that work,
   await s3.findByText('1 connected');
   const conf = fs.readFileSync(rcloneConf(), 'utf8');
   expect(conf).toMatch(/\[s3_[0-9a-f]{32}\]\ntype = s3\nprovider = AWS\nenv_auth = false\naccess_key_id = AKIAPANELTEST\nsecret_access_key = good \$ecret\nregion = eu-west-1\n/);
-  // rclone never had a key as an argument.
+  // rclone never had a key as an argument; the agent neither logged nor sent one back.
   expect(rcloneArgs()).toMatch(/lsd :s3:/);
   expect(rcloneArgs()).not.toContain('ecret');
   expect(rcloneArgs()).not.toContain('AKIAPANELTEST');
+  expect(agent.stderr()).not.toContain(SECRET);
+  const { messages } = await standIn.control<{ messages: { type: string; data?: string }[] }>('bridge/received');
+  expect(messages.some((m) => m.type === 'step_done')).toBe(true);
+  const frames = JSON.stringify(messages) + messages.map((m) => (m.type === 'output' && m.data ? Buffer.from(m.data, 'base64').toString() : '')).join('');
+  expect(frames).not.toContain(SECRET);
+  expect(document.body.innerHTML).not.toContain(SECRET);
 
   // Browsing: folders first, then by name; a folder name with a slash is refused on the page.
   await user.click(drive.getByRole('button', { name: 'Browse' }));
