@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { afterAll, beforeAll, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { StandIn } from '../../../testing/standin';
@@ -96,6 +96,11 @@ afterAll(async () => {
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
 
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
 const card = (label: string) => screen.findByRole('listitem', { name: label });
 const loginFolders = () => fs.readdirSync(tmp).filter((n) => n.startsWith('qlm-login.'));
 
@@ -121,8 +126,6 @@ it('shows the link a login handed to $BROWSER, and the login completes once appr
   expect(link.queryByRole('link', { name: 'Open Fake link login ↗' })).toBeNull();
   await vi.waitFor(() => expect(loginFolders()).toEqual([]), { timeout: 30_000 });
   expect(fs.readdirSync(os.tmpdir()).filter((n) => n.startsWith('qm-fake-link-login-'))).toEqual([]);
-  cleanup();
-  vi.unstubAllGlobals();
 });
 
 it('hands a typed key to the tool in its environment, and nowhere else', async () => {
