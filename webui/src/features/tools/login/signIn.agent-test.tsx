@@ -74,8 +74,14 @@ beforeAll(async () => {
   localStorage.setItem('quelmo_auth_token', await standIn.signIn('newcomer@quellmoth.test'));
   const { device } = await standIn.control<{ device: Device }>('devices.add', { name: 'login-box' });
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-login-e2e-'));
+  // The link tool under a name of this run's own: starting a sign-in stops every earlier login of
+  // the same tool on the machine, and other runs on this machine sign in to the catalogue's.
+  const own = `qm-fake-link-${path.basename(tmp).slice(-6).replace(/[^A-Za-z0-9]/g, 'x')}`;
+  fs.mkdirSync(path.join(tmp, 'bin'));
+  fs.symlinkSync(path.join(FAKE_TOOLS_BIN, 'qm-fake-link'), path.join(tmp, 'bin', own));
+  Object.assign(toolCatalog['qm-fake-link']!, { binName: own, loginCmd: `${own} login`, statusCmd: `${own} status`, logoutCmd: `${own} logout {{ACCOUNT}}` });
   agent = await startBridgeAgent(standIn, device.id, {
-    path: [FAKE_TOOLS_BIN],
+    path: [path.join(tmp, 'bin'), FAKE_TOOLS_BIN],
     env: { TMPDIR: tmp, QM_FAKE_APPROVE_URL: approveBase, QM_FAKE_EXPECTED_KEY: KEY },
   });
   // The tools these cases do not sign in to are known not to be there, so their cards stay quiet.
