@@ -101,7 +101,7 @@ export async function uploadShow(todoId: string, data: Uint8Array<ArrayBuffer>, 
 // Shows the connector's window; resolves when the user closes it.
 export type OpenConnector = (request: ConnectorRequest) => Promise<ConnectorResult>;
 
-async function connectOnDevice(qc: QueryClient, open: OpenConnector, deviceId: string, connector: Connector, reason: string) {
+export async function connectOnDevice(qc: QueryClient, open: OpenConnector, deviceId: string, connector: Connector, reason: string) {
   const known = () => {
     const lists = [qc.getQueryData(deviceListQuery().queryKey), qc.getQueryData(cloudDevicesQuery().queryKey)];
     return lists.flatMap((l) => l ?? []).find((d) => d.id === deviceId) ?? null;

@@ -116,7 +116,7 @@ export function ProviderRow({ machine, provider, remotes, onBrowse, browsing }: 
         </ul>
       ) : null}
       {provider.authType === 'oauth' ? (
-        <OauthConnect machine={machine} provider={provider} onConnected={remotes.refreshAll} />
+        <OauthConnect machine={machine} provider={provider} hasAccount={mine.length > 0} onConnected={remotes.refreshAll} />
       ) : adding ? (
         <S3Connect machine={machine} onConnected={remotes.refreshAll} onClose={() => setAdding(false)} />
       ) : (

@@ -16,7 +16,7 @@ interface Attempt {
   loopback: boolean;
 }
 
-export function OauthConnect({ machine, provider, onConnected }: { machine: ToolMachine; provider: RcloneProvider; onConnected(): Promise<void> }) {
+export function OauthConnect({ machine, provider, hasAccount, onConnected }: { machine: ToolMachine; provider: RcloneProvider; hasAccount: boolean; onConnected(): Promise<void> }) {
   const [attempt, setAttempt] = useState<Attempt | null>(null);
   const [paste, setPaste] = useState('');
   const [error, setError] = useState<string | null>(null);
@@ -84,7 +84,7 @@ export function OauthConnect({ machine, provider, onConnected }: { machine: Tool
     <div className="oauth-connect">
       {!attempt ? (
         <button type="button" className="primary" disabled={start.isPending} onClick={() => void begin()}>
-          {start.isPending ? 'Connecting…' : `Connect ${provider.label}`}
+          {start.isPending ? 'Connecting…' : hasAccount ? `+ Add ${provider.label} account` : `Connect ${provider.label}`}
         </button>
       ) : (
         <div className="signin-status" role="status">

@@ -7,6 +7,7 @@ import {
   loginKind,
   loginPlaceholders,
   reopenToolOp,
+  rescanTools,
   runToolOp,
   signInWithValues,
   signOut,
@@ -77,6 +78,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
   const running = useToolOp(machine.id, toolKey);
   const started = useRef(false);
 
+  const rescan = () => rescanTools(machine).catch(() => null);
   const check = async (): Promise<ToolStatus | null> => {
     const s = await checkToolStatus(machine, toolKey, entry, context.projectId).catch(() => null);
     setCheckFailed(!s);
@@ -104,22 +106,25 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
 
   const beginSignIn = () => {
     setForm(true);
+    setSignIn(null);
     if (formKind !== 'device-code' && formKind !== 'browser' && formKind !== 'terminal-hint') return;
     try {
       const h = startSignIn(machine, toolKey, entry, {
         projectId: context.projectId,
         openLink: (url) => window.open(url, '_blank', 'noopener'),
         onChange: setSignIn,
+        rescan,
       });
       handle.current = h;
       setSignIn(h.state());
       void h.done.then(async (end) => {
         handle.current = null;
         setSignIn(end.phase === 'failed' ? end : null);
-        if (end.phase !== 'failed') setForm(false);
+        setForm(false);
         if (end.phase === 'done') await afterSignIn();
       });
     } catch (e) {
+      setForm(false);
       setSignIn({ phase: 'failed', link: null, code: null, sessionId: null, paste: null, error: messageOf(e) });
     }
   };
@@ -140,14 +145,14 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     }
   };
 
+  // A connector's window starts the sign-in of an installed tool at once; installing waits for
+  // the user's click.
   useEffect(() => {
-    if (!autoStart || started.current) return;
+    if (!autoStart || started.current || (!live && !status)) return;
     started.current = true;
-    if (!installed && !live) return;
-    if (!installed) void install('install');
-    else if (!signedIn && entry.loginCmd) beginSignIn();
+    if (installed && !signedIn && entry.loginCmd) beginSignIn();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [autoStart, installed]);
+  }, [autoStart, live, status]);
 
   const cancel = () => {
     void handle.current?.cancel().catch(() => {});
@@ -168,7 +173,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     ? mainButtonLabel({ working, installed, done: false, connects })
     : entry.loginCmd
       ? connectButtonLabel({ busy: !!handle.current || credBusy, signedIn, hasAccount: accounts.length > 0, signInWith: entry.signInWith, label: entry.label })
-      : mainButtonLabel({ working: false, installed, done: true, connects });
+      : mainButtonLabel({ working: false, installed, done: connects ? signedIn : true, connects });
   const primaryDisabled = working || !machine.online || (installed && !entry.loginCmd) || form;
   const version = live?.version;
   const update = installed && version && latest && isNewer(latest, version) ? latest : null;
@@ -217,7 +222,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           onSubmit={(values) => {
             setCredBusy(true);
             setCredError(null);
-            void signInWithValues(machine, toolKey, entry, values, { projectId: context.projectId })
+            void signInWithValues(machine, toolKey, entry, values, { projectId: context.projectId, rescan })
               .catch((e: unknown) => messageOf(e))
               .then(async (message) => {
                 setCredBusy(false);
@@ -247,7 +252,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           {signIn.error ?? `${entry.label} sign-in failed.`}
         </p>
       ) : null}
-      <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId }).catch((e: unknown) => messageOf(e)).then(async (m) => (await check(), m))} />
+      <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId, rescan }).catch((e: unknown) => messageOf(e)).then(async (m) => (await check(), m))} />
     </li>
   );
 }

@@ -2,8 +2,8 @@
 // provider can name it.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { runCommand } from '../../../lib/device';
-import { rescanTools, type ToolMachine } from '../../tools';
-import { accountOf, LIST_REMOTES_CMD, LIST_REMOTES_MS, parseRemotes, USER_INFO_MS, userInfoCommand, type RcloneProvider, type Remote } from '../logic/rclone';
+import { machineTools, rescanTools, setMachineTools, type ToolMachine } from '../../tools';
+import { accountOf, LIST_REMOTES_CMD, LIST_REMOTES_MS, parseRemotes, rcloneStatus, USER_INFO_MS, userInfoCommand, type RcloneProvider, type Remote } from '../logic/rclone';
 import { messageOf } from '../logic/run';
 
 export interface RemotesState {
@@ -30,6 +30,9 @@ export function useRemotes(machine: ToolMachine, providers: readonly RcloneProvi
       if (r.exitCode === 127) return setState({ status: 'missing', remotes: [], accounts: {}, error: null });
       const remotes = parseRemotes(r.stdout, providers);
       setState((s) => ({ status: 'ready', remotes, accounts: s.accounts, error: null }));
+      // What the list says is the machine's rclone state until its next scan.
+      const tools = machineTools(machine) ?? {};
+      setMachineTools(machine, { ...tools, rclone: { ...tools.rclone, ...rcloneStatus(remotes) } });
       for (const remote of remotes) {
         const cmd = userInfoCommand(remote.provider, remote.name);
         if (!cmd) continue;

@@ -69,7 +69,8 @@ export function parseServerTools(output: string): McpTools {
         : [];
       return { status: 'ok', tools: tools.map((t) => ({ name: t.name, description: typeof t.description === 'string' ? t.description : undefined })) };
     }
-    return { status: 'error', tools: [], error: typeof v.error === 'string' ? v.error : String(v.error ?? 'error') };
+    const error = typeof v.error === 'string' && v.error ? v.error : typeof (v.error as { message?: unknown })?.message === 'string' ? (v.error as { message: string }).message : 'The server did not report its tools.';
+    return { status: 'error', tools: [], error };
   } catch {
     return { status: 'error', tools: [], error: output.slice(-300) };
   }

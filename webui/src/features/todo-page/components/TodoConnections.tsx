@@ -4,8 +4,8 @@ import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { setRule } from '../../../lib/permissions';
 import { agentMachines, effectiveSettings, useAgentSettingsList, useGlobalAgentSettings, useTodoSessionPermissions } from '../../agents';
-import { ConnectionsDialog, promptAgent } from '../../connections';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery, machinesOf } from '../../devices';
+import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent } from '../../connections';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 
 export function TodoConnections({ todoId, agentSettingsId }: { todoId: string; agentSettingsId: string | null | undefined }) {
   const [open, setOpen] = useState(false);
@@ -29,11 +29,13 @@ function TodoConnectionsDialog({ todoId, agentSettingsId, onClose }: { todoId: s
   const agent = agents.data?.find((a) => a.id === agentSettingsId) ?? agents.data?.find((a) => a.isDefault) ?? agents.data?.[0];
   const cloudId = clouds.data?.[0]?.id ?? null;
   const allDevices = [...(devices.data ?? []), ...(clouds.data ?? [])];
-  const used = new Set(agentMachines(agent, global.data, { devices: allDevices, edges: edges.data ?? [], cloudId }).map((m) => m.id));
-  const all = machinesOf(allDevices, edges.data ?? []);
-  // The agent's machines first; a device counts when it or its edge is one of them.
-  const isUsed = (id: string) => used.has(id) || (edges.data ?? []).some((e) => e.deviceId === id && used.has(e.id));
-  const machines = [...all.filter((m) => isUsed(m.id)), ...all.filter((m) => !isUsed(m.id))];
+  // The machines the agent works on for this todo, as its rules name them: an edge and the device
+  // it runs on are two machines there.
+  const machines = agentMachines(agent, global.data, { devices: allDevices, edges: edges.data ?? [], cloudId }).flatMap((m) => {
+    const edge = m.kind === 'edge' ? edges.data?.find((e) => e.id === m.id) : undefined;
+    const device = m.kind === 'device' ? allDevices.find((d) => d.id === m.id) : undefined;
+    return edge ? [edgeMachine(edge)] : device ? [deviceMachine(device)] : [];
+  });
   const rules = effectiveSettings(agent, global.data, override).permissions;
   return (
     <ConnectionsDialog

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { afterAll, beforeAll, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { StandIn } from '../../../testing/standin';
@@ -74,8 +74,14 @@ beforeAll(async () => {
   localStorage.setItem('quelmo_auth_token', await standIn.signIn('newcomer@quellmoth.test'));
   const { device } = await standIn.control<{ device: Device }>('devices.add', { name: 'login-box' });
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-login-e2e-'));
+  // The link tool under a name of this run's own: starting a sign-in stops every earlier login of
+  // the same tool on the machine, and other runs on this machine sign in to the catalogue's.
+  const own = `qm-fake-link-${path.basename(tmp).slice(-6).replace(/[^A-Za-z0-9]/g, 'x')}`;
+  fs.mkdirSync(path.join(tmp, 'bin'));
+  fs.symlinkSync(path.join(FAKE_TOOLS_BIN, 'qm-fake-link'), path.join(tmp, 'bin', own));
+  Object.assign(toolCatalog['qm-fake-link']!, { binName: own, loginCmd: `${own} login`, statusCmd: `${own} status`, logoutCmd: `${own} logout {{ACCOUNT}}` });
   agent = await startBridgeAgent(standIn, device.id, {
-    path: [FAKE_TOOLS_BIN],
+    path: [path.join(tmp, 'bin'), FAKE_TOOLS_BIN],
     env: { TMPDIR: tmp, QM_FAKE_APPROVE_URL: approveBase, QM_FAKE_EXPECTED_KEY: KEY },
   });
   // The tools these cases do not sign in to are known not to be there, so their cards stay quiet.
@@ -94,6 +100,11 @@ afterAll(async () => {
   await standIn?.close();
   approvals?.close();
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
 });
 
 const card = (label: string) => screen.findByRole('listitem', { name: label });
@@ -121,8 +132,6 @@ it('shows the link a login handed to $BROWSER, and the login completes once appr
   expect(link.queryByRole('link', { name: 'Open Fake link login ↗' })).toBeNull();
   await vi.waitFor(() => expect(loginFolders()).toEqual([]), { timeout: 30_000 });
   expect(fs.readdirSync(os.tmpdir()).filter((n) => n.startsWith('qm-fake-link-login-'))).toEqual([]);
-  cleanup();
-  vi.unstubAllGlobals();
 });
 
 it('hands a typed key to the tool in its environment, and nowhere else', async () => {
