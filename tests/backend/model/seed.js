@@ -136,6 +136,10 @@ export function seedStore(s, users, now = Date.now()) {
   s.devices.set(cloud.id, cloud);
   // --- end of the machines.
 
+  // --- The seeded user went through the set-up before; its todo is gone.
+  s.onboarding.set(me.id, { completed: true, todoId: null, updatedAt: ago(240) });
+  // --- end of the onboarding.
+
   // --- The registry's catalogue.
   seedRegistry(s);
   // --- end of the registry.
