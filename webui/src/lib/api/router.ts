@@ -212,6 +212,30 @@ export interface Device {
   deviceType?: string;
   workspacePaths?: string[];
 }
+// --- What a machine reports of its command-line tools, by tool id.
+export interface DeviceToolState {
+  installed: boolean;
+  version?: string;
+  authenticated?: boolean;
+  statusOutput?: string;
+}
+export interface DeviceToolOpAnswer {
+  ok: boolean;
+  cmd?: string | null;
+  output?: string | null;
+  error?: string | null;
+  exitCode?: number | null;
+  tools?: Record<string, DeviceToolState> | null;
+}
+export interface Device {
+  platform?: string;
+  arch?: string;
+  metadata?: { installedTools?: Record<string, DeviceToolState>; [key: string]: unknown } | null;
+}
+export interface Edge {
+  installedTools?: Record<string, DeviceToolState>;
+}
+// --- end of the machines' tools.
 export interface Edge {
   id: string;
   deviceId?: string;
@@ -724,6 +748,13 @@ const appRouter = t.router({
     exec: t.procedure
       .input(input<{ id: string; cmd: string; timeoutMs: number; output?: string; projectId?: string }>())
       .mutation(() => ({}) as { exitCode: number | null; stdout: string; timedOut: boolean; truncated?: boolean }),
+    // --- Tool operations: output streams as "device:tool_output" under the operation id.
+    toolOp: t.procedure
+      .input(input<{ id: string; toolKey: string; kind: 'install' | 'uninstall' | 'update' | 'forget'; operationId: string }>())
+      .mutation(() => ({}) as DeviceToolOpAnswer),
+    cancelToolOp: t.procedure.input(input<{ id: string; operationId: string }>()).mutation(() => ({ ok: true })),
+    scanTools: t.procedure.input(input<{ id: string }>()).mutation(() => ({}) as Record<string, DeviceToolState>),
+    // --- end of the tool operations.
   }),
   edge: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Edge[]),
