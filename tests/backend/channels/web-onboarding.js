@@ -5,6 +5,7 @@
 //   onboarding.newUser {email, name?} -> {userId, projectId, agentId, setupAgentId}: a user of the
 //                                        auth server with one project and no todo
 //   onboarding.documents              -> {documents: {userId: {completed, todoId, updatedAt}}}
+//   onboarding.setBusinessContext {projectId, name, brandVoice?} -> the project's business context
 import { modelState } from '../model/index.js';
 import { addProject, newAgent, profileOf } from '../model/store.js';
 import { webAuthState } from './web-auth.js';
@@ -25,6 +26,13 @@ export async function attach(ctx) {
     profile.defaultProjectId = project.id;
     profile.projectIdToAgentId = { [project.id]: agent.id };
     return { userId: user.id, projectId: project.id, agentId: agent.id, setupAgentId: setup.id };
+  });
+  ctx.control('onboarding.setBusinessContext', ({ projectId, name, brandVoice = null }) => {
+    if (!s.projects.has(projectId)) throw new Error(`no project ${projectId}`);
+    if (typeof name !== 'string' || !name) throw new Error('a business context needs a name');
+    const context = { projectId, name, brandVoice, updatedAt: Date.now() };
+    s.businessContexts.set(projectId, context);
+    return context;
   });
   ctx.control('onboarding.documents', () => ({ documents: Object.fromEntries(s.onboarding) }));
 }

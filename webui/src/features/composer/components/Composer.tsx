@@ -23,7 +23,7 @@ import { NO_ID, useDraft } from '../hooks/useDraft';
 import { usePageDrag } from '../hooks/usePageDrag';
 import { AttachmentStrip } from './AttachmentStrip';
 import type { Attachment, ComposerProps } from '../types';
-import { useMentions } from '../mentions/useMentions';
+import { mentionsRun, useMentions } from '../mentions/useMentions';
 import '../composer.css';
 
 const log = createLogger('composer');
@@ -49,7 +49,7 @@ export function Composer(props: ComposerProps) {
   const picker = useRef<HTMLInputElement>(null);
   const mutations = useSendMutations();
   const desktop = isDesktop();
-  const mentions = useMentions({ text, setText, agentSettingsId: agentSettings, projectId, disabled: props.disabled, field });
+  const mentions = useMentions({ text, setText, agentSettingsId: agentSettings, projectId, disabled: props.disabled || !mentionsRun(variant, todoId, waiting.state), field });
 
   // The list belongs to this composer while it is shown; leaving drops it and any upload still
   // on its way. A composer of the same key mounted in the same turn (the page switching between

@@ -1,9 +1,11 @@
 // The composer's mention picker: which commands a typed "@" offers, choosing one with the keys or
 // the pointer, and the source turned off in the settings.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, screen, within } from '@testing-library/react';
+import type { ReactElement } from 'react';
 import userEvent from '@testing-library/user-event';
-import { renderWithProviders } from '../../../testing/render';
+import { renderWithProviders, testQueryClient } from '../../../testing/render';
+import { todoQuery } from '../../todos';
 import { useAuthStore } from '../../auth';
 import type { Skill, Workspace } from '../utils/expandCommand';
 import { commandNames, matchCommands, mentionQuery } from './matching';
@@ -26,6 +28,14 @@ vi.mock('../api/sendApi', async (original) => ({
 const { Composer } = await import('../components/Composer');
 
 configure({ asyncUtilTimeout: 5000 });
+
+// A todo's chat, whose sends run commands.
+function chat(node?: (composer: ReactElement) => ReactElement) {
+  const qc = testQueryClient();
+  qc.setQueryData(todoQuery('t1').queryKey, { id: 't1', projectId: 'p1', content: 'x', status: 'RUNNING' as const, createdAt: 1, lastActivityAt: 1, agentSettingsId: 'a1', messages: [] });
+  const composer = <Composer todoId="t1" projectId="p1" />;
+  return renderWithProviders(node ? node(composer) : composer, qc);
+}
 
 const skill = (name: string, kind = 'command', scope?: string): Skill => ({ name, kind, path: `/w/.cmds/${name}.md`, scope });
 
@@ -68,7 +78,7 @@ afterEach(cleanup);
 
 describe('the picker in the composer', () => {
   it('offers the matching commands after "@", moves with the arrows and puts the chosen one in', async () => {
-    renderWithProviders(<Composer variant="cta" projectId="p1" />);
+    chat();
     const field = screen.getByRole('textbox', { name: 'Message' });
     await userEvent.type(field, '@de');
     const list = await screen.findByRole('listbox', { name: 'Workspace commands' });
@@ -87,11 +97,7 @@ describe('the picker in the composer', () => {
 
   it('a click chooses; Escape closes the list without reaching the page, until the text changes', async () => {
     const outside = vi.fn();
-    renderWithProviders(
-      <div onKeyDown={(e) => e.key === 'Escape' && outside()}>
-        <Composer variant="cta" projectId="p1" />
-      </div>,
-    );
+    chat((composer) => <div onKeyDown={(e) => e.key === 'Escape' && outside()}>{composer}</div>);
     const field = screen.getByRole('textbox', { name: 'Message' });
     await userEvent.type(field, '@');
     expect(within(await screen.findByRole('listbox')).getAllByRole('option').map((o) => o.textContent)).toEqual(['@build', '@deploy', '@design-review']);
@@ -109,14 +115,17 @@ describe('the picker in the composer', () => {
     ['no commands', () => (listed.skills = [skill('lint', 'skill')]), 'No commands in this workspace.'],
   ])('says so when there are %s', async (_name, arrange, text) => {
     arrange();
-    renderWithProviders(<Composer variant="cta" projectId="p1" />);
+    chat();
     await userEvent.type(screen.getByRole('textbox', { name: 'Message' }), '@');
     expect((await screen.findByRole('status')).textContent).toBe(text);
   });
 
-  it('offers nothing, and reads nothing, when the source is turned off', async () => {
-    useAuthStore.setState({ userSettings: { disabledMentionSources: ['commands'] } });
-    renderWithProviders(<Composer variant="cta" projectId="p1" />);
+  it.each([
+    ['the source is turned off', () => (useAuthStore.setState({ userSettings: { disabledMentionSources: ['commands'] } }), chat())],
+    // A new todo is sent as typed: no command runs from it.
+    ['the composer makes new todos', () => renderWithProviders(<Composer variant="cta" projectId="p1" />)],
+  ])('offers nothing, and reads nothing, when %s', async (_name, arrange) => {
+    arrange();
     const field = screen.getByRole('textbox', { name: 'Message' });
     await userEvent.type(field, '@de');
     await userEvent.keyboard('{ArrowDown}');

@@ -7,7 +7,7 @@ export interface MentionSource {
 }
 
 export const MENTION_SOURCES: readonly MentionSource[] = [
-  { id: 'commands', label: 'Workspace commands', description: "Commands in the agent's workspace folders, offered after \"@\" at the start of a message" },
+  { id: 'commands', label: 'Workspace commands', description: "Commands in the agent's workspace folders, offered after \"@\" at the start of a chat message" },
 ];
 
 export const enabledMentionSources = (disabled: unknown): Set<string> => {

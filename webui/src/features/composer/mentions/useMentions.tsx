@@ -1,5 +1,5 @@
-// The composer's mention picker: typing "@" at the start of a message lists the commands of the
-// agent's workspace (unless the user turned that source off in the settings); arrows move, Enter
+// The composer's mention picker: in a todo's chat, typing "@" at the start of a message lists the
+// commands of the agent's workspace (unless the user turned that source off in the settings); arrows move, Enter
 // or Tab puts "@name " in the field, Escape closes the list until the text changes.
 import { useId, useState, type KeyboardEvent, type RefObject } from 'react';
 import { useAuthStore } from '../../auth';
@@ -7,6 +7,10 @@ import { enabledMentionSources } from './sources';
 import { matchCommands, mentionQuery } from './matching';
 import { useWorkspaceCommands } from './useWorkspaceCommands';
 import './mentions.css';
+
+// A command runs only from a message sent into a todo's chat; a new todo or a waiting message
+// goes out as typed, so there the picker would offer something that does nothing.
+export const mentionsRun = (variant: 'chat' | 'cta', todoId: string | null, state: 'normal' | 'waiting_message') => variant === 'chat' && Boolean(todoId) && state === 'normal';
 
 interface Options {
   text: string;
