@@ -16,7 +16,7 @@ const MAY_IMPORT = {
   config: ['config'],
 };
 const SOURCE = /\.(tsx?|mjs|js)$/;
-const TEST = /\.test\.(tsx?|mjs|js)$/;
+const TEST = /\.(test|agent-test)\.(tsx?|mjs|js)$/;
 const RESOLVE_TRIES = ['', '.ts', '.tsx', '.js', '.mjs', '/index.ts', '/index.tsx'];
 
 // The in-page CDP engine runs inside other sites' pages: nothing of the web UI may reach it.

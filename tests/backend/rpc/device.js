@@ -1,8 +1,15 @@
 import { workspacePathList } from './_paths.js';
 import { edgeScriptState, shellWord } from '../model/edgeScript.js';
+import { hasAgent, runOnAgent } from '../model/agentRun.js';
+import { cancelToolOperation, runToolOperation, scanDeviceTools, toolCatalog, toolOpsState } from '../model/toolOps.js';
 
 export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
   const mine = (userId, pick) => [...store.devices.values()].filter((d) => d.userId === userId && pick(d));
+  const ownDevice = (ctx, deviceId) => {
+    const device = store.devices.get(deviceId);
+    if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
+    return device;
+  };
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind !== 'cloud')),
     cloud: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind === 'cloud')),
@@ -19,15 +26,24 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
       }),
     // --- end of the folders.
     // --- A command run on a device. A scripted machine (model/edgeScript.js) answers only
-    // "cat -- <one word>", the word read as a shell reads it; any other machine runs nothing and
-    // answers what the "device.execReply" control set ({exitCode 0, stdout ""} by default).
+    // "cat -- <one word>", the word read as a shell reads it; a machine whose bridge agent is
+    // connected runs it there (model/agentRun.js); any other machine runs nothing and answers
+    // what the "device.execReply" control set ({exitCode 0, stdout ""} by default).
     exec: signedIn
       .input(z.object({ id, cmd: z.string().min(1).max(100_000), timeoutMs: z.number().int().positive().max(600_000), output: z.string().optional(), projectId: z.string().optional() }))
-      .mutation(({ ctx, input }) => {
+      .mutation(async ({ ctx, input }) => {
         const device = store.devices.get(input.id);
         if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
         const es = edgeScriptState(state);
         const script = es.machines.get(input.id);
+        // A relayed command is not recorded: it may carry what the user typed into a form.
+        if (!script && hasAgent(state, input.id)) {
+          try {
+            return await runOnAgent(state, input.id, input.cmd, { timeoutMs: input.timeoutMs });
+          } catch (e) {
+            throw new TRPCError({ code: 'PRECONDITION_FAILED', message: e.message });
+          }
+        }
         es.calls.push({ kind: 'exec', machineId: input.id, cmd: input.cmd });
         if (!script) {
           if (device.status !== 'ONLINE') throw new TRPCError({ code: 'PRECONDITION_FAILED', message: 'Device is offline' });
@@ -41,5 +57,44 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
         return { exitCode: 0, stdout: script.files[path], timedOut: false, truncated: false };
       }),
     // --- end of the command run.
+    // --- Tool operations and scans, on the machine's enrolled bridge agent (model/toolOps.js).
+    // The "device.toolOpLoseReply" control makes the next answers fail with 503 while the
+    // operation goes on and its result still streams.
+    toolOp: signedIn
+      .input(z.object({ id, toolKey: z.string().min(1).max(100), kind: z.enum(['install', 'uninstall', 'update', 'forget']), operationId: z.string().uuid() }))
+      .mutation(async ({ ctx, input }) => {
+        const device = ownDevice(ctx, input.id);
+        if (!Object.hasOwn(toolCatalog(), input.toolKey)) throw new TRPCError({ code: 'BAD_REQUEST', message: `Unknown tool: ${input.toolKey}` });
+        const ops = toolOpsState(state);
+        if (ops.running.has(input.operationId)) throw new TRPCError({ code: 'CONFLICT', message: 'Operation already running' });
+        if (input.kind !== 'forget' && !hasAgent(state, device.id)) throw new TRPCError({ code: 'PRECONDITION_FAILED', message: 'Device is offline' });
+        const done = runToolOperation(state, store, device, input);
+        if (ops.loseReplies > 0) {
+          ops.loseReplies--;
+          throw new TRPCError({ code: 'SERVICE_UNAVAILABLE', message: 'Service Unavailable' });
+        }
+        return done;
+      }),
+    cancelToolOp: signedIn
+      .input(z.object({ id, operationId: z.string().min(1).max(100) }))
+      .mutation(async ({ ctx, input }) => {
+        ownDevice(ctx, input.id);
+        try {
+          await cancelToolOperation(state, input.id, input.operationId);
+        } catch (e) {
+          throw new TRPCError({ code: 'NOT_FOUND', message: e.message });
+        }
+        return { ok: true };
+      }),
+    scanTools: signedIn.input(z.object({ id })).mutation(async ({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      if (!hasAgent(state, device.id)) throw new TRPCError({ code: 'PRECONDITION_FAILED', message: 'Device is offline' });
+      try {
+        return await scanDeviceTools(state, device);
+      } catch (e) {
+        throw new TRPCError({ code: 'INTERNAL_SERVER_ERROR', message: e.message });
+      }
+    }),
+    // --- end of the tool operations.
   });
 };

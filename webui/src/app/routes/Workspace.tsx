@@ -27,6 +27,7 @@ import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { FloatingWindows } from '../../features/windows';
 import { AgentSurfaces } from '../../features/capabilities';
+import { ToolOpWindow } from '../../features/tools';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 
@@ -135,6 +136,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <FpsOverlay />
       <FloatingWindows />
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
+      <ToolOpWindow />
       {children}
     </>
   );

@@ -4,4 +4,4 @@ export { projectMembersQuery, useProjectMembers } from './api/projectMembers';
 export { projectGroupsQuery, useProjectGroups } from './api/projectGroups';
 export { ViewProvider, loadProject, type ViewAddress } from './ViewProvider';
 export { useViewStore, type ViewStatus } from './viewStore';
-export { withServerRetry, serverRetryDelay, SERVER_RETRIES } from './serverRetry';
+export { withServerRetry, serverRetryDelay, SERVER_RETRIES, httpStatusOf } from './serverRetry';

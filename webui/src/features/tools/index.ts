@@ -18,7 +18,20 @@ export {
   type ToolState,
   type MachineTools,
 } from './catalog/types';
+export { uninstallCommand, requirementName } from './catalog/uninstall';
 // --- Tool operations.
-export { runToolOp, cancelToolOp, rescanTools, type ToolOpOptions } from './ops/operations';
+export { runToolOp, cancelToolOp, LOST_ANSWER_WAIT_MS, type ToolOpOptions } from './ops/operations';
+export { useToolOp, reopenToolOp, currentToolOp, OUTPUT_MAX_CHARS } from './ops/registry';
+export { rescanTools, setMachineTools, machineTools, useMachineTools, RESCAN_FAILED } from './ops/machineTools';
+export { fixWithAi, fixWithAiPrompt, toolOpTitle } from './ops/fixWithAi';
+export { ToolOpWindow } from './components/ToolOpWindow';
 export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer } from './ops/types';
 // --- end of the tool operations.
+// --- Sign-ins (status checks, login kinds, typed-value, background and paste sign-ins, sign-out).
+export { loginKind, loginPlaceholders, isMaskedField, linkPatterns } from './login/kinds';
+export { checkToolStatus, toolStatusLabel, accountsOf, statusCommand } from './login/status';
+export { signInWithValues } from './login/keySignIn';
+export { startSignIn } from './login/session';
+export { signOut } from './login/signOut';
+export type { LoginKind, ToolStatus, SignInPhase, SignInState, SignInOptions, SignInHandle, SignInOutcome } from './login/types';
+// --- end of the sign-ins.

@@ -230,7 +230,7 @@ export interface DeviceToolOpAnswer {
 export interface Device {
   platform?: string;
   arch?: string;
-  metadata?: { installedTools?: Record<string, DeviceToolState>; [key: string]: unknown } | null;
+  metadata?: { installedTools?: Record<string, DeviceToolState> } | null;
 }
 export interface Edge {
   installedTools?: Record<string, DeviceToolState>;

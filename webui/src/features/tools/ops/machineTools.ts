@@ -1,0 +1,71 @@
+// A machine's tool state lives where the machine itself is cached: a device's metadata in the
+// device lists, or the edge in the edge list. Rescans and operations replace it there.
+import type { QueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
+import type { Device, Edge } from '../../../lib/api/router';
+import { queryClient } from '../../../lib/api/queryClient';
+import { rpc, trpc } from '../../../lib/api/trpc';
+import { scanTools } from '../../../lib/realtime';
+import type { MachineTools } from '../catalog/types';
+import type { ToolMachine } from './types';
+
+export const RESCAN_FAILED = 'Rescan failed';
+
+export function setMachineTools(machine: ToolMachine, tools: MachineTools, qc: QueryClient = queryClient()): void {
+  if (machine.kind === 'edge') {
+    qc.setQueriesData<Edge[]>({ queryKey: trpc.edge.list.pathKey() }, (list) =>
+      list?.map((e) => (e.id === machine.id ? { ...e, installedTools: tools } : e)),
+    );
+    return;
+  }
+  const patch = (list: Device[] | undefined) =>
+    list?.map((d) => (d.id === machine.id ? { ...d, metadata: { ...(d.metadata ?? {}), installedTools: tools } } : d));
+  qc.setQueriesData<Device[]>({ queryKey: trpc.device.list.pathKey() }, patch);
+  qc.setQueriesData<Device[]>({ queryKey: trpc.device.cloud.pathKey() }, patch);
+}
+
+function toolsOf(machine: ToolMachine, qc: QueryClient): MachineTools | undefined {
+  if (machine.kind === 'edge') {
+    for (const [, list] of qc.getQueriesData<Edge[]>({ queryKey: trpc.edge.list.pathKey() })) {
+      const edge = list?.find((e) => e.id === machine.id);
+      if (edge) return edge.installedTools;
+    }
+    return undefined;
+  }
+  for (const path of [trpc.device.list.pathKey(), trpc.device.cloud.pathKey()]) {
+    for (const [, list] of qc.getQueriesData<Device[]>({ queryKey: path })) {
+      const device = list?.find((d) => d.id === machine.id);
+      if (device) return device.metadata?.installedTools;
+    }
+  }
+  return undefined;
+}
+
+export const machineTools = (machine: ToolMachine, qc: QueryClient = queryClient()) => toolsOf(machine, qc);
+
+// The machine's tool state as the lists hold it (undefined: never reported).
+export function useMachineTools(machine: ToolMachine): MachineTools | undefined {
+  const devices = useQuery({ ...trpc.device.list.queryOptions({}), enabled: machine.kind === 'bridge' });
+  const cloud = useQuery({ ...trpc.device.cloud.queryOptions({}), enabled: machine.kind === 'bridge' });
+  const edges = useQuery({ ...trpc.edge.list.queryOptions({}), enabled: machine.kind === 'edge' });
+  if (machine.kind === 'edge') return edges.data?.find((e) => e.id === machine.id)?.installedTools;
+  const device = devices.data?.find((d) => d.id === machine.id) ?? cloud.data?.find((d) => d.id === machine.id);
+  return device?.metadata?.installedTools;
+}
+
+// Asks the machine which tools it has; the answer replaces its tool state. Fails with "Rescan
+// failed" whatever went wrong on the way.
+export async function rescanTools(machine: ToolMachine): Promise<MachineTools> {
+  let tools: MachineTools;
+  try {
+    tools =
+      machine.kind === 'edge'
+        ? ((await scanTools(machine.id)) as MachineTools)
+        : await rpc().device.scanTools.mutate({ id: machine.id });
+  } catch {
+    throw new Error(RESCAN_FAILED);
+  }
+  if (!tools || typeof tools !== 'object') throw new Error(RESCAN_FAILED);
+  setMachineTools(machine, tools);
+  return tools;
+}
