@@ -10,6 +10,22 @@ const REPORT_GRACE_MS = 10_000;
 
 export const hasAgent = (state, deviceId) => agentOf(state, deviceId) !== null;
 
+// The runs waiting on each connection, told once when it closes (one listener per connection,
+// however many runs are waiting on it).
+const waiting = new WeakMap();
+function onAgentClose(agent, fn) {
+  let fns = waiting.get(agent);
+  if (!fns) {
+    fns = new Set();
+    waiting.set(agent, fns);
+    agent.ws.once('close', () => {
+      for (const f of fns) f();
+    });
+  }
+  fns.add(fn);
+  return () => fns.delete(fn);
+}
+
 // Runs `cmd` in a one-shot shell on the device's newest authenticated agent. Resolves
 // {exitCode, stdout, timedOut, truncated} (terminal line ends "\r\n" read as "\n"); rejects when
 // no agent is connected, the agent refuses the run, or its connection ends first.
@@ -25,7 +41,7 @@ export function runOnAgent(state, deviceId, cmd, { timeoutMs = 10_000, onOutput,
     const listeners = state.bridge.listeners;
     const finish = (fn, value) => {
       listeners.delete(onFrame);
-      agent.ws.off('close', onClose);
+      forget();
       clearTimeout(timer);
       fn(value);
     };
@@ -51,7 +67,7 @@ export function runOnAgent(state, deviceId, cmd, { timeoutMs = 10_000, onOutput,
     const onClose = () => finish(reject, new Error('The machine disconnected during the run'));
     const timer = setTimeout(() => finish(resolve, { exitCode: null, stdout: stdout(), timedOut: true, truncated: false }), timeoutMs + REPORT_GRACE_MS);
     listeners.add(onFrame);
-    agent.ws.on('close', onClose);
+    const forget = onAgentClose(agent, onClose);
     agent.send({ type: 'run', blockId, cmdB64: Buffer.from(cmd, 'utf8').toString('base64'), timeoutMs, noInput: true, output: 'raw' });
   });
 }

@@ -30,6 +30,7 @@ import { AgentSurfaces } from '../../features/capabilities';
 import { ToolOpWindow } from '../../features/tools';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
+import { DevicesView } from '../../features/devices';
 
 const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
@@ -133,6 +134,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
       <SettingsDialog />
+      <DevicesView />
       <FpsOverlay />
       <FloatingWindows />
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />

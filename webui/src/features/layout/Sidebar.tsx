@@ -23,6 +23,7 @@ import { SidebarTodoList } from './SidebarTodoList';
 import { TodoRow } from './TodoRow';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
 import { useLayoutStore } from './layoutStore';
+import { DevicesButton } from '../devices';
 
 // "auto" shows the picker to users with team access or more than one project.
 export function showsProjectPicker(setting: unknown, projects: readonly Project[], teamAccess: boolean): boolean {
@@ -188,6 +189,7 @@ export function Sidebar({
       )}
       <footer className="sidebar-footer">
         <AgentsButton />
+        <DevicesButton />
         {user ? (
           <button type="button" className="nav-row" aria-haspopup="dialog" onClick={() => openSettings()}>
             Settings

@@ -10,6 +10,7 @@ function deps(rules: Partial<PermissionRules>, approve = true) {
     runCommand: vi.fn(async (_m: string, cmd: string) => `out of ${cmd}`),
     addChat: vi.fn(async () => {}),
     show: vi.fn(async () => ({ ref: 'r', blockId: 'b' })),
+    connect: vi.fn(async (deviceId: string) => ({ connected: true, changed: true, deviceId })),
   } satisfies HostDeps;
   return d;
 }
@@ -64,7 +65,6 @@ describe('the other calls', () => {
   it.each([
     ['chat', { text: '  ' }, 'text required'],
     ['show', { data: '' }, 'data required'],
-    ['connect', { toolKey: 'gh:a:b' }, 'Unknown connector: gh:a:b'],
     ['fly', {}, 'Unknown action: fly'],
   ])('%s %j fails with "%s"', async (action, args, message) => {
     await expect(runTodoCall(action, args, deps({}))).rejects.toThrow(message);
@@ -76,5 +76,37 @@ describe('the other calls', () => {
     const [bytes, opts] = d.show.mock.calls[0] as unknown as [Uint8Array, object];
     expect(Array.from(bytes)).toEqual([0xc3, 0xa9]);
     expect(opts).toMatchObject({ mime: 'text/csv', filename: 'a.csv' });
+  });
+});
+
+describe('a snippet asking to connect a tool', () => {
+  it.each([
+    [{ toolKey: 'gh:a:b' }, 'Unknown connector: gh:a:b'],
+    [{ toolKey: 'rclone:dropbox' }, 'Unknown connector: rclone:dropbox'],
+    [{ toolKey: 'no-such-tool' }, 'Unknown connector: no-such-tool'],
+    [{}, 'Unknown connector: '],
+  ])('%j fails with "%s" before any machine is looked up', async (args, message) => {
+    const d = deps({});
+    await expect(runTodoCall('connect', args, d)).rejects.toThrow(message);
+    expect(d.machine).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['an edge', { id: 'e1', kind: 'edge' as const, folders: [] }],
+    ['no machine', null],
+  ])('needs a device, not %s', async (_what, machine) => {
+    const d = deps({});
+    d.machine.mockResolvedValueOnce(machine as never);
+    await expect(runTodoCall('connect', { toolKey: 'gh' }, d)).rejects.toThrow('No connectable machine online');
+    expect(d.connect).not.toHaveBeenCalled();
+  });
+
+  it('opens the window for a tool or a provider, the reason cut to 200, and waits without a limit', async () => {
+    const d = deps({});
+    const holds: (number | null)[] = [];
+    await expect(runTodoCall('connect', { toolKey: 'rclone:drive', reason: 'r'.repeat(300) }, d, (ms) => holds.push(ms))).resolves.toEqual({ connected: true, changed: true, deviceId: 'pc1' });
+    const [deviceId, connector, reason] = d.connect.mock.calls[0] as unknown as [string, { toolKey: string; provider: { key: string } }, string];
+    expect([deviceId, connector.toolKey, connector.provider.key, reason.length]).toEqual(['pc1', 'rclone', 'drive', 200]);
+    expect(holds).toEqual([null]);
   });
 });

@@ -2,8 +2,10 @@
 // permission rules, the dialog, the backend) comes in through `HostDeps`, so the decisions here
 // are the same in tests and in the chat.
 import { decideShellScript, type MatchContext, type PermissionRules } from '../../lib/permissions';
+import { connectorOf, type Connector } from '../connections';
 
 export const DEFAULT_COMMAND_TIMEOUT_S = 30;
+export const CONNECT_REASON_MAX = 200;
 export const MAX_COMMAND_TIMEOUT_S = 600;
 // The device answers a command within its time-out plus this much.
 export const COMMAND_ANSWER_GRACE_S = 20;
@@ -29,6 +31,14 @@ export interface HostDeps {
   runCommand(machineId: string, cmd: string, timeoutS: number): Promise<string>;
   addChat(text: string): Promise<void>;
   show(data: Uint8Array<ArrayBuffer>, opts: ShowOptions): Promise<{ ref: unknown; blockId: unknown }>;
+  // Opens the connector's sign-in window on the device and resolves when the user closes it.
+  connect(deviceId: string, connector: Connector, reason: string): Promise<ConnectResult>;
+}
+
+export interface ConnectResult {
+  connected: boolean;
+  changed: boolean;
+  deviceId: string;
 }
 
 // Tells the frame how long its call may still take: null while the user decides, else ms.
@@ -58,6 +68,17 @@ async function exec(args: Record<string, unknown>, deps: HostDeps, hold: Hold): 
   return { stdout: await deps.runCommand(machine.id, cmd, timeout) };
 }
 
+async function connect(args: Record<string, unknown>, deps: HostDeps, hold: Hold): Promise<ConnectResult> {
+  const key = text(args.toolKey);
+  const connector = connectorOf(key);
+  if (!connector) throw new Error(`Unknown connector: ${key}`);
+  const machine = await deps.machine();
+  if (!machine || machine.kind !== 'device') throw new Error('No connectable machine online');
+  // The user decides in a window of their own: the frame waits as long as that takes.
+  hold(null);
+  return deps.connect(machine.id, connector, text(args.reason).slice(0, CONNECT_REASON_MAX));
+}
+
 function showData(data: unknown): Uint8Array<ArrayBuffer> {
   if (typeof data === 'string') return new TextEncoder().encode(data) as Uint8Array<ArrayBuffer>;
   if (data instanceof ArrayBuffer) return new Uint8Array(data);
@@ -85,8 +106,7 @@ export async function runTodoCall(action: unknown, rawArgs: unknown, deps: HostD
       return deps.show(bytes, { mime: opt('mime'), filename: opt('filename'), title: opt('title'), alias: opt('alias') });
     }
     case 'connect':
-      // Connectors come with the tool catalogue; until the page has one, no key names a connector.
-      throw new Error(`Unknown connector: ${text(args.toolKey)}`);
+      return connect(args, deps, hold);
     default:
       throw new Error(`Unknown action: ${text(action)}`);
   }

@@ -15,6 +15,7 @@ import {
   workspaceEdge,
   edgeFolders,
 } from '../agents';
+import { connectedIn, deviceMachine, type Connector, type ConnectorRequest, type ConnectorResult } from '../connections';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../devices';
 import { todoQuery } from '../todos';
 import { COMMAND_ANSWER_GRACE_S, type HostDeps, type HostMachine, type ShowOptions } from './actions';
@@ -97,7 +98,34 @@ export async function uploadShow(todoId: string, data: Uint8Array<ArrayBuffer>, 
   return { ref: out.ref ?? null, blockId: out.blockId ?? null };
 }
 
-export function snippetHostDeps(qc: QueryClient, todoId: string, confirmCommand: (cmd: string) => Promise<boolean>): HostDeps {
+// Shows the connector's window; resolves when the user closes it.
+export type OpenConnector = (request: ConnectorRequest) => Promise<ConnectorResult>;
+
+async function connectOnDevice(qc: QueryClient, open: OpenConnector, deviceId: string, connector: Connector, reason: string) {
+  const known = () => {
+    const lists = [qc.getQueryData(deviceListQuery().queryKey), qc.getQueryData(cloudDevicesQuery().queryKey)];
+    return lists.flatMap((l) => l ?? []).find((d) => d.id === deviceId) ?? null;
+  };
+  const device = known();
+  if (!device) throw new Error('No connectable machine online');
+  const machine = deviceMachine(device);
+  const before = connectedIn(machine.tools, connector);
+  let answer: ConnectorResult;
+  try {
+    answer = await open({ machine, connector, reason });
+  } catch {
+    throw new Error('Could not open the connect window');
+  }
+  if (answer === null) {
+    await qc.refetchQueries({ queryKey: deviceListQuery().queryKey }).catch(() => {});
+    await qc.refetchQueries({ queryKey: cloudDevicesQuery().queryKey }).catch(() => {});
+  }
+  const after = known();
+  const connected = answer ?? (after ? connectedIn(deviceMachine(after).tools, connector) : false);
+  return { connected, changed: connected && !before, deviceId };
+}
+
+export function snippetHostDeps(qc: QueryClient, todoId: string, confirmCommand: (cmd: string) => Promise<boolean>, openConnector: OpenConnector): HostDeps {
   return {
     async machine() {
       return commandMachine(await loaded(qc, todoId));
@@ -118,6 +146,7 @@ export function snippetHostDeps(qc: QueryClient, todoId: string, confirmCommand:
       void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey });
     },
     show: (data, o) => uploadShow(todoId, data, o),
+    connect: (deviceId, connector, reason) => connectOnDevice(qc, openConnector, deviceId, connector, reason),
   };
 }
 

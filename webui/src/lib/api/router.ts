@@ -794,8 +794,26 @@ const appRouter = t.router({
       .mutation(() => ({}) as OnboardingDocument),
   }),
   // --- end of the onboarding document.
+  // --- Cloud-storage sign-ins through the service (rclone remotes that use OAuth).
+  rcloneOauth: t.router({
+    start: t.procedure
+      .input(input<{ id: string; provider: string }>())
+      .mutation(() => ({}) as { state: string; authUrl: string; redirectUri?: string; loopback?: boolean }),
+    status: t.procedure.input(input<{ state: string }>()).query(() => ({}) as RcloneOauthFlow),
+    complete: t.procedure.input(input<{ state: string; code: string }>()).mutation(() => ({}) as RcloneOauthFlow),
+    cancel: t.procedure.input(input<{ state: string; error: string }>()).mutation(() => ({}) as RcloneOauthFlow),
+  }),
+  // --- end of the cloud-storage sign-ins.
 });
 
+// --- A cloud-storage sign-in: "pending" until the service has configured the remote.
+export interface RcloneOauthFlow {
+  state: string;
+  status: 'pending' | 'complete' | 'error' | 'cancelled';
+  error?: string | null;
+  remoteName?: string | null;
+}
+// --- end of the cloud-storage sign-in.
 export type AppRouter = typeof appRouter;
 
 // Whether the user's set-up is done, and the todo that runs it when one was made.

@@ -54,8 +54,10 @@ async function onEdge(id: string, c: DeviceCommand, timeoutMs: number): Promise<
   const r = (await executeShellCommand(id, { cmd: edgeWireText(c), timeout: Math.max(1, Math.ceil(timeoutMs / 1000)) })) as {
     result?: unknown;
     timedOut?: unknown;
+    awaitingInput?: unknown;
     exitCode?: unknown;
   } | null;
+  if (r?.awaitingInput) throw new Error('Command is waiting for interactive input');
   return {
     exitCode: typeof r?.exitCode === 'number' ? r.exitCode : null,
     stdout: typeof r?.result === 'string' ? r.result : '',

@@ -1,6 +1,7 @@
 // One agent's settings, or the global defaults: identity, model and thinking level, the system
 // prompt, the tool permissions and the machines it works on.
 import type { ReactNode } from 'react';
+import { normalizeRules, setRule } from '../../../lib/permissions';
 import { useDraft } from '../hooks/useDraft';
 import type { AgentSettings, AgentSettingsUpdates, GlobalAgentSettings } from '../../../lib/api/router';
 import { effectiveSettings } from '../utils/effective';
@@ -117,6 +118,10 @@ export function AgentEditor({ agent, global, catalogue, save, saveEdgeFolders, a
           catalogue={catalogue}
           saveDevicesConfig={(devicesConfig) => save({ devicesConfig })}
           saveEdgeFolders={saveEdgeFolders}
+          toolPermissions={{
+            rules: effective.permissions,
+            onSet: (patterns, decision) => save({ permissions: patterns.reduce((r, p) => setRule(r, p, decision), normalizeRules(record.permissions)) }),
+          }}
         />
       </Section>
     </div>

@@ -2,6 +2,7 @@
 // with their folders.
 import { useId, useState } from 'react';
 import type { DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
+import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../connections';
 import { agentMachines, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
 
 type Scope = Pick<GlobalAgentSettings, 'devicesConfig' | 'edgesMcpConfigs'>;
@@ -14,6 +15,8 @@ export interface MachinesProps {
   catalogue: MachineCatalogue;
   saveDevicesConfig: (next: Record<string, DeviceAgentConfig>) => void;
   saveEdgeFolders: (edgeId: string, paths: string[]) => void;
+  // What the agent may use on a machine, edited in its tool connections.
+  toolPermissions: PanelPermissions;
 }
 
 const MODES: { mode: CloudMode | 'global'; label: string; agent: string; global: string }[] = [
@@ -71,6 +74,13 @@ export function MachinesSection(props: MachinesProps) {
   const primary = primaryMachine(machines, cloudId);
   const edge = catalogue.edges.length ? workspaceEdge(scope, global, catalogue.edges) : null;
   const group = useId();
+  const [tools, setTools] = useState<Machine | null>(null);
+  const panelMachine = (m: Machine) => {
+    const record = m.kind === 'edge' ? catalogue.edges.find((e) => e.id === m.id) : catalogue.devices.find((d) => d.id === m.id);
+    if (!record) return null;
+    return m.kind === 'edge' ? edgeMachine(record as (typeof catalogue.edges)[number]) : deviceMachine(record as (typeof catalogue.devices)[number]);
+  };
+  const toolsMachine = tools ? panelMachine(tools) : null;
 
   const setMode = (next: CloudMode | 'global') => {
     if (!cloudId) return;
@@ -116,12 +126,24 @@ export function MachinesSection(props: MachinesProps) {
                 <span className="machine-type">{m.kind === 'edge' ? 'Edge' : m.id === cloudId ? 'Cloud' : m.deviceType}</span>
                 {primary?.id === m.id ? <span className="badge">Primary</span> : null}
                 {m.kind === 'edge' && edge?.id === m.id ? <span className="badge">Workspace</span> : null}
+                <button type="button" className="link-button machine-tools" aria-haspopup="dialog" onClick={() => setTools(m)}>
+                  Tool connections
+                </button>
               </div>
               <Folders machine={m} onSave={(paths) => saveFolders(m, paths)} />
             </li>
           ))}
         </ul>
       )}
+      {tools && toolsMachine ? (
+        <ConnectionsDialog
+          title={`Tool connections: ${tools.name}`}
+          machines={[toolsMachine]}
+          permissionsFor={() => props.toolPermissions}
+          context={{ onPrompt: (text) => (setTools(null), promptAgent(text)) }}
+          onClose={() => setTools(null)}
+        />
+      ) : null}
     </div>
   );
 }

@@ -1,13 +1,14 @@
 // The backend side of sending: the three mutations, with the cache updates and the notices the
 // service's answers call for, and what command expansion reads from the agent's workspace.
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { trpc, rpc } from '../../../lib/api/trpc';
+import { trpc } from '../../../lib/api/trpc';
 import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { requestFileChunk, callDeviceFunction, wasCancelled } from '../../../lib/realtime';
 import { patchListedTodo, todoQuery } from '../../todos';
 import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
+import { runCommand } from '../../../lib/device';
 import { catCommand, type ExpandContext, type Skill, type Workspace } from '../utils/expandCommand';
 
 const errorCode = (e: unknown) => (e as { data?: { code?: string } })?.data?.code;
@@ -82,8 +83,7 @@ export function expandContext(workspace: Workspace | null, todoId: string | null
     },
     async readFile(w, path) {
       if (w.kind === 'device') {
-        const out = await rpc().device.exec.mutate({ id: w.id, cmd: `export NO_UPDATE_NOTIFIER=1; ${catCommand(path)}`, timeoutMs: 10_000, output: 'raw', projectId });
-        if (out.timedOut) throw new Error(`cat timed out after 10000ms`);
+        const out = await runCommand({ kind: 'bridge', id: w.id }, catCommand(path), { projectId });
         return out.exitCode === 0 && !out.truncated ? out.stdout : null;
       }
       const answer = await requestFileChunk({ edgeId: w.id, path, rootPath: w.folders[0] ?? '', fallbackRootPaths: w.folders.slice(1), todoId: todoId ?? '', messageId: null as unknown as string, blockId: null as unknown as string });

@@ -1,6 +1,7 @@
 // A command on the user's cloud desktop.
 import { rpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
+import { runCommand } from '../../../lib/device';
 import type { ToolResult } from '../engine/types';
 import type { Device } from '../../../lib/api/router';
 import { fail, str, type ToolContext } from './context';
@@ -23,8 +24,7 @@ export async function runShell(ctx: ToolContext, args: Record<string, unknown>):
   const vm = devices.find((d) => d.status === 'ONLINE');
   if (!vm) return fail('Your cloud VM is offline or still booting — no shell available right now.');
   try {
-    const out = await rpc().device.exec.mutate({ id: vm.id, cmd: `export NO_UPDATE_NOTIFIER=1; ${cmd}`, timeoutMs, output: 'text', projectId: ctx.projectId });
-    if (out.timedOut) throw new Error(`${cmd.split(/\s+/)[0]} timed out after ${timeoutMs}ms`);
+    const out = await runCommand({ kind: 'bridge', id: vm.id }, cmd, { timeoutMs, output: 'text', projectId: ctx.projectId });
     const stdout = out.stdout.length > OUTPUT_CHARS ? `…${out.stdout.slice(-OUTPUT_CHARS)}` : out.stdout;
     return { text: `exit ${out.exitCode}\n${stdout}`, ok: out.exitCode === 0 };
   } catch (e) {

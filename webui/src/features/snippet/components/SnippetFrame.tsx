@@ -4,6 +4,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { SCROLL_INTENT_EVENT } from '../../chat';
+import { ConnectorWindow, promptAgent, type ConnectorRequest, type ConnectorResult } from '../../connections';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
 import { runTodoCall } from '../actions';
@@ -41,6 +42,7 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   const [height, setHeight] = useState(120);
   const [gap, setGap] = useState(0);
   const [confirm, setConfirm] = useState<{ cmd: string; decide: (run: boolean) => void } | null>(null);
+  const [connector, setConnector] = useState<{ request: ConnectorRequest; done: (r: ConnectorResult) => void } | null>(null);
   const label = title || 'HTML snippet';
 
   const doc = useMemo(() => {
@@ -57,7 +59,12 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   useEffect(() => {
     const el = frame.current;
     if (!el || !doc) return;
-    const deps = snippetHostDeps(qc, todoId, (cmd) => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve })));
+    const deps = snippetHostDeps(
+      qc,
+      todoId,
+      (cmd) => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve })),
+      (request) => new Promise<ConnectorResult>((resolve) => setConnector({ request, done: resolve })),
+    );
     const ch = attachChannel(el, doc.key, {
       onMessage: (m, reply) =>
         handleFrameMessage(m, reply, {
@@ -120,6 +127,16 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
         srcDoc={doc.srcdoc}
         style={{ height: `min(${Math.max(0, Math.ceil(height))}px, 70vh)` }}
       />
+      {connector ? (
+        <ConnectorWindow
+          request={connector.request}
+          context={{ onPrompt: promptAgent }}
+          onClose={(result) => {
+            connector.done(result);
+            setConnector(null);
+          }}
+        />
+      ) : null}
       {confirm ? (
         <ConfirmCommand
           cmd={confirm.cmd}

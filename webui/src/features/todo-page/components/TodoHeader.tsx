@@ -1,5 +1,5 @@
 // The page's header: back to the board, the status, the title (renamable), the panel toggle.
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import type { Todo } from '../../../lib/api/router';
 import { useUpdateTodoContent } from '../../todos';
 
@@ -12,6 +12,8 @@ export interface TodoHeaderProps {
   replacement: boolean;
   onTogglePanel(): void;
   narrowActions: { label: string; run(): void }[];
+  // The todo's tool connections button.
+  tools?: ReactNode;
 }
 
 // The narrow header's panel actions as small pictures of the split they lead to.
@@ -57,7 +59,7 @@ function Title({ todo, readOnly }: { todo: Todo; readOnly: boolean }) {
   );
 }
 
-export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replacement, onTogglePanel, narrowActions }: TodoHeaderProps) {
+export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replacement, onTogglePanel, narrowActions, tools }: TodoHeaderProps) {
   return (
     <header className="todo-header" data-narrow={narrow || undefined}>
       <button type="button" className="todo-back" aria-label="Back to board" title="Board: return to your tasks" onClick={onBack}>
@@ -73,6 +75,7 @@ export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replace
       </span>
       <Title todo={todo} readOnly={readOnly} />
       <div className="todo-header-actions">
+        {!readOnly ? tools : null}
         {narrow
           ? narrowActions.map((a) => (
               <button key={a.label} type="button" className="panel-button panel-button-icon" aria-label={a.label} title={a.label} onClick={a.run}>

@@ -21,6 +21,7 @@ import { useChangedFiles, type EdgeTarget } from './ChangesView';
 import { ComposerSlot } from './ComposerSlot';
 import { ReadOnlyFooter } from './ReadOnlyFooter';
 import { SidePanel } from './SidePanel';
+import { TodoConnections } from './TodoConnections';
 import { TodoHeader } from './TodoHeader';
 import { useDocumentVisible } from '../hooks/useDocumentVisible';
 import { useNarrow } from '../hooks/useNarrow';
@@ -316,6 +317,7 @@ export function TodoPage(props: TodoPageProps) {
         replacement={replacement}
         onTogglePanel={() => (panelShown ? closePanel() : openDefault())}
         narrowActions={compact && onPanelActions ? [] : actions}
+        tools={<TodoConnections todoId={todoId} agentSettingsId={todo.agentSettingsId} />}
       />
       {body}
     </div>

@@ -28,8 +28,17 @@ async function until(check: () => boolean, what: string) {
   throw new Error(`never: ${what}`);
 }
 
-const probe = (key: string) => {
-  const r = sh(probeCommand(key, toolCatalog[key]!));
+// The fake tools under names of this run's own: starting a sign-in stops every earlier login of
+// the same tool, and other tests on this machine sign in to the catalogue's fake tools.
+let own: string;
+const tool = (key: 'qm-fake-link' | 'qm-fake-stdin') => {
+  const bin = `${key}-${own}`;
+  const e = toolCatalog[key]!;
+  return { ...e, binName: bin, loginCmd: `${bin} login`, statusCmd: `${bin} status` };
+};
+
+const probe = (key: 'qm-fake-link' | 'qm-fake-stdin') => {
+  const r = sh(probeCommand(key, tool(key)));
   return { ...readProbe(r.out), code: r.code };
 };
 
@@ -37,17 +46,21 @@ beforeAll(() => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-login-test-'));
   fs.mkdirSync(path.join(root, 'tmp'));
   fs.mkdirSync(path.join(root, 'home'));
-  env = { PATH: `${FAKE_BIN}:${process.env.PATH}`, HOME: path.join(root, 'home'), TMPDIR: path.join(root, 'tmp') };
+  own = path.basename(root).slice(-6).replace(/[^A-Za-z0-9]/g, 'x');
+  const bin = path.join(root, 'bin');
+  fs.mkdirSync(bin);
+  for (const key of ['qm-fake-link', 'qm-fake-stdin']) fs.symlinkSync(path.join(FAKE_BIN, key), path.join(bin, `${key}-${own}`));
+  env = { PATH: `${bin}:${process.env.PATH}`, HOME: path.join(root, 'home'), TMPDIR: path.join(root, 'tmp') };
 });
 
 afterAll(() => {
-  sh(`pkill -f 'qm-fake-(link|stdin) login'`);
+  sh(`pkill -f 'qm-fake-(link|stdin)-${own} login'`);
   fs.rmSync(root, { recursive: true, force: true });
 });
 
 describe('a background sign-in on a real shell', () => {
   it('keeps its log, shims and pipe in a private folder of its own, and removes it afterwards', async () => {
-    const entry = toolCatalog['qm-fake-link']!;
+    const entry = tool('qm-fake-link');
     const started = sh(startCommand(entry));
     expect(started.code).toBe(0);
     const dir = startedFolder(started.out)!;
@@ -70,7 +83,7 @@ describe('a background sign-in on a real shell', () => {
   });
 
   it('relays a pasted code through the input pipe, and a new start stops the earlier login', async () => {
-    const entry = toolCatalog['qm-fake-stdin']!;
+    const entry = tool('qm-fake-stdin');
     const first = startedFolder(sh(startCommand(entry)).out)!;
     await until(() => sh(readLogCommand(first)).out.includes('OPEN_URL:'), 'the first login');
     const dir = startedFolder(sh(startCommand(entry)).out)!;
@@ -91,5 +104,13 @@ describe('a background sign-in on a real shell', () => {
     expect(fs.existsSync(path.join(dir, 'in'))).toBe(false);
     sh(stopCommand(entry, dir));
     expect(fs.existsSync(dir)).toBe(false);
+  });
+
+  it('runs a login that needs a terminal in one of 40 rows and 120 columns', async () => {
+    const entry = { ...tool('qm-fake-link'), loginCmd: `sh -c "stty size; test -t 0 && echo on-a-terminal ${own}"`, loginNeedsPty: true };
+    const dir = startedFolder(sh(startCommand(entry)).out)!;
+    await until(() => sh(readLogCommand(dir)).out.includes('on-a-terminal'), 'the login on a terminal');
+    expect(sh(readLogCommand(dir)).out).toMatch(/^40 120\r?$/m);
+    sh(stopCommand(entry, dir));
   });
 });

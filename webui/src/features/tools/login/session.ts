@@ -210,6 +210,10 @@ class SignIn {
   async cancel() {
     await this.finish('cancelled');
   }
+
+  async fail() {
+    await this.finish('failed', `${this.entry.label} sign-in failed.`);
+  }
 }
 
 // Starts a background sign-in, or answers the one that runs for this tool on this machine.
@@ -221,7 +225,7 @@ export function startSignIn(machine: Machine, key: string, entry: ToolEntry, opt
   const handle: SignInHandle = { state: run.state, paste: (t) => run.paste(t), cancel: () => run.cancel(), done: run.done };
   running.set(id, handle);
   void run.done.finally(() => running.delete(id));
-  void run.start().catch(() => run.cancel());
+  void run.start().catch(() => run.fail());
   opts.onChange?.(run.state());
   return handle;
 }

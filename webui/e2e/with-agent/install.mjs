@@ -1,0 +1,91 @@
+// An install in the browser against the stand-in, with the real bridge agent enrolled as one of
+// the user's machines and the tests' fake installer on its PATH: the answer to the install is
+// lost with 503, the installer window keeps waiting for the device and shows its output, and the
+// install still succeeds once the device finishes. Needs the built executable (QUELLMOTH_EXE),
+// so ctest runs it, not `npm test`. Screenshots go to QUELLMOTH_SCREENSHOTS when set.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startHarness } from '../harness.mjs';
+import { signInWithEmail } from '../board.mjs';
+import { makeHome, startBridge, writeCredentials } from '../../../tests/e2e/bridge/harness.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const FAKE_BIN = path.resolve(here, '../../../tests/e2e/tools/fake-bin');
+const shots = process.env.QUELLMOTH_SCREENSHOTS;
+
+let h;
+let agent;
+let home;
+let gate;
+
+before(async () => {
+  h = await startHarness();
+  home = makeHome();
+  gate = path.join(home, 'install-gate');
+  const { device } = await h.control('devices.add', { name: 'install-box' });
+  const secret = `secret-${Math.random().toString(36).slice(2)}`;
+  const { publicKey } = await h.control('bridge/seed', { devices: [{ deviceId: device.id, secret }] });
+  writeCredentials(home, { deviceId: device.id, secret, publicKey });
+  agent = startBridge(home, new URL(h.api).port, [], { PATH: `${FAKE_BIN}:${process.env.PATH}`, QM_FAKE_INSTALL_GATE: gate });
+  await agent.waitFor(/✓ Authenticated/, 20_000);
+});
+
+after(async () => {
+  await agent?.stop();
+  await h?.close();
+  if (home) fs.rmSync(home, { recursive: true, force: true });
+});
+
+async function shoot(page, name) {
+  if (!shots) return;
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
+
+test('an install whose reply was lost with 503 still succeeds', { timeout: 180_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, 'newcomer@quellmoth.test');
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+
+  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Devices' }).click();
+  const devices = page.getByRole('dialog', { name: 'Devices' });
+  await devices.getByRole('navigation', { name: 'Machines' }).getByRole('button', { name: /install-box/ }).click();
+  await devices.getByRole('tab', { name: 'Tools' }).click();
+  const card = devices.getByRole('listitem', { name: 'Fake tool' });
+  // The card checks the tool on the machine when it first shows.
+  await card.getByText('Not installed').waitFor({ timeout: 60_000 });
+
+  await h.control('device.toolOpLoseReply', { count: 1 });
+  await card.getByRole('button', { name: 'Install' }).click();
+  const win = page.getByRole('dialog', { name: 'Installing…' });
+  await win.getByRole('status').getByText('Connection dropped (Service Unavailable), still waiting for the device…').waitFor({ timeout: 30_000 });
+  const log = win.getByRole('log', { name: 'Terminal output' });
+  await log.getByText(/Downloading qm-fake-tool 1\.4\.2/).waitFor({ timeout: 30_000 });
+  assert.equal(fs.existsSync(path.join(home, '.quellmoth/tools/bin/qm-fake-tool')), false);
+  await shoot(page, 'tool-install-waiting');
+
+  // The device finishes; its result arrives over the socket although the answer was lost.
+  fs.writeFileSync(gate, '');
+  const done = page.getByRole('dialog', { name: 'Fake tool installed' });
+  await done.waitFor({ timeout: 60_000 });
+  await done.getByRole('log').getByText(/Installed qm-fake-tool 1\.4\.2/).waitFor();
+  assert.equal(await done.getByRole('status').count(), 0);
+  assert.equal(fs.existsSync(path.join(home, '.quellmoth/tools/bin/qm-fake-tool')), true);
+  await shoot(page, 'tool-install-done');
+  await done.getByRole('button', { name: 'Done' }).click();
+
+  // The card reads the machine's tool state the install brought back.
+  await card.getByText('Installed', { exact: true }).waitFor({ timeout: 30_000 });
+  await card.getByText('vqm-fake-tool 1.4.2').waitFor();
+  await card.getByRole('button', { name: 'Show log' }).click();
+  await page.getByRole('dialog', { name: 'Fake tool installed' }).waitFor();
+  await context.close();
+});

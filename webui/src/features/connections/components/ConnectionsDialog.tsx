@@ -1,0 +1,57 @@
+// The tool connections of several machines in one dialog: the machines on the left, the chosen
+// one's panel on the right.
+import { useState } from 'react';
+import { Dialog } from '../../../components/ui/dialog';
+import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
+import { ToolConnectionsPanel, type PanelTab } from './ToolConnectionsPanel';
+
+export interface ConnectionsDialogProps {
+  title: string;
+  machines: PanelMachine[];
+  loading?: boolean;
+  initialMachineId?: string | null;
+  permissionsFor?: (m: PanelMachine) => PanelPermissions | undefined;
+  context: PanelContext;
+  initialTab?: PanelTab;
+  onClose(): void;
+}
+
+export function ConnectionsDialog({ title, machines, loading, initialMachineId, permissionsFor, context, initialTab, onClose }: ConnectionsDialogProps) {
+  const [chosen, setChosen] = useState<string | null>(initialMachineId ?? null);
+  const machine = machines.find((m) => m.id === chosen) ?? machines.find((m) => m.online) ?? machines[0] ?? null;
+  return (
+    <Dialog title={title} className="connections-dialog" onClose={onClose}>
+      <div className="connections-body">
+        {machines.length > 1 ? (
+          <nav className="machine-picker" aria-label="Machines">
+            {machines.map((m) => (
+              <button key={`${m.kind}:${m.id}`} type="button" className="machine-pick" aria-current={m.id === machine?.id ? 'true' : undefined} onClick={() => setChosen(m.id)}>
+                <span className={m.online ? 'machine-dot dot-connected' : 'machine-dot dot-muted'} aria-hidden="true" />
+                <span className="machine-pick-name">{m.name}</span>
+                <span className="machine-type">{m.kind === 'edge' ? 'Edge' : 'Device'}</span>
+              </button>
+            ))}
+          </nav>
+        ) : null}
+        <div className="connections-pane">
+          {loading ? (
+            <p className="field-note" aria-busy="true">
+              Loading your machines…
+            </p>
+          ) : machine ? (
+            <ToolConnectionsPanel key={`${machine.kind}:${machine.id}`} machine={machine} permissions={permissionsFor?.(machine)} context={context} initialTab={initialTab} />
+          ) : (
+            <div className="empty-state">
+              <p>No machine is connected yet. Click “Connect PC” in the sidebar, or start the cloud desktop, to give the agent a machine to work on.</p>
+            </div>
+          )}
+        </div>
+      </div>
+      <div className="dialog-buttons">
+        <button type="button" onClick={onClose}>
+          Done
+        </button>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,110 @@
+// The window in which the user connects what a snippet asked for, on the device that runs the
+// snippet's commands. Its answer is whether the sign-in connected, when one finished here.
+import { useEffect, useMemo, useState } from 'react';
+import { Dialog } from '../../../components/ui/dialog';
+import { runToolOp } from '../../tools';
+import type { Connector } from '../logic/connector';
+import type { PanelContext, PanelMachine } from '../types';
+import { ProviderRow } from './CloudStorage';
+import { RemoteBrowser } from './RemoteBrowser';
+import { ToolCard } from './ToolCard';
+import { useRemotes } from './useRemotes';
+import { remoteDisplayName } from '../logic/rclone';
+import '../connections.css';
+
+export interface ConnectorRequest {
+  machine: PanelMachine;
+  connector: Connector;
+  reason: string;
+}
+
+// true or false when this window saw the sign-in end; null when it cannot tell.
+export type ConnectorResult = boolean | null;
+
+export function ConnectorWindow({ request, context, onClose }: { request: ConnectorRequest; context: PanelContext; onClose(result: ConnectorResult): void }) {
+  const { machine, connector, reason } = request;
+  const [result, setResult] = useState<ConnectorResult>(null);
+  const title = connector.provider ? `Connect ${connector.provider.label}` : `Connect ${connector.entry.label}`;
+  return (
+    <Dialog title={title} className="connector-window" onClose={() => onClose(result)}>
+      <p className="field-note">
+        {reason ? <>This snippet asks to use {connector.provider?.label ?? connector.entry.label} on {machine.name}: “{reason}”</> : <>On {machine.name}.</>}
+      </p>
+      <div className="connections">
+        {connector.provider ? (
+          <ProviderConnect request={request} onResult={setResult} />
+        ) : (
+          <ul className="tool-cards">
+            <ToolCard
+              machine={machine}
+              toolKey={connector.toolKey}
+              entry={connector.entry}
+              recorded={machine.tools?.[connector.toolKey]}
+              context={{ ...context, onPrompt: (t) => (onClose(result), context.onPrompt(t)) }}
+              autoStart
+              onConnected={setResult}
+            />
+          </ul>
+        )}
+      </div>
+      <div className="dialog-buttons">
+        <button type="button" className="primary" onClick={() => onClose(result)}>
+          Done
+        </button>
+      </div>
+    </Dialog>
+  );
+}
+
+function ProviderConnect({ request, onResult }: { request: ConnectorRequest; onResult(r: ConnectorResult): void }) {
+  const { machine, connector } = request;
+  const provider = connector.provider!;
+  const providers = useMemo(() => [provider], [provider]);
+  const remotes = useRemotes(machine, providers);
+  const [browsing, setBrowsing] = useState<string | null>(null);
+  const refreshAll = async () => {
+    await remotes.refreshAll();
+  };
+  const mine = remotes.remotes.filter((r) => r.provider?.key === provider.key);
+  const ready = remotes.status === 'ready';
+  useEffect(() => {
+    if (ready) onResult(mine.length > 0);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready, mine.length]);
+  const [installing, setInstalling] = useState(false);
+  const shown = mine.find((r) => r.name === browsing);
+  if (remotes.status === 'loading') {
+    return (
+      <p className="field-note" aria-busy="true">
+        Reading the storage connected on {machine.name}…
+      </p>
+    );
+  }
+  if (remotes.status === 'missing') {
+    return (
+      <div className="empty-state">
+        <p>rclone is not installed on {machine.name}. It connects {provider.label} as storage the agent can read and write.</p>
+        <button
+          type="button"
+          className="primary"
+          disabled={installing}
+          onClick={() => {
+            setInstalling(true);
+            void runToolOp(machine, 'rclone', 'install')
+              .catch(() => null)
+              .then(() => remotes.reload())
+              .finally(() => setInstalling(false));
+          }}
+        >
+          {installing ? 'Installing…' : 'Install rclone'}
+        </button>
+      </div>
+    );
+  }
+  return (
+    <>
+      <ProviderRow machine={machine} provider={provider} remotes={{ ...remotes, refreshAll }} onBrowse={setBrowsing} browsing={browsing} />
+      {shown ? <RemoteBrowser machine={machine} remote={shown.name} title={remoteDisplayName(shown)} provider={provider} /> : null}
+    </>
+  );
+}

@@ -1,0 +1,253 @@
+// One tool on one machine: whether it is there and signed in, installing or updating it, its
+// sign-in form and its accounts.
+import { useEffect, useRef, useState } from 'react';
+import {
+  accountsOf,
+  checkToolStatus,
+  loginKind,
+  loginPlaceholders,
+  reopenToolOp,
+  runToolOp,
+  signInWithValues,
+  signOut,
+  startSignIn,
+  toolStatusLabel,
+  useMachineTools,
+  useToolOp,
+  type SignInHandle,
+  type SignInState,
+  type ToolEntry,
+  type ToolState,
+  type ToolStatus,
+} from '../../tools';
+import { mainButtonLabel } from '../logic/buttonLabel';
+import { isNewer, npmLatest } from '../logic/npmLatest';
+import { setupRequest } from '../logic/prompts';
+import { messageOf } from '../logic/run';
+import { chooseSignInForm, connectButtonLabel } from '../logic/signInForm';
+import type { PanelContext, PanelMachine } from '../types';
+import { Accounts } from './Accounts';
+import { AgentSetup, BrowserSignIn, CredentialsForm, DeviceCodeForm, type CheckResult } from './SignInForms';
+
+const safe = <T,>(fn: () => T, fallback: T): T => {
+  try {
+    return fn();
+  } catch {
+    return fallback;
+  }
+};
+
+function useLatest(entry: ToolEntry) {
+  const [latest, setLatest] = useState<string | null>(null);
+  const pkg = entry.installer === 'npm' || entry.installer === 'bun' ? entry.pkg : undefined;
+  useEffect(() => {
+    if (!pkg) return;
+    let live = true;
+    void npmLatest(pkg).then((v) => live && setLatest(v));
+    return () => {
+      live = false;
+    };
+  }, [pkg]);
+  return latest;
+}
+
+export interface ToolCardProps {
+  machine: PanelMachine;
+  toolKey: string;
+  entry: ToolEntry;
+  recorded: ToolState | undefined;
+  context: PanelContext;
+  // Where a connector's own sign-in window takes over (the snippet's connect request).
+  autoStart?: boolean;
+  onConnected?: (connected: boolean) => void;
+}
+
+export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart, onConnected }: ToolCardProps) {
+  const [status, setStatus] = useState<ToolStatus | null>(null);
+  const [checkFailed, setCheckFailed] = useState(false);
+  const [op, setOp] = useState<'install' | 'update' | null>(null);
+  const [opError, setOpError] = useState<string | null>(null);
+  const [form, setForm] = useState(false);
+  const [signIn, setSignIn] = useState<SignInState | null>(null);
+  const [credBusy, setCredBusy] = useState(false);
+  const [credError, setCredError] = useState<string | null>(null);
+  const handle = useRef<SignInHandle | null>(null);
+  const latest = useLatest(entry);
+  const live = useMachineTools(machine)?.[toolKey] ?? recorded;
+  const running = useToolOp(machine.id, toolKey);
+  const started = useRef(false);
+
+  const check = async (): Promise<ToolStatus | null> => {
+    const s = await checkToolStatus(machine, toolKey, entry, context.projectId).catch(() => null);
+    setCheckFailed(!s);
+    if (s) setStatus(s);
+    return s;
+  };
+  useEffect(() => {
+    if (!live && machine.online) void check();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [machine.id, toolKey]);
+  useEffect(() => () => void handle.current?.cancel().catch(() => {}), []);
+
+  const installed = status?.installed ?? live?.installed ?? false;
+  const signedIn = status?.authenticated ?? live?.authenticated ?? false;
+  const accounts = status?.accounts ?? (live?.authenticated ? accountsOf(entry, live.statusOutput ?? '') : []);
+  const connects = !!(entry.loginCmd || entry.statusCmd);
+  const kind = safe(() => loginKind(entry), null);
+  const formKind = chooseSignInForm({ loginCmd: entry.loginCmd, loginTerminalHint: entry.loginTerminalHint, loginNoBrowser: entry.loginNoBrowser, kind });
+  const waitingForHost = !machine.online || (!live && checkFailed);
+
+  const afterSignIn = async () => {
+    const s = await check();
+    onConnected?.(!!s?.authenticated);
+  };
+
+  const beginSignIn = () => {
+    setForm(true);
+    if (formKind !== 'device-code' && formKind !== 'browser' && formKind !== 'terminal-hint') return;
+    try {
+      const h = startSignIn(machine, toolKey, entry, {
+        projectId: context.projectId,
+        openLink: (url) => window.open(url, '_blank', 'noopener'),
+        onChange: setSignIn,
+      });
+      handle.current = h;
+      setSignIn(h.state());
+      void h.done.then(async (end) => {
+        handle.current = null;
+        setSignIn(end.phase === 'failed' ? end : null);
+        if (end.phase !== 'failed') setForm(false);
+        if (end.phase === 'done') await afterSignIn();
+      });
+    } catch (e) {
+      setSignIn({ phase: 'failed', link: null, code: null, sessionId: null, paste: null, error: messageOf(e) });
+    }
+  };
+
+  const install = async (kindOf: 'install' | 'update') => {
+    setOp(kindOf);
+    setOpError(null);
+    try {
+      const result = await runToolOp(machine, toolKey, kindOf);
+      if (result === false) throw new Error(`Another operation on ${entry.label} is still running.`);
+      if (result.status === 'error') throw new Error(result.error ?? `${entry.label} could not be installed.`);
+      const s = await check();
+      if (kindOf === 'install' && entry.loginCmd && s?.installed !== false && !s?.authenticated) beginSignIn();
+    } catch (e) {
+      setOpError(messageOf(e));
+    } finally {
+      setOp(null);
+    }
+  };
+
+  useEffect(() => {
+    if (!autoStart || started.current) return;
+    started.current = true;
+    if (!installed && !live) return;
+    if (!installed) void install('install');
+    else if (!signedIn && entry.loginCmd) beginSignIn();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [autoStart, installed]);
+
+  const cancel = () => {
+    void handle.current?.cancel().catch(() => {});
+    handle.current = null;
+    setSignIn(null);
+    setForm(false);
+  };
+
+  const agentCheck = async (): Promise<CheckResult> => {
+    const s = await check();
+    if (!s) return 'failed';
+    if (s.authenticated) onConnected?.(true);
+    return s.authenticated ? 'connected' : 'not-connected';
+  };
+
+  const working = op !== null || running?.status === 'installing';
+  const primary = !installed
+    ? mainButtonLabel({ working, installed, done: false, connects })
+    : entry.loginCmd
+      ? connectButtonLabel({ busy: !!handle.current || credBusy, signedIn, hasAccount: accounts.length > 0, signInWith: entry.signInWith, label: entry.label })
+      : mainButtonLabel({ working: false, installed, done: true, connects });
+  const primaryDisabled = working || !machine.online || (installed && !entry.loginCmd) || form;
+  const version = live?.version;
+  const update = installed && version && latest && isNewer(latest, version) ? latest : null;
+
+  return (
+    <li className="tool-card" aria-label={entry.label}>
+      <div className="tool-head">
+        <div className="tool-title">
+          <span className="tool-label">{entry.label}</span>
+          <span className="field-note">{entry.summary}</span>
+        </div>
+        <span className="cap-badge" data-state={signedIn ? 'allow' : installed ? 'ask' : 'deny'}>
+          {!live && !status ? toolStatusLabel(entry, undefined) : !installed ? 'Not installed' : connects ? toolStatusLabel(entry, status ? { installed, authenticated: signedIn, statusOutput: status.output } : live) : 'Installed'}
+        </span>
+      </div>
+      {waitingForHost ? <p className="field-note">Waiting for this host. Make sure it is online.</p> : null}
+      <div className="tool-actions">
+        {!form ? (
+          <button type="button" className={installed && !entry.loginCmd ? undefined : 'primary'} disabled={primaryDisabled} onClick={() => (installed ? beginSignIn() : void install('install'))}>
+            {primary}
+          </button>
+        ) : null}
+        {update ? (
+          <button type="button" disabled={op !== null} onClick={() => void install('update')}>
+            {op === 'update' ? 'Updating…' : `Update to ${update}`}
+          </button>
+        ) : null}
+        {version ? <span className="field-note">v{version}</span> : null}
+        {running ? (
+          <button type="button" className="link-button" onClick={() => reopenToolOp(running.id)}>
+            {running.status === 'installing' ? 'Show progress' : 'Show log'}
+          </button>
+        ) : null}
+      </div>
+      {opError ? (
+        <p className="inline-error" role="alert">
+          {opError}
+        </p>
+      ) : null}
+      {form && formKind === 'credentials' ? (
+        <CredentialsForm
+          fields={safe(() => loginPlaceholders(entry.loginCmd ?? ''), [])}
+          busy={credBusy}
+          error={credError}
+          onCancel={() => setForm(false)}
+          onSubmit={(values) => {
+            setCredBusy(true);
+            setCredError(null);
+            void signInWithValues(machine, toolKey, entry, values, { projectId: context.projectId })
+              .catch((e: unknown) => messageOf(e))
+              .then(async (message) => {
+                setCredBusy(false);
+                setCredError(message);
+                if (!message) {
+                  setForm(false);
+                  await afterSignIn();
+                }
+              });
+          }}
+        />
+      ) : null}
+      {form && formKind === 'agent-assisted' ? (
+        <AgentSetup
+          label={entry.label}
+          onAsk={() => context.onPrompt(setupRequest({ key: toolKey, label: entry.label, loginCmd: entry.loginCmd, loginTerminalHint: entry.loginTerminalHint ?? entry.setupGuidance, signedIn }, machine))}
+          onCheck={agentCheck}
+        />
+      ) : null}
+      {form && formKind === 'terminal-hint' ? <p className="terminal-hint">{entry.loginTerminalHint}</p> : null}
+      {form && signIn && signIn.phase !== 'failed' && formKind === 'device-code' ? <DeviceCodeForm label={entry.label} state={signIn} onCancel={cancel} /> : null}
+      {form && signIn && signIn.phase !== 'failed' && (formKind === 'browser' || formKind === 'terminal-hint') ? (
+        <BrowserSignIn label={entry.label} state={signIn} noBrowser={!!entry.loginNoBrowser} stdinPaste={!!entry.stdinPaste} onPaste={(t) => handle.current?.paste(t) ?? Promise.resolve(null)} onCancel={cancel} />
+      ) : null}
+      {signIn?.phase === 'failed' ? (
+        <p className="inline-error" role="alert">
+          {signIn.error ?? `${entry.label} sign-in failed.`}
+        </p>
+      ) : null}
+      <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId }).catch((e: unknown) => messageOf(e)).then(async (m) => (await check(), m))} />
+    </li>
+  );
+}

@@ -1,0 +1,84 @@
+// The tool connections of one machine: what the agent may use there, the command-line tools it
+// can install and sign in to, cloud storage and MCP servers.
+import '../connections.css';
+import { useState } from 'react';
+import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
+import { runToolOp, toolCatalog } from '../../tools';
+import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
+import { CapabilityGroups } from './CapabilityGroups';
+import { CloudStorage } from './CloudStorage';
+import { McpServers } from './McpServers';
+import { ToolCard } from './ToolCard';
+
+// Tools with a section of their own, and the ones no user connects.
+const OWN_SECTION = new Set(['rclone', 'mcporter']);
+export const connectableTools = () =>
+  Object.entries(toolCatalog).filter(([key, e]) => !OWN_SECTION.has(key) && !e.internal && !e.commodity);
+
+export type PanelTab = 'access' | 'tools' | 'storage' | 'mcp';
+
+export interface ToolConnectionsPanelProps {
+  machine: PanelMachine;
+  // Without permissions the panel leaves out what the agent may use.
+  permissions?: PanelPermissions;
+  context: PanelContext;
+  initialTab?: PanelTab;
+}
+
+export function ToolConnectionsPanel({ machine, permissions, context, initialTab }: ToolConnectionsPanelProps) {
+  const [tab, setTab] = useState<PanelTab>(initialTab ?? (permissions ? 'access' : 'tools'));
+  const [installError, setInstallError] = useState<string | null>(null);
+  // An install done here reads the sections that needed the tool again.
+  const [installs, setInstalls] = useState(0);
+  const install = (key: string) => {
+    setInstallError(null);
+    void runToolOp(machine, key, 'install').then(
+      (r) => {
+        if (r && r.status === 'error') setInstallError(r.error ?? 'The install failed.');
+        else setInstalls((n) => n + 1);
+      },
+      (e: unknown) => setInstallError(e instanceof Error ? e.message : String(e)),
+    );
+  };
+  return (
+    <section className="connections" aria-label={`Tool connections of ${machine.name}`}>
+      {!machine.online ? (
+        <p className="connections-offline" role="status">
+          {machine.name} is offline. Its tools can be changed when it is back online.
+        </p>
+      ) : null}
+      <Tabs value={tab} onValueChange={(v) => setTab(v as PanelTab)}>
+        <TabsList aria-label="Tool connections">
+          {permissions ? <TabsTrigger value="access">Access</TabsTrigger> : null}
+          <TabsTrigger value="tools">Tools</TabsTrigger>
+          <TabsTrigger value="storage">Cloud storage</TabsTrigger>
+          <TabsTrigger value="mcp">MCP servers</TabsTrigger>
+        </TabsList>
+        {permissions ? (
+          <TabsContent value="access">
+            <p className="field-note">What the agent may use on {machine.name}, and whether it asks first.</p>
+            <CapabilityGroups machine={machine} permissions={permissions} />
+          </TabsContent>
+        ) : null}
+        <TabsContent value="tools">
+          <ul className="tool-cards" aria-label="Tools">
+            {connectableTools().map(([key, entry]) => (
+              <ToolCard key={key} machine={machine} toolKey={key} entry={entry} recorded={machine.tools?.[key]} context={context} />
+            ))}
+          </ul>
+        </TabsContent>
+        <TabsContent value="storage">{machine.online ? <CloudStorage key={installs} machine={machine} onInstall={install} /> : <OfflineNote />}</TabsContent>
+        <TabsContent value="mcp">{machine.online ? <McpServers key={installs} machine={machine} context={context} onInstall={install} /> : <OfflineNote />}</TabsContent>
+      </Tabs>
+      {installError ? (
+        <p className="inline-error" role="alert">
+          {installError}
+        </p>
+      ) : null}
+    </section>
+  );
+}
+
+function OfflineNote() {
+  return <p className="field-note">Waiting for this host. Make sure it is online.</p>;
+}

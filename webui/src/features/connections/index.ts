@@ -1,0 +1,10 @@
+// The tool connections of a machine: what the agent may use there, its command-line tools and
+// their sign-ins, cloud storage and MCP servers; as a panel, or as a dialog over several machines.
+export { ToolConnectionsPanel, connectableTools, type PanelTab, type ToolConnectionsPanelProps } from './components/ToolConnectionsPanel';
+export { ConnectionsDialog, type ConnectionsDialogProps } from './components/ConnectionsDialog';
+export { ConnectorWindow, type ConnectorRequest, type ConnectorResult } from './components/ConnectorWindow';
+export { deviceMachine, edgeMachine } from './logic/machine';
+export { connectorOf, connectedIn, type Connector } from './logic/connector';
+export { promptAgent } from './logic/promptAgent';
+export { DEVICE_GROUPS, groupsFor, groupState, STATE_TEXT, MIXED_TEXT } from './logic/permissionState';
+export type { PanelContext, PanelMachine, PanelPermissions } from './types';
