@@ -30,6 +30,17 @@ export function seedRegistry(s) {
     },
   ];
   for (const t of more) s.templates.set(t.id, t);
+  // --- A template that needs a tool of the CLI catalogue and a code folder.
+  s.templates.set('release-notes-from-github', {
+    id: 'release-notes-from-github',
+    name: 'Release notes from GitHub',
+    description: 'Turn the merged pull requests since the last tag into release notes',
+    body: '## Your task:\nList the pull requests merged since the last release and write the notes, grouped by kind.',
+    categories: ['development'],
+    requirements: ['cli:gh', 'codebase:repository'],
+    agentConfig: { name: 'Release Writer', color: '#8b5cf6', privatePrompt: false },
+  });
+  // --- end of the template that needs a CLI tool.
   // The two older seed templates get categories of the catalogue.
   const older = { 'competitor-pricing': ['analytics', 'crm'], 'weekly-report': ['operations'] };
   for (const [id, categories] of Object.entries(older)) if (s.templates.has(id)) s.templates.get(id).categories = categories;

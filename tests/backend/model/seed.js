@@ -161,6 +161,9 @@ export function seedStore(s, users, now = Date.now()) {
   waiting(notes, 'Prepare the release notes for 1.0 from the merged pull requests', notes.scheduledTimestamp);
   waiting(demo, 'Record a two-minute product demo of the board and the todo page', NEVER);
   // --- end of the waiting messages.
+  // --- The seeded user went through the set-up before; its todo is gone.
+  s.onboarding.set(me.id, { completed: true, todoId: null, updatedAt: ago(240) });
+  // --- end of the onboarding.
 
   // --- The registry's catalogue.
   seedRegistry(s);

@@ -36,6 +36,7 @@ export function createStore() {
     publishListeners: new Set(),
     businessContexts: new Map(), // projectId -> the onboarding's business context
     aiReports: [], // {userId, details, createdAt}: AI output users reported
+    onboarding: new Map(), // userId -> {completed, todoId, updatedAt}: the user's onboarding document
   };
 }
 

@@ -2,3 +2,5 @@
 // todos, with its attachments (picked, pasted, dropped) and the sending of what was typed.
 export { Composer } from './components/Composer';
 export type { ComposerProps } from './types';
+// --- The mentions' sources, which the settings can turn off.
+export { MENTION_SOURCES, enabledMentionSources, type MentionSource } from './mentions/sources';

@@ -6,6 +6,7 @@ import { useProjectList } from '../projects';
 import { BoardView } from '../board';
 import { Composer } from '../composer';
 import { CorvaneDock } from '../corvane';
+import { useFirstDisplayOnboarding } from '../onboarding';
 import { useLayoutStore } from './layoutStore';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
@@ -19,6 +20,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   const project = projects.data?.find((p) => p.id === projectId);
   const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
   const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
+  useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? todos.length : undefined, enabled: !readOnly });
   if (projects.data && !projectId) {
     return (
       <section className="board-page board-empty" aria-label="Board">

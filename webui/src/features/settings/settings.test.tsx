@@ -201,3 +201,23 @@ describe('deleting the account', () => {
     expect(rpc.calls.map((c) => c.path)).toEqual(['user.deleteAccount', 'user.deleteAccount']);
   });
 });
+
+// --- The composer's mention sources.
+describe('the mention sources row', () => {
+  it('turns a source off and on, keeping sources this version does not know', async () => {
+    useAuthStore.setState({ userSettings: { disabledMentionSources: ['files'] } });
+    const rpc = stubRpc({ 'settings.updateUserSettings': () => ({}) });
+    const dialog = openOn('behavior');
+    const row = within(dialog).getByRole('switch', { name: 'Mentions: Workspace commands' });
+    expect(row.getAttribute('aria-checked')).toBe('true');
+    await userEvent.click(row);
+    expect(row.getAttribute('aria-checked')).toBe('false');
+    await userEvent.click(row);
+    const saved = () => rpc.calls.filter((c) => JSON.stringify(c.input).includes('disabledMentionSources')).map((c) => c.input);
+    await waitFor(() => expect(saved()).toHaveLength(2));
+    expect(saved()).toEqual([
+      { settings: { disabledMentionSources: ['files', 'commands'] } },
+      { settings: { disabledMentionSources: ['files'] } },
+    ]);
+  });
+});

@@ -793,6 +793,14 @@ const appRouter = t.router({
       .input(input<{ functionName: string; args: Record<string, unknown>; targetFrontendId: string }>())
       .mutation(() => ({}) as { success: boolean; result?: unknown; error?: string }),
   }),
+  // --- The user's onboarding document.
+  onboarding: t.router({
+    get: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as OnboardingDocument),
+    update: t.procedure
+      .input(input<{ completed?: boolean; todoId?: string | null }>())
+      .mutation(() => ({}) as OnboardingDocument),
+  }),
+  // --- end of the onboarding document.
   // --- Cloud-storage sign-ins through the service (rclone remotes that use OAuth).
   rcloneOauth: t.router({
     start: t.procedure
@@ -814,3 +822,10 @@ export interface RcloneOauthFlow {
 }
 // --- end of the cloud-storage sign-in.
 export type AppRouter = typeof appRouter;
+
+// Whether the user's set-up is done, and the todo that runs it when one was made.
+export interface OnboardingDocument {
+  completed: boolean;
+  todoId: string | null;
+  updatedAt?: number | null;
+}

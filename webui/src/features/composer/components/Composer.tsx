@@ -26,6 +26,7 @@ import { announceFolders } from '../utils/announceFolders';
 import { addBrowserFolders, splitDrop } from '../../folders';
 import { AttachmentStrip } from './AttachmentStrip';
 import type { Attachment, ComposerProps } from '../types';
+import { mentionsRun, useMentions } from '../mentions/useMentions';
 import '../composer.css';
 
 const log = createLogger('composer');
@@ -51,6 +52,7 @@ export function Composer(props: ComposerProps) {
   const picker = useRef<HTMLInputElement>(null);
   const mutations = useSendMutations();
   const desktop = isDesktop();
+  const mentions = useMentions({ text, setText, agentSettingsId: agentSettings, projectId, disabled: props.disabled || !mentionsRun(variant, todoId, waiting.state), field });
 
   // The list belongs to this composer while it is shown; leaving drops it and any upload still
   // on its way. A composer of the same key mounted in the same turn (the page switching between
@@ -182,6 +184,7 @@ export function Composer(props: ComposerProps) {
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (mentions.onKeyDown(e)) return;
     if (e.key !== 'Enter' || e.shiftKey || e.nativeEvent.isComposing) return;
     e.preventDefault();
     if (uploadsInProgress(key) > 0) return;
@@ -217,11 +220,13 @@ export function Composer(props: ComposerProps) {
           ))}
         </ul>
       )}
+      {mentions.list}
       <AttachmentStrip attachments={attachments} uploading={uploading} onRemove={(id) => useAttachmentStore.getState().remove(key, id)} />
       <textarea
         ref={field}
         className="composer-field"
         aria-label="Message"
+        {...mentions.fieldProps}
         placeholder={placeholderFor(variant, waiting)}
         value={text}
         rows={props.compact ? 2 : 3}

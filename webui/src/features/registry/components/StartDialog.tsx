@@ -8,35 +8,46 @@ import { deviceListQuery } from '../../devices';
 import { appNavigate } from '../../workspace';
 import { useStartTemplate, startInput } from '../api/startTemplate';
 import { templateAgent } from '../utils/agent';
-import { parseRequirement, requirementMet, type Machines, type Requirement } from '../utils/requirements';
+import { machinesOf, parseRequirement, requirementMet, type Requirement } from '../utils/requirements';
+import { useAgentDialogAddress } from '../../agents';
+import { InstallTool } from './InstallTool';
 
 // The browser extension marks the page it runs in with its binding.
 const extensionPresent = () => typeof document !== 'undefined' && document.documentElement.hasAttribute('data-quellmoth-browser-binding');
 
-function machinesOf(devices: readonly Device[] | undefined): Machines {
-  const tools = new Set<string>();
-  for (const d of devices ?? []) for (const t of ((d as { tools?: unknown }).tools as string[] | undefined) ?? []) if (typeof t === 'string') tools.add(t.toLowerCase());
-  return { tools, hasFolders: (devices ?? []).some((d) => (d.workspacePaths?.length ?? 0) > 0), hasExtension: extensionPresent() };
-}
-
-function RequirementHelp({ r }: { r: Requirement }) {
+// What can be done here about a missing requirement: a CLI tool of the catalogue is installed on
+// a connected machine; the browser extension is a download; a code folder is given to an agent
+// in its settings. `leave` closes this dialog first.
+function RequirementHelp({ r, devices, onInstalled, leave }: { r: Requirement; devices: readonly Device[] | undefined; onInstalled(key: string): void; leave(then: () => void): void }) {
+  const agentDialog = useAgentDialogAddress();
   if (r.kind === 'extension') {
     return (
-      <button type="button" className="link-button" onClick={() => appNavigate('/downloads/extension')}>
+      <button type="button" className="link-button" onClick={() => leave(() => appNavigate('/downloads/extension'))}>
         Get the browser extension
       </button>
     );
   }
-  if (r.kind === 'cli') return <span>Install {r.name} on a connected machine</span>;
-  if (r.kind === 'codebase') return <span>Give an agent a folder of your code (Agents, Machines)</span>;
+  if (r.kind === 'cli') return <InstallTool name={r.name} devices={devices} onInstalled={onInstalled} />;
+  if (r.kind === 'codebase') {
+    return (
+      <span>
+        Give an agent a folder of your code{r.name ? ` (${r.name})` : ''}:{' '}
+        <button type="button" className="link-button" onClick={() => leave(() => agentDialog.open())}>
+          Open the agent settings, Machines
+        </button>
+      </span>
+    );
+  }
   return null;
 }
 
 const KIND_LABEL = { cli: 'CLI tool', extension: 'Browser extension', codebase: 'Code folder', other: 'Requirement' } as const;
 
-function Requirements({ list }: { list: readonly string[] }) {
+function Requirements({ list, leave }: { list: readonly string[]; leave(then: () => void): void }) {
   const devices = useQuery(deviceListQuery());
-  const machines = useMemo(() => machinesOf(devices.data), [devices.data]);
+  // Installed from this dialog: ready before the machines report it.
+  const [installed, setInstalled] = useState<string[]>([]);
+  const machines = useMemo(() => machinesOf(devices.data, extensionPresent(), installed), [devices.data, installed]);
   if (list.length === 0) return <p className="field-note">No requirements: it runs with what every agent has.</p>;
   const parsed = list.map(parseRequirement);
   const missing = devices.isPending ? [] : parsed.filter((r) => requirementMet(r, machines) === false);
@@ -60,7 +71,7 @@ function Requirements({ list }: { list: readonly string[] }) {
           <ul>
             {missing.map((r) => (
               <li key={r.text}>
-                <RequirementHelp r={r} />
+                <RequirementHelp r={r} devices={devices.data} onInstalled={(key) => setInstalled((l) => [...l, key, r.name])} leave={leave} />
               </li>
             ))}
           </ul>
@@ -88,7 +99,13 @@ export function StartDialog({ template, projectId, onClose }: { template: TodoTe
         </span>
       </div>
       <h3 className="start-heading">Requirements</h3>
-      <Requirements list={template.requirements ?? []} />
+      <Requirements
+        list={template.requirements ?? []}
+        leave={(then) => {
+          onClose();
+          then();
+        }}
+      />
       <label className="field">
         <span>Instructions</span>
         <textarea rows={8} value={text} readOnly={agent.privatePrompt} onChange={(e) => setText(e.target.value)} aria-describedby={agent.privatePrompt ? 'private-note' : undefined} />

@@ -2,6 +2,7 @@
 import { usePageSettings } from '../stores/pageSettings';
 import { BEHAVIOR_ROWS } from '../utils/settingRows';
 import { RecordRows } from './RecordRows';
+import { MentionSourceRows } from './MentionSourceRows';
 import { Section, SwitchRow } from './rows';
 
 export function BehaviorTab() {
@@ -9,6 +10,7 @@ export function BehaviorTab() {
   return (
     <Section title="Notifications and prompt input">
       <RecordRows rows={BEHAVIOR_ROWS} />
+      <MentionSourceRows />
       <SwitchRow title="Show Tips" description="Tips in the chat, in this browser" checked={page.showTips} onChange={(on) => page.setPageSetting({ showTips: on })} />
     </Section>
   );

@@ -6,6 +6,9 @@ import { useProjectList, useViewStore } from '../../projects';
 import { trpc } from '../../../lib/api/trpc';
 import { Dialog } from '../../../components/ui/dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
+import { useShowSetupAgain } from '../../onboarding';
+import { appNavigate } from '../../workspace';
+import { useSettingsDialog } from '../stores/settingsDialog';
 import { Section, SettingRow } from './rows';
 import { BrowserFolders } from './BrowserFolders';
 
@@ -63,6 +66,10 @@ export function ContextTab() {
   const current = useViewStore((s) => s.projectId);
   const [chosen, setChosen] = useState<string | null>(null);
   const [restarting, setRestarting] = useState(false);
+  const showAgain = useShowSetupAgain((todoId) => {
+    useSettingsDialog.getState().closeSettings();
+    appNavigate(`/t/${todoId}`);
+  });
   const list = projects.data ?? [];
   const projectId = chosen ?? (list.some((p) => p.id === current) ? current : (list[0]?.id ?? null));
   return (
@@ -93,6 +100,11 @@ export function ContextTab() {
         <p className="field-note">Your secrets and connections, shared by every project.</p>
       </Section>
       <Section title="Setup">
+        <SettingRow title="Show setup again" description="Runs the setup once more; keeps the business context and brand voice">
+          <button type="button" disabled={!projectId || showAgain.isPending} onClick={() => projectId && showAgain.mutate(projectId)}>
+            {showAgain.isPending ? 'Opening…' : 'Show setup again'}
+          </button>
+        </SettingRow>
         <SettingRow title="Restart setup" description="Deletes this project's business context and brand voice">
           <button type="button" className="danger" disabled={!projectId} onClick={() => setRestarting(true)}>
             Restart setup

@@ -1,0 +1,86 @@
+// Installing a template's missing CLI tool end to end: the start dialog, the tool operations
+// over the stand-in's real RPC and socket, and the real bridge agent running the tests' fake
+// installer on the machine the user chose.
+import fs from 'node:fs';
+import path from 'node:path';
+import { afterAll, beforeAll, expect, it, vi } from 'vitest';
+import { cleanup, configure, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createRootRoute, createRoute } from '@tanstack/react-router';
+// The page environment's own socket mixes two event worlds; the `ws` client is a plain one.
+import { WebSocket as NodeWebSocket } from '../../../../tests/backend/node_modules/ws/wrapper.mjs';
+import type { StandIn } from '../../testing/standin';
+import { startStandInProcess } from '../../testing/standinProcess';
+import { startBridgeAgent, FAKE_TOOLS_BIN, type BridgeAgent } from '../../testing/bridgeAgent';
+import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
+import { renderRoute } from '../../testing/render';
+import { setApiBase } from '../../lib/api/settings';
+import { queryClient } from '../../lib/api/queryClient';
+import { trpc } from '../../lib/api/trpc';
+import type { Device, TodoTemplate } from '../../lib/api/router';
+import { connectRealtime, resetRealtime } from '../../lib/realtime';
+import { ToolOpWindow } from '../tools';
+import { StartDialog } from './components/StartDialog';
+
+configure({ asyncUtilTimeout: 30_000 });
+
+let standIn: StandIn;
+let native: FakeNative;
+let agent: BridgeAgent;
+let device: Device;
+
+beforeAll(async () => {
+  vi.stubGlobal('WebSocket', NodeWebSocket);
+  standIn = await startStandInProcess(300);
+  setApiBase(standIn.base);
+  native = installFakeNative();
+  localStorage.setItem('quelmo_auth_token', await standIn.signIn('newcomer@quellmoth.test'));
+  ({ device } = await standIn.control<{ device: Device }>('devices.add', { name: 'tool-box' }));
+  agent = await startBridgeAgent(standIn, device.id, { path: [FAKE_TOOLS_BIN] });
+  await connectRealtime();
+});
+
+afterAll(async () => {
+  cleanup();
+  resetRealtime();
+  native?.uninstall();
+  vi.unstubAllGlobals();
+  localStorage.clear();
+  await agent?.stop();
+  await standIn?.close();
+});
+
+const template: TodoTemplate = { id: 'fake-tool-report', name: 'Fake tool report', description: '', body: 'Run the fake tool', categories: [], requirements: ['cli:qm-fake-tool'] };
+
+it('a missing tool of the catalogue is installed on the chosen machine and the requirement is met', async () => {
+  const user = userEvent.setup();
+  const root = createRootRoute();
+  const tree = root.addChildren([
+    createRoute({
+      getParentRoute: () => root,
+      path: '/todos',
+      component: () => (
+        <>
+          <StartDialog template={template} projectId={null} onClose={() => undefined} />
+          <ToolOpWindow />
+        </>
+      ),
+    }),
+  ]);
+  await renderRoute('/todos', { routeTree: tree, queryClient: queryClient() });
+  const dialog = await screen.findByRole('dialog', { name: 'Fake tool report' });
+  const missing = await within(dialog).findByRole('note', { name: 'What is missing' });
+  // The seeded laptop has no agent connected; the test's machine has.
+  await user.selectOptions(within(missing).getByRole('combobox', { name: 'Machine for Fake tool' }), 'tool-box');
+  await user.click(within(missing).getByRole('button', { name: 'Install Fake tool' }));
+
+  const installer = await screen.findByRole('dialog', { name: 'Fake tool installed' });
+  expect(within(installer).getByRole('log').textContent).toContain('Installed qm-fake-tool 1.4.2');
+  expect(fs.existsSync(path.join(agent.home, '.quellmoth/tools/bin/qm-fake-tool'))).toBe(true);
+  await user.click(within(installer).getByRole('button', { name: 'Done' }));
+  const row = within(dialog).getByRole('list', { name: 'Requirements' }).querySelector('[data-met]');
+  await vi.waitFor(() => expect(row?.getAttribute('data-met')).toBe('true'));
+  expect(within(dialog).queryByRole('note', { name: 'What is missing' })).toBeNull();
+  const listed = queryClient().getQueryData<Device[]>(trpc.device.list.queryKey({}));
+  expect(listed?.find((d) => d.id === device.id)?.metadata?.installedTools?.['qm-fake-tool']).toEqual({ installed: true, version: 'qm-fake-tool 1.4.2' });
+});
