@@ -65,6 +65,13 @@ async function onEdge(id: string, c: DeviceCommand, timeoutMs: number): Promise<
   };
 }
 
+// A run that reported a non-zero exit fails with its output, or "{word} exited {code}" when it
+// printed nothing; a run without an exit code passes.
+export function failOnExit(out: RunResult, word: string): RunResult {
+  if (out.exitCode !== null && out.exitCode !== 0) throw new Error(out.stdout.trim() || `${word} exited ${out.exitCode}`);
+  return out;
+}
+
 // The JSON variant: exit code 2 or empty output is "no result" (null); another non-zero code
 // fails with the output or "{first word} exited {code}"; output that does not parse fails with
 // "{first word} returned non-JSON stdout: " and its first 400 characters.
@@ -73,7 +80,7 @@ export async function runJson<T = unknown>(machine: Machine, command: DeviceComm
   const out = await runCommand(machine, c, opts);
   const word = firstWord(c.cmd);
   if (out.exitCode === 2) return null;
-  if (out.exitCode !== null && out.exitCode !== 0) throw new Error(out.stdout.trim() || `${word} exited ${out.exitCode}`);
+  failOnExit(out, word);
   const text = out.stdout.trim();
   if (!text) return null;
   try {

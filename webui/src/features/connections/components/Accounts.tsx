@@ -1,5 +1,6 @@
 // The accounts a tool is signed in with on this machine, each with "Sign out".
 import { useState } from 'react';
+import { InlineError } from '../../../components/InlineError';
 
 const avatarOf = (name: string) => `https://unavatar.io/${encodeURIComponent(name)}?fallback=false`;
 
@@ -44,11 +45,7 @@ export function Accounts({ accounts, onSignOut }: { accounts: string[]; onSignOu
           </li>
         ))}
       </ul>
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
     </div>
   );
 }

@@ -1,15 +1,16 @@
 // Cloud storage on this machine: rclone's remotes grouped by provider, connecting another
 // account, disconnecting, and browsing a remote.
 import { useMemo, useState } from 'react';
-import { runCommand } from '../../../lib/device';
+import { failOnExit, runCommand } from '../../../lib/device';
 import { toolEntry } from '../../tools';
 import { deleteRemoteCommand, OWN_STORAGE_TYPE, providersOf, remoteDisplayName, type RcloneProvider, type Remote } from '../logic/rclone';
-import { failureOf, messageOf } from '../logic/run';
+import { messageOf } from '../logic/run';
 import type { PanelMachine } from '../types';
 import { OauthConnect } from './OauthConnect';
 import { RemoteBrowser } from './RemoteBrowser';
 import { S3Connect } from './S3Connect';
 import { useRemotes, type RemotesState } from './useRemotes';
+import { InlineError } from '../../../components/InlineError';
 
 export function CloudStorage({ machine, onInstall }: { machine: PanelMachine; onInstall(key: string): void }) {
   const providers = useMemo(() => providersOf(toolEntry('rclone')), []);
@@ -85,7 +86,7 @@ export function ProviderRow({ machine, provider, remotes, onBrowse, browsing }: 
     try {
       for (const n of names) {
         const r = await runCommand({ kind: machine.kind, id: machine.id }, deleteRemoteCommand(n), { timeoutMs: 15_000 });
-        if (r.exitCode !== 0 && r.exitCode !== null) throw new Error(failureOf(r, 'rclone'));
+        failOnExit(r, 'rclone');
         if (browsing === n) onBrowse(null);
       }
     } catch (e) {
@@ -124,11 +125,7 @@ export function ProviderRow({ machine, provider, remotes, onBrowse, browsing }: 
           {mine.length ? `+ Add ${provider.label} account` : `Connect ${provider.label}`}
         </button>
       )}
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
     </section>
   );
 }

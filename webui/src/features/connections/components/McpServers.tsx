@@ -1,7 +1,7 @@
 // The machine's MCP servers (through mcporter): the list, a server's tools, adding one by hand,
 // removing one, and asking the agent to integrate one.
 import { useCallback, useEffect, useState } from 'react';
-import { runCommand } from '../../../lib/device';
+import { failOnExit, runCommand } from '../../../lib/device';
 import {
   addServerCommand,
   canAddServer,
@@ -20,8 +20,9 @@ import {
   type McpTools,
 } from '../logic/mcp';
 import { mcpIntegrateRequest } from '../logic/prompts';
-import { failureOf, messageOf } from '../logic/run';
+import { messageOf } from '../logic/run';
 import type { PanelContext, PanelMachine } from '../types';
+import { InlineError } from '../../../components/InlineError';
 
 function parseJson(text: string): unknown {
   if (!text.trim()) return null;
@@ -46,7 +47,7 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
       const r = await runCommand(target, listServersCommand(), { timeoutMs: MCP_LIST_MS });
       if (r.exitCode === 127) return setMissing(true);
       setMissing(false);
-      if (r.exitCode !== 0 && r.exitCode !== null) throw new Error(failureOf(r, 'mcporter'));
+      failOnExit(r, 'mcporter');
       setServers(parseServers(parseJson(r.stdout)));
     } catch (e) {
       setServers((s) => s ?? []);
@@ -77,11 +78,7 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
   }
   return (
     <div className="mcp">
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
       {servers.length === 0 && !error ? <p className="field-note">No MCP servers on {machine.name} yet.</p> : null}
       <ul className="mcp-list" aria-label="MCP servers">
         {servers.map((s) => (
@@ -131,7 +128,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
     setError(null);
     try {
       const r = await runCommand(target, removeServerCommand(server.name), { timeoutMs: MCP_REMOVE_MS });
-      if (r.exitCode !== 0 && r.exitCode !== null) throw new Error(failureOf(r, 'mcporter'));
+      failOnExit(r, 'mcporter');
       await onRemoved();
     } catch (e) {
       setError(messageOf(e));
@@ -184,11 +181,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
               <span className="field-note">Comes from {server.source}; remove it there.</span>
             )}
           </div>
-          {error ? (
-            <p className="inline-error" role="alert">
-              {error}
-            </p>
-          ) : null}
+          <InlineError message={error} />
         </div>
       ) : null}
     </li>
@@ -208,7 +201,7 @@ function AddServer({ machine, onClose, onAdded }: { machine: PanelMachine; onClo
     setError(null);
     try {
       const r = await runCommand({ kind: machine.kind, id: machine.id }, addServerCommand(name, targetText), { timeoutMs: MCP_ADD_MS });
-      if (r.exitCode !== 0 && r.exitCode !== null) throw new Error(failureOf(r, 'mcporter'));
+      failOnExit(r, 'mcporter');
       await onAdded();
       onClose();
     } catch (e) {
@@ -238,11 +231,7 @@ function AddServer({ machine, onClose, onAdded }: { machine: PanelMachine; onClo
         </label>
       </div>
       <p className="field-note">A name starts with a letter, digit or "_" and has only letters, digits, "_", "." and "-".</p>
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
       <div className="row-buttons">
         <button type="submit" className="primary" disabled={!ok || busy}>
           {busy ? 'Adding…' : 'Add server'}

@@ -7,6 +7,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { checkOauthPaste, type RcloneProvider } from '../logic/rclone';
 import { messageOf } from '../logic/run';
 import type { ToolMachine } from '../../tools';
+import { InlineError } from '../../../components/InlineError';
 
 const POPUP_FEATURES = 'width=520,height=720,menubar=no,toolbar=no,location=yes';
 const POLL_MS = 2000;
@@ -118,11 +119,7 @@ export function OauthConnect({ machine, provider, hasAccount, onConnected }: { m
           )}
         </div>
       )}
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
     </div>
   );
 }

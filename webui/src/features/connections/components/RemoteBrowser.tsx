@@ -2,10 +2,11 @@
 // lets the user delete.
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
-import { runCommand } from '../../../lib/device';
+import { failOnExit, runCommand } from '../../../lib/device';
 import type { ToolMachine } from '../../tools';
 import { BROWSE_MS, browseCommand, folderNameError, folderOpCommand, joinPath, parseListing, type Entry, type RcloneProvider } from '../logic/rclone';
-import { failureOf, messageOf } from '../logic/run';
+import { messageOf } from '../logic/run';
+import { InlineError } from '../../../components/InlineError';
 
 export function RemoteBrowser({ machine, remote, title, provider }: { machine: ToolMachine; remote: string; title: string; provider: RcloneProvider | null }) {
   const [path, setPath] = useState('');
@@ -22,7 +23,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
       setError(null);
       try {
         const r = await runCommand(target, browseCommand(remote, p), { timeoutMs: BROWSE_MS });
-        if (r.exitCode !== 0 && r.exitCode !== null) throw new Error(failureOf(r, 'rclone'));
+        failOnExit(r, 'rclone');
         setEntries(parseListing(r.stdout));
       } catch (e) {
         setEntries([]);
@@ -42,7 +43,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
     setError(null);
     try {
       const r = await runCommand(target, folderOpCommand(provider, kind, remote, p), { timeoutMs: BROWSE_MS });
-      if (r.exitCode !== 0 && r.exitCode !== null) throw new Error(failureOf(r, 'rclone'));
+      failOnExit(r, 'rclone');
       await load(path);
       return true;
     } catch (e) {
@@ -102,11 +103,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
           ))}
         </ul>
       )}
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
       {provider?.mkdir ? (
         <form
           className="folder-add"

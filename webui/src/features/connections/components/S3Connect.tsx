@@ -5,6 +5,7 @@ import { runCommand } from '../../../lib/device';
 import type { ToolMachine } from '../../tools';
 import { newS3RemoteName, S3_MS, s3ConnectCommand, s3Environment, s3FormError, s3Outcome, type S3Form } from '../logic/rclone';
 import { SecretInput } from './SecretInput';
+import { InlineError } from '../../../components/InlineError';
 
 const EMPTY: S3Form = { accessKeyId: '', secretAccessKey: '', region: '', sessionToken: '' };
 
@@ -54,11 +55,7 @@ export function S3Connect({ machine, onConnected, onClose }: { machine: ToolMach
         </label>
         <SecretInput label="Session token (optional)" name="session_token" value={form.sessionToken} onChange={set('sessionToken')} />
       </div>
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
       <div className="row-buttons">
         <button type="submit" className="primary" disabled={busy}>
           {busy ? 'Connecting…' : 'Connect'}

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { isMaskedField, type SignInState } from '../../tools';
 import { browserStatusLine, fieldInputName, fieldPlaceholder, pastePlaceholder, type BrowserPhase } from '../logic/signInForm';
 import { SecretInput } from './SecretInput';
+import { InlineError } from '../../../components/InlineError';
 
 export function CredentialsForm({ fields, busy, error, onSubmit, onCancel }: { fields: string[]; busy: boolean; error: string | null; onSubmit(values: Record<string, string>): void; onCancel(): void }) {
   const [values, setValues] = useState<Record<string, string>>({});
@@ -27,11 +28,7 @@ export function CredentialsForm({ fields, busy, error, onSubmit, onCancel }: { f
           </label>
         ),
       )}
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
       <div className="row-buttons">
         <button type="submit" className="primary" disabled={!complete || busy}>
           {busy ? 'Connecting…' : 'Connect'}
@@ -146,11 +143,7 @@ export function BrowserSignIn({
           </button>
         </form>
       ) : null}
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
     </div>
   );
 }

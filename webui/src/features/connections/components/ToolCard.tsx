@@ -29,6 +29,7 @@ import { chooseSignInForm, connectButtonLabel } from '../logic/signInForm';
 import type { PanelContext, PanelMachine } from '../types';
 import { Accounts } from './Accounts';
 import { AgentSetup, BrowserSignIn, CredentialsForm, DeviceCodeForm, type CheckResult } from './SignInForms';
+import { InlineError } from '../../../components/InlineError';
 
 const safe = <T,>(fn: () => T, fallback: T): T => {
   try {
@@ -208,11 +209,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           </button>
         ) : null}
       </div>
-      {opError ? (
-        <p className="inline-error" role="alert">
-          {opError}
-        </p>
-      ) : null}
+      <InlineError message={opError} />
       {form && formKind === 'credentials' ? (
         <CredentialsForm
           fields={safe(() => loginPlaceholders(entry.loginCmd ?? ''), [])}
@@ -247,11 +244,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
       {form && signIn && signIn.phase !== 'failed' && (formKind === 'browser' || formKind === 'terminal-hint') ? (
         <BrowserSignIn label={entry.label} state={signIn} noBrowser={!!entry.loginNoBrowser} stdinPaste={!!entry.stdinPaste} onPaste={(t) => handle.current?.paste(t) ?? Promise.resolve(null)} onCancel={cancel} />
       ) : null}
-      {signIn?.phase === 'failed' ? (
-        <p className="inline-error" role="alert">
-          {signIn.error ?? `${entry.label} sign-in failed.`}
-        </p>
-      ) : null}
+      {signIn?.phase === 'failed' ? <InlineError message={signIn.error ?? `${entry.label} sign-in failed.`} /> : null}
       <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId, rescan }).catch((e: unknown) => messageOf(e)).then(async (m) => (await check(), m))} />
     </li>
   );

@@ -9,6 +9,7 @@ import { CapabilityGroups } from './CapabilityGroups';
 import { CloudStorage } from './CloudStorage';
 import { McpServers } from './McpServers';
 import { ToolCard } from './ToolCard';
+import { InlineError } from '../../../components/InlineError';
 
 // Tools with a section of their own, and the ones no user connects.
 const OWN_SECTION = new Set(['rclone', 'mcporter']);
@@ -70,11 +71,7 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
         <TabsContent value="storage">{machine.online ? <CloudStorage key={installs} machine={machine} onInstall={install} /> : <OfflineNote />}</TabsContent>
         <TabsContent value="mcp">{machine.online ? <McpServers key={installs} machine={machine} context={context} onInstall={install} /> : <OfflineNote />}</TabsContent>
       </Tabs>
-      {installError ? (
-        <p className="inline-error" role="alert">
-          {installError}
-        </p>
-      ) : null}
+      <InlineError message={installError} />
     </section>
   );
 }
