@@ -16,6 +16,7 @@ import { todoQuery } from '../../todos';
 import { registerNavigator, useWorkspaceStore } from '../../workspace';
 import { TodoPage } from './TodoPage';
 import { ReadOnlyFooter, forkTarget } from './ReadOnlyFooter';
+import { FakeIntersectionObserver, FakeResizeObserver } from '../../../testing/observers';
 
 vi.mock('../../auth/authClient', () => import('../../../testing/fakeAuthClient'));
 
@@ -24,19 +25,6 @@ const MINE = '7d1e2f30-4a5b-4c6d-9e8f-000000000010';
 const OTHER = '7d1e2f30-4a5b-4c6d-9e8f-000000000020';
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';
 const NOVA: FakeUser = { id: 'u1', email: 'nova@example.test', isAnonymous: false };
-
-class FakeResizeObserver {
-  constructor(private readonly fn: () => void) {}
-  observe() {
-    this.fn();
-  }
-  unobserve() {}
-  disconnect() {}
-}
-class FakeIntersectionObserver {
-  observe() {}
-  disconnect() {}
-}
 
 const shared: TodoDetail = {
   id: T,

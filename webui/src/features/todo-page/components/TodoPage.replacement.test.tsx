@@ -11,24 +11,12 @@ import { useAuthStore } from '../../auth';
 import { FloatingWindows, initialLayoutState, isWindowHeld, useChatWindowStore, useWindowLayoutStore } from '../../windows';
 import { useCollectedPanelStore } from '../stores/collectedPanelStore';
 import { TodoPage } from './TodoPage';
+import { FakeIntersectionObserver, FakeResizeObserver } from '../../../testing/observers';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';
 const BRAND = 'b7d0dc6b-70c1-4616-bcfd-d5917be0af0b';
 let width = 1200;
-
-class FakeResizeObserver {
-  constructor(private readonly fn: () => void) {}
-  observe() {
-    this.fn();
-  }
-  unobserve() {}
-  disconnect() {}
-}
-class FakeIntersectionObserver {
-  observe() {}
-  disconnect() {}
-}
 
 const todo = (extra: Partial<TodoDetail> = {}): TodoDetail => ({
   id: T,

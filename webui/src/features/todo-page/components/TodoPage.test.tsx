@@ -11,23 +11,11 @@ import { browserTabsStore } from '../../browser';
 import { useCollectedPanelStore } from '../stores/collectedPanelStore';
 import { TodoPage } from './TodoPage';
 import { todoView } from '../../capabilities';
+import { FakeIntersectionObserver, FakeResizeObserver } from '../../../testing/observers';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';
 let width = 1200;
-
-class FakeResizeObserver {
-  constructor(private readonly fn: () => void) {}
-  observe() {
-    this.fn();
-  }
-  unobserve() {}
-  disconnect() {}
-}
-class FakeIntersectionObserver {
-  observe() {}
-  disconnect() {}
-}
 
 const todo = (extra: Partial<TodoDetail> = {}): TodoDetail => ({
   id: T,
