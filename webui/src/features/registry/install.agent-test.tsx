@@ -7,47 +7,30 @@ import { afterAll, beforeAll, expect, it, vi } from 'vitest';
 import { cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createRootRoute, createRoute } from '@tanstack/react-router';
-// The page environment's own socket mixes two event worlds; the `ws` client is a plain one.
-import { WebSocket as NodeWebSocket } from '../../../../tests/backend/node_modules/ws/wrapper.mjs';
-import type { StandIn } from '../../testing/standin';
-import { startStandInProcess } from '../../testing/standinProcess';
-import { startBridgeAgent, FAKE_TOOLS_BIN, type BridgeAgent } from '../../testing/bridgeAgent';
-import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
+import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../testing/bridgeAgent';
+import { startAgentMachine, type AgentMachine } from '../../testing/agentMachine';
 import { renderRoute } from '../../testing/render';
-import { setApiBase } from '../../lib/api/settings';
 import { queryClient } from '../../lib/api/queryClient';
 import { trpc } from '../../lib/api/trpc';
 import type { Device, TodoTemplate } from '../../lib/api/router';
-import { connectRealtime, resetRealtime } from '../../lib/realtime';
 import { ToolOpWindow } from '../tools';
 import { StartDialog } from './components/StartDialog';
 
 configure({ asyncUtilTimeout: 30_000 });
 
-let standIn: StandIn;
-let native: FakeNative;
+let env: AgentMachine;
 let agent: BridgeAgent;
 let device: Device;
 
 beforeAll(async () => {
-  vi.stubGlobal('WebSocket', NodeWebSocket);
-  standIn = await startStandInProcess(300);
-  setApiBase(standIn.base);
-  native = installFakeNative();
-  localStorage.setItem('quelmo_auth_token', await standIn.signIn('newcomer@quellmoth.test'));
-  ({ device } = await standIn.control<{ device: Device }>('devices.add', { name: 'tool-box' }));
-  agent = await startBridgeAgent(standIn, device.id, { path: [FAKE_TOOLS_BIN] });
-  await connectRealtime();
+  env = await startAgentMachine('tool-box', { path: [FAKE_TOOLS_BIN], realtime: true });
+  ({ device, agent } = env);
 });
 
 afterAll(async () => {
   cleanup();
-  resetRealtime();
-  native?.uninstall();
+  await env?.close();
   vi.unstubAllGlobals();
-  localStorage.clear();
-  await agent?.stop();
-  await standIn?.close();
 });
 
 const template: TodoTemplate = { id: 'fake-tool-report', name: 'Fake tool report', description: '', body: 'Run the fake tool', categories: [], requirements: ['cli:qm-fake-tool'] };

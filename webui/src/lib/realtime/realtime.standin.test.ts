@@ -1,7 +1,6 @@
 // The realtime layer against the stand-in backend's real socket and RPC, as the desktop
 // application runs it (bearer token in the address).
 import { afterAll, beforeAll, expect, it, vi } from 'vitest';
-// The page environment's own socket mixes two event worlds; the `ws` client is a plain one.
 import { WebSocket as NodeWebSocket } from '../../../../tests/backend/node_modules/ws/wrapper.mjs';
 import type { StandIn } from '../../testing/standin';
 import { startStandInProcess } from '../../testing/standinProcess';

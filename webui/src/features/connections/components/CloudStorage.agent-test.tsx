@@ -8,13 +8,10 @@ import { afterAll, beforeAll, expect, it, vi } from 'vitest';
 import { cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { StandIn } from '../../../testing/standin';
-import { startStandInProcess } from '../../../testing/standinProcess';
-import { startBridgeAgent, FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
-import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
+import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
+import { startAgentMachine, type AgentMachine } from '../../../testing/agentMachine';
 import { renderWithProviders } from '../../../testing/render';
-import { setApiBase } from '../../../lib/api/settings';
 import { queryClient } from '../../../lib/api/queryClient';
-import type { Device } from '../../../lib/api/router';
 import type { PanelMachine } from '../types';
 import { ToolConnectionsPanel } from './ToolConnectionsPanel';
 
@@ -22,7 +19,7 @@ configure({ asyncUtilTimeout: 60_000 });
 
 const SECRET = 'good $ecret';
 let standIn: StandIn;
-let native: FakeNative;
+let env: AgentMachine;
 let agent: BridgeAgent;
 let machine: PanelMachine;
 
@@ -30,23 +27,17 @@ const rcloneConf = () => path.join(agent.home, '.config', 'rclone', 'rclone.conf
 const rcloneArgs = () => fs.readFileSync(path.join(agent.home, '.fake-rclone-args'), 'utf8');
 
 beforeAll(async () => {
-  standIn = await startStandInProcess(300);
-  setApiBase(standIn.base);
-  native = installFakeNative();
-  localStorage.setItem('quelmo_auth_token', await standIn.signIn('newcomer@quellmoth.test'));
-  const { device } = await standIn.control<{ device: Device }>('devices.add', { name: 'storage-box' });
+  env = await startAgentMachine('storage-box', { path: [path.join(FAKE_TOOLS_BIN, 'panel')] });
+  ({ standIn, agent } = env);
+  const { device } = env;
   machine = { id: device.id, kind: 'bridge', name: device.name, online: true, tools: null };
-  agent = await startBridgeAgent(standIn, device.id, { path: [path.join(FAKE_TOOLS_BIN, 'panel')] });
   fs.mkdirSync(path.dirname(rcloneConf()), { recursive: true });
   fs.writeFileSync(rcloneConf(), '[gdrive]\ntype = drive\nscope = drive\n\n[store]\ntype = quellmoth\n');
 });
 
 afterAll(async () => {
   cleanup();
-  native?.uninstall();
-  localStorage.clear();
-  await agent?.stop();
-  await standIn?.close();
+  await env?.close();
 });
 
 it('reads the remotes with their accounts, connects S3 only with keys that work, browses and disconnects', async () => {

@@ -11,13 +11,10 @@ import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { StandIn } from '../../../testing/standin';
-import { startStandInProcess } from '../../../testing/standinProcess';
-import { startBridgeAgent, FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
-import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
+import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
+import { startAgentMachine, type AgentMachine } from '../../../testing/agentMachine';
 import { renderWithProviders } from '../../../testing/render';
-import { setApiBase } from '../../../lib/api/settings';
 import { queryClient } from '../../../lib/api/queryClient';
-import type { Device } from '../../../lib/api/router';
 import { ToolConnectionsPanel, type PanelMachine } from '../../connections';
 import { toolCatalog } from '../catalog/catalog';
 import type { MachineTools } from '../catalog/types';
@@ -26,7 +23,7 @@ configure({ asyncUtilTimeout: 60_000 });
 
 const KEY = 'qk-7f3a9c21e8b64d05';
 let standIn: StandIn;
-let native: FakeNative;
+let env: AgentMachine;
 let agent: BridgeAgent;
 let machine: PanelMachine;
 let tmp: string;
@@ -68,11 +65,6 @@ beforeAll(async () => {
   }
   approvals = await approvalServer();
   approveBase = `http://127.0.0.1:${(approvals.address() as { port: number }).port}`;
-  standIn = await startStandInProcess(300);
-  setApiBase(standIn.base);
-  native = installFakeNative();
-  localStorage.setItem('quelmo_auth_token', await standIn.signIn('newcomer@quellmoth.test'));
-  const { device } = await standIn.control<{ device: Device }>('devices.add', { name: 'login-box' });
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-login-e2e-'));
   // The link tool under a name of this run's own: starting a sign-in stops every earlier login of
   // the same tool on the machine, and other runs on this machine sign in to the catalogue's.
@@ -80,10 +72,12 @@ beforeAll(async () => {
   fs.mkdirSync(path.join(tmp, 'bin'));
   fs.symlinkSync(path.join(FAKE_TOOLS_BIN, 'qm-fake-link'), path.join(tmp, 'bin', own));
   Object.assign(toolCatalog['qm-fake-link']!, { binName: own, loginCmd: `${own} login`, statusCmd: `${own} status`, logoutCmd: `${own} logout {{ACCOUNT}}` });
-  agent = await startBridgeAgent(standIn, device.id, {
+  env = await startAgentMachine('login-box', {
     path: [path.join(tmp, 'bin'), FAKE_TOOLS_BIN],
     env: { TMPDIR: tmp, QM_FAKE_APPROVE_URL: approveBase, QM_FAKE_EXPECTED_KEY: KEY },
   });
+  ({ standIn, agent } = env);
+  const { device } = env;
   // The tools these cases do not sign in to are known not to be there, so their cards stay quiet.
   const tools: MachineTools = {};
   for (const key of Object.keys(toolCatalog)) if (key !== 'qm-fake-link' && key !== 'qm-fake-key') tools[key] = { installed: false };
@@ -92,12 +86,9 @@ beforeAll(async () => {
 
 afterAll(async () => {
   cleanup();
-  native?.uninstall();
+  await env?.close();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
-  localStorage.clear();
-  await agent?.stop();
-  await standIn?.close();
   approvals?.close();
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });

@@ -5,18 +5,13 @@ import path from 'node:path';
 import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { act, cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-// The page environment's own socket mixes two event worlds; the `ws` client is a plain one.
-import { WebSocket as NodeWebSocket } from '../../../../../tests/backend/node_modules/ws/wrapper.mjs';
 import type { StandIn } from '../../../testing/standin';
-import { startStandInProcess } from '../../../testing/standinProcess';
-import { startBridgeAgent, FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
-import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
+import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
+import { startAgentMachine, type AgentMachine } from '../../../testing/agentMachine';
 import { renderWithProviders } from '../../../testing/render';
-import { setApiBase } from '../../../lib/api/settings';
 import { queryClient } from '../../../lib/api/queryClient';
 import { trpc } from '../../../lib/api/trpc';
 import type { Device } from '../../../lib/api/router';
-import { connectRealtime, resetRealtime } from '../../../lib/realtime';
 import { ToolOpWindow } from '../components/ToolOpWindow';
 import { rescanTools } from './machineTools';
 import { runToolOp } from './operations';
@@ -26,33 +21,24 @@ import type { ToolMachine } from './types';
 configure({ asyncUtilTimeout: 30_000 });
 
 let standIn: StandIn;
-let native: FakeNative;
+let env: AgentMachine;
 let agent: BridgeAgent;
 let machine: ToolMachine;
 let gate: string;
 
 beforeAll(async () => {
-  vi.stubGlobal('WebSocket', NodeWebSocket);
-  standIn = await startStandInProcess(300);
-  setApiBase(standIn.base);
-  native = installFakeNative();
-  localStorage.setItem('quelmo_auth_token', await standIn.signIn('newcomer@quellmoth.test'));
-  const { device } = await standIn.control<{ device: Device }>('devices.add', { name: 'tool-box' });
-  machine = { id: device.id, kind: 'bridge', name: device.name, os: 'Linux', arch: 'x86_64' };
   const scratch = fs.mkdtempSync(path.join(process.env.TMPDIR || '/tmp', 'qlm-gate-'));
   gate = path.join(scratch, 'open');
-  agent = await startBridgeAgent(standIn, device.id, { path: [FAKE_TOOLS_BIN], env: { QM_FAKE_INSTALL_GATE: gate } });
-  await connectRealtime();
+  env = await startAgentMachine('tool-box', { path: [FAKE_TOOLS_BIN], env: { QM_FAKE_INSTALL_GATE: gate }, realtime: true });
+  ({ standIn, agent } = env);
+  const { device } = env;
+  machine = { id: device.id, kind: 'bridge', name: device.name, os: 'Linux', arch: 'x86_64' };
 });
 
 afterAll(async () => {
   cleanup();
-  resetRealtime();
-  native?.uninstall();
+  await env?.close();
   vi.unstubAllGlobals();
-  localStorage.clear();
-  await agent?.stop();
-  await standIn?.close();
 });
 
 beforeEach(() => {
