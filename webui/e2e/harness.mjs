@@ -180,3 +180,15 @@ function fakeNativeIpc({ argv, api }) {
     generation: () => generation,
   };
 }
+
+// Screenshots of the page at both sizes the screens are checked at, into QUELLMOTH_SCREENSHOTS
+// when it is set; the page goes back to the wide size afterwards.
+export async function shoot(page, name) {
+  const shots = process.env.QUELLMOTH_SCREENSHOTS;
+  if (!shots) return;
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}

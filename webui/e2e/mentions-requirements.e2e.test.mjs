@@ -4,20 +4,10 @@
 // Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { shoot, startHarness } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
-const shots = process.env.QUELLMOTH_SCREENSHOTS;
-const shoot = async (page, name) => {
-  if (!shots) return;
-  for (const [w, hgt] of [[1280, 800], [800, 600]]) {
-    await page.setViewportSize({ width: w, height: hgt });
-    await page.screenshot({ path: path.join(shots, `${name}-${w}x${hgt}.png`) });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-};
 
 let h;
 before(async () => {

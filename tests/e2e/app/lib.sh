@@ -85,14 +85,17 @@ stop_app() {
 }
 
 # start_wm: runs openbox on this display (Xvfb has no window manager, so nothing would
-# minimize, maximize, move or resize) and waits until it manages the screen.
+# minimize, maximize, move or resize) and waits until it manages the screen. A loaded machine
+# (sanitizer builds beside other suites) can take many seconds, so the bound is a minute; an
+# openbox that ended fails at once with its log.
 start_wm() {
     openbox --sm-disable >"$QUELLMOTH_TEST_TMP/openbox.log" 2>&1 &
     wm_pid=$!
     local i
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 600; i++)); do
         xdotool get_num_desktops >/dev/null 2>&1 && return 0
+        kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(cat "$QUELLMOTH_TEST_TMP/openbox.log")"
         sleep 0.1
     done
-    fail "openbox did not start"
+    fail "openbox did not start: $(cat "$QUELLMOTH_TEST_TMP/openbox.log")"
 }

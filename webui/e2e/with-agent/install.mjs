@@ -7,14 +7,8 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { startHarness } from '../harness.mjs';
-import { signInWithEmail } from '../board.mjs';
-import { makeHome, startBridge, writeCredentials } from '../../../tests/e2e/bridge/harness.js';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const FAKE_BIN = path.resolve(here, '../../../tests/e2e/tools/fake-bin');
-const shots = process.env.QUELLMOTH_SCREENSHOTS;
+import { shoot, startHarness } from '../harness.mjs';
+import { enrollAgent, openToolCard } from './machine.mjs';
 
 let h;
 let agent;
@@ -23,14 +17,7 @@ let gate;
 
 before(async () => {
   h = await startHarness();
-  home = makeHome();
-  gate = path.join(home, 'install-gate');
-  const { device } = await h.control('devices.add', { name: 'install-box' });
-  const secret = `secret-${Math.random().toString(36).slice(2)}`;
-  const { publicKey } = await h.control('bridge/seed', { devices: [{ deviceId: device.id, secret }] });
-  writeCredentials(home, { deviceId: device.id, secret, publicKey });
-  agent = startBridge(home, new URL(h.api).port, [], { PATH: `${FAKE_BIN}:${process.env.PATH}`, QM_FAKE_INSTALL_GATE: gate });
-  await agent.waitFor(/✓ Authenticated/, 20_000);
+  ({ agent, home } = await enrollAgent(h, 'install-box', (dir) => ({ QM_FAKE_INSTALL_GATE: (gate = path.join(dir, 'install-gate')) })));
 });
 
 after(async () => {
@@ -39,27 +26,10 @@ after(async () => {
   if (home) fs.rmSync(home, { recursive: true, force: true });
 });
 
-async function shoot(page, name) {
-  if (!shots) return;
-  for (const [width, height] of [[1280, 800], [800, 600]]) {
-    await page.setViewportSize({ width, height });
-    await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
-
 test('an install whose reply was lost with 503 still succeeds', { timeout: 180_000 }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, 'newcomer@quellmoth.test');
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Devices' }).click();
-  const devices = page.getByRole('dialog', { name: 'Devices' });
-  await devices.getByRole('navigation', { name: 'Machines' }).getByRole('button', { name: /install-box/ }).click();
-  await devices.getByRole('tab', { name: 'Tools' }).click();
-  const card = devices.getByRole('listitem', { name: 'Fake tool' });
+  const { card } = await openToolCard(h, page, 'install-box', 'Fake tool');
   // The card checks the tool on the machine when it first shows.
   await card.getByText('Not installed').waitFor({ timeout: 60_000 });
 

@@ -9,13 +9,9 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { startHarness } from '../harness.mjs';
-import { signInWithEmail } from '../board.mjs';
-import { makeHome, startBridge, waitFor, writeCredentials } from '../../../tests/e2e/bridge/harness.js';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const FAKE_BIN = path.resolve(here, '../../../tests/e2e/tools/fake-bin');
+import { waitFor } from '../../../tests/e2e/bridge/harness.js';
+import { enrollAgent, openToolCard } from './machine.mjs';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
 
 let h;
@@ -27,7 +23,6 @@ let approved = 0;
 
 before(async () => {
   h = await startHarness();
-  home = makeHome();
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-signin-e2e-'));
   // The page the sign-in link opens: approving there is what the fake login waits for.
   approvals = http.createServer((req, res) => {
@@ -41,16 +36,7 @@ before(async () => {
     res.end(ok ? '<title>Approved</title><h1>Approved</h1><p>You can close this tab.</p>' : 'not found');
   });
   await new Promise((r) => approvals.listen(0, '127.0.0.1', r));
-  const { device } = await h.control('devices.add', { name: 'login-box' });
-  const secret = `secret-${Math.random().toString(36).slice(2)}`;
-  const { publicKey } = await h.control('bridge/seed', { devices: [{ deviceId: device.id, secret }] });
-  writeCredentials(home, { deviceId: device.id, secret, publicKey });
-  agent = startBridge(home, new URL(h.api).port, [], {
-    PATH: `${FAKE_BIN}:${process.env.PATH}`,
-    TMPDIR: tmp,
-    QM_FAKE_APPROVE_URL: `http://127.0.0.1:${approvals.address().port}`,
-  });
-  await agent.waitFor(/✓ Authenticated/, 20_000);
+  ({ agent, home } = await enrollAgent(h, 'login-box', () => ({ TMPDIR: tmp, QM_FAKE_APPROVE_URL: `http://127.0.0.1:${approvals.address().port}` })));
 });
 
 after(async () => {
@@ -63,15 +49,7 @@ after(async () => {
 test('a login link handed to $BROWSER is shown, and the login completes once approved', { timeout: 180_000 }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, 'newcomer@quellmoth.test');
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Devices' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Devices' });
-  await dialog.getByRole('navigation', { name: 'Machines' }).getByRole('button', { name: /login-box/ }).click();
-  await dialog.getByRole('tab', { name: 'Tools' }).click();
-  const card = dialog.getByRole('listitem', { name: 'Fake link login' });
+  const { devices: dialog, card } = await openToolCard(h, page, 'login-box', 'Fake link login');
   // The card checks the tool's status on the machine when it first shows.
   await card.getByText('Not linked').waitFor({ timeout: 60_000 });
 
