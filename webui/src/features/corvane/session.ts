@@ -330,10 +330,6 @@ export class CorvaneSessionController {
     patchSession({ held });
     this.engine?.setHeld(held);
   }
-
-  setVoiceFromSettings(): void {
-    if (this.engine && this.apiKey) this.engine.setVoice(this.voice(this.apiKey));
-  }
 }
 
 // The page's one session.

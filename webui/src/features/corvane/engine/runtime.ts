@@ -54,8 +54,6 @@ export function loadVoiceRuntime(): Promise<VoiceRuntime> {
   return pending;
 }
 
-export const voiceRuntimeBase = () => ({ ort: source.ortBase, vad: source.vadBase });
-
 // Tests replace how scripts load and what is loaded.
 export function setRuntimeLoaderForTest(next: ScriptLoader | null, nextManifest: RuntimeManifest | null = null): void {
   loader = next ?? appendScript;
