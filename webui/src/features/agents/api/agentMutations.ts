@@ -1,6 +1,6 @@
 // The changes to the list of agents: each shows at once in the cached list and is undone when
 // the backend refuses it.
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import type { AgentSettings, AgentSettingsUpdates } from '../../../lib/api/router';
 import { optimistic } from './optimistic';
@@ -8,6 +8,10 @@ import { optimistic } from './optimistic';
 const listKey = () => trpc.agentSettings.list.queryKey({});
 
 let tempCount = 0;
+
+// The saved record in place of the cached one of the same id.
+const storeAgent = (qc: QueryClient, agent: AgentSettings) =>
+  qc.setQueryData<AgentSettings[]>(listKey(), (old) => old?.map((a) => (a.id === agent.id ? agent : a)));
 
 // The new agent is appended; `onCreated` gets its real id.
 export function useCreateAgent(onCreated: (agent: AgentSettings) => void) {
@@ -36,7 +40,7 @@ export function useUpdateAgent() {
       onMutate: ({ agentSettingsId, updates }: { agentSettingsId: string; updates: AgentSettingsUpdates }) =>
         list.apply((old) => old?.map((a) => (a.id === agentSettingsId ? { ...a, ...updates } : a))),
       onError: (e, _input, context) => list.restore(e, context),
-      onSuccess: (agent) => qc.setQueryData<AgentSettings[]>(listKey(), (old) => old?.map((a) => (a.id === agent.id ? agent : a))),
+      onSuccess: (agent) => storeAgent(qc, agent),
     }),
   );
 }
@@ -110,7 +114,7 @@ export function useUpdateEdgeFolders() {
           ),
         ),
       onError: (e, _input, context) => list.restore(e, context),
-      onSuccess: (agent) => qc.setQueryData<AgentSettings[]>(listKey(), (old) => old?.map((a) => (a.id === agent.id ? agent : a))),
+      onSuccess: (agent) => storeAgent(qc, agent),
     }),
   );
 }
