@@ -1,6 +1,6 @@
 // The board's loading skeleton, drawn in the shape of the last board this user saw here, and the
 // writer that keeps that shape: re-measured 300 ms after the board's size or content changes.
-import { useEffect, useRef } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import type { BoardLayout } from '../logic/columns';
 import { readLastSnapshot, readSnapshot, writeSnapshot, type BoardSnapshot, type Height } from '../logic/snapshot';
 
@@ -10,7 +10,8 @@ const DEFAULT: BoardSnapshot = { width: 1000, maxWidth: 1104, columns: [[180, 12
 const px = (h: Height) => (Array.isArray(h) ? h[0] : h);
 
 export function BoardSkeleton({ userId, projectId }: { userId: string | null; projectId: string }) {
-  const snap = (userId ? readSnapshot(userId, projectId) : null) ?? readLastSnapshot() ?? DEFAULT;
+  // Read once per board, not on each of the renders the loading queries cause.
+  const snap = useMemo(() => (userId ? readSnapshot(userId, projectId) : null) ?? readLastSnapshot() ?? DEFAULT, [userId, projectId]);
   return (
     <div className="board-columns board-skeleton" aria-busy="true" aria-label="Loading the board" style={{ maxWidth: snap.maxWidth, gridTemplateColumns: `repeat(${snap.columns.length || 1}, minmax(0, 1fr))` }}>
       {snap.columns.map((col, i) => (
