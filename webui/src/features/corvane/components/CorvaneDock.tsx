@@ -2,6 +2,7 @@
 // it does not listen, the transcript, the switches and a line to type to it.
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useShallow } from 'zustand/react/shallow';
 import { defaultApiKeyQuery } from '../../agents';
 import { useCreateTodo } from '../../board';
 import { corvane } from '../session';
@@ -35,7 +36,21 @@ function Entry({ entry }: { entry: TranscriptEntry }) {
 }
 
 export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }: CorvaneDockProps) {
-  const session = useCorvaneSession();
+  // The fields the panel draws: the input level, which may change every audio frame, is not one.
+  const session = useCorvaneSession(
+    useShallow((s) => ({
+      state: s.state,
+      vadActive: s.vadActive,
+      running: s.running,
+      messages: s.messages,
+      micMuted: s.micMuted,
+      voiceMuted: s.voiceMuted,
+      held: s.held,
+      visible: s.visible,
+      olderBefore: s.olderBefore,
+      status: s.status,
+    })),
+  );
   const queryClient = useQueryClient();
   const apiKey = useQuery({ ...defaultApiKeyQuery(), enabled: Boolean(projectId) });
   const create = useCreateTodo(projectId ?? '', { agentSettingsId, userId });
