@@ -28,6 +28,7 @@ export {
   setToken,
   session,
   getEntry,
+  activeTabOf,
   onShowBrowser,
   type BrowserEntry,
   type BrowserTab,
