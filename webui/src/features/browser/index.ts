@@ -36,4 +36,3 @@ export {
 export { BrowserPanel } from './components/BrowserPanel';
 export { TabEntries } from './components/TabEntries';
 export { BrowserScreen } from './components/BrowserScreen';
-export { TodoBrowser } from './components/TodoBrowser';
