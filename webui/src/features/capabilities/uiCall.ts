@@ -6,7 +6,7 @@ import type { BoardSurface, TodoDetail } from '../../lib/api/router';
 import { getTabId } from '../../lib/api/tabId';
 import { buildClientContext } from '../../lib/api/clientContext';
 import { cardIdFor, isSpecialRef, parseSurfaceRef } from '../../lib/surfaceRef';
-import { activeTabOf, browserTabsStore, cdpAddress, openAt } from '../browser';
+import { activeTabOf, browserTabsStore, cdpAddress } from '../browser';
 import { todoQuery } from '../todos';
 import { useWorkspaceStore } from '../workspace';
 import { useLayoutStore } from '../layout';
@@ -191,7 +191,7 @@ async function openPanel(p: Params, ctx: UiCallContext): Promise<Record<string, 
   const url = /^https?:\/\//i.test(refText.trim()) ? refText.trim() : undefined;
   switch (view as PanelView) {
     case 'browser':
-      openAt(id, url ?? 'about:blank');
+      // The view opens the address in the todo's browser itself.
       handle.showView('browser', { url: url ?? 'about:blank' });
       break;
     case 'preview':
