@@ -1,6 +1,6 @@
 // What the panel makes of an address: what the address field sends, a tab's label and icon, and
 // the public tunnel address of a local page.
-import { hasScheme, hostOf, isLocalAddress, isPublicHost } from './hosts';
+import { hasScheme, hostOf, isLocalAddress, isPublicHost, parseAddress } from './hosts';
 
 export const BLANK = 'about:blank';
 
@@ -42,14 +42,14 @@ export function isHttpAddress(address: string): boolean {
 
 // The port a local address is served on, for the tunnel.
 export function tunnelPort(address: string): number {
-  const url = new URL(hasScheme(address) ? address : `http://${address}`);
+  const url = parseAddress(address);
   if (url.protocol === 'https:' && !url.port) throw new Error('HTTPS localhost is not supported — use the http:// address of the dev server');
   return url.port ? Number(url.port) : 80;
 }
 
 // The tunnel's base address followed by the local page's path, query and fragment.
 export function tunnelAddress(base: string, address: string): string {
-  const url = new URL(hasScheme(address) ? address : `http://${address}`);
+  const url = parseAddress(address);
   const path = url.pathname === '/' ? '' : url.pathname;
   return base.replace(/\/$/, '') + path + url.search + url.hash;
 }

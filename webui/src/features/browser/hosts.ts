@@ -6,10 +6,13 @@ const SCHEME = /^[a-zA-Z]+:\/\//;
 
 export const hasScheme = (text: string): boolean => SCHEME.test(text);
 
+// An address as typed, a bare host being a plain http one; throws when it does not parse.
+export const parseAddress = (address: string): URL => new URL(hasScheme(address) ? address : `http://${address}`);
+
 // The host of an address as the URL parser normalises it, or null when it does not parse.
 export function hostOf(address: string): string | null {
   try {
-    return new URL(hasScheme(address) ? address : `http://${address}`).hostname;
+    return parseAddress(address).hostname;
   } catch {
     return null;
   }

@@ -1,7 +1,8 @@
 // The agent's browser. In the desktop application each browser tab of a todo is a native pane
 // over the main window: `openNativePane` ties one to a placeholder element and hands back its
 // browser frame. The CDP server serves a todo's tabs to the agent over the backend's resource
-// socket; load it with `loadScramjetResource` so that it stays out of the start chunk.
+// socket; the tabs store loads it when a todo's browser first needs it, so that it stays out of
+// the start chunk.
 export { openNativePane } from './panes/openNativePane';
 export { addDownloadListener } from './panes/events';
 export { nextPaneId } from './panes/paneId';
@@ -10,8 +11,6 @@ export type { BrowserFrame, CdpParams, DownloadEvent, NativePane, PaneEvent } fr
 export { cdpAddress } from './cdp/socketUrl';
 export type { ResourceCallbacks, ResourceSession } from './cdp/session';
 export type { ResourceTab } from './cdp/targets';
-
-export const loadScramjetResource = () => import('./cdp/session').then((m) => m.startScramjetResource);
 
 // Every todo's tabs, shared with its agent through the CDP session; the panel with its toolbar
 // and panes, and the tab entries of the side panel.
@@ -28,6 +27,7 @@ export {
   setToken,
   session,
   getEntry,
+  activeTabOf,
   onShowBrowser,
   type BrowserEntry,
   type BrowserTab,
@@ -35,4 +35,3 @@ export {
 export { BrowserPanel } from './components/BrowserPanel';
 export { TabEntries } from './components/TabEntries';
 export { BrowserScreen } from './components/BrowserScreen';
-export { TodoBrowser } from './components/TodoBrowser';

@@ -11,7 +11,6 @@ import { applyGrid, currentGrid, parseGrid, useWindowLayoutStore } from '../wind
 import { focusBlock, useSurfaceStore } from './stores/surfaceStore';
 import { askUser, type Asker } from './stores/askStore';
 import { activeViewId, agentDialogOpen, overlayTodoId, setAgentDialog } from './screen';
-import { CONTROL_REGISTRY } from './manifest';
 
 export interface ControlContext {
   ask: Asker;
@@ -104,5 +103,3 @@ export async function controlSet(control: string, target: unknown, value: unknow
   }
   throw new Error(`Unknown control: ${control}`);
 }
-
-export const knownControl = (id: string) => CONTROL_REGISTRY.some((c) => c.id === id);

@@ -32,9 +32,20 @@ function target(args: Args): string {
   return args.target;
 }
 
-function render(args: Args): { ok: true } {
+function surfaceOf(args: Args) {
   const surface = admittedSurface(args.surface);
   if (!surface) throw new Error(`Unknown surface: ${String(args.surface)}`);
+  return surface;
+}
+
+function controlOf(args: Args) {
+  const c = admittedControl(args.control);
+  if (!c) throw new Error(`Unknown control: ${String(args.control)}`);
+  return c;
+}
+
+function render(args: Args): { ok: true } {
+  const surface = surfaceOf(args);
   const todoId = target(args);
   const content: PanelContent = surface.accepts.includes('json')
     ? { type: 'json', value: jsonOrText(args.content) }
@@ -45,8 +56,7 @@ function render(args: Args): { ok: true } {
 }
 
 function clear(args: Args): { ok: true } {
-  const surface = admittedSurface(args.surface);
-  if (!surface) throw new Error(`Unknown surface: ${String(args.surface)}`);
+  const surface = surfaceOf(args);
   const todoId = target(args);
   if (surface.id === 'chat.prompt') setChips(todoId, null);
   else setPanel(todoId, null);
@@ -61,17 +71,11 @@ export async function dispatchCapability(functionName: string, rawArgs: unknown,
       return render(args);
     case 'surface_clear':
       return clear(args);
-    case 'control_get': {
-      const c = admittedControl(args.control);
-      if (!c) throw new Error(`Unknown control: ${String(args.control)}`);
-      return { value: controlGet(c.id, args.target) };
-    }
-    case 'control_set': {
-      const c = admittedControl(args.control);
-      if (!c) throw new Error(`Unknown control: ${String(args.control)}`);
-      await controlSet(c.id, args.target, jsonOrText(args.value), ctx);
+    case 'control_get':
+      return { value: controlGet(controlOf(args).id, args.target) };
+    case 'control_set':
+      await controlSet(controlOf(args).id, args.target, jsonOrText(args.value), ctx);
       return { ok: true };
-    }
     case 'ui_call':
       return uiCall(args.method, args.params, ctx);
   }

@@ -35,4 +35,3 @@ export { SuggestionChips } from './components/SuggestionChips';
 export { CapabilityPrompts } from './components/CapabilityPrompts';
 export { AgentSurfaces } from './components/AgentSurfaces';
 export { Markdown } from './components/Markdown';
-export { parseSurfaceRef, cardIdFor, cardLabel, refHash, isSpecialRef, type SurfaceRef } from '../../lib/surfaceRef';

@@ -6,7 +6,7 @@ import type { BoardSurface, TodoDetail } from '../../lib/api/router';
 import { getTabId } from '../../lib/api/tabId';
 import { buildClientContext } from '../../lib/api/clientContext';
 import { cardIdFor, isSpecialRef, parseSurfaceRef } from '../../lib/surfaceRef';
-import { browserTabsStore, cdpAddress, openAt } from '../browser';
+import { activeTabOf, browserTabsStore, cdpAddress } from '../browser';
 import { todoQuery } from '../todos';
 import { useWorkspaceStore } from '../workspace';
 import { useLayoutStore } from '../layout';
@@ -33,7 +33,7 @@ function cachedTodo(todoId: string): TodoDetail | undefined {
 function browserInfo(todoId: string) {
   const e = browserTabsStore.getState().entries[todoId];
   if (!e?.cdpToken) return undefined;
-  const url = e.requested ? (e.tabs.find((t) => t.id === e.activeTabId)?.url ?? e.initialUrl) : null;
+  const url = e.requested ? (activeTabOf(e)?.url ?? e.initialUrl) : null;
   return { url, open: e.requested, cdp: cdpAddress(e.cdpToken) };
 }
 
@@ -191,7 +191,7 @@ async function openPanel(p: Params, ctx: UiCallContext): Promise<Record<string, 
   const url = /^https?:\/\//i.test(refText.trim()) ? refText.trim() : undefined;
   switch (view as PanelView) {
     case 'browser':
-      openAt(id, url ?? 'about:blank');
+      // The view opens the address in the todo's browser itself.
       handle.showView('browser', { url: url ?? 'about:blank' });
       break;
     case 'preview':

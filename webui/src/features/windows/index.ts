@@ -16,7 +16,6 @@ export {
   useWindowLayoutStore,
   currentGrid,
   windowRect,
-  freeSize,
   isNewTodoId,
   initialLayoutState,
   storedAutoColumns,

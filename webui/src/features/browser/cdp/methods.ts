@@ -2,10 +2,12 @@
 // page-level methods through the tab's frame, DOM, accessibility, runtime and input by the
 // in-page engine. A method nobody knows answers an empty result: clients send such methods while
 // attaching and must not fail on them.
+import { errorText } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import type { ResourceServer } from './session';
 import { ACKNOWLEDGED, fallbackLayoutMetrics, IN_PAGE, refused, unsupported } from './tables';
-import { BLANK, BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl } from './targets';
+import { BLANK } from '../address';
+import { BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl } from './targets';
 
 const log = createLogger('scramjet');
 type Params = Record<string, unknown>;
@@ -93,7 +95,7 @@ async function pageMethod(s: ResourceServer, method: string, tab: string, p: Par
       try {
         return await frame.rpc(method, p);
       } catch (e) {
-        if (String((e as Error)?.message ?? e).includes('not handled')) return fallbackLayoutMetrics();
+        if (errorText(e).includes('not handled')) return fallbackLayoutMetrics();
         throw e;
       }
     }

@@ -1,6 +1,7 @@
 // The CDP session of one todo's browser: one WebSocket to the backend, which relays the agent's
 // CDP requests. Target and page-level methods are answered from the tabs model, the rest by the
 // in-page engine through the tab's browser frame; navigation and target events follow the tabs.
+import { errorText } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import type { BrowserFrame } from '../panes/types';
 import { handleMethod } from './methods';
@@ -51,11 +52,6 @@ interface TargetState {
 }
 
 type Params = Record<string, unknown>;
-
-function messageOf(e: unknown): string {
-  if (e && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string') return (e as Error).message;
-  return String(e);
-}
 
 export class ResourceServer implements ResourceSession {
   private socket: WebSocket | null = null;
@@ -142,7 +138,7 @@ export class ResourceServer implements ResourceSession {
       const result = await handleMethod(this, String(method), params);
       reply = { requestId, success: true, result };
     } catch (e) {
-      reply = { requestId, success: false, error: messageOf(e) };
+      reply = { requestId, success: false, error: errorText(e) };
     }
     if (ws.readyState === WebSocket.OPEN) ws.send(JSON.stringify({ type: 'CDP_RESPONSE', payload: reply }));
   }
@@ -293,7 +289,7 @@ export class ResourceServer implements ResourceSession {
   }
 
   private run(method: string, params: Params): void {
-    handleMethod(this, method, params).catch((e: unknown) => log.warn(method, messageOf(e)));
+    handleMethod(this, method, params).catch((e: unknown) => log.warn(method, errorText(e)));
   }
 
   navigate(tabId: string, url: string): void {

@@ -1,4 +1,7 @@
 // What the agent's CDP client sees of a tab: its target, its session and its loaders.
+import { BLANK } from '../address';
+import { hasScheme } from '../hosts';
+
 export interface ResourceTab {
   id: string;
   url: string;
@@ -14,8 +17,6 @@ export interface TargetInfo {
   canAccessOpener: boolean;
   browserContextId?: string;
 }
-
-export const BLANK = 'about:blank';
 
 export function sessionIdOf(tabId: string): string {
   return `SCRAMJET${tabId.replace(/[^A-Za-z0-9]/g, '').toUpperCase()}`;
@@ -52,6 +53,6 @@ export function securityOrigin(url: string): string {
 export function normalizeNavigateUrl(url: unknown): string {
   const text = typeof url === 'string' ? url.trim() : '';
   if (text === '' || text === BLANK) return BLANK;
-  if (/^[A-Za-z]+:\/\//.test(text)) return text;
+  if (hasScheme(text)) return text;
   return `https://${text}`;
 }

@@ -7,7 +7,7 @@ import { platformApi } from '../../../lib/desktop/platformApi';
 import { addressToOpen, BLANK, isHttpAddress, isLocalAddress } from '../address';
 import type { OpenPane } from './openPane';
 import type { TunnelDeps } from '../publicUrl';
-import { browserTabsStore, navigateTab, reloadTab, stepTab } from '../tabs/tabsStore';
+import { activeTabOf, browserTabsStore, navigateTab, reloadTab, stepTab } from '../tabs/tabsStore';
 import { BackIcon, ExternalIcon, ForwardIcon, ReloadIcon } from './icons';
 import { PaneView } from './PaneView';
 import { PublicUrlButton } from './PublicUrlButton';
@@ -22,7 +22,6 @@ export interface BrowserPanelProps {
 export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: BrowserPanelProps) {
   const entry = browserTabsStore((s) => s.entries[todoId]);
   const activeId = entry?.activeTabId;
-  const active = entry?.tabs.find((t) => t.id === activeId);
   const [edit, setEdit] = useState<string | null>(null);
   const [status, setStatus] = useState('booting…');
   const [visited, setVisited] = useState<Set<string>>(() => new Set(activeId ? [activeId] : []));
@@ -33,7 +32,7 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
     if (activeId) setVisited((v) => (v.has(activeId) ? v : new Set(v).add(activeId)));
   }, [activeId]);
 
-  const current = !entry ? BLANK : active ? active.url : entry.initialUrl;
+  const current = entry ? (activeTabOf(entry)?.url ?? entry.initialUrl) : BLANK;
   const shownAddress = edit ?? current;
 
   const send = (text: string) => {

@@ -1,6 +1,7 @@
 // One tab's native pane: a placeholder that fills the panel, over which the native side draws the
 // tab's page while the tab is active.
 import { useEffect, useRef } from 'react';
+import { errorText } from '../../../lib/errors';
 import type { NativePane, PaneEvent } from '../panes/types';
 import { nextPaneId } from '../panes/paneId';
 import type { OpenPane } from './openPane';
@@ -56,7 +57,7 @@ export function PaneView({ todoId, tabId, url, active, wanted, openPane, onStatu
         status.current('ready');
       },
       (err: unknown) => {
-        if (!gone) status.current(`browser error: ${err instanceof Error ? err.message : String(err)}`);
+        if (!gone) status.current(`browser error: ${errorText(err)}`);
       },
     );
     return () => {

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { deviceListQuery, edgeListQuery } from '../../devices';
 import { showError } from '../../../components/ui/toast';
+import { errorText } from '../../../lib/errors';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
 import { publicUrlFor, tunnelMachines, type Machine, type TunnelDeps } from '../publicUrl';
 import { ChevronIcon, TunnelIcon } from './icons';
@@ -23,7 +24,7 @@ export function PublicUrlButton({ address, onUrl, deps }: { address: string; onU
     try {
       onUrl(await publicUrlFor(m.id, address, deps));
     } catch (e) {
-      showError('Could not reach localhost', e instanceof Error ? e.message : String(e));
+      showError('Could not reach localhost', errorText(e));
     } finally {
       setBusy(false);
     }

@@ -23,6 +23,9 @@ export interface BrowserEntry {
   activeTabId: string;
 }
 
+// The tab the entry shows, if it has one yet.
+export const activeTabOf = (e: BrowserEntry): BrowserTab | undefined => e.tabs.find((t) => t.id === e.activeTabId);
+
 const newEntry = (): BrowserEntry => ({ requested: false, initialUrl: BLANK, cdpToken: null, tabs: [], activeTabId: FIRST_TAB_ID });
 
 export const browserTabsStore = create<{ entries: Record<string, BrowserEntry> }>()(() => ({ entries: {} }));
@@ -72,7 +75,7 @@ function put(todoId: string, change: Partial<BrowserEntry>): BrowserEntry {
 }
 
 function save(todoId: string, e: BrowserEntry): void {
-  writeSavedTabs(todoId, e.tabs, e.tabs.find((t) => t.id === e.activeTabId)?.url);
+  writeSavedTabs(todoId, e.tabs, activeTabOf(e)?.url);
 }
 
 function callbacks(todoId: string): ResourceCallbacks {
@@ -222,8 +225,7 @@ export function openAt(todoId: string, url: string): void {
   request(todoId, url);
   const e = get(todoId);
   if (url !== BLANK && e) {
-    const active = e.tabs.find((t) => t.id === e.activeTabId);
-    if (active?.url !== url) {
+    if (activeTabOf(e)?.url !== url) {
       const same = e.tabs.find((t) => t.url === url);
       if (same) activateTab(todoId, same.id);
       else openTab(todoId, url);

@@ -1,7 +1,7 @@
 // The floating windows over the workspace: each open window in its cell or at its own place,
 // with a title bar to drag, detach, dock and close it; the docked ones as tabs to bring back;
 // and the grid choice. What a window shows comes from the module that registered for its kind.
-import { useEffect, useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { parseSurfaceRef, type SurfaceRef } from '../../../lib/surfaceRef';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuRadioGroup, DropdownMenuRadioItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
@@ -171,7 +171,7 @@ function GridMenu() {
   );
 }
 
-export function FloatingWindows({ children }: { children?: ReactNode }) {
+export function FloatingWindows() {
   useEnvironment();
   useAutoColumnsSetting();
   useEffect(() => {
@@ -190,7 +190,7 @@ export function FloatingWindows({ children }: { children?: ReactNode }) {
   const held = useWindowHoldStore((s) => s.holders);
   const shown = chats.filter((c) => !c.docked && c.ref !== overlay && !held[c.ref]);
   const docked = chats.filter((c) => c.docked);
-  if (shown.length === 0 && docked.length === 0 && newTodos.length === 0) return <>{children}</>;
+  if (shown.length === 0 && docked.length === 0 && newTodos.length === 0) return null;
   return (
     <div className="floating-windows" aria-label="Windows">
       {shown.map((c) => (
@@ -210,7 +210,6 @@ export function FloatingWindows({ children }: { children?: ReactNode }) {
         })}
         <GridMenu />
       </nav>
-      {children}
     </div>
   );
 }

@@ -6,15 +6,12 @@ import { createJSONStorage, persist } from 'zustand/middleware';
 import { tabStorage } from './tabStorage';
 import { readStorage, removeStorage, writeStorage } from '../../../lib/storage';
 import {
-  CELL_GAP,
   DETACHED_MIN,
   Z_BASE,
   Z_LIMIT,
-  cellSize,
   clampGridDim,
   clampPosition,
   effectiveGrid,
-  freeWindowSize,
   gridCells,
   layoutPass,
   nearestSlot,
@@ -186,6 +183,16 @@ function restored(s: WindowLayoutState, id: string): LayoutWindow {
   return { id, slot, position: g.position, height: g.size?.h ?? 0, zIndex: g.z, ...(g.size ? { size: g.size } : {}) };
 }
 
+// Where a tiled window on a grid lands if dropped now: the nearest cell to where it is drawn,
+// and the tiled window that holds that cell, which trades places with it.
+function dropTarget(s: WindowLayoutState, id: string): { window: LayoutWindow; slot: number; other: LayoutWindow | undefined } | null {
+  const grid = currentGrid(s);
+  const w = s.windows.find((x) => x.id === id);
+  const at = s.drag?.id === id ? s.drag.position : w?.position;
+  if (!grid || !w || w.size || !at) return null;
+  const slot = nearestSlot(gridCells(usableArea(s), grid, s.composerReserve), at);
+  return { window: w, slot, other: s.windows.find((x) => x.id !== id && !x.size && x.slot === slot) };
+}
 
 export const useWindowLayoutStore = create<WindowLayoutStore>()(
   persist(
@@ -309,15 +316,11 @@ export const useWindowLayoutStore = create<WindowLayoutStore>()(
 
         snapToGrid(id) {
           update((s) => {
-            const grid = currentGrid(s);
-            const w = s.windows.find((x) => x.id === id);
-            const at = s.drag?.id === id ? s.drag.position : w?.position;
-            if (!grid || !w || w.size || !at) return { swapTargetId: null, drag: null };
-            const cells = gridCells(usableArea(s), grid, s.composerReserve);
-            const target = nearestSlot(cells, at);
-            const other = s.windows.find((x) => x.id !== id && !x.size && x.slot === target);
+            const drop = dropTarget(s, id);
+            if (!drop) return { swapTargetId: null, drag: null };
+            const { window: w, slot, other } = drop;
             const windows = s.windows.map((x) => {
-              if (x.id === id) return { ...x, slot: target };
+              if (x.id === id) return { ...x, slot };
               if (other && x.id === other.id) return { ...x, slot: w.slot };
               return x;
             });
@@ -327,14 +330,7 @@ export const useWindowLayoutStore = create<WindowLayoutStore>()(
 
         hoverMark(id) {
           const s = get();
-          const grid = currentGrid(s);
-          const w = s.windows.find((x) => x.id === id);
-          const at = s.drag?.id === id ? s.drag.position : w?.position;
-          let target: string | null = null;
-          if (grid && at && w && !w.size) {
-            const slot = nearestSlot(gridCells(usableArea(s), grid, s.composerReserve), at);
-            target = s.windows.find((x) => x.id !== id && !x.size && x.slot === slot)?.id ?? null;
-          }
+          const target = dropTarget(s, id)?.other?.id ?? null;
           if (target !== s.swapTargetId) set({ swapTargetId: target });
         },
 
@@ -392,10 +388,3 @@ export function windowRect(s: WindowLayoutState, id: string): { left: number; bo
   const p = s.drag?.id === id ? s.drag.position : w.position;
   return { left: p.left, bottom: p.bottom, width: windowWidth(w, s, currentGrid(s)), height: w.height, zIndex: w.zIndex };
 }
-
-// The size a free (no grid) window takes.
-export function freeSize(s: WindowLayoutState): Size {
-  return freeWindowSize(s, usableArea(s));
-}
-
-export { CELL_GAP, cellSize };
