@@ -267,25 +267,12 @@ export interface GlobalAgentSettings {
   devicesConfig?: Record<string, DeviceAgentConfig>;
   edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
 }
-export interface AgentSettingsUpdates {
+export interface AgentSettingsUpdates extends GlobalAgentSettings {
   name?: string;
   color?: string | null;
-  systemMessage?: string;
-  model?: string | null;
-  thinkingLevel?: string | null;
-  permissions?: PermissionLists;
-  devicesConfig?: Record<string, DeviceAgentConfig>;
-  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
   contextDocuments?: AgentSettings['contextDocuments'];
 }
-export interface GlobalAgentSettingsUpdates {
-  systemMessage?: string;
-  model?: string | null;
-  thinkingLevel?: string | null;
-  permissions?: PermissionLists;
-  devicesConfig?: Record<string, DeviceAgentConfig>;
-  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
-}
+export type GlobalAgentSettingsUpdates = GlobalAgentSettings;
 // --- end of agent settings.
 export interface SearchHit {
   todoId: string;

@@ -1,13 +1,12 @@
 // Permission rules: lists of "{server}:{tool}" patterns that allow, ask or deny a tool call, how a
 // rule matches a request, which of several matching rules decides, and how rule sets layer.
+import type { PermissionLists } from '../api/router';
+
 export type Decision = 'allow' | 'ask' | 'deny';
 export const DECISIONS: readonly Decision[] = ['allow', 'ask', 'deny'];
 
-export interface PermissionRules {
-  allow: string[];
-  ask: string[];
-  deny: string[];
-}
+// The lists as an agent's settings store them.
+export type PermissionRules = PermissionLists;
 
 // What a concrete request is matched against: the user's primary cloud device id, when known.
 export interface MatchContext {
