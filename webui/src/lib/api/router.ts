@@ -272,7 +272,6 @@ export interface AgentSettingsUpdates extends GlobalAgentSettings {
   color?: string | null;
   contextDocuments?: AgentSettings['contextDocuments'];
 }
-export type GlobalAgentSettingsUpdates = GlobalAgentSettings;
 // --- end of agent settings.
 export interface SearchHit {
   todoId: string;
@@ -729,7 +728,7 @@ const appRouter = t.router({
     update: t.procedure
       .input(input<{ agentSettingsId: string; updates: AgentSettingsUpdates }>())
       .mutation(() => ({}) as AgentSettings),
-    updateGlobal: t.procedure.input(input<GlobalAgentSettingsUpdates>()).mutation(() => ({}) as GlobalAgentSettings),
+    updateGlobal: t.procedure.input(input<GlobalAgentSettings>()).mutation(() => ({}) as GlobalAgentSettings),
     delete: t.procedure.input(input<{ agentSettingsId: string }>()).mutation(() => ({ ok: true })),
     reorder: t.procedure.input(input<{ agentSettingsIds: string[] }>()).mutation(() => [] as AgentSettings[]),
     ensureForSpec: t.procedure.input(input<{ specId: string }>()).mutation(() => ({}) as AgentSettings),
