@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness, until } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -14,10 +14,7 @@ let h;
 let page;
 before(async () => {
   h = await startHarness();
-  const context = await h.browserContext();
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
+  page = await signedInPage(h, SEED_EMAIL);
   await card('Research').waitFor({ timeout: 30_000 });
 });
 after(async () => h?.close());
