@@ -3,8 +3,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { startHarness, until } from './harness.mjs';
+import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -18,24 +18,11 @@ after(async () => h?.close());
 const agentButton = (dialog, name) => dialog.getByRole('list', { name: 'Your agents' }).getByRole('button', { name: new RegExp(`^${name}`) });
 const agentNames = async (dialog) =>
   (await dialog.getByRole('list', { name: 'Your agents' }).getByRole('listitem').allInnerTexts()).map((t) => t.split('\n')[0].trim());
-
-// A condition of the page or the stand-in, asked again until it holds (bounded).
-const waitFor = async (fn) => {
-  for (let i = 0; i < 100; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('condition not met');
-};
-const namesBecome = (dialog, names) => waitFor(async () => JSON.stringify(await agentNames(dialog)) === JSON.stringify(names)).catch(async () => assert.deepEqual(await agentNames(dialog), names));
+const namesBecome = (dialog, names) => until(async () => JSON.stringify(await agentNames(dialog)) === JSON.stringify(names)).catch(async () => assert.deepEqual(await agentNames(dialog), names));
 
 test('the agent dialog creates, reorders, selects and deletes agents, keeping the last one', { timeout: 120_000 }, async () => {
-  const context = await h.browserContext();
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  const page = await signedInPage(h, SEED_EMAIL);
+  const context = page.context();
   const { projects } = await h.control('model.seed');
 
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
@@ -70,7 +57,7 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   await dialog.getByRole('button', { name: 'Move Reviewer up' }).click();
   await namesBecome(dialog, ['Reviewer', 'Quellmoth Agent', 'Setup Agent']);
 
-  await waitFor(async () => {
+  await until(async () => {
     const { agents } = await h.control('model.dump');
     const mine = agents.filter((a) => a.order !== undefined && ['Reviewer', 'Quellmoth Agent', 'Setup Agent'].includes(a.name));
     return mine.sort((a, b) => a.order - b.order)[0]?.name === 'Reviewer';
@@ -79,7 +66,7 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   // A snippet chip toggles its text into the prompt and is saved.
   await dialog.getByRole('button', { name: 'Direct', exact: true }).click();
   assert.equal(await dialog.getByRole('button', { name: 'Direct', exact: true }).getAttribute('aria-pressed'), 'true');
-  await waitFor(async () => (await h.control('model.dump')).agents.find((a) => a.id === created)?.systemMessage === 'Get right to the point.');
+  await until(async () => (await h.control('model.dump')).agents.find((a) => a.id === created)?.systemMessage === 'Get right to the point.');
 
   // Where it works: the cloud desktop on standby while the PC is online, so only the PC's
   // machines are listed, the PC primary.
@@ -90,7 +77,7 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   await page.waitForFunction(() => document.querySelector('input[type=radio]:checked')?.closest('label')?.textContent?.startsWith('Auto'));
   await dialog.getByText('Standby').waitFor();
   await machines.getByText('Cloud desktop').waitFor({ state: 'detached' });
-  await waitFor(async () => {
+  await until(async () => {
     const { agents, devices } = await h.control('model.dump');
     const cloud = devices.find((d) => d.kind === 'cloud');
     return agents.find((a) => a.id === created)?.devicesConfig?.[cloud.id]?.enabled === 'auto';
@@ -104,7 +91,7 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   // Select it for the project.
   await dialog.getByRole('button', { name: 'Use in this project' }).click();
   await dialog.getByRole('button', { name: 'In use', exact: true }).waitFor();
-  await waitFor(async () => {
+  await until(async () => {
     const calls = (await h.control('web.calls')).calls.filter((c) => c.path === 'user.updateProjectAgentMapping');
     return calls.some((c) => c.input?.['0']?.agentSettingsId === created || c.input?.agentSettingsId === created);
   });
@@ -144,11 +131,8 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
 });
 
 test('an address with an agent opens the dialog on it, and the export shows the agent as its file', { timeout: 120_000 }, async () => {
-  const context = await h.browserContext();
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, 'teammate@quellmoth.test');
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  const page = await signedInPage(h, 'teammate@quellmoth.test');
+  const context = page.context();
   // The export is offered only with the user setting on.
   const saved = await page.evaluate(async (api) => {
     const r = await fetch(`${api}/trpc/cookie/settings.updateUserSettings?batch=1`, {

@@ -10,6 +10,16 @@ export async function signInWithEmail(h, page, email) {
   await page.keyboard.type(code);
 }
 
+// A page of a fresh browser context at the wide size, signed in as `email` and showing the seeded
+// "Launch plan" board.
+export async function signedInPage(h, email) {
+  const page = await (await h.browserContext()).newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, email);
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  return page;
+}
+
 export function boardRow(page, content) {
   return page.getByRole('listitem').filter({ hasText: content }).first();
 }

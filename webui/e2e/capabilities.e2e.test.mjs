@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -16,10 +16,7 @@ let page;
 let todos;
 before(async () => {
   h = await startHarness();
-  const context = await h.browserContext();
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
+  page = await signedInPage(h, SEED_EMAIL);
   await page.getByRole('region', { name: 'Board cards' }).waitFor({ timeout: 30_000 });
   const dump = await h.control('model.dump');
   const me = dump.projects.find((p) => p.name === 'Launch plan').ownerId;

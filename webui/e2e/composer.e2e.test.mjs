@@ -4,8 +4,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { startHarness, until } from './harness.mjs';
+import { signedInPage, signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -15,15 +15,6 @@ before(async () => {
   h = await startHarness();
 });
 after(async () => h?.close());
-
-const waitFor = async (fn, what) => {
-  for (let i = 0; i < 150; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`no ${what}`);
-};
 
 // A paste as the browser delivers it: a clipboard event carrying plain text.
 const pasteText = (field, text) =>
@@ -76,20 +67,17 @@ test('a new todo the backend refuses keeps the draft and the attachments and sho
 
   // Sent again, the todo is made with the attachment and opened.
   await page.getByRole('button', { name: 'Send' }).click();
-  await waitFor(async () => (await h.control('model.dump')).todos.find((t) => t.content === 'Write the launch brief'), 'created todo');
+  await until(async () => (await h.control('model.dump')).todos.find((t) => t.content === 'Write the launch brief'), 'created todo');
   const created = (await h.control('model.dump')).todos.find((t) => t.content === 'Write the launch brief');
   assert.deepEqual(created.attachments.map((a) => a.originalName), ['brief.pdf']);
-  await waitFor(() => page.url().includes(created.id), 'the new todo opened');
+  await until(() => page.url().includes(created.id), 'the new todo opened');
 });
 
 test('a message the backend refuses restores the draft and the attachments and posts nothing', { timeout: 120_000 }, async () => {
   await h.control('attachments.clear');
   const { projects } = await h.control('model.seed');
   const todo = (await h.control('model.dump')).todos.find((t) => t.projectId === projects.launch && t.status === 'RUNNING') ?? (await h.control('model.dump')).todos.find((t) => t.projectId === projects.launch);
-  const page = await (await h.browserContext()).newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  const page = await signedInPage(h, SEED_EMAIL);
   await page.goto(`${h.origin}/t/${todo.id}`);
   const composer = page.locator('.todo-chat > .composer');
   const field = composer.getByRole('textbox', { name: 'Message' });
@@ -111,11 +99,11 @@ test('a message the backend refuses restores the draft and the attachments and p
 
   await page.setViewportSize({ width: 800, height: 600 });
   await composer.getByRole('button', { name: 'Send' }).click();
-  await waitFor(async () => (await h.control('web.calls')).calls.some((c) => c.path === 'todo.addMessage' && c.input?.content === 'Why did the deploy fail?' && c.input.attachments?.length === 1) || null, 'the message sent');
+  await until(async () => (await h.control('web.calls')).calls.some((c) => c.path === 'todo.addMessage' && c.input?.content === 'Why did the deploy fail?' && c.input.attachments?.length === 1) || null, 'the message sent');
   const sent = (await h.control('web.calls')).calls.filter((c) => c.path === 'todo.addMessage').at(-1).input;
   assert.equal(sent.attachments[0].originalName, 'logs.txt');
   assert.equal(sent.attachments[0].data, undefined);
-  await waitFor(async () => (await field.inputValue()) === '', 'the field cleared');
+  await until(async () => (await field.inputValue()) === '', 'the field cleared');
   assert.equal(await composer.getByRole('button', { name: 'Remove logs.txt' }).count(), 0);
   if (shots) await page.screenshot({ path: path.join(shots, 'composer-chat-800x600.png') });
 });

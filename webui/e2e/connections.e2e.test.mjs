@@ -5,8 +5,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { startHarness, until } from './harness.mjs';
+import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -17,21 +17,9 @@ before(async () => {
 });
 after(async () => h?.close());
 
-const waitFor = async (fn) => {
-  for (let i = 0; i < 100; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('condition not met');
-};
-
 test('the devices view connects Google Drive through the sign-in popup and a pasted address', { timeout: 120_000 }, async () => {
-  const context = await h.browserContext();
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  const page = await signedInPage(h, SEED_EMAIL);
+  const context = page.context();
   // The machine has no remotes yet.
   await h.control('device.execReply', { exitCode: 0, stdout: '[]' });
 
@@ -84,11 +72,8 @@ test('the devices view connects Google Drive through the sign-in popup and a pas
 });
 
 test('the agent settings switch Bash on a machine to run without asking', { timeout: 120_000 }, async () => {
-  const context = await h.browserContext();
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  const page = await signedInPage(h, SEED_EMAIL);
+  const context = page.context();
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
   const agents = page.getByRole('dialog', { name: 'Agents' });
   await agents.getByRole('heading', { name: 'Quellmoth Agent' }).waitFor();
@@ -109,7 +94,7 @@ test('the agent settings switch Bash on a machine to run without asking', { time
   await fs.getByText('MIX', { exact: true }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'connections-access-1280x800.png') });
 
-  const saved = await waitFor(async () => {
+  const saved = await until(async () => {
     const { agents: list } = await h.control('model.dump');
     const a = list.find((x) => x.name === 'Quellmoth Agent');
     return a?.permissions?.deny?.some((p) => p.endsWith(':UPDATE')) ? a : null;

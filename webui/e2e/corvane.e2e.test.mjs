@@ -4,8 +4,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { startHarness, until } from './harness.mjs';
+import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -14,10 +14,7 @@ let h;
 let page;
 before(async () => {
   h = await startHarness();
-  const context = await h.browserContext();
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
+  page = await signedInPage(h, SEED_EMAIL);
   await card('Research').waitFor({ timeout: 30_000 });
 });
 after(async () => h?.close());
@@ -25,15 +22,6 @@ after(async () => h?.close());
 const board = () => page.getByRole('region', { name: 'Board cards' });
 const card = (name) => board().getByRole('region', { name, exact: true });
 const assistant = () => page.getByRole('region', { name: 'Corvane' });
-async function until(fn, what) {
-  for (let i = 0; i < 500; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  throw new Error(`never: ${what}`);
-}
-
 test('a typed request makes the model call a tool, and the board shows its effect', { timeout: 90_000 }, async () => {
   const { todos } = await h.control('model.dump');
   const target = todos.find((t) => t.content === 'Compress the hero images');

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { shoot, startHarness } from './harness.mjs';
 
 let h;
 before(async () => {
@@ -16,7 +16,7 @@ after(async () => h?.close());
 
 const CURRENT = '0.9.63';
 const newer = (a, b) => a.split('.').map(Number).reduce((d, x, i) => d || x - Number(b.split('.')[i]), 0) > 0;
-const shots = process.env.QUELLMOTH_SHOTS;
+const shots = process.env.QUELLMOTH_SCREENSHOTS;
 const shot = async (page, name) => shots && page.screenshot({ path: path.join(shots, `${name}.png`) });
 
 // The updater's two commands, answered from the stand-in's feed; the restart is recorded.
@@ -89,10 +89,7 @@ test('the stand-in offers 0.9.64: the toast stays, shows the download, then rest
   await toast.getByText('Version 0.9.64 is ready to install.').waitFor();
   await page.keyboard.press('Escape');
   assert.equal(await toast.count(), 1, 'Escape leaves it');
-  await shot(page, 'update-available-1280');
-  await page.setViewportSize({ width: 800, height: 600 });
-  await shot(page, 'update-available-800');
-  await page.setViewportSize({ width: 1280, height: 800 });
+  await shoot(page, 'update-available');
 
   updater.hold();
   await toast.getByRole('button', { name: 'Download & install' }).click();
@@ -101,11 +98,11 @@ test('the stand-in offers 0.9.64: the toast stays, shows the download, then rest
   const size = fs.statSync(new URL('../../tests/backend/fixtures/updates/quellmoth-update.tar.gz', import.meta.url)).size;
   const shown = Number(await progress.getAttribute('aria-valuenow'));
   assert.ok(shown >= 0 && shown <= 99, `at most 99 before the end, got ${shown} of a ${size}-byte package`);
-  await shot(page, 'update-downloading-1280');
+  await shot(page, 'update-downloading-1280x800');
   updater.release();
   await page.getByText('Update ready').waitFor();
   await page.getByText('Restarting…').waitFor();
-  await shot(page, 'update-restarting-1280');
+  await shot(page, 'update-restarting-1280x800');
   await page.waitForFunction(() => window.__restarts === 1, null, { timeout: 10_000 });
   const feedReads = (await h.control('updates.requests')).requests.filter((r) => r === '/latest/latest.json');
   assert.equal(feedReads.length, 1, 'one check per run');
@@ -127,7 +124,7 @@ test('nothing newer on the feed: no toast', { timeout: 60_000 }, async () => {
 // could not be moved or closed before signing in.
 test('under a modal dialog the drag strip starts a window drag, a double click toggles maximize, Close closes', { timeout: 60_000 }, async () => {
   await h.control('updates.set', { available: false });
-  const page = await h.desktopPage(['--no-daemon'], nativeUpdater, { viewport: { width: 1280, height: 800 } });
+  const page = await h.desktopPage(['--no-daemon'], { prepare: nativeUpdater, contextOptions: { viewport: { width: 1280, height: 800 } } });
   await page.locator('[data-quellmoth-drag-region]').waitFor();
   const chrome = async () =>
     page.evaluate(() => window.__fakeNative.calls.map((c) => c.cmd).filter((c) => /^plugin:window\|(start_dragging|toggle_maximize|close)$/.test(c)));

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 
@@ -15,13 +15,7 @@ before(async () => {
 });
 after(async () => h?.close());
 
-async function signedIn() {
-  const page = await (await h.browserContext()).newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-  return page;
-}
+const signedIn = () => signedInPage(h, SEED_EMAIL);
 
 test('"@" in a todo\'s chat offers the workspace commands; the chosen one is expanded when sent; the settings turn it off', { timeout: 120_000 }, async () => {
   const { devices, edges, todos } = await h.control('model.dump');

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness } from './harness.mjs';
-import { boardRow, signInWithEmail } from './board.mjs';
+import { boardRow, signedInPage, signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const SETUP_TEXT = 'Help me set up Quellmoth for my business.';
@@ -51,10 +51,7 @@ test("a newcomer's first board gets the setup todo once; a failed creation is tr
 test('"Show setup again" opens a setup todo and keeps the business context and brand voice', { timeout: 120_000 }, async () => {
   const { projects, users } = await h.control('model.seed');
   await h.control('onboarding.setBusinessContext', { projectId: projects.launch, name: 'Nova Bakery', brandVoice: 'Warm and plain-spoken' });
-  const page = await (await h.browserContext()).newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  const page = await signedInPage(h, SEED_EMAIL);
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
   const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.getByRole('tab', { name: 'Context' }).click();

@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { shoot, startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { signedInPage } from './board.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
 
@@ -17,11 +17,7 @@ before(async () => {
 after(async () => h?.close());
 
 async function signedIn() {
-  const context = await h.browserContext();
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  const page = await signedInPage(h, SEED_EMAIL);
   return page;
 }
 

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -31,15 +31,6 @@ before(async () => {
   await page.goto(`${h.origin}/t/${seed.todoId}`);
 });
 after(async () => h?.close());
-
-async function until(fn, what) {
-  for (let i = 0; i < 1200; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  throw new Error(`never: ${what}`);
-}
 
 async function snippetFrame() {
   const el = page.locator('iframe[title="Weekly report"]');

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -31,15 +31,6 @@ after(async () => h?.close());
 
 const chat = () => page.getByRole('log', { name: 'Chat' });
 const distanceFromBottom = () => chat().evaluate((el) => el.scrollHeight - el.clientHeight - el.scrollTop);
-// Bounded polling of the page: the screen catches up with the stream on its own time.
-async function until(fn, what) {
-  for (let i = 0; i < 400; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  throw new Error(`never: ${what}`);
-}
 const subscribed = () => until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.todos?.includes(todoId)), 'the page subscribed to the todo');
 
 test('a streamed agent turn renders and the chat follows it; scrolling up stops the following', { timeout: 90_000 }, async () => {

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -16,15 +16,6 @@ before(async () => {
   h = await startHarness();
 });
 after(async () => h?.close());
-
-async function until(fn, what) {
-  for (let i = 0; i < 200; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`no ${what}`);
-}
 
 async function signedInPage(size) {
   const page = await (await h.browserContext()).newPage();

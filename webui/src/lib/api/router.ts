@@ -267,24 +267,10 @@ export interface GlobalAgentSettings {
   devicesConfig?: Record<string, DeviceAgentConfig>;
   edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
 }
-export interface AgentSettingsUpdates {
+export interface AgentSettingsUpdates extends GlobalAgentSettings {
   name?: string;
   color?: string | null;
-  systemMessage?: string;
-  model?: string | null;
-  thinkingLevel?: string | null;
-  permissions?: PermissionLists;
-  devicesConfig?: Record<string, DeviceAgentConfig>;
-  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
   contextDocuments?: AgentSettings['contextDocuments'];
-}
-export interface GlobalAgentSettingsUpdates {
-  systemMessage?: string;
-  model?: string | null;
-  thinkingLevel?: string | null;
-  permissions?: PermissionLists;
-  devicesConfig?: Record<string, DeviceAgentConfig>;
-  edgesMcpConfigs?: Record<string, EdgeMcpConfig>;
 }
 // --- end of agent settings.
 export interface SearchHit {
@@ -742,7 +728,7 @@ const appRouter = t.router({
     update: t.procedure
       .input(input<{ agentSettingsId: string; updates: AgentSettingsUpdates }>())
       .mutation(() => ({}) as AgentSettings),
-    updateGlobal: t.procedure.input(input<GlobalAgentSettingsUpdates>()).mutation(() => ({}) as GlobalAgentSettings),
+    updateGlobal: t.procedure.input(input<GlobalAgentSettings>()).mutation(() => ({}) as GlobalAgentSettings),
     delete: t.procedure.input(input<{ agentSettingsId: string }>()).mutation(() => ({ ok: true })),
     reorder: t.procedure.input(input<{ agentSettingsIds: string[] }>()).mutation(() => [] as AgentSettings[]),
     ensureForSpec: t.procedure.input(input<{ specId: string }>()).mutation(() => ({}) as AgentSettings),

@@ -1,13 +1,12 @@
 // Permission rules: lists of "{server}:{tool}" patterns that allow, ask or deny a tool call, how a
 // rule matches a request, which of several matching rules decides, and how rule sets layer.
+import type { PermissionLists } from '../api/router';
+
 export type Decision = 'allow' | 'ask' | 'deny';
 export const DECISIONS: readonly Decision[] = ['allow', 'ask', 'deny'];
 
-export interface PermissionRules {
-  allow: string[];
-  ask: string[];
-  deny: string[];
-}
+// The lists as an agent's settings store them.
+export type PermissionRules = PermissionLists;
 
 // What a concrete request is matched against: the user's primary cloud device id, when known.
 export interface MatchContext {
@@ -42,7 +41,7 @@ const globRegex = (glob: string) => new RegExp(`^${glob.split('*').map((s) => s.
 
 // How specifically a rule's server names the request's server, or -1 when it does not match:
 // "*" 0, a glob 1, "device" 2, "cloud" 3, the id itself 4.
-export function serverRank(rule: string, server: string, ctx: MatchContext = {}): number {
+function serverRank(rule: string, server: string, ctx: MatchContext = {}): number {
   if (rule === server) return 4;
   if (rule === '*') return 0;
   if (rule === 'cloud') return ctx.cloudId && server === ctx.cloudId ? 3 : -1;
@@ -55,7 +54,7 @@ export function serverRank(rule: string, server: string, ctx: MatchContext = {})
 // How specifically a rule's tool names the requested tool, or -1: "*" 0, a bare tool name that
 // covers every argument form of that tool ("BASH" for "BASH(cmd: ls *)") 0.5, a prefix form
 // ending in " *)" 1, the same text 2.
-export function toolRank(rule: string, tool: string): number {
+function toolRank(rule: string, tool: string): number {
   if (rule === tool) return 2;
   if (rule === '*') return 0;
   if (rule.endsWith(' *)') && tool.startsWith(rule.slice(0, -2))) return 1;
@@ -102,10 +101,6 @@ export function setRule(rules: PermissionRules, pattern: string, decision: Decis
   for (const d of DECISIONS) out[d] = rules[d].filter((p) => p !== pattern);
   if (decision) out[decision].push(pattern);
   return out;
-}
-
-export function ruleOf(rules: PermissionRules, pattern: string): Decision | null {
-  return DECISIONS.find((d) => rules[d].includes(pattern)) ?? null;
 }
 
 // The shorthands the user sees for whole tools on any device.
