@@ -3,7 +3,7 @@
 // leads to a setup todo while the business context stays. Screenshots go to QUELLMOTH_SCREENSHOTS.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness } from './harness.mjs';
+import { shoot, startHarness, until } from './harness.mjs';
 import { boardRow, signedInPage, signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -38,7 +38,11 @@ test("a newcomer's first board gets the setup todo once; a failed creation is tr
   await boardRow(page, SETUP_TEXT).waitFor({ timeout: 20_000 });
   const [made] = await setupTodos(fresh.projectId);
   assert.equal(made.agentSettingsId, fresh.setupAgentId, 'the setup agent runs it');
-  const { documents } = await h.control('onboarding.documents');
+  // The board links the document once the todo exists, so the row can show before the link.
+  const documents = await until(async () => {
+    const d = (await h.control('onboarding.documents')).documents;
+    return d[fresh.userId]?.todoId && d;
+  }, "the newcomer's onboarding document");
   assert.deepEqual([documents[fresh.userId].completed, documents[fresh.userId].todoId], [false, made.id]);
   await shoot(page, 'onboarding-first-board');
 
