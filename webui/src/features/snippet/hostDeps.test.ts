@@ -1,9 +1,10 @@
 import { QueryClient } from '@tanstack/react-query';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Device } from '../../lib/api/router';
 import { connectorOf } from '../connections';
 import { cloudDevicesQuery, deviceListQuery } from '../devices';
-import { connectOnDevice } from './hostDeps';
+import { stubRpc, rpcError } from '../../testing/fakeRpc';
+import { connectOnDevice, snippetHostDeps } from './hostDeps';
 
 const pc = (installedTools: Record<string, { installed: boolean; authenticated?: boolean; statusOutput?: string }>): Device => ({
   id: 'pc1',
@@ -39,5 +40,29 @@ describe('what a snippet learns when its connect window closes', () => {
     lists.now = [pc({ rclone: { installed: true, authenticated: true, statusOutput: 'gdrive: drive' } })];
     await expect(connectOnDevice(qc, async () => null, 'pc1', connectorOf('rclone:drive')!, '')).resolves.toEqual({ connected: true, changed: true, deviceId: 'pc1' });
     await expect(connectOnDevice(qc, async () => Promise.reject(new Error('boom')), 'pc1', connectorOf('gh')!, '')).rejects.toThrow('Could not open the connect window');
+  });
+});
+
+describe('the machine a snippet runs its commands on', () => {
+  afterEach(() => vi.unstubAllGlobals());
+  const lists = {
+    'agentSettings.list': () => [],
+    'agentSettings.getGlobal': () => ({}),
+    'device.list': () => [],
+    'edge.list': () => [],
+    'device.cloud': () => [{ id: 'cloud1', name: 'cloud', status: 'ONLINE' }],
+  };
+
+  it('fetches the lists the cache lacks, each once, however many ask at the same time', async () => {
+    const { calls } = stubRpc(lists);
+    const deps = snippetHostDeps(new QueryClient(), 'todo1', async () => true, async () => null);
+    await Promise.all([deps.machine(), deps.machine()]);
+    expect(calls.map((c) => c.path).sort()).toEqual(Object.keys(lists).sort());
+  });
+
+  it('a list that cannot be had fails the choice with "Machine list unavailable"', async () => {
+    stubRpc({ ...lists, 'edge.list': () => Promise.reject(rpcError('INTERNAL_SERVER_ERROR', 500)) });
+    const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    await expect(snippetHostDeps(qc, 'todo1', async () => true, async () => null).machine()).rejects.toThrow('Machine list unavailable');
   });
 });

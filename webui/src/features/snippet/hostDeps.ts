@@ -21,9 +21,6 @@ import { todoQuery } from '../todos';
 import { COMMAND_ANSWER_GRACE_S, type HostDeps, type HostMachine, type ShowOptions } from './actions';
 import { readWorkspaceFile, type ChunkAnswer } from './readWorkspaceFile';
 
-const CHECK_MS = 100;
-const CHECKS = 50;
-
 interface Loaded {
   todo: TodoDetail | undefined;
   agent: AgentSettings | undefined;
@@ -45,16 +42,14 @@ function snapshot(qc: QueryClient, todoId: string): Loaded | null {
   return { todo, agent, global, devices, edges, cloudId: cloud[0]?.id ?? null };
 }
 
+// The lists the machine choice needs, fetched where the cache lacks them (a fetch in flight is
+// joined, not repeated).
 async function loaded(qc: QueryClient, todoId: string): Promise<Loaded> {
-  for (const q of [agentSettingsListQuery(), globalAgentSettingsQuery(), deviceListQuery(), edgeListQuery(), cloudDevicesQuery()]) {
-    void qc.prefetchQuery(q as Parameters<QueryClient['prefetchQuery']>[0]);
-  }
-  for (let i = 0; i < CHECKS; i++) {
-    const s = snapshot(qc, todoId);
-    if (s) return s;
-    await new Promise((r) => setTimeout(r, CHECK_MS));
-  }
-  throw new Error('Machine list unavailable');
+  const lists = [agentSettingsListQuery(), globalAgentSettingsQuery(), deviceListQuery(), edgeListQuery(), cloudDevicesQuery()];
+  await Promise.all(lists.map((q) => qc.ensureQueryData(q as Parameters<QueryClient['ensureQueryData']>[0]))).catch(() => undefined);
+  const s = snapshot(qc, todoId);
+  if (!s) throw new Error('Machine list unavailable');
+  return s;
 }
 
 const catalogue = (s: Loaded) => ({ devices: s.devices, edges: s.edges, cloudId: s.cloudId });

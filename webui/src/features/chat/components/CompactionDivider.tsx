@@ -6,7 +6,9 @@ import { dividerText, type CompactionSummary } from '../logic/dividers';
 
 function SummaryText({ summary }: { summary: CompactionSummary }) {
   const id = summary.summaryAttachment?.id ?? '';
-  const q = useQuery({ queryKey: ['attachment', id], queryFn: () => attachmentText(id), enabled: !summary.summary && !!id, staleTime: Infinity });
+  // Its own entry under the attachment's key: the show blocks keep the whole attachment at
+  // ['attachment', id], and one entry must not hold two shapes.
+  const q = useQuery({ queryKey: ['attachment', id, 'text'], queryFn: () => attachmentText(id), enabled: !summary.summary && !!id, staleTime: Infinity });
   if (summary.summary) return <p className="chat-summary">{summary.summary}</p>;
   if (q.isPending) return <p className="chat-summary">Loading summary...</p>;
   if (q.isError) return <p className="chat-summary chat-summary-failed">Failed to load summary</p>;

@@ -1,13 +1,7 @@
 // The desktop clipboard's image as a PNG: its size and RGBA pixels from the platform, drawn into
 // a canvas of that size and encoded. Null when the clipboard holds no image.
 import { invoke } from '../../../lib/desktop/ipc';
-
-function fromBase64(b64: string): Uint8ClampedArray<ArrayBuffer> {
-  const bin = atob(b64);
-  const out = new Uint8ClampedArray(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
-  return out;
-}
+import { fromBase64 } from './base64';
 
 export type PngEncoder = (pixels: Uint8ClampedArray<ArrayBuffer>, width: number, height: number) => Promise<Blob>;
 
@@ -26,7 +20,7 @@ export async function clipboardImagePng(encode: PngEncoder = canvasPng): Promise
   try {
     const { width, height } = await invoke('plugin:image|size', { rid });
     const rgba = await invoke('plugin:image|rgba', { rid });
-    return await encode(fromBase64(rgba), width, height);
+    return await encode(new Uint8ClampedArray(fromBase64(rgba).buffer), width, height);
   } finally {
     void invoke('plugin:resources|close', { rid }).catch(() => undefined);
   }

@@ -4,6 +4,7 @@
 import { createLogger } from '../../../lib/logger';
 import { invoke, listen, type UnlistenFn } from '../../../lib/desktop/ipc';
 import type { NativeEvents } from '../../../lib/desktop/native-contract';
+import { fromBase64 } from './base64';
 import { typeForName } from './fileTypes';
 
 const log = createLogger('attachments');
@@ -63,13 +64,6 @@ export function onNativeDrop(fn: DropListener, desktop: boolean): () => void {
 }
 
 export const fileNameOf = (path: string) => path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-
-function fromBase64(b64: string): Uint8Array<ArrayBuffer> {
-  const bin = atob(b64);
-  const out = new Uint8Array(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
-  return out;
-}
 
 // The regular files among dropped paths with their sizes (folders and other entries left out).
 export async function droppedFiles(paths: readonly string[]): Promise<{ path: string; size: number }[]> {

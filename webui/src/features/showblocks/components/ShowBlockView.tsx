@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode }
 import { isDesktop } from '../../../lib/desktop/setting';
 import { SnippetFrame, type CardContext } from '../../snippet';
 import { appNavigate, openLink } from '../../workspace';
-import { rawAttachmentUrl, useAttachment } from '../api/attachment';
+import { attachmentQuery, rawAttachmentUrl, useAttachment } from '../api/attachment';
 import { cardBodyQuery } from '../api/showApi';
 import { attachmentsOf, fileOf, formatSize, isHtmlBlock, isImageBlock, isTextBlock, shownVersion, versionsOf, type ShowBlock } from '../logic';
 import { PreviewCard, PreviewViewer } from './Preview';
@@ -95,7 +95,7 @@ function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
       onChoose={setChoice}
       onCapture={isCard || html ? () => capture.current?.() : undefined}
       onRefresh={() => {
-        if (shown) void qc.invalidateQueries({ queryKey: ['attachment', shown] });
+        if (shown) void qc.invalidateQueries({ queryKey: attachmentQuery(shown).queryKey });
         void qc.invalidateQueries({ queryKey: ['show-card'] });
         setRefresh((r) => r + 1);
       }}

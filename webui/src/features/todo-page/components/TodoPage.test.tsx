@@ -1,5 +1,6 @@
 // The todo page against scripted RPC answers: which side view shows, its fallbacks, the narrow
 // layout's actions, and the acknowledgement of a finished todo only while the page is visible.
+import { useCallback, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -9,7 +10,7 @@ import type { TodoDetail } from '../../../lib/api/router';
 import { useAuthStore } from '../../auth';
 import { browserTabsStore } from '../../browser';
 import { useCollectedPanelStore } from '../stores/collectedPanelStore';
-import { TodoPage } from './TodoPage';
+import { TodoPage, type PanelActions } from './TodoPage';
 import { todoView } from '../../capabilities';
 import { FakeIntersectionObserver, FakeResizeObserver } from '../../../testing/observers';
 
@@ -127,6 +128,46 @@ describe('todo page', () => {
     await user.click(screen.getByRole('button', { name: 'Close side panel' }));
     expect(useCollectedPanelStore.getState().entries[T]?.view ?? null).toBeNull();
     expect(screen.getByRole('button', { name: 'Open side panel' })).toBeTruthy();
+  });
+
+  it('compact with a panel-actions callback: the embedding shows the actions, the header none', async () => {
+    // The embedding keeps the actions in its own state, as a host screen would. Actions handed
+    // over anew on every render would make the two re-render each other without end: past a
+    // bound the host stops taking them, so such a fault fails the test instead of hanging it.
+    let handed = 0;
+    function Host() {
+      const [actions, setActions] = useState<PanelActions['actions']>([]);
+      const got = useCallback((a: PanelActions) => {
+        if (++handed <= 50) setActions(a.actions);
+      }, []);
+      return (
+        <>
+          <nav aria-label="Host">
+            {actions.map((a) => (
+              <button key={a.label} type="button" onClick={a.run}>
+                {a.label}
+              </button>
+            ))}
+          </nav>
+          <TodoPage viewId={P} todoId={T} compact onPanelActions={got} />
+        </>
+      );
+    }
+    stubRpc({
+      'todo.get': () => todo(changed),
+      'todo.subscribe': () => todo(changed),
+      'context.getSummaries': () => [],
+      'agentSettings.getGlobal': () => ({ embeddedBrowser: false }),
+      'agentSettings.list': () => [],
+    });
+    renderWithProviders(<Host />);
+    const host = await screen.findByRole('navigation', { name: 'Host' });
+    const user = userEvent.setup();
+    await user.click(await within(host).findByRole('button', { name: 'Open side panel' }));
+    await screen.findByRole('region', { name: 'Changes' });
+    expect(within(host).getAllByRole('button').map((b) => b.textContent)).toEqual(['Expand side panel', 'Close side panel']);
+    expect(screen.getAllByRole('button', { name: /side panel/ }).every((b) => host.contains(b))).toBe(true);
+    expect(handed).toBeLessThan(50);
   });
 
   it('a todo that is not there shows "TODO chat not found"; a failed load its message and "Reload Page"', async () => {

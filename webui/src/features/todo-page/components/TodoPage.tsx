@@ -157,13 +157,13 @@ export function TodoPage(props: TodoPageProps) {
   }, [entry.requestedPreview]);
   const activePreview = previews.find((p) => p.key === picked) ?? previews[previews.length - 1] ?? null;
 
-  const available: Availability = {
-    changes: files.length > 0,
-    agents: children.length > 0,
-    preview: previews.length > 0,
-    terminal: !!entry.terminalTarget,
-    browser: browserRequested,
-  };
+  // Kept between renders: the panel actions derive from it, and an embedding's callback receives
+  // them only when they change.
+  const hasTerminal = !!entry.terminalTarget;
+  const available: Availability = useMemo(
+    () => ({ changes: files.length > 0, agents: children.length > 0, preview: previews.length > 0, terminal: hasTerminal, browser: browserRequested }),
+    [files.length, children.length, previews.length, hasTerminal, browserRequested],
+  );
   // --- Replacement content: the todo's own surface, or for the brand agent's todo the brand.
   const agentList = useAgentSettingsList();
   const replacement: 'surface' | 'brand' | null = todo?.surface ? 'surface' : isBrandAgentTodo(todo?.agentSettingsId, agentList.data) ? 'brand' : null;
