@@ -20,7 +20,7 @@ import {
   type McpTools,
 } from '../logic/mcp';
 import { mcpIntegrateRequest } from '../logic/prompts';
-import { messageOf } from '../logic/run';
+import { errorText } from '../../../lib/errors';
 import type { PanelContext, PanelMachine } from '../types';
 import { InlineError } from '../../../components/InlineError';
 
@@ -51,7 +51,7 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
       setServers(parseServers(parseJson(r.stdout)));
     } catch (e) {
       setServers((s) => s ?? []);
-      setError(messageOf(e));
+      setError(errorText(e));
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [machine.id, machine.kind]);
@@ -116,7 +116,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
     setTools(null);
     runCommand(target, openServerCommand(server.name), { timeoutMs: MCP_OPEN_MS })
       .then((r) => live && setTools(parseServerTools(r.stdout)))
-      .catch((e: unknown) => live && setTools({ status: 'error', tools: [], error: messageOf(e) }));
+      .catch((e: unknown) => live && setTools({ status: 'error', tools: [], error: errorText(e) }));
     return () => {
       live = false;
     };
@@ -131,7 +131,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
       failOnExit(r, 'mcporter');
       await onRemoved();
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     } finally {
       setBusy(false);
     }
@@ -205,7 +205,7 @@ function AddServer({ machine, onClose, onAdded }: { machine: PanelMachine; onClo
       await onAdded();
       onClose();
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     } finally {
       setBusy(false);
     }
