@@ -12,6 +12,7 @@ import {
   signInWithValues,
   signOut,
   startSignIn,
+  toolStateOf,
   toolStatusLabel,
   useMachineTools,
   useToolOp,
@@ -187,7 +188,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           <span className="field-note">{entry.summary}</span>
         </div>
         <span className="cap-badge" data-state={signedIn ? 'allow' : installed ? 'ask' : 'deny'}>
-          {!live && !status ? toolStatusLabel(entry, undefined) : !installed ? 'Not installed' : connects ? toolStatusLabel(entry, status ? { installed, authenticated: signedIn, statusOutput: status.output } : live) : 'Installed'}
+          {!live && !status ? toolStatusLabel(entry, undefined) : !installed ? 'Not installed' : connects ? toolStatusLabel(entry, status ? toolStateOf(status) : live) : 'Installed'}
         </span>
       </div>
       {waitingForHost ? <p className="field-note">Waiting for this host. Make sure it is online.</p> : null}
