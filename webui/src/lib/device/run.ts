@@ -79,8 +79,13 @@ export async function runJson<T = unknown>(machine: Machine, command: DeviceComm
   const out = await runCommand(machine, c, opts);
   const word = firstWord(c.cmd);
   if (out.exitCode === 2) return null;
-  failOnExit(out, word);
-  const text = out.stdout.trim();
+  return parseJsonStdout<T>(failOnExit(out, word).stdout, word);
+}
+
+// A command's JSON output: empty output is null; output that does not parse fails with
+// "{word} returned non-JSON stdout: " and its first 400 characters.
+export function parseJsonStdout<T = unknown>(stdout: string, word: string): T | null {
+  const text = stdout.trim();
   if (!text) return null;
   try {
     return JSON.parse(text) as T;

@@ -1,7 +1,7 @@
 // The machine's MCP servers (through mcporter): the list, a server's tools, adding one by hand,
 // removing one, and asking the agent to integrate one.
 import { useCallback, useEffect, useState } from 'react';
-import { failOnExit, runCommand } from '../../../lib/device';
+import { failOnExit, parseJsonStdout, runCommand } from '../../../lib/device';
 import {
   addServerCommand,
   canAddServer,
@@ -24,15 +24,6 @@ import { errorText } from '../../../lib/errors';
 import type { PanelContext, PanelMachine } from '../types';
 import { InlineError } from '../../../components/InlineError';
 
-function parseJson(text: string): unknown {
-  if (!text.trim()) return null;
-  try {
-    return JSON.parse(text);
-  } catch {
-    throw new Error(`mcporter returned non-JSON stdout: ${text.trim().slice(0, 400)}`);
-  }
-}
-
 export function McpServers({ machine, context, onInstall }: { machine: PanelMachine; context: PanelContext; onInstall(key: string): void }) {
   const target = { kind: machine.kind, id: machine.id };
   const [servers, setServers] = useState<McpServer[] | null>(null);
@@ -48,7 +39,7 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
       if (r.exitCode === 127) return setMissing(true);
       setMissing(false);
       failOnExit(r, 'mcporter');
-      setServers(parseServers(parseJson(r.stdout)));
+      setServers(parseServers(parseJsonStdout(r.stdout, 'mcporter')));
     } catch (e) {
       setServers((s) => s ?? []);
       setError(errorText(e));
