@@ -29,7 +29,7 @@ export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer
 // --- end of the tool operations.
 // --- Sign-ins (status checks, login kinds, typed-value, background and paste sign-ins, sign-out).
 export { loginKind, loginPlaceholders, isMaskedField, linkPatterns } from './login/kinds';
-export { checkToolStatus, toolStatusLabel, accountsOf, statusCommand } from './login/status';
+export { checkToolStatus, toolStatusLabel, toolStateOf, accountsOf, statusCommand } from './login/status';
 export { signInWithValues } from './login/keySignIn';
 export { startSignIn } from './login/session';
 export { signOut } from './login/signOut';

@@ -2,6 +2,7 @@
 // device.exec, an edge through its "execute_shell_command" function. Output comes back with the
 // command's secrets masked, and nothing here logs a command.
 import { rpc } from '../api/trpc';
+import { errorText } from '../errors';
 import { executeShellCommand } from '../realtime/devices';
 import { DEFAULT_TIMEOUT_MS, asCommand, deviceWireText, edgeWireText, firstWord, maskCommandSecrets, type DeviceCommand } from './command';
 
@@ -28,8 +29,6 @@ export interface RunResult {
   truncated?: boolean;
 }
 
-const errorMessage = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
 // Runs `command` to completion and answers what the machine reported; a time-out is not an
 // answer: it fails with "{first word} timed out after {ms}ms".
 export async function runCommand(machine: Machine, command: DeviceCommand | string, opts: RunOptions = {}): Promise<RunResult> {
@@ -39,7 +38,7 @@ export async function runCommand(machine: Machine, command: DeviceCommand | stri
   try {
     out = machine.kind === 'bridge' ? await onDevice(machine.id, c, timeoutMs, opts) : await onEdge(machine.id, c, timeoutMs);
   } catch (e) {
-    throw new Error(maskCommandSecrets(errorMessage(e), c));
+    throw new Error(maskCommandSecrets(errorText(e), c));
   }
   if (out.timedOut) throw new Error(`${firstWord(c.cmd)} timed out after ${timeoutMs}ms`);
   return { ...out, stdout: maskCommandSecrets(out.stdout, c) };
@@ -80,8 +79,13 @@ export async function runJson<T = unknown>(machine: Machine, command: DeviceComm
   const out = await runCommand(machine, c, opts);
   const word = firstWord(c.cmd);
   if (out.exitCode === 2) return null;
-  failOnExit(out, word);
-  const text = out.stdout.trim();
+  return parseJsonStdout<T>(failOnExit(out, word).stdout, word);
+}
+
+// A command's JSON output: empty output is null; output that does not parse fails with
+// "{word} returned non-JSON stdout: " and its first 400 characters.
+export function parseJsonStdout<T = unknown>(stdout: string, word: string): T | null {
+  const text = stdout.trim();
   if (!text) return null;
   try {
     return JSON.parse(text) as T;

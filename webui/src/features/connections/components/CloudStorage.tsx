@@ -4,7 +4,7 @@ import { useMemo, useState } from 'react';
 import { failOnExit, runCommand } from '../../../lib/device';
 import { toolEntry } from '../../tools';
 import { deleteRemoteCommand, OWN_STORAGE_TYPE, providersOf, remoteDisplayName, type RcloneProvider, type Remote } from '../logic/rclone';
-import { messageOf } from '../logic/run';
+import { errorText } from '../../../lib/errors';
 import type { PanelMachine } from '../types';
 import { OauthConnect } from './OauthConnect';
 import { RemoteBrowser } from './RemoteBrowser';
@@ -90,7 +90,7 @@ export function ProviderRow({ machine, provider, remotes, onBrowse, browsing }: 
         if (browsing === n) onBrowse(null);
       }
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     }
     await remotes.refreshAll();
     setBusy(false);

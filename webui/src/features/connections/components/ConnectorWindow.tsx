@@ -62,9 +62,6 @@ function ProviderConnect({ request, onResult }: { request: ConnectorRequest; onR
   const providers = useMemo(() => [provider], [provider]);
   const remotes = useRemotes(machine, providers);
   const [browsing, setBrowsing] = useState<string | null>(null);
-  const refreshAll = async () => {
-    await remotes.refreshAll();
-  };
   const mine = remotes.remotes.filter((r) => r.provider?.key === provider.key);
   const ready = remotes.status === 'ready';
   useEffect(() => {
@@ -103,7 +100,7 @@ function ProviderConnect({ request, onResult }: { request: ConnectorRequest; onR
   }
   return (
     <>
-      <ProviderRow machine={machine} provider={provider} remotes={{ ...remotes, refreshAll }} onBrowse={setBrowsing} browsing={browsing} />
+      <ProviderRow machine={machine} provider={provider} remotes={remotes} onBrowse={setBrowsing} browsing={browsing} />
       {shown ? <RemoteBrowser machine={machine} remote={shown.name} title={remoteDisplayName(shown)} provider={provider} /> : null}
     </>
   );

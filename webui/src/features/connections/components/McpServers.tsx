@@ -1,7 +1,7 @@
 // The machine's MCP servers (through mcporter): the list, a server's tools, adding one by hand,
 // removing one, and asking the agent to integrate one.
 import { useCallback, useEffect, useState } from 'react';
-import { failOnExit, runCommand } from '../../../lib/device';
+import { failOnExit, parseJsonStdout, runCommand } from '../../../lib/device';
 import {
   addServerCommand,
   canAddServer,
@@ -20,18 +20,9 @@ import {
   type McpTools,
 } from '../logic/mcp';
 import { mcpIntegrateRequest } from '../logic/prompts';
-import { messageOf } from '../logic/run';
+import { errorText } from '../../../lib/errors';
 import type { PanelContext, PanelMachine } from '../types';
 import { InlineError } from '../../../components/InlineError';
-
-function parseJson(text: string): unknown {
-  if (!text.trim()) return null;
-  try {
-    return JSON.parse(text);
-  } catch {
-    throw new Error(`mcporter returned non-JSON stdout: ${text.trim().slice(0, 400)}`);
-  }
-}
 
 export function McpServers({ machine, context, onInstall }: { machine: PanelMachine; context: PanelContext; onInstall(key: string): void }) {
   const target = { kind: machine.kind, id: machine.id };
@@ -48,10 +39,10 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
       if (r.exitCode === 127) return setMissing(true);
       setMissing(false);
       failOnExit(r, 'mcporter');
-      setServers(parseServers(parseJson(r.stdout)));
+      setServers(parseServers(parseJsonStdout(r.stdout, 'mcporter')));
     } catch (e) {
       setServers((s) => s ?? []);
-      setError(messageOf(e));
+      setError(errorText(e));
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [machine.id, machine.kind]);
@@ -116,7 +107,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
     setTools(null);
     runCommand(target, openServerCommand(server.name), { timeoutMs: MCP_OPEN_MS })
       .then((r) => live && setTools(parseServerTools(r.stdout)))
-      .catch((e: unknown) => live && setTools({ status: 'error', tools: [], error: messageOf(e) }));
+      .catch((e: unknown) => live && setTools({ status: 'error', tools: [], error: errorText(e) }));
     return () => {
       live = false;
     };
@@ -131,7 +122,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
       failOnExit(r, 'mcporter');
       await onRemoved();
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     } finally {
       setBusy(false);
     }
@@ -205,7 +196,7 @@ function AddServer({ machine, onClose, onAdded }: { machine: PanelMachine; onClo
       await onAdded();
       onClose();
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     } finally {
       setBusy(false);
     }

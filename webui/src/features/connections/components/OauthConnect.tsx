@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { checkOauthPaste, type RcloneProvider } from '../logic/rclone';
-import { messageOf } from '../logic/run';
+import { errorText } from '../../../lib/errors';
 import type { ToolMachine } from '../../tools';
 import { InlineError } from '../../../components/InlineError';
 
@@ -52,7 +52,7 @@ export function OauthConnect({ machine, provider, hasAccount, onConnected }: { m
       setAttempt({ state: s.state, loopback: !!s.loopback });
     } catch (e) {
       popup?.close();
-      setError(messageOf(e));
+      setError(errorText(e));
     }
   };
 
@@ -66,7 +66,7 @@ export function OauthConnect({ machine, provider, hasAccount, onConnected }: { m
       else await cancel.mutateAsync({ state: r.state, error: r.error });
       await status.refetch();
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     }
   };
 

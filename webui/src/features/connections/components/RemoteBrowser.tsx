@@ -5,7 +5,7 @@ import { Dialog } from '../../../components/ui/dialog';
 import { failOnExit, runCommand } from '../../../lib/device';
 import type { ToolMachine } from '../../tools';
 import { BROWSE_MS, browseCommand, folderNameError, folderOpCommand, joinPath, parseListing, type Entry, type RcloneProvider } from '../logic/rclone';
-import { messageOf } from '../logic/run';
+import { errorText } from '../../../lib/errors';
 import { InlineError } from '../../../components/InlineError';
 
 export function RemoteBrowser({ machine, remote, title, provider }: { machine: ToolMachine; remote: string; title: string; provider: RcloneProvider | null }) {
@@ -27,7 +27,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
         setEntries(parseListing(r.stdout));
       } catch (e) {
         setEntries([]);
-        setError(messageOf(e));
+        setError(errorText(e));
       }
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -47,7 +47,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
       await load(path);
       return true;
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
       return false;
     } finally {
       setBusy(false);

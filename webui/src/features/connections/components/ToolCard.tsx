@@ -12,6 +12,7 @@ import {
   signInWithValues,
   signOut,
   startSignIn,
+  toolStateOf,
   toolStatusLabel,
   useMachineTools,
   useToolOp,
@@ -24,7 +25,7 @@ import {
 import { mainButtonLabel } from '../logic/buttonLabel';
 import { isNewer, npmLatest } from '../logic/npmLatest';
 import { setupRequest } from '../logic/prompts';
-import { messageOf } from '../logic/run';
+import { errorText } from '../../../lib/errors';
 import { chooseSignInForm, connectButtonLabel } from '../logic/signInForm';
 import type { PanelContext, PanelMachine } from '../types';
 import { Accounts } from './Accounts';
@@ -126,7 +127,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
       });
     } catch (e) {
       setForm(false);
-      setSignIn({ phase: 'failed', link: null, code: null, sessionId: null, paste: null, error: messageOf(e) });
+      setSignIn({ phase: 'failed', link: null, code: null, sessionId: null, paste: null, error: errorText(e) });
     }
   };
 
@@ -140,7 +141,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
       const s = await check();
       if (kindOf === 'install' && entry.loginCmd && s?.installed !== false && !s?.authenticated) beginSignIn();
     } catch (e) {
-      setOpError(messageOf(e));
+      setOpError(errorText(e));
     } finally {
       setOp(null);
     }
@@ -187,7 +188,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           <span className="field-note">{entry.summary}</span>
         </div>
         <span className="cap-badge" data-state={signedIn ? 'allow' : installed ? 'ask' : 'deny'}>
-          {!live && !status ? toolStatusLabel(entry, undefined) : !installed ? 'Not installed' : connects ? toolStatusLabel(entry, status ? { installed, authenticated: signedIn, statusOutput: status.output } : live) : 'Installed'}
+          {!live && !status ? toolStatusLabel(entry, undefined) : !installed ? 'Not installed' : connects ? toolStatusLabel(entry, status ? toolStateOf(status) : live) : 'Installed'}
         </span>
       </div>
       {waitingForHost ? <p className="field-note">Waiting for this host. Make sure it is online.</p> : null}
@@ -220,7 +221,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
             setCredBusy(true);
             setCredError(null);
             void signInWithValues(machine, toolKey, entry, values, { projectId: context.projectId, rescan })
-              .catch((e: unknown) => messageOf(e))
+              .catch((e: unknown) => errorText(e))
               .then(async (message) => {
                 setCredBusy(false);
                 setCredError(message);
@@ -245,7 +246,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
         <BrowserSignIn label={entry.label} state={signIn} noBrowser={!!entry.loginNoBrowser} stdinPaste={!!entry.stdinPaste} onPaste={(t) => handle.current?.paste(t) ?? Promise.resolve(null)} onCancel={cancel} />
       ) : null}
       {signIn?.phase === 'failed' ? <InlineError message={signIn.error ?? `${entry.label} sign-in failed.`} /> : null}
-      <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId, rescan }).catch((e: unknown) => messageOf(e)).then(async (m) => (await check(), m))} />
+      <Accounts accounts={accounts} onSignOut={(a) => signOut(machine, toolKey, entry, a, { projectId: context.projectId, rescan }).catch((e: unknown) => errorText(e)).then(async (m) => (await check(), m))} />
     </li>
   );
 }

@@ -10,6 +10,7 @@ import { CloudStorage } from './CloudStorage';
 import { McpServers } from './McpServers';
 import { ToolCard } from './ToolCard';
 import { InlineError } from '../../../components/InlineError';
+import { errorText } from '../../../lib/errors';
 
 // Tools with a section of their own, and the ones no user connects.
 const OWN_SECTION = new Set(['rclone', 'mcporter']);
@@ -38,7 +39,7 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
         if (r && r.status === 'error') setInstallError(r.error ?? 'The install failed.');
         else setInstalls((n) => n + 1);
       },
-      (e: unknown) => setInstallError(e instanceof Error ? e.message : String(e)),
+      (e: unknown) => setInstallError(errorText(e)),
     );
   };
   return (

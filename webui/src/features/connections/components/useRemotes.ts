@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { runCommand } from '../../../lib/device';
 import { machineTools, rescanTools, setMachineTools, type ToolMachine } from '../../tools';
 import { accountOf, LIST_REMOTES_CMD, LIST_REMOTES_MS, parseRemotes, rcloneStatus, USER_INFO_MS, userInfoCommand, type RcloneProvider, type Remote } from '../logic/rclone';
-import { messageOf } from '../logic/run';
+import { errorText } from '../../../lib/errors';
 
 export interface RemotesState {
   status: 'loading' | 'ready' | 'missing' | 'error';
@@ -44,7 +44,7 @@ export function useRemotes(machine: ToolMachine, providers: readonly RcloneProvi
           .catch(() => {});
       }
     } catch (e) {
-      if (mine === generation.current) setState((s) => ({ ...s, status: 'error', error: messageOf(e) }));
+      if (mine === generation.current) setState((s) => ({ ...s, status: 'error', error: errorText(e) }));
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [machine.id, machine.kind, providers]);

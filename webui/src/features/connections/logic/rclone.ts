@@ -1,5 +1,6 @@
 // Cloud storage through rclone remotes: reading the remote list, naming remotes for people,
 // the commands that browse, create and delete, and the checks on a pasted sign-in address.
+import { stripTerminalCodes } from '../../../lib/device';
 import { quotePosix } from '../../../lib/shell/quote';
 import type { RcloneProvider as CatalogueProvider, ToolEntry } from '../../tools';
 
@@ -22,10 +23,6 @@ export const LIST_REMOTES_MS = 10_000;
 export const USER_INFO_MS = 15_000;
 export const BROWSE_MS = 30_000;
 
-// eslint-disable-next-line no-control-regex
-const COLOURS = /\x1b\[[0-9;?]*[A-Za-z]/g;
-export const stripColours = (text: string) => text.replace(COLOURS, '');
-
 function jsonArray(text: string): unknown[] | null {
   const start = text.indexOf('[');
   const end = text.lastIndexOf(']');
@@ -39,7 +36,7 @@ function jsonArray(text: string): unknown[] | null {
 }
 
 export function parseRemotes(output: string, providers: readonly RcloneProvider[]): Remote[] {
-  const text = stripColours(output);
+  const text = stripTerminalCodes(output);
   const providerOf = (type: string) => providers.find((p) => p.rcloneType === type) ?? null;
   const list = jsonArray(text);
   const raw: { name: string; type: string; description?: string }[] = [];
@@ -105,7 +102,7 @@ export interface Entry {
 
 // Folders first, then by name.
 export function parseListing(output: string): Entry[] {
-  const list = jsonArray(stripColours(output)) ?? [];
+  const list = jsonArray(stripTerminalCodes(output)) ?? [];
   return list
     .filter((e): e is Entry => !!e && typeof e === 'object' && typeof (e as Entry).Name === 'string')
     .map((e) => ({ ...e, IsDir: Boolean(e.IsDir), Path: typeof e.Path === 'string' ? e.Path : e.Name }))

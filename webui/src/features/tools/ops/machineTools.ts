@@ -24,7 +24,8 @@ export function setMachineTools(machine: ToolMachine, tools: MachineTools, qc: Q
   qc.setQueriesData<Device[]>({ queryKey: trpc.device.cloud.pathKey() }, patch);
 }
 
-function toolsOf(machine: ToolMachine, qc: QueryClient): MachineTools | undefined {
+// The machine's tool state as the cached lists hold it (undefined: never reported).
+export function machineTools(machine: ToolMachine, qc: QueryClient = queryClient()): MachineTools | undefined {
   if (machine.kind === 'edge') {
     for (const [, list] of qc.getQueriesData<Edge[]>({ queryKey: trpc.edge.list.pathKey() })) {
       const edge = list?.find((e) => e.id === machine.id);
@@ -40,8 +41,6 @@ function toolsOf(machine: ToolMachine, qc: QueryClient): MachineTools | undefine
   }
   return undefined;
 }
-
-export const machineTools = (machine: ToolMachine, qc: QueryClient = queryClient()) => toolsOf(machine, qc);
 
 // The machine's tool state as the lists hold it (undefined: never reported).
 export function useMachineTools(machine: ToolMachine): MachineTools | undefined {
