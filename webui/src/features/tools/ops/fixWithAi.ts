@@ -1,6 +1,6 @@
 // "Fix with AI": a failed operation becomes a request to the agent in the new-todo composer,
 // with what the agent needs to diagnose it: the device, the command, the error and the output.
-import { usePrefillStore } from '../../new-todo';
+import { prefillNewTodo } from '../../new-todo';
 import { appNavigate } from '../../workspace';
 import { toolEntry } from '../catalog/catalog';
 import type { ToolOperation, ToolOpKind } from './types';
@@ -34,6 +34,6 @@ export function fixWithAiPrompt(op: ToolOperation, deviceName: string): string {
 }
 
 export function fixWithAi(op: ToolOperation, deviceName: string): void {
-  usePrefillStore.getState().setPrefill({ text: fixWithAiPrompt(op, deviceName), animate: false, requirements: [], templateId: null });
+  prefillNewTodo(fixWithAiPrompt(op, deviceName));
   appNavigate('/');
 }
