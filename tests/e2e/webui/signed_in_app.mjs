@@ -4,6 +4,7 @@
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { controller } from '../bridge/harness.js';
 import { findWindow, settledPixels, xdotool } from './desktop_window.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -19,17 +20,8 @@ export async function until(check, ms, what) {
   }
 }
 
-export function standInControl(api) {
-  return async (name, body = {}) => {
-    const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-    const out = await r.json();
-    if (!r.ok) throw new Error(`${name}: ${out.error}`);
-    return out;
-  };
-}
-
 export async function startSignedInApp(exe, api) {
-  const control = standInControl(api);
+  const control = controller(api);
   const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
   let output = '';
   const app = spawn(exe, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
