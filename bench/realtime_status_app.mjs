@@ -13,45 +13,20 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../tests/backend/server.js'));
-const { SEED_USER } = await import(path.join(here, '../tests/backend/model/seed.js'));
-const { findWindow, settledPixels } = await import(path.join(here, '../tests/e2e/webui/desktop_window.mjs'));
+const { settledPixels } = await import(path.join(here, '../tests/e2e/webui/desktop_window.mjs'));
+const { startSignedInApp } = await import(path.join(here, '../tests/e2e/webui/signed_in_app.mjs'));
 
 const exe = path.resolve(process.argv[2] || path.join(here, '../build'), 'bin/quellmoth');
 const changes = Number(process.argv[3] || 200);
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const now = () => performance.timeOrigin + performance.now();
 
-async function until(check, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const got = await check();
-    if (got) return got;
-    if (Date.now() > end) throw new Error(`no ${what} after ${ms} ms`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
-
 const backend = await startBackend({ lifetime: 900 });
 const api = `http://127.0.0.1:${backend.port}`;
-const control = async (name, body = {}) => {
-  const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-  const out = await r.json();
-  if (!r.ok) throw new Error(`${name}: ${out.error}`);
-  return out;
-};
 let app;
 try {
-  const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
-  app = spawn(exe, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
-    env: { ...process.env, QUELLMOTH_API_URL: api },
-    stdio: 'ignore',
-  });
-  const tab = await until(
-    async () => (await control('frontend.tabs')).tabs.find((t) => t.open && t.confirmed && t.projects.length > 0),
-    60_000,
-    'subscribed frontend socket',
-  );
-  const win = await until(findWindow, 20_000, 'main window');
+  app = await startSignedInApp(exe, api);
+  const { control, tab, win } = app;
   const { todos } = await control('model.dump');
   const todo = todos.find((t) => t.projectId === tab.projects[0] && !['DONE', 'ARCHIVED', 'DELETED'].includes(t.status));
 
@@ -79,6 +54,6 @@ try {
   console.log(`reference, one grab of the window: median ${c.toFixed(2)} ms (the figure's resolution)`);
   console.log(`ratio: ${(d / c).toFixed(2)}`);
 } finally {
-  app?.kill('SIGTERM');
+  await app?.stop();
   await backend.close();
 }

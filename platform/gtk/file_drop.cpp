@@ -134,11 +134,10 @@ void install_file_drop(App &app, GtkWidget *layer) {
                            [](gpointer d) { delete static_cast<DropState *>(d); });
     gtk_drag_dest_set(layer, static_cast<GtkDestDefaults>(0), nullptr, 0, GDK_ACTION_COPY);
     gtk_drag_dest_add_uri_targets(layer);
-    GtkWidget *view = layer;
-    g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), state);
-    g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), state);
-    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), state);
-    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), state);
+    g_signal_connect(layer, "drag-motion", G_CALLBACK(on_motion), state);
+    g_signal_connect(layer, "drag-leave", G_CALLBACK(on_leave), state);
+    g_signal_connect(layer, "drag-drop", G_CALLBACK(on_drop), state);
+    g_signal_connect(layer, "drag-data-received", G_CALLBACK(on_data), state);
 }
 
 }  // namespace quellmoth::platform::gtk

@@ -30,12 +30,12 @@ gboolean on_permission(WebKitWebView *view, WebKitPermissionRequest *request, gp
     return TRUE;
 }
 
-struct Pending {
-    std::string title;
+struct Show {
+    std::string app_name, title, body;
 };
 
 void on_notified(GObject *source, GAsyncResult *result, gpointer data) {
-    std::unique_ptr<Pending> p(static_cast<Pending *>(data));
+    std::unique_ptr<Show> p(static_cast<Show *>(data));
     GError *error = nullptr;
     GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (reply) {
@@ -49,10 +49,6 @@ void on_notified(GObject *source, GAsyncResult *result, gpointer data) {
     trace("notification-skipped " + p->title);
     if (error) g_error_free(error);
 }
-
-struct Show {
-    std::string app_name, title, body;
-};
 
 void on_bus(GObject *, GAsyncResult *result, gpointer data) {
     std::unique_ptr<Show> s(static_cast<Show *>(data));
@@ -69,12 +65,12 @@ void on_bus(GObject *, GAsyncResult *result, gpointer data) {
     GVariantBuilder actions, hints;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    // Built before the call, whose arguments release `s`.
+    GVariant *params = g_variant_new("(susssasa{sv}i)", s->app_name.c_str(), 0u, "",
+                                     s->title.c_str(), s->body.c_str(), &actions, &hints, -1);
     g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                           "org.freedesktop.Notifications", "Notify",
-                           g_variant_new("(susssasa{sv}i)", s->app_name.c_str(), 0u, "",
-                                         s->title.c_str(), s->body.c_str(), &actions, &hints, -1),
-                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                           on_notified, new Pending{s->title});
+                           "org.freedesktop.Notifications", "Notify", params, G_VARIANT_TYPE("(u)"),
+                           G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, on_notified, s.release());
     g_object_unref(bus);
 }
 

@@ -74,6 +74,13 @@ export async function sessionOf(state, req) {
   return (await auth.api.getSession({ headers: fromNodeHeaders(req.headers) })) ?? null;
 }
 
+// The session of a WebSocket upgrade: a page's socket cannot set headers, so its bearer token may
+// come as the "token" query parameter instead.
+export function socketSessionOf(state, req, url) {
+  const token = url.searchParams.get('token');
+  return sessionOf(state, { headers: token ? { ...req.headers, authorization: `Bearer ${token}` } : req.headers });
+}
+
 // A new session for `email` (the user is created on first use) and a one-time token for it, as
 // the service's web front end hands its session to another client.
 async function oneTimeTokenFor(auth, email, host) {

@@ -16,14 +16,13 @@
 //                                            secret only), "hosted" (invoice only), "none"
 //   billing.checkouts                     -> {checkouts: [...]}: hosted checkouts made so far
 //   billing.linkFacebook {user?}          marks the user's Facebook account as linked
-import { MODEL_PROMOS, accountOf, billingState, seedBilling } from '../model/billing.js';
+import { MODEL_PROMOS, accountOf, billingState, money, seedBilling } from '../model/billing.js';
 import { modelState, seedModel } from '../model/index.js';
 import { publish } from '../model/store.js';
 import { corsHeaders, handlePreflight } from './web-cors.js';
 import { webAuthState } from './web-auth.js';
 
 const SEAT_OUTCOMES = new Set(['applied', 'confirm', 'newMethod', 'hosted', 'none']);
-const money = (n) => Math.round(n * 100) / 100;
 
 const escapeHtml = (s) => String(s).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 const page = (title, body) =>

@@ -20,7 +20,7 @@
 // Each socket is registered with the model (model/store.js), which binds it to todos and projects
 // and publishes to it.
 import { WebSocketServer } from 'ws';
-import { sessionOf } from './web-auth.js';
+import { socketSessionOf } from './web-auth.js';
 import { modelState } from '../model/index.js';
 import { registerFrontend, unregisterFrontend } from '../model/store.js';
 import { randomUUID } from 'node:crypto';
@@ -109,10 +109,7 @@ export function attach(ctx) {
   ctx.upgrade((req, socket, head, url) => {
     if (url.pathname !== PATH) return false;
     const tabId = url.searchParams.get('tabId');
-    const token = url.searchParams.get('token');
-    const headers = { ...req.headers };
-    if (token) headers.authorization = `Bearer ${token}`;
-    sessionOf(ctx.state, { headers })
+    socketSessionOf(ctx.state, req, url)
       .then((session) => {
         if (!session || !tabId || fe.tabs.size >= MAX_TABS) {
           socket.end(`HTTP/1.1 ${session ? 400 : 401} ${session ? 'Bad Request' : 'Unauthorized'}\r\nConnection: close\r\n\r\n`);

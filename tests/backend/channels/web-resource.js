@@ -17,7 +17,7 @@
 //   resource.refuse {on, status?}          while on, upgrades are refused with that HTTP status (503)
 import crypto from 'node:crypto';
 import { WebSocketServer } from 'ws';
-import { sessionOf } from './web-auth.js';
+import { socketSessionOf } from './web-auth.js';
 import { servePages } from '../fixtures/pages.js';
 
 const PATH = '/ws/v2/resource';
@@ -114,10 +114,7 @@ export async function attach(ctx) {
       return true;
     }
     const todoId = url.searchParams.get('todoId');
-    const token = url.searchParams.get('token');
-    const headers = { ...req.headers };
-    if (token) headers.authorization = `Bearer ${token}`;
-    sessionOf(ctx.state, { headers })
+    socketSessionOf(ctx.state, req, url)
       .then((session) => {
         if (!session) return reject(401, 'Unauthorized');
         if (!todoId || (!rs.browsers.has(todoId) && rs.browsers.size >= MAX_BROWSERS)) return reject(400, 'Bad Request');

@@ -15,6 +15,9 @@ export const MIN_SEATS = 2;
 export const SEAT_PRICES = { standard: { month: 3000, year: 28800 }, premium: { month: 12000, year: 115200 } };
 export const PLAN_TIERS = ['hobby', 'starter', 'pro', 'ultra', 'team_free', 'team', 'scale'];
 
+// An amount in dollars, rounded to the cent.
+export const money = (n) => Math.round(n * 100) / 100;
+
 // The promotions the backend serves at "/public/v1/model-promos" (dates inclusive, UTC).
 export const MODEL_PROMOS = {
   boost_remaining_price_factor: 0.667,
@@ -135,7 +138,7 @@ export function dailyUsage(startMs, endMs, now = Date.now(), seed = 1) {
   const days = [];
   for (let t = Math.floor(from / DAY) * DAY; t <= Math.min(endMs, now); t += DAY) {
     const n = Math.floor(t / DAY);
-    const cost = Math.round((((n * 37 * seed) % 11) / 10 + 0.15) * 100) / 100;
+    const cost = money(((n * 37 * seed) % 11) / 10 + 0.15);
     days.push({ date: new Date(t).toISOString().slice(0, 10), cost, requests: ((n * 13) % 40) + 3 });
   }
   return days;

@@ -37,6 +37,7 @@ export function createStore() {
     businessContexts: new Map(), // projectId -> the onboarding's business context
     aiReports: [], // {userId, details, createdAt}: AI output users reported
     onboarding: new Map(), // userId -> {completed, todoId, updatedAt}: the user's onboarding document
+    agentGlobals: new Map(), // userId -> the user's global agent defaults
   };
 }
 
@@ -237,7 +238,6 @@ export function newAgent(s, { userId, name, order, ...rest }) {
 }
 
 export function globalAgentSettingsOf(s, userId) {
-  s.agentGlobals ??= new Map();
   if (!s.agentGlobals.has(userId)) {
     s.agentGlobals.set(userId, { systemMessage: '', model: null, thinkingLevel: null, permissions: { allow: [], ask: [], deny: [] }, devicesConfig: {}, edgesMcpConfigs: {} });
   }

@@ -2,28 +2,34 @@ import { globalAgentSettingsOf, newAgent, newId } from '../model/store.js';
 import { workspacePathList } from './_paths.js';
 
 export default (p) => {
-  const { t, signedIn, empty, store } = p;
+  const { t, signedIn, empty } = p;
+  const { mine } = agentLookups(p);
   return t.router({
-    list: signedIn.input(empty).query(({ ctx }) =>
-      [...store.agents.values()].filter((a) => a.userId === ctx.userId).sort((a, b) => a.order - b.order),
-    ),
+    list: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId)),
     ...machineAgentProcedures(p),
     ...settingsProcedures(p),
   });
 };
 
-// Creating an agent and giving it a machine's folders (the desktop application's -w folders).
-function machineAgentProcedures({ z, TRPCError, signedIn, store, id }) {
+// The caller's agents in their order, the place after the last of them, and one of them by id.
+function agentLookups({ store, TRPCError }) {
+  const mine = (userId) => [...store.agents.values()].filter((a) => a.userId === userId).sort((a, b) => a.order - b.order);
   const agentFor = (userId, agentSettingsId) => {
     const agent = store.agents.get(agentSettingsId);
     if (!agent || agent.userId !== userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Agent not found' });
     return agent;
   };
+  const nextOrder = (userId) => mine(userId).reduce((m, a) => Math.max(m, a.order + 1), 0);
+  return { mine, nextOrder, agentFor };
+}
+
+// Creating an agent and giving it a machine's folders (the desktop application's -w folders).
+function machineAgentProcedures({ z, TRPCError, signedIn, store, id }) {
+  const { nextOrder, agentFor } = agentLookups({ store, TRPCError });
   return {
     create: signedIn
       .input(z.object({ name: z.string().trim().min(1).max(100).optional() }).strict().optional())
       .mutation(({ ctx, input }) => {
-        const mine = [...store.agents.values()].filter((a) => a.userId === ctx.userId);
         const agent = {
           id: newId(),
           userId: ctx.userId,
@@ -31,7 +37,7 @@ function machineAgentProcedures({ z, TRPCError, signedIn, store, id }) {
           model: '',
           isDefault: false,
           isSetupAgent: false,
-          order: mine.reduce((m, a) => Math.max(m, a.order + 1), 0),
+          order: nextOrder(ctx.userId),
           devicesConfig: {},
           edgesMcpConfigs: {},
         };
@@ -62,12 +68,7 @@ function machineAgentProcedures({ z, TRPCError, signedIn, store, id }) {
 // An agent's own settings, the user's global defaults, the order of the agents, deleting (never
 // the last one) and the agent a template brings.
 function settingsProcedures({ z, TRPCError, signedIn, empty, store, id }) {
-  const mine = (userId) => [...store.agents.values()].filter((a) => a.userId === userId).sort((a, b) => a.order - b.order);
-  const agentFor = (userId, agentSettingsId) => {
-    const agent = store.agents.get(agentSettingsId);
-    if (!agent || agent.userId !== userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Agent not found' });
-    return agent;
-  };
+  const { mine, nextOrder, agentFor } = agentLookups({ store, TRPCError });
   const rules = z.object({ allow: z.array(z.string()), ask: z.array(z.string()), deny: z.array(z.string()) });
   const devicesConfig = z.record(
     z.string(),
@@ -94,7 +95,6 @@ function settingsProcedures({ z, TRPCError, signedIn, empty, store, id }) {
       contextDocuments: z.array(z.looseObject({ id: z.string() })).optional(),
     })
     .strict();
-  const nextOrder = (userId) => mine(userId).reduce((m, a) => Math.max(m, a.order + 1), 0);
 
   return {
     get: signedIn.input(z.object({ agentSettingsId: id })).query(({ ctx, input }) => agentFor(ctx.userId, input.agentSettingsId)),

@@ -8,13 +8,12 @@ import {
   TAX_RATE,
   accountOf,
   billingState,
+  money,
   seatRefusal,
   teamPrice,
   teamsOf,
 } from '../model/billing.js';
 import { publish } from '../model/store.js';
-
-const money = (n) => Math.round(n * 100) / 100;
 
 export default ({ t, z, signedIn, registered, empty, id, store, state, TRPCError }) => {
   const b = billingState(state);

@@ -17,8 +17,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
     setWorkspacePaths: signedIn
       .input(z.object({ id, paths: workspacePathList }))
       .mutation(({ ctx, input }) => {
-        const device = store.devices.get(input.id);
-        if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
+        const device = ownDevice(ctx, input.id);
         device.workspacePaths = [...new Set(input.paths)];
         // Its edges are its connections: they offer the same folders.
         for (const e of store.edges.values()) if (e.deviceId === device.id) e.workspacepaths = [...device.workspacePaths];
@@ -32,8 +31,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
     exec: signedIn
       .input(z.object({ id, cmd: z.string().min(1).max(100_000), timeoutMs: z.number().int().positive().max(600_000), output: z.string().optional(), projectId: z.string().optional() }))
       .mutation(async ({ ctx, input }) => {
-        const device = store.devices.get(input.id);
-        if (!device || device.userId !== ctx.userId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Device not found' });
+        const device = ownDevice(ctx, input.id);
         const es = edgeScriptState(state);
         const script = es.machines.get(input.id);
         // A relayed command is not recorded: it may carry what the user typed into a form.

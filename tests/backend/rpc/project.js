@@ -19,6 +19,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
   const isOwner = (userId, project) => project.ownerId === userId;
   const killSwitchChanged = (projectId) => publish(store, { type: 'project:kill_switch', payload: { projectId } }, { projectId });
   const surfacesChanged = (projectId) => publish(store, { type: 'project:surfaces_updated', payload: { projectId } }, { projectId });
+  const todoCreated = (todo) => publish(store, { type: 'todo:new', payload: { projectId: todo.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: todo.projectId });
 
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => projectsOf(store, ctx.userId).map(view)),
@@ -141,7 +142,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
         const first = addMessage(store, todo.id, { role: 'user', content: input.content });
         Object.assign(first, { userId: ctx.userId, attachments: input.attachments ?? [], scheduledTimestamp: todo.scheduledTimestamp ?? 0 });
         // --- end of the first message.
-        publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
+        todoCreated(todo);
         return { ...todo };
       }),
     // The emergency stop: a user-scope switch stops the caller's running todos, a project-scope
@@ -222,7 +223,7 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
           contributorIds: [ctx.userId],
         });
         if (spec) store.registry.uses.set(spec.id, (store.registry.uses.get(spec.id) ?? 0) + 1);
-        publish(store, { type: 'todo:new', payload: { projectId: input.projectId, todo: { ...todo, messageIds: [] } } }, { projectId: input.projectId });
+        todoCreated(todo);
         return { ...todo };
       }),
     // --- end of starting from a template.

@@ -1,10 +1,10 @@
 // Daily AI usage of the caller, or of a team the caller belongs to, between two ISO instants.
-import { billingState, dailyUsage, teamsOf } from '../model/billing.js';
+import { billingState, dailyUsage, money, teamsOf } from '../model/billing.js';
 
 export default ({ t, z, registered, id, state, TRPCError }) => {
   const b = billingState(state);
   const range = { startDate: z.iso.datetime(), endDate: z.iso.datetime() };
-  const total = (days) => Math.round(days.reduce((s, d) => s + d.cost, 0) * 100) / 100;
+  const total = (days) => money(days.reduce((s, d) => s + d.cost, 0));
   return t.router({
     getUsage: registered.input(z.object(range)).query(({ input }) => {
       const days = dailyUsage(Date.parse(input.startDate), Date.parse(input.endDate));
@@ -17,7 +17,7 @@ export default ({ t, z, registered, id, state, TRPCError }) => {
         const days = dailyUsage(Date.parse(input.startDate), Date.parse(input.endDate), Date.now(), i + 2);
         return { userId: m.userId, name: m.name, email: m.email, total: total(days) };
       });
-      return { members, total: Math.round(members.reduce((s, m) => s + m.total, 0) * 100) / 100 };
+      return { members, total: money(members.reduce((s, m) => s + m.total, 0)) };
     }),
   });
 };

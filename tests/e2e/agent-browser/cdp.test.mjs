@@ -10,10 +10,10 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { openFirstTodo, startSignedInApp, until } from '../webui/signed_in_app.mjs';
+import { EXE } from '../bridge/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
-const EXE = process.env.QUELLMOTH_EXE || path.join(here, '../../../build/bin/quellmoth');
 
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 

@@ -47,6 +47,29 @@ export function writeCredentials(home, { deviceId, secret, publicKey, email = ''
   fs.writeFileSync(path.join(dir, 'credentials.json'), JSON.stringify({ sets: { dev: profile } }, null, 2), { mode: 0o600 });
 }
 
+// The real agent logged in as the seeded machine (edge) of the stand-in's user `email`, once it
+// has sent its identity. Answers the user, the machine, the model's dump, the agent and its HOME,
+// which the caller stops and removes; an agent that never gets there is stopped here.
+export async function startSeededMachine(control, port, email, env = {}) {
+  const { users } = await control('model.seed');
+  const me = users.find((u) => u.email === email);
+  const dump = await control('model.dump');
+  const edge = dump.edges.find((e) => e.userId === me.id);
+  const secret = `secret-${Math.random().toString(36).slice(2)}`;
+  const info = await control('bridge/seed', { devices: [{ deviceId: edge.deviceId, secret }] });
+  const home = makeHome();
+  writeCredentials(home, { deviceId: edge.deviceId, secret, publicKey: info.publicKey });
+  const bridge = startBridge(home, port, [], env);
+  try {
+    await waitFor(async () => (await control('bridge/received')).messages.some((m) => m.type === 'identity'), 15000, () => bridge.stderr);
+  } catch (e) {
+    await bridge.stop();
+    fs.rmSync(home, { recursive: true, force: true });
+    throw e;
+  }
+  return { me, edge, dump, bridge, home };
+}
+
 export function startBridge(home, port, extra = [], env = {}) {
   const child = spawn(EXE, ['bridge', '--host', '127.0.0.1', '--port', String(port), ...extra], {
     env: {

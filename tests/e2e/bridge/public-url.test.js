@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
-import { makeHome, writeCredentials, startBridge, waitFor } from './harness.js';
+import { startSeededMachine } from './harness.js';
 
 const { startHarness } = await import('../../../webui/e2e/harness.mjs');
 const EMAIL = 'newcomer@quellmoth.test';
@@ -31,18 +31,11 @@ after(async () => {
 });
 
 test('Public URL registers the port with the machine’s agent and opens the tunnel, which serves the local page', { timeout: 150_000 }, async () => {
-  const { users } = await h.control('model.seed');
-  const me = users.find((u) => u.email === EMAIL);
-  const dump = await h.control('model.dump');
-  const edge = dump.edges.find((e) => e.userId === me.id);
-  const todo = dump.todos.find((t) => t.creatorId === me.id && t.status !== 'DELETED');
-  const secret = `secret-${Math.random().toString(36).slice(2)}`;
-  const info = await h.control('bridge/seed', { devices: [{ deviceId: edge.deviceId, secret }] });
-  home = makeHome();
-  writeCredentials(home, { deviceId: edge.deviceId, secret, publicKey: info.publicKey });
   const port = Number(new URL(h.api).port);
-  bridge = startBridge(home, port, [], { BRIDGE_SHELL: '/bin/sh' });
-  await waitFor(async () => (await h.control('bridge/received')).messages.some((m) => m.type === 'identity'), 15000, () => bridge.stderr);
+  const machine = await startSeededMachine(h.control, port, EMAIL, { BRIDGE_SHELL: '/bin/sh' });
+  ({ bridge, home } = machine);
+  const { me, dump } = machine;
+  const todo = dump.todos.find((t) => t.creatorId === me.id && t.status !== 'DELETED');
 
   const { token } = await h.control('web.oneTimeToken', { email: EMAIL });
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`]);

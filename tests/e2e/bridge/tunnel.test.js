@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
-import { backend, makeHome, writeCredentials, startBridge, waitFor } from './harness.js';
+import { backend, startSeededMachine, waitFor } from './harness.js';
 
 // The stand-in's own WebSocket library plays the web UI's socket.
 const { WebSocket } = createRequire(new URL('../../backend/package.json', import.meta.url))('ws');
@@ -36,17 +36,8 @@ before(async () => {
 
   b = await backend();
   api = `http://127.0.0.1:${b.port}`;
-  const dump = await b.control('model.dump');
-  const { users } = await b.control('model.seed');
-  const me = users.find((u) => u.email === EMAIL);
-  machine = dump.edges.find((e) => e.userId === me.id);
+  ({ edge: machine, bridge, home } = await startSeededMachine(b.control, b.port, EMAIL, { BRIDGE_SHELL: '/bin/sh' }));
   other = { id: 'not-mine' };
-  const secret = `secret-${Math.random().toString(36).slice(2)}`;
-  const info = await b.control('bridge/seed', { devices: [{ deviceId: machine.deviceId, secret }] });
-  home = makeHome();
-  writeCredentials(home, { deviceId: machine.deviceId, secret, publicKey: info.publicKey });
-  bridge = startBridge(home, b.port, [], { BRIDGE_SHELL: '/bin/sh' });
-  await waitFor(async () => (await b.control('bridge/received')).messages.some((m) => m.type === 'identity'), 15000, () => bridge.stderr);
 
   const page = { origin: 'http://127.0.0.1:3001', 'content-type': 'application/json' };
   await fetch(`${api}/api/auth/email-otp/send-verification-otp`, { method: 'POST', headers: page, body: JSON.stringify({ email: EMAIL, type: 'sign-in' }) });

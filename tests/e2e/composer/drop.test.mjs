@@ -10,20 +10,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startSignedInApp, until } from '../webui/signed_in_app.mjs';
-import { settledPixels, xdotool } from '../webui/desktop_window.mjs';
+import { settledPixels, windowGeometry, windowPixels, xdotool } from '../webui/desktop_window.mjs';
+import { EXE } from '../bridge/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
-const EXE = process.env.QUELLMOTH_EXE || path.join(here, '../../../build/bin/quellmoth');
 const PEER = process.env.QM_DESKTOP_PEER;
 
-const geometry = (win) =>
-  Object.fromEntries(
-    xdotool('getwindowgeometry', '--shell', win)
-      .split('\n')
-      .map((l) => l.split('='))
-      .map(([k, v]) => [k, Number(v)]),
-  );
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 test('a file dragged from the desktop onto the composer is uploaded as its attachment', { timeout: 200_000 }, async (t) => {
@@ -64,8 +57,8 @@ test('a file dragged from the desktop onto the composer is uploaded as its attac
     }
   }, 20_000, 'drag source window');
   await pause(300);
-  const s = geometry(src);
-  const w = geometry(app.win);
+  const s = windowGeometry(src);
+  const w = windowGeometry(app.win);
   // The board's composer sits at the foot of the board, right of the sidebar.
   const tx = w.X + Math.round((w.WIDTH + 320) / 2);
   const ty = w.Y + w.HEIGHT - 90;
@@ -94,6 +87,6 @@ test('a file dragged from the desktop onto the composer is uploaded as its attac
   assert.equal(uploaded.sha256, crypto.createHash('sha256').update(content).digest('hex'));
   if (process.env.QUELLMOTH_SCREENSHOTS) {
     await settledPixels(app.win);
-    fs.writeFileSync(path.join(process.env.QUELLMOTH_SCREENSHOTS, 'composer-desktop-drop.ppm'), (await import('../webui/desktop_window.mjs')).windowPixels(app.win));
+    fs.writeFileSync(path.join(process.env.QUELLMOTH_SCREENSHOTS, 'composer-desktop-drop.ppm'), windowPixels(app.win));
   }
 });

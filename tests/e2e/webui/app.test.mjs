@@ -13,7 +13,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { EXE, waitFor } from '../bridge/harness.js';
-import { findWindow, settledPixels, windowPixels, xdotool } from './desktop_window.mjs';
+import { findWindow, settledPixels, windowGeometry, windowPixels, xdotool } from './desktop_window.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
@@ -72,11 +72,7 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
 
     await waitFor(findWindow, 20_000, () => 'the main window');
     const win = findWindow();
-    const geo = Object.fromEntries(
-      xdotool('getwindowgeometry', '--shell', win)
-        .split('\n')
-        .map((l) => l.split('=')),
-    );
+    const geo = windowGeometry(win);
 
     // A status change pushed over the socket repaints the window, and so does changing it back:
     // nothing else moves on a settled board, so any change of pixels is the page's answer.
@@ -91,7 +87,7 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
       await waitFor(() => !windowPixels(win).equals(before), 20_000, () => `the window showing ${todo.content} as ${status}\n${log}`);
     }
     // "Connect PC" sits at the bottom of the sidebar, at the window's lower left corner.
-    xdotool('mousemove', '--sync', String(Number(geo.X) + 32), String(Number(geo.Y) + Number(geo.HEIGHT) - 29));
+    xdotool('mousemove', '--sync', String(geo.X + 32), String(geo.Y + geo.HEIGHT - 29));
     xdotool('click', '1');
 
     await waitFor(async () => (await calls()).some((c) => c.path === 'enroll.mint'), 20_000, () => `enroll.mint\n${log}`);

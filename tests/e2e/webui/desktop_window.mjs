@@ -14,6 +14,16 @@ export function findWindow() {
   }
 }
 
+// The window's place and size on the screen: {X, Y, WIDTH, HEIGHT, SCREEN, WINDOW} as numbers.
+export function windowGeometry(win) {
+  return Object.fromEntries(
+    xdotool('getwindowgeometry', '--shell', win)
+      .split('\n')
+      .map((l) => l.split('='))
+      .map(([k, v]) => [k, Number(v)]),
+  );
+}
+
 // The window's pixels as uncompressed PPM, so equal screens give equal bytes.
 export function windowPixels(win) {
   return execFileSync('import', ['-window', win, 'ppm:-'], { maxBuffer: 64 * 1024 * 1024 });

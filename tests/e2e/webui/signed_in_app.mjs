@@ -4,7 +4,8 @@
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { findWindow, settledPixels, xdotool } from './desktop_window.mjs';
+import { controller } from '../bridge/harness.js';
+import { findWindow, settledPixels, windowGeometry, xdotool } from './desktop_window.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'));
@@ -19,17 +20,8 @@ export async function until(check, ms, what) {
   }
 }
 
-export function standInControl(api) {
-  return async (name, body = {}) => {
-    const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
-    const out = await r.json();
-    if (!r.ok) throw new Error(`${name}: ${out.error}`);
-    return out;
-  };
-}
-
 export async function startSignedInApp(exe, api) {
-  const control = standInControl(api);
+  const control = controller(api);
   const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
   let output = '';
   const app = spawn(exe, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
@@ -63,12 +55,8 @@ export async function startSignedInApp(exe, api) {
 // Opens the first todo of the sidebar, whose page shows the todo's browser.
 export async function openFirstTodo(win) {
   await settledPixels(win);
-  const geo = Object.fromEntries(
-    xdotool('getwindowgeometry', '--shell', win)
-      .split('\n')
-      .map((l) => l.split('=')),
-  );
+  const geo = windowGeometry(win);
   // The first todo row of the sidebar, under the "Todos" heading and the first group's name.
-  xdotool('mousemove', '--sync', String(Number(geo.X) + 150), String(Number(geo.Y) + 238));
+  xdotool('mousemove', '--sync', String(geo.X + 150), String(geo.Y + 238));
   xdotool('click', '1');
 }
