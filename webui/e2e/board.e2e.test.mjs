@@ -24,6 +24,25 @@ const card = (name) => board().getByRole('region', { name, exact: true });
 const calls = async (p) => (await h.control('web.calls')).calls.filter((c) => c.path === p);
 const todoNamed = async (content) => (await h.control('model.dump')).todos.find((t) => t.content === content);
 
+// A box read twice a frame apart with the same result: the cards are not being laid out anew.
+async function steadyBox(locator) {
+  return until(async () => {
+    const a = await locator.boundingBox();
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const b = await locator.boundingBox();
+    return a && b && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height && b;
+  }, 'a steady layout');
+}
+
+// Presses at (x, y), goes past the sensor's activation distance, then over the middle of `to`
+// in steps, as a hand moves; the button stays down.
+async function pressAndMove(x, y, to) {
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 20, y, { steps: 4 });
+  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+}
+
 test('the board shows the groups as cards, the scheduled wake-ups and the devices', { timeout: 60_000 }, async () => {
   for (const name of ['Unsorted', 'Research', 'Website', 'Release', 'Scheduled']) await card(name).waitFor();
   assert.equal(await card('Old ideas').count(), 0, 'archived groups stay hidden');
@@ -63,11 +82,7 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
   const from = await row.boundingBox();
   const to = await target.boundingBox();
   await row.hover();
-  await page.mouse.move(from.x + 20, from.y + from.height / 2);
-  await page.mouse.down();
-  // Past the sensor's activation distance, then over the target in steps, as a hand moves.
-  await page.mouse.move(from.x + 40, from.y + from.height / 2, { steps: 4 });
-  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+  await pressAndMove(from.x + 20, from.y + from.height / 2, to);
   await board().locator('section[aria-label="Release"][data-over]').waitFor();
   await page.mouse.up();
   await card('Release').getByRole('listitem').filter({ hasText: title }).waitFor();
@@ -84,10 +99,7 @@ test('a todo dropped onto another todo makes a new group of the two', { timeout:
   await a.hover();
   const from = await a.boundingBox();
   const to = await b.boundingBox();
-  await page.mouse.move(from.x + 20, from.y + from.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(from.x + 40, from.y + from.height / 2, { steps: 4 });
-  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+  await pressAndMove(from.x + 20, from.y + from.height / 2, to);
   await page.mouse.up();
   const made = card('Untitled group');
   await made.getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' }).waitFor();
@@ -105,18 +117,17 @@ test('reordering groups while a save is held sends one more save, with the final
   await h.control('board.holdReorder');
   await board().getByRole('button', { name: 'Wall options' }).click();
   await page.getByRole('menuitem', { name: 'Reorder cards' }).click();
+  const order = async () => (await board().locator('section.group-card').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))));
   const dragOnto = async (name, onto) => {
-    const handle = board().getByRole('button', { name: `Drag to reorder ${name}` });
-    const from = await handle.boundingBox();
-    const to = await card(onto).locator('.group-card-header').boundingBox();
-    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2, { steps: 3 });
-    await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 10 });
+    const was = (await order()).join();
+    const from = await steadyBox(board().getByRole('button', { name: `Drag to reorder ${name}` }));
+    const to = await steadyBox(card(onto).locator('.group-card-header'));
+    await pressAndMove(from.x + from.width / 2, from.y + from.height / 2, to);
     await board().locator(`section[aria-label="${onto}"][data-over]`).waitFor();
     await page.mouse.up();
+    // The cards move to their new places before the next drag measures them.
+    await until(async () => (await order()).join() !== was, `${name} moved onto ${onto}`);
   };
-  const order = async () => (await board().locator('section.group-card').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))));
   await dragOnto('Release', 'Research');
   await dragOnto('Website', 'Release');
   await dragOnto('Research', 'Website');
