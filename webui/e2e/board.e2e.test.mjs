@@ -79,9 +79,9 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
   const title = 'Compress the hero images';
   const row = card('Website').getByRole('listitem').filter({ hasText: title });
   const target = card('Release').locator('.group-card-header');
-  const from = await row.boundingBox();
-  const to = await target.boundingBox();
   await row.hover();
+  const from = await steadyBox(row);
+  const to = await steadyBox(target);
   await pressAndMove(from.x + 20, from.y + from.height / 2, to);
   await board().locator('section[aria-label="Release"][data-over]').waitFor();
   await page.mouse.up();
@@ -97,8 +97,8 @@ test('a todo dropped onto another todo makes a new group of the two', { timeout:
   const a = card('Website').getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' });
   const b = card('Release').getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' });
   await a.hover();
-  const from = await a.boundingBox();
-  const to = await b.boundingBox();
+  const from = await steadyBox(a);
+  const to = await steadyBox(b);
   await pressAndMove(from.x + 20, from.y + from.height / 2, to);
   await page.mouse.up();
   const made = card('Untitled group');
