@@ -46,17 +46,22 @@ after(async () => {
   for (const dir of [home, tmp]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-test('a login link handed to $BROWSER is shown, and the login completes once approved', { timeout: 180_000 }, async () => {
+test('a login link handed to $BROWSER is shown, and the login completes once approved', { timeout: 280_000 }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   const { devices: dialog, card } = await openToolCard(h, page, 'login-box', 'Fake link login');
   // The card checks the tool's status on the machine when it first shows.
   await card.getByText('Not linked').waitFor({ timeout: 60_000 });
 
-  const popup = context.waitForEvent('page', { timeout: 60_000 });
+  // Bounded by the test's own limit: on a loaded machine every step of the login is a run on the
+  // agent. The wait is awaited below; until then its failure is held, not thrown.
+  const popup = context.waitForEvent('page', { timeout: 150_000 });
+  popup.catch(() => undefined);
   await card.getByRole('button', { name: 'Connect Fake link login →' }).click();
   const link = card.getByRole('link', { name: 'Open Fake link login ↗' });
-  await link.waitFor({ timeout: 60_000 });
+  await link.waitFor({ timeout: 150_000 }).catch(async (e) => {
+    throw new Error(`${e.message}\nthe card shows: ${await card.innerText()}\nthe agent printed:\n${agent.stderr.slice(-4000)}`);
+  });
   assert.equal(await link.getAttribute('href'), `http://127.0.0.1:${approvals.address().port}/approve/link`);
   await card.getByText('Approve in the tab that opened.').waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'signin-link-1280x800.png') });
