@@ -20,7 +20,6 @@ const RUNNING = new Set<TodoStatus>(['RUNNING', 'COMPACTING', 'STOPPING', 'TODO'
 const NEEDS = new Set<TodoStatus>(['WAITING_FOR_USER', 'REVIEW_REQUESTED', 'ERROR', 'READY']);
 const OTHER = new Set<TodoStatus>(['READY_CHECKED', 'ERROR_CHECKED', 'CANCELLED', 'CANCELLED_CHECKED', 'SCHEDULED', 'POSTPONED']);
 const FINISHED = new Set<TodoStatus>(['DONE', 'ARCHIVED']);
-
 const HIDDEN = new Set<TodoStatus>(['PROPOSED', 'DISMISSED', 'DELETED']);
 
 // Whether the todo's agent has a turn under way or about to start (a status the "Running"
