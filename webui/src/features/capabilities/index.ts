@@ -27,7 +27,7 @@ export { parseChips, type Chip, type ChipPriority } from './chips';
 export { controlGet, controlSet, type ControlContext } from './controls';
 export { uiCall, describeUi, surfaceOpen, surfaceFocus, surfaceClose, type UiCallContext } from './uiCall';
 export { registerTodoView, todoView, PANEL_VIEWS, type PanelView, type TodoViewHandle } from './host';
-export { useSurfaceStore, usePanelContent, useChips, useFocusedBlock, setPanel, setChips, focusBlock, type PanelContent } from './stores/surfaceStore';
+export { useSurfaceStore, usePanelContent, useChips, useFocusedBlock, useIsFocusedBlock, setPanel, setChips, focusBlock, type PanelContent } from './stores/surfaceStore';
 export { askUser, useAskStore, type Asker } from './stores/askStore';
 export { executeInFrontend } from './api/executeInFrontend';
 export { ChatPanelSurface } from './components/ChatPanelSurface';

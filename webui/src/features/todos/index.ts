@@ -8,6 +8,7 @@ export {
   STATUS_FILTERS,
   NEVER_MS,
   activityCounts,
+  isAgentWorking,
   normalizeStatusFilter,
   passesStatusFilter,
   statusFilterCounts,

@@ -22,6 +22,10 @@ const OTHER = new Set<TodoStatus>(['READY_CHECKED', 'ERROR_CHECKED', 'CANCELLED'
 const FINISHED = new Set<TodoStatus>(['DONE', 'ARCHIVED']);
 const HIDDEN = new Set<TodoStatus>(['PROPOSED', 'DISMISSED', 'DELETED']);
 
+// Whether the todo's agent has a turn under way or about to start (a status the "Running"
+// category counts); otherwise the agent is idle.
+export const isAgentWorking = (status: TodoStatus | null | undefined): boolean => !!status && RUNNING.has(status);
+
 // Whether an agent id is the built-in setup agent's: its paused todos are not "not started".
 export type IsSetupAgent = (agentSettingsId: string | null | undefined) => boolean;
 

@@ -1,6 +1,7 @@
 // What agents put on screen per todo: the side panel's content and the suggestion chips, plus
 // the block an agent asked to focus. The todo page reads these; only the dispatcher writes.
 import { create } from 'zustand';
+import { useShallow } from 'zustand/react/shallow';
 import type { Chip } from '../chips';
 
 export type PanelContent = { type: 'json'; value: unknown } | { type: 'markdown'; value: string };
@@ -39,4 +40,5 @@ export function focusBlock(blockId: string | null): void {
 
 export const usePanelContent = (todoId: string | null) => useSurfaceStore((s) => (todoId ? s.panels[todoId] : undefined));
 export const useChips = (todoId: string | null) => useSurfaceStore((s) => (todoId ? s.chips[todoId] : undefined));
-export const useFocusedBlock = () => useSurfaceStore((s) => ({ blockId: s.focusedBlockId, seq: s.focusSeq }));
+export const useFocusedBlock = () => useSurfaceStore(useShallow((s) => ({ blockId: s.focusedBlockId, seq: s.focusSeq })));
+export const useIsFocusedBlock = (blockId: string) => useSurfaceStore((s) => s.focusedBlockId === blockId);

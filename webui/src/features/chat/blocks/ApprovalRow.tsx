@@ -1,38 +1,43 @@
 // The plainest approval row: what the tool call needs approved (from the permission patterns),
 // and "Approve" / "Deny". Approving may keep the patterns as allow rules for this todo's agent.
+// With its block focused in the active todo, the shortcuts for applying and rejecting changes
+// approve and deny.
 import { useState } from 'react';
 import type { Block } from '../../../lib/api/router';
 import { emptyRules, pendingApprovals } from '../../../lib/permissions';
 import { denyBlock, sendApprovalIntent } from '../../../lib/realtime';
+import { useSurfaceStore } from '../../capabilities';
+import { useShortcut } from '../../settings';
+import { useWorkspaceStore } from '../../workspace';
 
 export function ApprovalRow({ block, messageId, todoId }: { block: Block; messageId: string; todoId: string }) {
   const [sent, setSent] = useState<string | null>(null);
   const pending = pendingApprovals(block, emptyRules(), 'device:');
   const patterns = [...pending.patterns, ...pending.alwaysAsk.map((a) => a.pattern)];
   const ref = { todoId, messageId, blockId: block.id };
+  const approve = () => {
+    sendApprovalIntent(ref, { decision: 'approve', patterns, agentSettings: null });
+    setSent('approve');
+  };
+  const deny = () => {
+    denyBlock(ref);
+    sendApprovalIntent(ref, { decision: 'deny', patterns, agentSettings: null });
+    setSent('deny');
+  };
+  const onFocused = (decide: () => void) => () => {
+    if (sent || useSurfaceStore.getState().focusedBlockId !== block.id || useWorkspaceStore.getState().activeTodoId !== todoId) return false;
+    decide();
+  };
+  useShortcut('applyChanges', onFocused(approve));
+  useShortcut('rejectChanges', onFocused(deny));
   if (sent) return <p className="chat-approval chat-approval-sent" role="status">{sent === 'approve' ? 'Approved' : 'Denied'}</p>;
   return (
     <div className="chat-approval" role="group" aria-label="Approval">
       <span className="chat-approval-text">{patterns.length > 0 ? `Allow ${patterns.join(', ')}?` : 'Allow this tool call?'}</span>
-      <button
-        type="button"
-        className="chat-button chat-button-primary"
-        onClick={() => {
-          sendApprovalIntent(ref, { decision: 'approve', patterns, agentSettings: null });
-          setSent('approve');
-        }}
-      >
+      <button type="button" className="chat-button chat-button-primary" onClick={approve}>
         Approve
       </button>
-      <button
-        type="button"
-        className="chat-button"
-        onClick={() => {
-          denyBlock(ref);
-          sendApprovalIntent(ref, { decision: 'deny', patterns, agentSettings: null });
-          setSent('deny');
-        }}
-      >
+      <button type="button" className="chat-button" onClick={deny}>
         Deny
       </button>
     </div>

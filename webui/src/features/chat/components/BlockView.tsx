@@ -3,6 +3,8 @@ import { memo, useSyncExternalStore } from 'react';
 import type { Block, Message } from '../../../lib/api/router';
 import { blockRendererFor, blockRenderersVersion, onBlockRenderers, type BlockHost } from '../blocks/registry';
 import { PlainBlock } from '../blocks/PlainBlock';
+import { useIsFocusedBlock } from '../../capabilities';
+import { blockElementId } from '../hooks/useBlockFocus';
 
 export interface BlockViewProps {
   block: Block;
@@ -20,8 +22,9 @@ export const BlockView = memo(function BlockView({ block, message, childrenOf, t
   useSyncExternalStore(onBlockRenderers, blockRenderersVersion);
   const Renderer = blockRendererFor(block.type) ?? PlainBlock;
   const kids = childrenOf.get(block.id) ?? [];
+  const focused = useIsFocusedBlock(block.id);
   return (
-    <div id={`block-${block.id}`} className="chat-block-frame" tabIndex={-1}>
+    <div id={blockElementId(block.id)} className="chat-block-frame" tabIndex={-1} data-block-id={block.id} data-focused={focused || undefined}>
       <Renderer block={block} message={message} todoId={todoId} projectId={projectId} host={host} interactive={interactive}>
         {kids.length > 0
           ? kids.map((k) => <BlockView key={k.id} block={k} message={message} childrenOf={childrenOf} todoId={todoId} projectId={projectId} interactive={interactive} host={host} />)

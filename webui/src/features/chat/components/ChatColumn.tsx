@@ -11,6 +11,8 @@ import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '../../auth';
 import { todoQuery } from '../../todos';
 import { useWorkspaceStore } from '../../workspace';
+import { focusBlock, useSurfaceStore } from '../../capabilities';
+import { useShortcut } from '../../settings';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
 import { forkPosition } from '../logic/fork';
 import { groupItems, handOvers, itemMessages, turnsOf, type ChatItem } from '../logic/items';
@@ -19,6 +21,7 @@ import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, window
 import { threadOffered, threadsByMessage, type CommentRights } from '../logic/comments';
 import { useFollower } from '../hooks/useFollower';
 import { useOlderMessages } from '../hooks/useOlderMessages';
+import { blockElementId, blockElements, useBlockFocus } from '../hooks/useBlockFocus';
 import { BlockView } from './BlockView';
 import { CommentThread } from './CommentThread';
 import { CompactionDivider } from './CompactionDivider';
@@ -201,23 +204,25 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
     findAnchor(listRef.current, id)?.scrollIntoView({ block: 'center' });
   }, [shown, follower]);
 
-  // Alt + Up / Down move the focus to the previous or next block while this todo is the active one.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (!e.altKey || (e.key !== 'ArrowUp' && e.key !== 'ArrowDown')) return;
-      if (useWorkspaceStore.getState().activeTodoId !== todoId || !listRef.current) return;
-      const blocks = [...listRef.current.querySelectorAll<HTMLElement>('[id^="block-"]')];
-      if (blocks.length === 0) return;
-      e.preventDefault();
-      const at = blocks.findIndex((b) => b === document.activeElement || b.contains(document.activeElement));
-      const next = e.key === 'ArrowUp' ? (at < 0 ? blocks.length - 1 : Math.max(0, at - 1)) : at < 0 ? 0 : Math.min(blocks.length - 1, at + 1);
-      const el = blocks[next]!;
-      el.focus({ preventScroll: true });
-      el.scrollIntoView({ behavior: 'smooth', block: 'start' });
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [todoId]);
+  // The previous and next block, while this todo is the active one: the move goes through the
+  // focused block, so the highlight and the scroll are the same as for an agent's focus.
+  useBlockFocus(listRef, follower, items);
+  const moveFocus = (step: -1 | 1) => () => {
+    const list = listRef.current;
+    if (useWorkspaceStore.getState().activeTodoId !== todoId || !list) return false;
+    const blocks = blockElements(list);
+    if (blocks.length === 0) return false;
+    const focusedId = useSurfaceStore.getState().focusedBlockId;
+    let at = focusedId ? blocks.findIndex((b) => b.id === blockElementId(focusedId)) : -1;
+    if (at < 0) at = blocks.findIndex((b) => b === document.activeElement || b.contains(document.activeElement));
+    const next = at < 0 ? (step < 0 ? blocks.length - 1 : 0) : Math.min(blocks.length - 1, Math.max(0, at + step));
+    const el = blocks[next]!;
+    el.focus({ preventScroll: true });
+    focusBlock(el.dataset.blockId ?? null);
+    return true;
+  };
+  useShortcut('goUp', moveFocus(-1));
+  useShortcut('goDown', moveFocus(1));
 
   if (!todo) return <div className="chat-column chat-column-empty" aria-busy="true" />;
 

@@ -8,7 +8,7 @@ export interface ShortcutAction {
   binding: string;
 }
 
-export const SHORTCUT_ACTIONS: readonly ShortcutAction[] = [
+export const SHORTCUT_ACTIONS = [
   { id: 'goUp', name: 'Go up', binding: 'Alt+W' },
   { id: 'goDown', name: 'Go down', binding: 'Alt+S' },
   { id: 'applyChanges', name: 'Apply changes', binding: 'Alt+A' },
@@ -16,7 +16,9 @@ export const SHORTCUT_ACTIONS: readonly ShortcutAction[] = [
   { id: 'rejectChanges', name: 'Reject changes', binding: 'Alt+D' },
   { id: 'execute', name: 'Execute', binding: 'Ctrl+S' },
   { id: 'refresh', name: 'Refresh', binding: 'Ctrl+R,F5' },
-];
+] as const satisfies readonly ShortcutAction[];
+
+export type ShortcutActionId = (typeof SHORTCUT_ACTIONS)[number]['id'];
 
 export const DEFAULT_BINDINGS: Readonly<Record<string, string>> = Object.fromEntries(SHORTCUT_ACTIONS.map((a) => [a.id, a.binding]));
 
@@ -38,14 +40,14 @@ export function hotkeyError(text: string): string | null {
 }
 
 // One combination in a comparable form: modifiers in a fixed order, a character key in upper case.
-function normalizeCombo(combo: string): string {
+export function normalizeCombo(combo: string): string {
   const parts = combo.split('+').map((p) => p.trim());
   const key = parts.pop()!;
   const mods = MODIFIERS.filter((m) => parts.some((p) => p.toLowerCase() === m.toLowerCase() || (m === 'Ctrl' && p.toLowerCase() === 'control')));
   return [...mods, key.length === 1 ? key.toUpperCase() : key].join('+');
 }
 
-const combos = (binding: string) => binding.split(',').map((c) => c.trim()).filter(Boolean).map(normalizeCombo);
+export const combos = (binding: string) => binding.split(',').map((c) => c.trim()).filter(Boolean).map(normalizeCombo);
 
 // The message when `binding` for `actionId` shares a combination with another action's binding.
 export function hotkeyConflict(actionId: string, binding: string, bindings: Readonly<Record<string, string>>): string | null {

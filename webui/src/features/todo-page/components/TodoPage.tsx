@@ -21,6 +21,7 @@ import { DEFAULT_PANEL, panelEntry, shownViewOf, useCollectedPanelStore } from '
 import { ACKNOWLEDGED, defaultView, narrowActions, shownView, type Availability, type NarrowState } from '../logic/panel';
 import { todoPreviews } from '../logic/previews';
 import { useChangedFiles, type EdgeTarget } from './ChangesView';
+import { AgentChips } from './AgentChips';
 import { ComposerSlot } from './ComposerSlot';
 import { ReadOnlyFooter } from './ReadOnlyFooter';
 import { SidePanel } from './SidePanel';
@@ -291,7 +292,10 @@ export function TodoPage(props: TodoPageProps) {
       {readOnly ? (
         <ReadOnlyFooter todoId={todoId} claimable={!!props.claimable} />
       ) : (
-        <ComposerSlot todoId={todoId} projectId={todo.projectId ?? null} viewId={viewId} composerKey={todoId} promptSuggestions={props.promptSuggestions} compact={compact} />
+        <>
+          <ComposerSlot todoId={todoId} projectId={todo.projectId ?? null} viewId={viewId} composerKey={todoId} promptSuggestions={props.promptSuggestions} compact={compact} />
+          <AgentChips todoId={todoId} projectId={todo.projectId ?? null} viewId={viewId} agentSettingsId={todo.agentSettingsId ?? null} status={todo.status} />
+        </>
       )}
     </div>
   );
