@@ -44,6 +44,8 @@ test('signed out: the shared todo reads as a read-only page, subscribes to nothi
   const { calls } = await h.control('web.calls');
   assert.ok(calls.some((c) => c.path === 'todo.getPublic'));
   assert.ok(!calls.some((c) => c.path === 'todo.subscribe'));
+  // The guest session asks nothing of the owner's project either.
+  assert.deepEqual(calls.filter((c) => c.error).map((c) => `${c.path} ${c.error}`), []);
   await shot(page, 'shared-todo-guest-1280x800.png');
   await page.setViewportSize({ width: 800, height: 600 });
   await footer(page).getByRole('button', { name: 'Sign in to start your own chat.' }).waitFor();
