@@ -38,7 +38,7 @@ export function loadProject(qc: QueryClient, projectId: string) {
 // A todo's address shows its project only to whom may see it: one of the user's projects, or
 // the view the page already shows. Someone else's todo shared by link is read on its own, and
 // its project is never asked for.
-export function shownProjectOf(todoProjectId: string | null, currentViewId: string | null, projects: readonly Project[] | undefined): string | null {
+function shownProjectOf(todoProjectId: string | null, currentViewId: string | null, projects: readonly Project[] | undefined): string | null {
   if (!todoProjectId) return null;
   return todoProjectId === currentViewId || projects?.some((p) => p.id === todoProjectId) ? todoProjectId : null;
 }
