@@ -4,6 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness } from './harness.mjs';
+import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -57,4 +58,30 @@ test('the seeded user signs in and sees the board with its sidebar, filters and 
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'board-800x600.png') });
   await context.close();
+});
+
+test("an empty board: the sidebar's bottom rows keep to the window's bottom at both sizes", { timeout: 90_000 }, async () => {
+  const seed = await h.control('model.seed');
+  const { todos } = await h.control('model.dump');
+  for (const t of todos.filter((x) => x.projectId === seed.projects.personal)) await h.control('model.setTodoStatus', { todoId: t.id, status: 'DELETED' });
+  const page = await signedInPage(h, SEED_EMAIL);
+  await page.goto(`${h.origin}/${seed.projects.personal}`);
+  const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
+  await sidebar.getByText('No todos in this project yet.').waitFor({ timeout: 20_000 });
+  for (const [width, height] of [
+    [800, 600],
+    [1280, 800],
+  ]) {
+    await page.setViewportSize({ width, height });
+    const user = sidebar.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` });
+    await user.waitFor();
+    const at = await sidebar.evaluate((nav) => {
+      const footer = nav.querySelector('footer').getBoundingClientRect();
+      return { nav: nav.getBoundingClientRect().bottom, footer: footer.bottom, window: window.innerHeight };
+    });
+    assert.equal(Math.round(at.nav), at.window, `the sidebar fills the window's height at ${width}x${height}`);
+    assert.equal(Math.round(at.footer), Math.round(at.nav), `the bottom rows end at the sidebar's bottom at ${width}x${height}`);
+    if (shots) await page.screenshot({ path: path.join(shots, `board-empty-${width}x${height}.png`) });
+  }
+  await page.context().close();
 });

@@ -44,6 +44,8 @@ test('signed out: the shared todo reads as a read-only page, subscribes to nothi
   const { calls } = await h.control('web.calls');
   assert.ok(calls.some((c) => c.path === 'todo.getPublic'));
   assert.ok(!calls.some((c) => c.path === 'todo.subscribe'));
+  // The guest session asks nothing of the owner's project either.
+  assert.deepEqual(calls.filter((c) => c.error).map((c) => `${c.path} ${c.error}`), []);
   await shot(page, 'shared-todo-guest-1280x800.png');
   await page.setViewportSize({ width: 800, height: 600 });
   await footer(page).getByRole('button', { name: 'Sign in to start your own chat.' }).waitFor();
@@ -82,6 +84,36 @@ test('signed in: "Fork into my workspace" creates the hand-over todo in the user
   await page.getByRole('button', { name: 'Todo actions' }).waitFor({ timeout: 30_000 });
   assert.equal(await page.getByRole('contentinfo', { name: 'Read-only' }).count(), 0);
   await shot(page, 'shared-todo-forked-1280x800.png');
+  await context.close();
+});
+
+test("signed in, no member: the shared page asks for nothing it is refused, logs no error, and shows the question's author", { timeout: 90_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signInWithEmail(h, page, SEED_EMAIL);
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await h.control('web.reset');
+  const { todoId, projectId } = seed.sharedTodo;
+  await page.goto(`${h.origin}/t/${todoId}`);
+  await page.getByText(ANSWER, { exact: false }).waitFor({ timeout: 30_000 });
+  // The teammate's question: their initials, named for them.
+  const question = page.getByRole('article', { name: 'Message from Tomas Teammate' });
+  const avatar = question.getByRole('img', { name: 'Tomas Teammate' });
+  await avatar.waitFor();
+  assert.equal(await avatar.textContent(), 'TT');
+  await shot(page, 'shared-todo-author-1280x800.png');
+  // Everything the page loads after sign-in has been asked once the default key was.
+  const calls = await until(async () => {
+    const c = (await h.control('web.calls')).calls;
+    return c.some((x) => x.path === 'apiKey.getDefault') && c.some((x) => x.path === 'comment.list') ? c : null;
+  }, 'the page loaded');
+  assert.deepEqual(calls.filter((c) => c.error).map((c) => `${c.path} ${c.error}`), []);
+  assert.deepEqual(calls.filter((c) => c.input?.projectId === projectId).map((c) => c.path), []);
+  assert.ok(!calls.some((c) => c.path === 'agentSettings.getGlobal'), "the viewer's agent defaults are not the shared page's");
+  assert.deepEqual(errors.filter((e) => e.includes('Failed to load project')), []);
   await context.close();
 });
 

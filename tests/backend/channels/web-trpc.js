@@ -4,7 +4,8 @@
 // proxy or the backend would (web.failNext) or a procedure fail or stall (model.fail, model.delay).
 //
 // Controls:
-//   web.calls                 -> {calls: [{path, type, input, tabId, clientContext, bearer}]}
+//   web.calls                 -> {calls: [{path, type, input, tabId, clientContext, bearer, error?}]}
+//                                (error: the code of a refused call)
 //   web.requests              -> {requests: [{method, url, urlLength}]}
 //   web.failNext {kind}       -> the next RPC request answers: "html413", "html429",
 //                                "html200" or "json500"

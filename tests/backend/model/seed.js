@@ -149,6 +149,8 @@ export function seedStore(s, users, now = Date.now()) {
   });
   const sharedQuestion = addMessage(s, shared.id, { role: 'user', content: 'Compare three static site generators for our docs: build speed, themes and search.', createdAt: ago(9) });
   sharedQuestion.userId = mate.id;
+  // Its readers are no members of the project, so the message names its author itself.
+  Object.assign(sharedQuestion, { userName: mate.name, userImage: null });
   addMessage(s, shared.id, {
     role: 'assistant',
     content: '',

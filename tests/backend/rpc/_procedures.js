@@ -10,15 +10,19 @@ export function procedures(t, rpc, model) {
   const store = model.store;
   const recorded = t.middleware(async ({ ctx, path, type, getRawInput, next }) => {
     const h = ctx.req.headers;
-    rpc.calls.push({
+    const call = {
       path,
       type,
       input: await getRawInput().catch(() => undefined),
       tabId: h['x-tab-id'] ?? null,
       clientContext: h['x-client-context'] ?? null,
       bearer: /^Bearer /.test(h.authorization || ''),
-    });
-    return next();
+    };
+    rpc.calls.push(call);
+    const result = await next();
+    // The refusal's code, so that a test can tell which calls a page made in vain.
+    if (!result.ok) call.error = result.error.code;
+    return result;
   });
   const scripted = t.middleware(async ({ path, getRawInput, next }) => {
     const input = await getRawInput().catch(() => undefined);

@@ -14,6 +14,8 @@ test('todo.getPublic answers a shared todo to anyone and null otherwise; todo.ge
     assert.equal(open.isPublic, true);
     assert.deepEqual(open.messageIds, open.messages.map((m) => m.id));
     assert.match(open.messages[1].blocks[0].content, /^Astro builds/);
+    // Its readers cannot list the project's members: the question names its author.
+    assert.deepEqual([open.messages[0].userName, open.messages[0].userImage], ['Tomas Teammate', null]);
     // The same record as a member's todo.get, so it can stand in that query's cache entry.
     const got = await me.query('todo.get', { todoId: sharedTodo.todoId });
     assert.deepEqual(Object.keys(got).sort(), Object.keys(open).sort());

@@ -92,6 +92,8 @@ test('RPC: enroll.mint needs a registered user and records the call; failures ca
     assert.equal(state.cli.tokens.get(minted)?.used, false, 'the CLI RPC can redeem it');
     const { calls } = await control('web.calls');
     assert.deepEqual(calls.at(-1), { path: 'enroll.mint', type: 'mutation', input: {}, tabId: 'tab-9', clientContext: null, bearer: true });
+    // A refused call keeps its code.
+    assert.equal(calls.filter((c) => c.path === 'enroll.mint').at(-2).error, 'FORBIDDEN');
     const bad = await fetch(`${base}/trpc/cookie/todo.get?batch=1&input=${encodeURIComponent('{"0":{"todoId":5}}')}`, {
       headers: { authorization: `Bearer ${bearer}` },
     });

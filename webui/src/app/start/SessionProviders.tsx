@@ -23,7 +23,7 @@ export function SessionProviders() {
   return (
     <>
       <DataProvider userId={userId} realtime={realtime()} />
-      <ViewProvider address={{ viewId: onTodoPath ? null : ws.viewId || null, todoId: ws.todoId, onTodoPath }} />
+      <ViewProvider address={{ viewId: ws.viewId || null, todoId: ws.todoId, onTodoPath }} />
     </>
   );
 }

@@ -1,6 +1,6 @@
 // The view provider against the stand-in backend: the project it loads, subscribes and drops.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, screen } from '@testing-library/react';
+import { act, cleanup, screen, waitFor } from '@testing-library/react';
 import { createRootRoute, createRoute, Outlet, useParams, useRouterState } from '@tanstack/react-router';
 import { installFakeNative } from '../../testing/fakeNative';
 import { renderRoute } from '../../testing/render';
@@ -9,11 +9,13 @@ import type { StandIn } from '../../testing/standin';
 import { setApiBase } from '../../lib/api/settings';
 import { storeBearerToken } from '../../lib/api/bearer';
 import { useAuthStore } from '../auth';
+import { todoQuery } from '../todos';
+import { projectListQuery } from './api/projectList';
 import { ViewProvider } from './ViewProvider';
 import { useViewStore } from './viewStore';
 
 let standIn: StandIn;
-let seed: { users: { id: string }[]; projects: { launch: string; personal: string } };
+let seed: { users: { id: string }[]; projects: { launch: string; personal: string; starter: string }; sharedTodo: { todoId: string; projectId: string } };
 
 // The realtime layer's own tests cover the subscription over the socket; here it is who asks.
 const subscriptions = vi.hoisted(() => ({ held: new Map<string, number>(), made: [] as string[] }));
@@ -25,14 +27,18 @@ vi.mock('../../lib/realtime', () => ({
   },
 }));
 
+// The view a todo's address keeps from the page before, as the workspace store does.
+let lastViewId: string | null = null;
+
 function Probe() {
   const params = useParams({ strict: false }) as { viewId?: string; todoId?: string };
   const path = useRouterState({ select: (s) => s.location.pathname });
   const { projectId, status } = useViewStore();
   const onTodoPath = path.startsWith('/t/');
+  if (params.viewId) lastViewId = params.viewId;
   return (
     <>
-      <ViewProvider address={{ viewId: params.viewId ?? null, todoId: params.todoId ?? null, onTodoPath }} />
+      <ViewProvider address={{ viewId: onTodoPath ? lastViewId : (params.viewId ?? null), todoId: params.todoId ?? null, onTodoPath }} />
       <p>path {path}</p>
       <p>
         view {projectId ?? 'none'} {status}
@@ -59,6 +65,7 @@ beforeAll(async () => {
 afterAll(async () => standIn?.close());
 afterEach(() => {
   cleanup();
+  lastViewId = null;
   useViewStore.setState({ projectId: null, status: 'idle' });
 });
 beforeEach(async () => {
@@ -83,6 +90,37 @@ describe('the view provider', () => {
     const todo = dump.todos.find((t) => t.projectId === seed.projects.personal)!;
     await renderRoute(`/t/${todo.id}`, { routeTree });
     await screen.findByText(`view ${seed.projects.personal} ready`);
+  });
+
+  it("asks nothing of the project of someone else's todo shared by link, and logs no error for it", async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    try {
+      const { queryClient } = await renderRoute(`/t/${seed.sharedTodo.todoId}`, { routeTree });
+      await waitFor(() => {
+        expect(queryClient.getQueryData(todoQuery(seed.sharedTodo.todoId).queryKey)).toBeTruthy();
+        expect(queryClient.getQueryData(projectListQuery().queryKey)).toBeTruthy();
+      });
+      // Whatever the effects start once both have arrived has been asked by then.
+      await act(async () => new Promise((r) => setTimeout(r, 50)));
+      expect(screen.getByText('view none idle')).toBeTruthy();
+      const { calls } = await standIn.control<{ calls: { path: string; input?: { projectId?: string }; error?: string }[] }>('web.calls');
+      expect(calls.filter((c) => c.input?.projectId === seed.sharedTodo.projectId).map((c) => c.path)).toEqual([]);
+      expect(calls.filter((c) => c.error)).toEqual([]);
+      expect(errors).not.toHaveBeenCalled();
+    } finally {
+      errors.mockRestore();
+    }
+  });
+
+  it('shows the todo of a project offered for a claim over the view the page came from', async () => {
+    const dump = await standIn.control<{ todos: { id: string; projectId: string }[] }>('model.dump');
+    const todo = dump.todos.find((t) => t.projectId === seed.projects.starter)!;
+    const { router } = await renderRoute(`/${seed.projects.starter}/`, { routeTree });
+    await screen.findByText(`view ${seed.projects.starter} ready`);
+    await router.navigate({ to: '/t/$todoId', params: { todoId: todo.id } });
+    await screen.findByText(`path /t/${todo.id}`);
+    await screen.findByText(`view ${seed.projects.starter} ready`);
+    expect(subscriptions.held.get(seed.projects.starter)).toBe(1);
   });
 
   it.each([

@@ -17,7 +17,8 @@ import { useViewStore } from './viewStore';
 
 const log = createLogger('view');
 
-// The address's part: a view id ("default" or a project id) or, on "/t/" addresses, the todo.
+// The address's part: a view id ("default" or a project id) or, on "/t/" addresses, the todo;
+// there `viewId` is the view the page showed before (the project offered for a claim, say).
 export interface ViewAddress {
   viewId: string | null;
   todoId: string | null;
@@ -34,6 +35,14 @@ export function loadProject(qc: QueryClient, projectId: string) {
   ]);
 }
 
+// A todo's address shows its project only to whom may see it: one of the user's projects, or
+// the view the page already shows. Someone else's todo shared by link is read on its own, and
+// its project is never asked for.
+function shownProjectOf(todoProjectId: string | null, currentViewId: string | null, projects: readonly Project[] | undefined): string | null {
+  if (!todoProjectId) return null;
+  return todoProjectId === currentViewId || projects?.some((p) => p.id === todoProjectId) ? todoProjectId : null;
+}
+
 export function ViewProvider({ address, children }: { address: ViewAddress; children?: ReactNode }) {
   const qc = useQueryClient();
   const router = useRouter();
@@ -41,7 +50,7 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
   const projects = useQuery(projectListQuery());
   const todo = useTodo(address.onTodoPath ? address.todoId : null);
   const explicit = address.viewId && address.viewId !== 'default' ? address.viewId : null;
-  const projectId = address.onTodoPath ? (todo.data?.projectId ?? null) : (explicit ?? defaultProjectId(projects.data, appUser));
+  const projectId = address.onTodoPath ? shownProjectOf(todo.data?.projectId ?? null, address.viewId, projects.data) : (explicit ?? defaultProjectId(projects.data, appUser));
   const setView = useViewStore((s) => s.set);
 
   useEffect(() => {

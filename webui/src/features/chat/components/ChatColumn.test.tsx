@@ -90,6 +90,27 @@ describe('chat column', () => {
     expect((await screen.findByRole('note')).textContent).toMatch(/^Someone took over/);
   });
 
+  // Someone else's message: the picture or initials of its author, named for what it shows.
+  const PICTURE = 'data:image/png;base64,iVBORw0KGgo=';
+  it.each([
+    ['the name the message carries', { userName: 'Tomas Teammate' }, [], false, 'Tomas Teammate', 'TT', null],
+    ['the picture the message carries', { userName: 'Tomas Teammate', userImage: PICTURE }, [], false, 'Tomas Teammate', null, PICTURE],
+    ["a teammate's member record", {}, [{ userId: 'mate', name: 'Tomas Teammate', image: PICTURE }], false, 'Tomas Teammate', null, PICTURE],
+    ['a single name', { userName: 'tomas' }, [], false, 'tomas', 'T', null],
+    ['nothing known', {}, [], false, 'Someone', '', null],
+    ['a read-only page, which asks nothing of the members', {}, [{ userId: 'mate', name: 'Tomas Teammate' }], true, 'Someone', '', null],
+  ] as const)("another person's message shows %s", async (_what, fields, members, readOnly, name, letters, picture) => {
+    const message = { id: 'u1', role: 'user', userId: 'mate', content: 'Compare them', blocks: [], ...fields } as Message;
+    const rpc = stubRpc({ 'todo.get': () => ({ ...todo(0), messages: [message], messageIds: ['u1'] }), 'context.getSummaries': () => [], 'project.members': () => members });
+    renderWithProviders(<ChatColumn todoId={T} readOnly={readOnly} />);
+    const theirs = await screen.findByRole('article', { name: `Message from ${name === 'Someone' ? 'someone' : name}` });
+    const avatar = await within(theirs).findByRole('img', { name });
+    if (picture) expect(avatar.getAttribute('src')).toBe(picture);
+    else expect(avatar.textContent).toBe(letters);
+    expect(theirs.textContent).not.toContain('?');
+    if (readOnly) expect(rpc.calls.map((c) => c.path)).not.toContain('project.members');
+  });
+
   // A sent message keeps its text beside its attachments; only while it waits for the todo's
   // start does the start panel stand in for the text (and show it).
   const NEVER = 8_640_000_000_000_000;

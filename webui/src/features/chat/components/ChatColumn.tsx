@@ -9,6 +9,7 @@ import type { ChatComment, Message } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '../../auth';
+import { projectMembersQuery } from '../../projects';
 import { todoQuery } from '../../todos';
 import { useWorkspaceStore } from '../../workspace';
 import { focusBlock, useSurfaceStore } from '../../capabilities';
@@ -19,6 +20,7 @@ import { groupItems, handOvers, itemMessages, turnsOf, type ChatItem } from '../
 import { isAgent, lastAgentId, orderedMessages, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
 import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, windowStart } from '../logic/window';
 import { threadOffered, threadsByMessage, type CommentRights } from '../logic/comments';
+import { messageAuthor } from '../logic/author';
 import { useFollower } from '../hooks/useFollower';
 import { useOlderMessages } from '../hooks/useOlderMessages';
 import { blockElementId, blockElements, useBlockFocus } from '../hooks/useBlockFocus';
@@ -72,6 +74,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const shared = !!todo?.isPublic;
   const comments = useQuery({ ...trpc.comment.list.queryOptions({ todoId }), enabled: shared });
   const parent = useQuery({ ...todoQuery(todo?.parentTodoId ?? ''), enabled: !!todo?.parentTodoId });
+  // Teammates' names and pictures; a read-only reader is no member and asks nothing of the project.
+  const members = useQuery({ ...projectMembersQuery(todo?.projectId ?? ''), enabled: !readOnly && !!todo?.projectId });
   const viewer = useAuthStore((s) => s.appUser);
   const settings = useAuthStore((s) => s.userSettings);
   const limits = compact ? COMPACT_WINDOW : NORMAL_WINDOW;
@@ -226,7 +230,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
 
   if (!todo) return <div className="chat-column chat-column-empty" aria-busy="true" />;
 
-  const names = (id: string | null | undefined) => (id && id === viewer?.id ? (viewer?.name ?? null) : null);
+  const authorOf = (m: Message) => messageAuthor(m, readOnly ? undefined : members.data, viewer);
   const interactive = !readOnly;
   const commentFor = (messageId: string) => (
     <CommentButton
@@ -258,7 +262,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
         projectId={todo.projectId ?? null}
         rule={rule}
         interactive={interactive}
-        senderName={names(m.userId)}
+        sender={authorOf(m)}
         fromSomeoneElse={!isAgent(m) && !own}
         commentButton={isAgent(m) ? null : commentFor(m.id)}
         awaitsStart={!!start}
@@ -325,7 +329,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
                 {before.map((s, i) => (
                   <CompactionDivider key={`b-${i}`} summary={s} now={now} />
                 ))}
-                {item.kind === 'message' && takeOvers.has(first.id) ? <HandOver name={names(first.userId)} own={first.userId === viewer?.id} at={first.createdAt} /> : null}
+                {item.kind === 'message' && takeOvers.has(first.id) ? <HandOver name={authorOf(first).name} own={first.userId === viewer?.id} at={first.createdAt} /> : null}
                 <div className="chat-row" data-role={isAgent(first) ? 'assistant' : 'user'}>
                   {drawItem(item)}
                   {threadFor(last)}

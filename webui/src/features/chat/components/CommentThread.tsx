@@ -6,6 +6,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { openSignInDialog } from '../../auth';
 import { ageText } from '../logic/dividers';
 import { canDelete, canEdit, COMMENT_MAX, type CommentRights } from '../logic/comments';
+import { AuthorAvatar } from './AuthorAvatar';
 import { CloseIcon } from './icons';
 
 export interface CommentThreadProps {
@@ -92,9 +93,13 @@ export function CommentThread({ todoId, messageId, comments, rights, open, onOpe
     const last = comments[comments.length - 1]!;
     return (
       <button type="button" className={`${cls} chat-thread-chip`} onClick={() => onOpen(true)} aria-label={`Open comments (${comments.length})`}>
-        <span className="chat-avatar" aria-hidden="true">
-          {resolved ? '✓' : (last.authorName ?? '?').slice(0, 1).toUpperCase()}
-        </span>
+        {resolved ? (
+          <span className="chat-avatar" aria-hidden="true">
+            ✓
+          </span>
+        ) : (
+          <AuthorAvatar author={{ name: last.authorName ?? null, picture: last.authorPicture ?? null }} />
+        )}
         <span className="chat-thread-chip-text">{last.content}</span>
         <span className="chat-thread-count">{comments.length}</span>
       </button>

@@ -3,6 +3,8 @@
 import { memo, useMemo } from 'react';
 import type { Message } from '../../../lib/api/router';
 import { childBlocks, isAgent, visibleBlocks, type ReasoningRule } from '../logic/messages';
+import type { Author } from '../logic/author';
+import { AuthorAvatar } from './AuthorAvatar';
 import { BlockView } from './BlockView';
 import { CopyButton } from './CopyButton';
 import { copyAllText } from './copyAll';
@@ -13,7 +15,7 @@ export interface MessageViewProps {
   projectId: string | null;
   rule: ReasoningRule;
   interactive: boolean;
-  senderName: string | null;
+  sender: Author;
   fromSomeoneElse: boolean;
   commentButton: React.ReactNode;
   // The message waits for its todo's start: the scheduled-start panel shows it instead of its text.
@@ -42,7 +44,7 @@ export const MessageView = memo(function MessageView({
   projectId,
   rule,
   interactive,
-  senderName,
+  sender,
   fromSomeoneElse,
   commentButton,
   awaitsStart = false,
@@ -53,12 +55,8 @@ export const MessageView = memo(function MessageView({
   const text = typeof message.content === 'string' ? message.content : '';
   if (isUser) {
     return (
-      <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label={fromSomeoneElse ? `Message from ${senderName ?? 'someone'}` : 'Your message'}>
-        {fromSomeoneElse ? (
-          <span className="chat-avatar" title={senderName ?? 'Someone'} aria-hidden="true">
-            {(senderName ?? '?').slice(0, 1).toUpperCase()}
-          </span>
-        ) : null}
+      <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label={fromSomeoneElse ? `Message from ${sender.name ?? 'someone'}` : 'Your message'}>
+        {fromSomeoneElse ? <AuthorAvatar author={sender} /> : null}
         <div className="chat-bubble">
           <Attachments message={message} />
           {text && !awaitsStart ? <p className="chat-text">{text}</p> : null}

@@ -9,6 +9,7 @@ import { fake, type FakeUser } from '../../../testing/fakeAuthClient';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { AgentSettings, AppUser, Project, TodoDetail } from '../../../lib/api/router';
 import { useToastStore } from '../../../components/ui/toast';
+import { agentSettingsListQuery } from '../../agents';
 import { useAuthStore, useSignInDialog } from '../../auth';
 import { browserTabsStore } from '../../browser';
 import { useClaimStore } from '../../claim';
@@ -91,6 +92,20 @@ describe('the read-only page of a shared todo', () => {
     expect(screen.queryByRole('textbox', { name: 'Todo title' })).toBeNull();
     expect(screen.queryByRole('button', { name: 'Todo actions' })).toBeNull();
     expect(screen.queryByRole('button', { name: 'Open side panel' })).toBeNull();
+  });
+
+  it("asks nothing of the viewer's agent settings and reads none from the cache: a brand agent's todo reads as its chat", async () => {
+    fake.setSession(NOVA);
+    const BRAND = 'b7d0dc6b-70c1-4616-bcfd-d5917be0af0b';
+    const brandAgent = { id: BRAND, name: 'Brand Agent', isBrandAgent: true } as AgentSettings;
+    const { rpc, queryClient } = openPage({ 'todo.getPublic': () => ({ ...shared, agentSettingsId: BRAND }), 'agentSettings.list': () => [brandAgent], 'businessContext.get': () => null });
+    // The data provider's own fetch of the viewer's agents, as after any sign-in.
+    queryClient.setQueryData(agentSettingsListQuery().queryKey, [brandAgent]);
+    expect(await screen.findByText('Astro wins on themes.')).toBeTruthy();
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+    expect(paths(rpc).filter((p) => p.startsWith('agentSettings.') || p.startsWith('businessContext.'))).toEqual([]);
+    expect(screen.queryByRole('region', { name: 'Brand' })).toBeNull();
+    expect(screen.getByRole('log', { name: 'Chat' })).toBeTruthy();
   });
 
   it('a todo that is not shared shows "TODO chat not found" with the one button home', async () => {

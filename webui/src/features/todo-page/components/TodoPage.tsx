@@ -9,7 +9,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useTodoSubscription } from '../../../lib/realtime';
 import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
-import { useGlobalAgentSettings, useAgentSettingsList } from '../../agents';
+import { agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
 import { ChatColumn } from '../../chat';
 import { registerTodoView } from '../../capabilities';
 import { todoQuery } from '../../todos';
@@ -133,9 +133,15 @@ export function TodoPage(props: TodoPageProps) {
     [todoId],
   );
 
+  // The viewer's agent settings say nothing about someone else's todo (its agent, brand or edge
+  // are the owner's), so a read-only page neither asks for them nor reads them from the cache.
+  const global = useQuery({ ...globalAgentSettingsQuery(), enabled: !readOnly });
+  const agentList = useQuery({ ...agentSettingsListQuery(), enabled: !readOnly });
+  const globalSettings = readOnly ? undefined : global.data;
+  const agents = readOnly ? undefined : agentList.data;
+
   // The todo's browser, unless the user's settings switch the embedded browser off.
-  const global = useGlobalAgentSettings();
-  const browserWanted = !readOnly && global.isSuccess && (global.data as { embeddedBrowser?: boolean } | undefined)?.embeddedBrowser !== false;
+  const browserWanted = !readOnly && global.isSuccess && (globalSettings as { embeddedBrowser?: boolean } | undefined)?.embeddedBrowser !== false;
   useEffect(() => {
     if (!browserWanted) return;
     acquireBrowser(todoId, { enroll: !props.insideFloatingWindow });
@@ -166,8 +172,7 @@ export function TodoPage(props: TodoPageProps) {
     [files.length, children.length, previews.length, hasTerminal, browserRequested],
   );
   // --- Replacement content: the todo's own surface, or for the brand agent's todo the brand.
-  const agentList = useAgentSettingsList();
-  const replacement: 'surface' | 'brand' | null = todo?.surface ? 'surface' : isBrandAgentTodo(todo?.agentSettingsId, agentList.data) ? 'brand' : null;
+  const replacement: 'surface' | 'brand' | null = todo?.surface ? 'surface' : isBrandAgentTodo(todo?.agentSettingsId, agents) ? 'brand' : null;
   // --- end of the replacement's choice.
   const view = shownView(entry.view, available);
   const panelShown = !!view && !replacement;
@@ -247,14 +252,14 @@ export function TodoPage(props: TodoPageProps) {
   };
 
   const edge: EdgeTarget | null = useMemo(() => {
-    const agent = (agentList.data ?? []).find((a) => a.id === todo?.agentSettingsId) ?? global.data;
+    const agent = (agents ?? []).find((a) => a.id === todo?.agentSettingsId) ?? globalSettings;
     const configs = (agent?.edgesMcpConfigs ?? {}) as Record<string, { enabled?: boolean; quelmo_edge?: { workspacePaths: string[] }; quelmo?: { workspacePaths: string[] } }>;
     for (const [edgeId, c] of Object.entries(configs)) {
       if (c.enabled === false) continue;
       return { edgeId, workspacePaths: c.quelmo_edge?.workspacePaths ?? c.quelmo?.workspacePaths ?? [] };
     }
     return null;
-  }, [agentList.data, global.data, todo?.agentSettingsId]);
+  }, [agents, globalSettings, todo?.agentSettingsId]);
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
   if (q.isError) return <ErrorBox title="Something went wrong" text={errorMessage(q.error)} reload onHome={back} />;
