@@ -1,7 +1,7 @@
 // The "Connect PC" toggle: shows the bridge supervisor's state and starts or stops the bridge.
 // Desktop application only; it renders nothing elsewhere.
 import { useEffect, useState, type MouseEvent } from 'react';
-import { Dialog } from '../../components/ui/dialog';
+import { ConfirmDialog } from '../../components/ui/confirm-dialog';
 import { createLogger } from '../../lib/logger';
 import { isDesktop } from '../../lib/desktop/setting';
 import { getBridgeStatus, startBridge, stopBridge, subscribeBridgeStatus, type BridgeStatus } from './bridge';
@@ -22,20 +22,12 @@ function useBridgeStatus(): BridgeStatus {
 
 function ConfirmDisconnect({ onCancel, onConfirm }: { onCancel: () => void; onConfirm: () => void }) {
   return (
-    <Dialog title="Disconnect this PC?" role="alertdialog" onClose={onCancel}>
+    <ConfirmDialog title="Disconnect this PC?" confirmLabel="Disconnect" onCancel={onCancel} onConfirm={onConfirm}>
       <p>
         Your agents lose access to this machine, so you can no longer read or edit your local files or run commands here
         with them, and running todos that need this PC will stop. Nothing is deleted. Click Connect PC to bring it back.
       </p>
-      <div className="dialog-buttons">
-        <button type="button" onClick={onCancel}>
-          Cancel
-        </button>
-        <button type="button" className="danger" onClick={onConfirm}>
-          Disconnect
-        </button>
-      </div>
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 

@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Dialog } from '../../../components/ui/dialog';
+import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { createLogger } from '../../../lib/logger';
 import type { AgentSettingsUpdates } from '../../../lib/api/router';
 import { useAuthStore } from '../../auth';
@@ -30,17 +31,9 @@ function useCatalogue(): MachineCatalogue {
 
 function DeleteConfirm({ onCancel, onConfirm }: { onCancel: () => void; onConfirm: () => void }) {
   return (
-    <Dialog title="Delete this agent?" role="alertdialog" onClose={onCancel}>
+    <ConfirmDialog title="Delete this agent?" confirmLabel="Delete" onCancel={onCancel} onConfirm={onConfirm}>
       <p>This permanently removes the agent and its configuration. This action cannot be undone.</p>
-      <div className="dialog-buttons">
-        <button type="button" onClick={onCancel}>
-          Cancel
-        </button>
-        <button type="button" className="danger" onClick={onConfirm}>
-          Delete
-        </button>
-      </div>
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 

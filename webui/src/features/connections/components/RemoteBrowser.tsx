@@ -1,7 +1,7 @@
 // One remote's folders and files: open folders, go up, make a folder, delete what the provider
 // lets the user delete.
 import { useCallback, useEffect, useState } from 'react';
-import { Dialog } from '../../../components/ui/dialog';
+import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { failOnExit, runCommand } from '../../../lib/device';
 import type { ToolMachine } from '../../tools';
 import { BROWSE_MS, browseCommand, folderNameError, folderOpCommand, joinPath, parseListing, type Entry, type RcloneProvider } from '../logic/rclone';
@@ -119,25 +119,18 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
         </form>
       ) : null}
       {deleting ? (
-        <Dialog title={`Delete ${deleting.Name}?`} role="alertdialog" onClose={() => setDeleting(null)}>
+        <ConfirmDialog
+          title={`Delete ${deleting.Name}?`}
+          confirmLabel="Delete"
+          onCancel={() => setDeleting(null)}
+          onConfirm={() => {
+            const p = joinPath(path, deleting.Name);
+            setDeleting(null);
+            void op('delete', p);
+          }}
+        >
           <p>{deleting.IsDir ? 'The folder and everything in it is removed from the storage.' : 'The file is removed from the storage.'}</p>
-          <div className="dialog-buttons">
-            <button type="button" onClick={() => setDeleting(null)}>
-              Cancel
-            </button>
-            <button
-              type="button"
-              className="danger"
-              onClick={() => {
-                const p = joinPath(path, deleting.Name);
-                setDeleting(null);
-                void op('delete', p);
-              }}
-            >
-              Delete
-            </button>
-          </div>
-        </Dialog>
+        </ConfirmDialog>
       ) : null}
     </section>
   );

@@ -1,6 +1,6 @@
 // API keys that create TODOs from outside: list, create (shown once in full), default, delete.
 import { useState, type FormEvent } from 'react';
-import { Dialog } from '../../../components/ui/dialog';
+import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import type { ApiKey } from '../../../lib/api/router';
 import { useApiKeys, useCreateApiKey, useDeleteApiKey, useSetDefaultApiKey } from '../api/apiKeys';
@@ -120,24 +120,17 @@ export function ApiKeysTab() {
         )}
       </Section>
       {deleting ? (
-        <Dialog title="Delete API key" role="alertdialog" onClose={() => setDeleting(null)}>
+        <ConfirmDialog
+          title="Delete API key"
+          confirmLabel="Delete"
+          onCancel={() => setDeleting(null)}
+          onConfirm={() => {
+            remove.mutate({ name: deleting });
+            setDeleting(null);
+          }}
+        >
           <p className="dialog-text">Are you sure you want to delete this API key? This action cannot be undone.</p>
-          <div className="dialog-buttons">
-            <button type="button" onClick={() => setDeleting(null)}>
-              Cancel
-            </button>
-            <button
-              type="button"
-              className="danger"
-              onClick={() => {
-                remove.mutate({ name: deleting });
-                setDeleting(null);
-              }}
-            >
-              Delete
-            </button>
-          </div>
-        </Dialog>
+        </ConfirmDialog>
       ) : null}
     </>
   );

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useProjectList, useViewStore } from '../../projects';
 import { trpc } from '../../../lib/api/trpc';
-import { Dialog } from '../../../components/ui/dialog';
+import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { useShowSetupAgain } from '../../onboarding';
 import { appNavigate } from '../../workspace';
@@ -47,17 +47,9 @@ function RestartDialog({ projectId, onClose }: { projectId: string; onClose(): v
     }),
   );
   return (
-    <Dialog title="Restart setup" role="alertdialog" onClose={restart.isPending ? undefined : onClose}>
+    <ConfirmDialog title="Restart setup" confirmLabel="Delete & restart" busy={restart.isPending} onCancel={onClose} onConfirm={() => restart.mutate({ projectId })}>
       <p className="dialog-text">This deletes the business context and brand voice of this project, and the set-up starts again.</p>
-      <div className="dialog-buttons">
-        <button type="button" onClick={onClose} disabled={restart.isPending}>
-          Cancel
-        </button>
-        <button type="button" className="danger" disabled={restart.isPending} onClick={() => restart.mutate({ projectId })}>
-          Delete &amp; restart
-        </button>
-      </div>
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useAuthStore } from '../../auth';
-import { Dialog } from '../../../components/ui/dialog';
+import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showInfo, showSuccess } from '../../../components/ui/toast';
 import { clearCache, deleteAccount, exportData, reportAiOutput, revokeOtherSessions } from '../api/account';
 import { saveSetting, useSetting } from '../api/saveSetting';
@@ -25,21 +25,20 @@ export function DeleteAccountDialog({ onClose }: { onClose(): void }) {
     await useAuthStore.getState().logout();
   };
   return (
-    <Dialog title="Permanently delete your account?" role="alertdialog" onClose={busy ? undefined : onClose}>
+    <ConfirmDialog
+      title="Permanently delete your account?"
+      confirmLabel={busy ? 'Deleting…' : 'Delete my account'}
+      busy={busy}
+      confirmDisabled={typed !== DELETE_WORD}
+      onCancel={onClose}
+      onConfirm={() => void confirm()}
+    >
       <p className="dialog-text">Every project, TODO, agent and setting of yours is removed. This cannot be undone.</p>
       <label className="field">
         <span>Type {DELETE_WORD} to confirm</span>
         <input value={typed} onChange={(e) => setTyped(e.target.value)} autoComplete="off" data-autofocus />
       </label>
-      <div className="dialog-buttons">
-        <button type="button" onClick={onClose} disabled={busy}>
-          Cancel
-        </button>
-        <button type="button" className="danger" disabled={typed !== DELETE_WORD || busy} onClick={() => void confirm()}>
-          {busy ? 'Deleting…' : 'Delete my account'}
-        </button>
-      </div>
-    </Dialog>
+    </ConfirmDialog>
   );
 }
 
