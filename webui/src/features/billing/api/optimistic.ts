@@ -3,6 +3,7 @@
 import { useMutation, useQueryClient, type QueryKey } from '@tanstack/react-query';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
+import { optimisticCache } from '../../../lib/api/optimistic';
 import { rpc, trpc } from '../../../lib/api/trpc';
 import type { PaymentMethod, UsageStatus } from '../../../lib/api/router';
 
@@ -12,20 +13,15 @@ function useOptimistic<TInput, TData>(
   patch: (old: TData, input: TInput) => TData,
   failure?: string,
 ) {
-  const qc = useQueryClient();
+  const cache = optimisticCache<TData>(useQueryClient(), key);
   return useMutation({
     mutationFn: call,
-    onMutate: async (input: TInput) => {
-      await qc.cancelQueries({ queryKey: key });
-      const before = qc.getQueriesData<TData>({ queryKey: key });
-      qc.setQueriesData<TData>({ queryKey: key }, (old) => (old === undefined ? old : patch(old, input)));
-      return { before };
-    },
+    onMutate: (input: TInput) => ({ before: cache.apply((old) => (old === undefined ? old : patch(old, input))) }),
     onError: (e, _input, context) => {
-      for (const [k, v] of context?.before ?? []) qc.setQueryData(k, v);
+      cache.restore(context?.before);
       showError('Error', failure ?? errorText(e));
     },
-    onSettled: () => qc.invalidateQueries({ queryKey: key }),
+    onSettled: () => cache.refetch(),
   });
 }
 
