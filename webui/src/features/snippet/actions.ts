@@ -2,13 +2,12 @@
 // permission rules, the dialog, the backend) comes in through `HostDeps`, so the decisions here
 // are the same in tests and in the chat.
 import { decideShellScript, type MatchContext, type PermissionRules } from '../../lib/permissions';
+import { COMMAND_ANSWER_GRACE_S } from '../../lib/realtime';
 import { connectorOf, type Connector } from '../connections';
 
 export const DEFAULT_COMMAND_TIMEOUT_S = 30;
 export const CONNECT_REASON_MAX = 200;
 export const MAX_COMMAND_TIMEOUT_S = 600;
-// The device answers a command within its time-out plus this much.
-export const COMMAND_ANSWER_GRACE_S = 20;
 
 export interface HostMachine {
   id: string;

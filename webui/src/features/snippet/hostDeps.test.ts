@@ -4,7 +4,19 @@ import type { Device } from '../../lib/api/router';
 import { connectorOf } from '../connections';
 import { cloudDevicesQuery, deviceListQuery } from '../devices';
 import { stubRpc, rpcError } from '../../testing/fakeRpc';
-import { connectOnDevice, snippetHostDeps } from './hostDeps';
+import { connectOnDevice, runCommand, snippetHostDeps } from './hostDeps';
+
+// The machine's side of the frontend socket: each test sets what it answers.
+const socket = vi.hoisted(() => ({ answer: {} as unknown, sent: [] as unknown[] }));
+vi.mock('../../lib/realtime/connection', async (actual) => ({
+  ...(await actual<object>()),
+  realtime: () => ({
+    requestResponse: async (message: unknown, _answerType: string, options: unknown) => {
+      socket.sent.push({ message, options });
+      return { payload: socket.answer };
+    },
+  }),
+}));
 
 const pc = (installedTools: Record<string, { installed: boolean; authenticated?: boolean; statusOutput?: string }>): Device => ({
   id: 'pc1',
@@ -64,5 +76,34 @@ describe('the machine a snippet runs its commands on', () => {
     stubRpc({ ...lists, 'edge.list': () => Promise.reject(rpcError('INTERNAL_SERVER_ERROR', 500)) });
     const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
     await expect(snippetHostDeps(qc, 'todo1', async () => true, async () => null).machine()).rejects.toThrow('Machine list unavailable');
+  });
+});
+
+describe('a snippet command on its machine', () => {
+  it('asks the machine\'s shell function with the limit in seconds and waits 20 s more for the answer', async () => {
+    socket.sent = [];
+    socket.answer = { success: true, result: { result: 'a\nb\n' } };
+    await expect(runCommand('pc1', 'ls', 45)).resolves.toBe('a\nb\n');
+    expect(socket.sent).toEqual([
+      {
+        message: { type: 'FUNCTION_CALL_REQUEST_FRONT', payload: { edgeId: 'pc1', functionName: 'execute_shell_command', args: { cmd: 'ls', timeout: 45 } } },
+        options: expect.objectContaining({ timeout: 65_000 }),
+      },
+    ]);
+  });
+
+  it.each([
+    ['a refusal with its error', { success: false, error: 'Device is offline' }, 'Device is offline'],
+    ['a refusal without one', { success: false, error: '' }, 'Command failed'],
+    ['a time-out, in the seconds it was given', { success: true, result: { timedOut: true, awaitingInput: true } }, 'Command timed out after 7s'],
+    ['a prompt for input', { success: true, result: { awaitingInput: true } }, 'Command is waiting for interactive input'],
+  ])('fails on %s', async (_what, answer, error) => {
+    socket.answer = answer;
+    await expect(runCommand('pc1', 'read x', 7)).rejects.toThrow(new Error(error));
+  });
+
+  it('answers empty output when the machine sends no text', async () => {
+    socket.answer = { success: true, result: {} };
+    await expect(runCommand('pc1', 'true', 30)).resolves.toBe('');
   });
 });

@@ -4,7 +4,8 @@ import type { QueryClient } from '@tanstack/react-query';
 import type { AgentSettings, Device, Edge, GlobalAgentSettings, TodoDetail } from '../../lib/api/router';
 import { authRequest } from '../../lib/api/rest';
 import { rpc } from '../../lib/api/trpc';
-import { realtime, readFileBase64 } from '../../lib/realtime';
+import { AWAITING_INPUT, runShellFunction } from '../../lib/device';
+import { readFileBase64 } from '../../lib/realtime';
 import {
   agentMachines,
   agentSettingsListQuery,
@@ -18,7 +19,7 @@ import {
 import { connectedIn, deviceMachine, type Connector, type ConnectorRequest, type ConnectorResult } from '../connections';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../devices';
 import { todoQuery } from '../todos';
-import { COMMAND_ANSWER_GRACE_S, type HostDeps, type HostMachine, type ShowOptions } from './actions';
+import type { HostDeps, HostMachine, ShowOptions } from './actions';
 import { readWorkspaceFile, type ChunkAnswer } from './readWorkspaceFile';
 
 interface Loaded {
@@ -67,18 +68,13 @@ export function fileMachine(s: Loaded): HostMachine | null {
   return commandMachine(s);
 }
 
+// The command as the snippet asked for it: whichever machine it is, through its own shell
+// function; the snippet hears of a time-out in seconds, as it gave the limit.
 export async function runCommand(machineId: string, cmd: string, timeoutS: number): Promise<string> {
-  const answer = await realtime().requestResponse(
-    { type: 'FUNCTION_CALL_REQUEST_FRONT', payload: { edgeId: machineId, functionName: 'execute_shell_command', args: { cmd, timeout: timeoutS } } },
-    'FUNCTION_CALL_RESULT_FRONT',
-    { timeout: (timeoutS + COMMAND_ANSWER_GRACE_S) * 1000 },
-  );
-  const p = answer.payload as { success?: boolean; error?: unknown; result?: { result?: unknown; timedOut?: unknown; awaitingInput?: unknown } };
-  if (p.success === false) throw new Error(typeof p.error === 'string' && p.error ? p.error : 'Command failed');
-  const r = p.result ?? {};
-  if (r.timedOut) throw new Error(`Command timed out after ${timeoutS}s`);
-  if (r.awaitingInput) throw new Error('Command is waiting for interactive input');
-  return typeof r.result === 'string' ? r.result : '';
+  const out = await runShellFunction(machineId, cmd, timeoutS);
+  if (out.timedOut) throw new Error(`Command timed out after ${timeoutS}s`);
+  if (out.awaitingInput) throw new Error(AWAITING_INPUT);
+  return out.stdout;
 }
 
 export async function uploadShow(todoId: string, data: Uint8Array<ArrayBuffer>, o: ShowOptions): Promise<{ ref: unknown; blockId: unknown }> {

@@ -1,4 +1,4 @@
 // Commands on a user's machines: the one builder (command.ts) and the one runner (run.ts).
 export { COMMAND_PREFIX, DEFAULT_TIMEOUT_MS, MASK, asCommand, firstWord, envAssignments, deviceWireText, edgeWireText, maskSecrets, maskCommandSecrets, type DeviceCommand } from './command';
 export { stripTerminalCodes, lastTextLine } from './output';
-export { runCommand, runJson, parseJsonStdout, failOnExit, runForResult, type Machine, type MachineKind, type RunOptions, type RunResult } from './run';
+export { runCommand, runJson, parseJsonStdout, failOnExit, runForResult, runShellFunction, AWAITING_INPUT, type Machine, type MachineKind, type RunOptions, type RunResult, type ShellAnswer } from './run';

@@ -50,17 +50,33 @@ async function onDevice(id: string, c: DeviceCommand, timeoutMs: number, opts: R
 }
 
 async function onEdge(id: string, c: DeviceCommand, timeoutMs: number): Promise<RunResult> {
-  const r = (await executeShellCommand(id, { cmd: edgeWireText(c), timeout: Math.max(1, Math.ceil(timeoutMs / 1000)) })) as {
+  const { awaitingInput, ...out } = await runShellFunction(id, c, Math.max(1, Math.ceil(timeoutMs / 1000)));
+  if (awaitingInput) throw new Error(AWAITING_INPUT);
+  return out;
+}
+
+export const AWAITING_INPUT = 'Command is waiting for interactive input';
+
+export interface ShellAnswer extends RunResult {
+  // The command stopped at a prompt for the user's input.
+  awaitingInput: boolean;
+}
+
+// The machine's own "execute_shell_command" function over the frontend socket, with its limit in
+// seconds: how an edge runs commands, and how a snippet reaches whichever machine its agent
+// works on. It reports what the machine said; the caller decides what a time-out means.
+export async function runShellFunction(id: string, command: DeviceCommand | string, timeoutS: number): Promise<ShellAnswer> {
+  const r = (await executeShellCommand(id, { cmd: edgeWireText(command), timeout: timeoutS })) as {
     result?: unknown;
     timedOut?: unknown;
     awaitingInput?: unknown;
     exitCode?: unknown;
   } | null;
-  if (r?.awaitingInput) throw new Error('Command is waiting for interactive input');
   return {
     exitCode: typeof r?.exitCode === 'number' ? r.exitCode : null,
     stdout: typeof r?.result === 'string' ? r.result : '',
     timedOut: !!r?.timedOut,
+    awaitingInput: !!r?.awaitingInput,
   };
 }
 

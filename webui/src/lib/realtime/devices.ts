@@ -5,6 +5,8 @@ import type { RealtimeMessage } from './messageTypes';
 
 export interface DeviceCallOptions {
   timeout?: number;
+  // What a refusal that names no error says.
+  failure?: string;
   onProgress?: (chunk: unknown) => void;
   binaryFrames?: Uint8Array<ArrayBuffer>[];
 }
@@ -16,7 +18,7 @@ export async function callDeviceFunction<T = unknown>(edgeId: string, functionNa
     { timeout: options.timeout, binaryFrames: options.binaryFrames, onProgress: options.onProgress ? (p) => options.onProgress!(p.chunk) : undefined },
   );
   const p = answer.payload as { success?: boolean; result?: T; error?: unknown };
-  if (p.success === false) throw new Error(typeof p.error === 'string' ? p.error : 'Device function failed');
+  if (p.success === false) throw new Error(typeof p.error === 'string' && p.error ? p.error : (options.failure ?? 'Device function failed'));
   return p.result as T;
 }
 
@@ -28,8 +30,11 @@ export interface ShellCommand {
   cwd?: string;
 }
 
+// A machine answers a command within its time-out plus this much.
+export const COMMAND_ANSWER_GRACE_S = 20;
+
 export function executeShellCommand(edgeId: string, command: ShellCommand, onChunk?: (chunk: unknown) => void) {
-  return callDeviceFunction(edgeId, 'execute_shell_command', { ...command }, { timeout: (command.timeout + 20) * 1000, onProgress: onChunk });
+  return callDeviceFunction(edgeId, 'execute_shell_command', { ...command }, { timeout: (command.timeout + COMMAND_ANSWER_GRACE_S) * 1000, onProgress: onChunk, failure: 'Command failed' });
 }
 
 export const scanTools = (edgeId: string) => callDeviceFunction(edgeId, 'scan_tools', {}, { timeout: 240_000 });
