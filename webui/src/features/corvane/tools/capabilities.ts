@@ -1,9 +1,10 @@
 // The agent UI capabilities the tools act through (windows, their grid, board cards, the view's
 // description): the same dispatcher that answers the agents' requests; tests may put another.
+import { dispatchCapability } from '../../capabilities';
+
 export type CapabilityDispatch = (functionName: string, args: Record<string, unknown>) => Promise<unknown>;
 
-// Loaded on the first call: the dispatcher's module sets up its stores when it loads.
-const pageDispatch: CapabilityDispatch = async (name, args) => (await import('../../capabilities')).dispatchCapability(name, args);
+const pageDispatch: CapabilityDispatch = (name, args) => dispatchCapability(name, args);
 
 let dispatch: CapabilityDispatch = pageDispatch;
 
