@@ -22,6 +22,7 @@
 #include "bridge/top/dispatch.h"
 #include "bridge/top/jobs_link.h"
 #include "bridge/top/run_link.h"
+#include "bridge/top/stop.h"
 
 static const char RUN_SHORTOPTS[] = "hH:p:P:A:";
 static const long_option RUN_LONGOPTS[] = {
@@ -164,6 +165,7 @@ int run_mode(int argc, char **argv, void (*help)()) {
 
     std::fprintf(stderr, "Connecting to %s:%u (device: %.8s\xE2\x80\xA6, bridge %s) ...\n",
                  cfg.host, static_cast<unsigned>(cfg.port), creds.deviceId, BRIDGE_VERSION);
+    stop_install();
     policy_load();
     policy_print_status();
     pool_init(nullptr, SESSION_POSIX_INIT_LINE, std::strlen(SESSION_POSIX_INIT_LINE));
