@@ -13,6 +13,7 @@
 #include "bridge/base/json.h"
 #include "bridge/base/net.h"
 #include "bridge/base/parse.h"
+#include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/device/identity.h"
 #include "bridge/device/localep.h"
@@ -22,7 +23,6 @@
 #include "bridge/top/agent_send.h"
 #include "bridge/top/dispatch.h"
 #include "bridge/top/jobs_link.h"
-#include "bridge/top/stop.h"
 
 void agent_set_error(bridge_ctx *ctx, const char *fmt, ...) {
     if (ctx->last_error[0] == '\0') {

@@ -16,10 +16,10 @@
 
 #include "bridge/base/log_text.h"
 #include "bridge/base/parse.h"
+#include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/runs/pool.h"
 #include "bridge/top/agent.h"
-#include "bridge/top/stop.h"
 
 static bool device_id_lockable(const char *id) {
     if (!id || !*id) return false;

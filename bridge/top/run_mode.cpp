@@ -9,6 +9,7 @@
 #include "bridge/base/cli.h"
 #include "bridge/base/parse.h"
 #include "bridge/base/secret_arg.h"
+#include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/device/creds.h"
 #include "bridge/device/identity.h"
@@ -22,7 +23,6 @@
 #include "bridge/top/dispatch.h"
 #include "bridge/top/jobs_link.h"
 #include "bridge/top/run_link.h"
-#include "bridge/top/stop.h"
 
 static const char RUN_SHORTOPTS[] = "hH:p:P:A:";
 static const long_option RUN_LONGOPTS[] = {

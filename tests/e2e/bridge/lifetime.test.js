@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { EXE, backend, device, makeHome, writeCredentials, startBridge, waitFor } from './harness.js';
 import { descendants, describe, leftOf, madeBy } from './procs.js';
@@ -87,3 +88,23 @@ for (const [i, signal, exit] of [
     }
   });
 }
+
+test('an agent stopped while a silent server holds its connection attempt exits 1', async () => {
+  const held = [];
+  const silent = net.createServer((socket) => held.push(socket));
+  await new Promise((r) => silent.listen(0, '127.0.0.1', r));
+  const home = makeHome();
+  writeCredentials(home, { ...device(44), publicKey: '00'.repeat(32) });
+  const bridge = startBridge(home, silent.address().port);
+  try {
+    await waitFor(() => held.length > 0, 15000, () => bridge.stderr);
+    bridge.child.kill('SIGTERM');
+    assert.deepEqual(await bridge.exit, { code: 1, signal: null });
+    assert.doesNotMatch(bridge.stderr, /Connection failed|Reconnecting/);
+  } finally {
+    await bridge.stop();
+    for (const s of held) s.destroy();
+    silent.close();
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});

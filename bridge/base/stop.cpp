@@ -1,4 +1,4 @@
-#include "bridge/top/stop.h"
+#include "bridge/base/stop.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,10 +49,21 @@ bool stop_requested() {
     return g_stopped;
 }
 
+int stop_poll_one(struct pollfd *pfd, int timeout_ms) {
+    struct pollfd fds[2] = {*pfd, {g_pipe[0], POLLIN, 0}};
+    int r;
+    do {
+        r = poll(fds, 2, timeout_ms);
+    } while (r < 0 && errno == EINTR && !stop_requested());
+    if (stop_requested()) return 0;
+    pfd->revents = fds[0].revents;
+    return r < 0 ? r : (fds[0].revents ? 1 : 0);
+}
+
 void stop_sleep_ms(long ms) {
     const long long until = procs_now_ms() + ms;
     for (long long left = ms; left > 0 && !stop_requested(); left = until - procs_now_ms()) {
-        struct pollfd pfd = {g_pipe[0], POLLIN, 0};
-        poll(&pfd, g_pipe[0] >= 0 ? 1 : 0, static_cast<int>(left < 1000 ? left : 1000));
+        struct pollfd none = {-1, 0, 0};
+        stop_poll_one(&none, static_cast<int>(left < 1000 ? left : 1000));
     }
 }
