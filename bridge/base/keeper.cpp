@@ -56,14 +56,16 @@ void keeper_sweep(const pid_t *ids, size_t n) {
 // end closes.
 [[noreturn]] void keeper_main(int link) {
     setsid();
+    // Out of the way first: an agent started with a standard descriptor closed has its link
+    // there.
+    const int high = fcntl(link, F_DUPFD, 10);
+    if (high < 0) _exit(1);
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int fd = 0; fd < 3; fd++) {
         if (null_fd >= 0) dup2(null_fd, fd);
     }
-    if (link != 3) {
-        dup2(link, 3);
-        link = 3;
-    }
+    link = 3;
+    dup2(high, link);
     if (syscall(SYS_close_range, 4u, ~0u, 0u) != 0) {
         const long max = sysconf(_SC_OPEN_MAX);
         for (int fd = 4; fd < (max > 0 && max < 65536 ? max : 65536); fd++) close(fd);
