@@ -1,8 +1,11 @@
 #include "bridge/base/child.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <cstdlib>
@@ -10,31 +13,94 @@
 
 extern char **environ;
 
+namespace {
+
+// The child side after fork, async-signal-safe calls only: the parent may have other threads
+// (the tool probe's). An exec that fails sends its errno through `report`.
+[[noreturn]] void exec_child(const char *path, char *const argv[], char *const envp[],
+                             const int fds[3], int search_path, bool session, pid_t parent,
+                             int report) {
+    child_die_with_parent(parent);
+    if (session ? setsid() < 0 : setpgid(0, 0) < 0) _exit(127);
+    // A descriptor moved onto a lower slot first would be overwritten by a later dup2.
+    int moved[3];
+    for (int target = 0; target < 3; target++) {
+        moved[target] = fds[target] >= 0 ? fcntl(fds[target], F_DUPFD_CLOEXEC, 3) : -1;
+        if (fds[target] >= 0 && moved[target] < 0) _exit(127);
+    }
+    for (int target = 0; target < 3; target++) {
+        if (moved[target] >= 0 && dup2(moved[target], target) < 0) _exit(127);
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; sig++) {
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (search_path) {
+        execvpe(path, argv, envp);
+    } else {
+        execve(path, argv, envp);
+    }
+    const int e = errno;
+    while (write(report, &e, sizeof e) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+}
+
+pid_t spawn(const char *path, char *const argv[], char *const envp[], int in_fd, int out_fd,
+            int err_fd, int search_path, bool session) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const int fds[3] = {in_fd, out_fd, err_fd};
+    char *const *env = envp != nullptr ? envp : environ;
+    // Signals stay blocked until the child has reset their handlers: a handler of the
+    // parent's must not run in the child.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        exec_child(path, argv, env, fds, search_path, session, parent, report[1]);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return -1;
+    }
+    // The pipe closes at the exec; an errno arrives only when there was none.
+    int e = 0;
+    ssize_t r;
+    while ((r = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (r > 0) {
+        child_wait(pid);
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace
+
 pid_t child_spawn(const char *path, char *const argv[], char *const envp[], int in_fd, int out_fd,
                   int err_fd, int search_path) {
-    posix_spawn_file_actions_t fa;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawnattr_init(&attr);
-    const int fds[3] = {in_fd, out_fd, err_fd};
-    for (int target = 0; target < 3; target++) {
-        if (fds[target] >= 0) posix_spawn_file_actions_adddup2(&fa, fds[target], target);
-    }
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    char *const *env = envp != nullptr ? envp : environ;
-    const int rc = search_path ? posix_spawnp(&pid, path, &fa, &attr, argv, env)
-                               : posix_spawn(&pid, path, &fa, &attr, argv, env);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    return rc == 0 ? pid : -1;
+    return spawn(path, argv, envp, in_fd, out_fd, err_fd, search_path, false);
+}
+
+pid_t child_spawn_session(const char *path, char *const argv[], char *const envp[], int in_fd,
+                          int out_fd, int err_fd) {
+    return spawn(path, argv, envp, in_fd, out_fd, err_fd, 0, true);
+}
+
+void child_die_with_parent(pid_t parent) {
+    // The parent may have ended before the signal was armed: then none would come.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
 }
 
 int child_wait(pid_t pid) {

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bridge/base/stop.h"
+
 int64_t now_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_BOOTTIME, &ts);
@@ -63,10 +65,7 @@ static int connect_one(const struct addrinfo *ai, int timeout_ms, int *code) {
         return -1;
     }
     struct pollfd pfd = {s, POLLOUT, 0};
-    int r;
-    do {
-        r = poll(&pfd, 1, timeout_ms);
-    } while (r < 0 && errno == EINTR);
+    const int r = stop_poll_one(&pfd, timeout_ms);
     if (r == 0) {
         *code = 0;
         close(s);

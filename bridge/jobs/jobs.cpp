@@ -12,7 +12,9 @@
 #include <cstring>
 
 #include "bridge/base/child.h"
+#include "bridge/base/keeper.h"
 #include "bridge/base/parse.h"
+#include "bridge/base/procs.h"
 #include "bridge/jobs/cloud_ssh.h"
 #include "bridge/jobs/preview.h"
 #include "bridge/jobs/tools.h"
@@ -24,6 +26,8 @@ constexpr size_t RX_INITIAL = 8192;
 constexpr size_t RX_MAX = JOB_FRAME_MAX + 4;
 constexpr size_t READ_CHUNK = 8192;
 constexpr size_t READ_PER_TURN = 262144;
+// How long a freed slot waits for what was left of its worker's session to be reaped.
+constexpr long long REAP_MS = 2000;
 
 char g_exe_path[EXE_PATH_CAP];
 
@@ -70,7 +74,8 @@ pid_t spawn_worker(int kind, int stdin_fd, int stdout_fd) {
     char *argv[] = {g_exe_path, const_cast<char *>("__job"), kind_text, nullptr};
     char **env = child_environment_with(JOB_WORKER_ENV "=1");
     if (env == nullptr) return -1;
-    const pid_t pid = child_spawn(g_exe_path, argv, env, stdin_fd, stdout_fd, -1, 0);
+    // A session of its own: a probed tool's children, in groups of their own, are still found.
+    const pid_t pid = child_spawn_session(g_exe_path, argv, env, stdin_fd, stdout_fd, -1);
     std::free(env);
     return pid;
 }
@@ -180,6 +185,7 @@ int jobs_start(job_slot *slots, int kind, const void *payload, size_t payload_le
         close(out[0]);
         return -1;
     }
+    keeper_track(pid);
     slot->stdout_read = out[0];
     slot->process = pid;
     slot->in_use = 1;
@@ -273,10 +279,19 @@ void jobs_pump(job_slot *slots, int64_t now_ms, job_frame_fn on_frame, job_done_
 
 void jobs_free_slot(job_slot *slot) {
     if (slot->process > 0) {
-        // The group goes too: anything the worker started dies with it.
-        kill(-slot->process, SIGKILL);
+        // The session goes too: anything the worker started dies with it. The preview relay
+        // starts no program, so its group is all there is, and a page's many requests are
+        // spared a pass over /proc each.
+        const bool starts_programs = slot->kind != JOB_KIND_PREVIEW;
+        if (starts_programs) {
+            procs_kill_session(slot->process, SIGKILL);
+        } else {
+            kill(-slot->process, SIGKILL);
+        }
+        keeper_untrack(slot->process);
         while (waitpid(slot->process, nullptr, 0) < 0 && errno == EINTR) {
         }
+        if (starts_programs) procs_reap_session(slot->process, procs_now_ms() + REAP_MS);
     }
     if (slot->stdout_read >= 0) close(slot->stdout_read);
     std::free(slot->rx_buf);

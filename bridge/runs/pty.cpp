@@ -1,6 +1,5 @@
 #include "bridge/runs/pty.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bridge/base/child.h"
+#include "bridge/base/keeper.h"
+#include "bridge/base/procs.h"
 #include "bridge/base/shells.h"
 #include "bridge/base/toolpath.h"
 
@@ -26,12 +28,6 @@ const int kCloseWaitMs = 2000;
 // the loop makes one at most this often.
 const int kSweepIntervalMs = 10;
 const int kWriteWaitMs = 1000;
-
-long long mono_ms() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
 
 int map_spawn_errno(int e) {
     switch (e) {
@@ -86,13 +82,15 @@ void become_subreaper() {
 // The child side after fork, async-signal-safe calls only. The parent does not wait for the exec:
 // what it could not check before the fork ends the child with 127, which the run sees as a shell
 // that exited before its begin marker.
-[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd,
+                             pid_t agent) {
+    child_die_with_parent(agent);
     for (int sig = 1; sig < NSIG; sig++) {
         if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
     }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     int slave = -1;
     if (setsid() < 0 || (slave = open(slave_name, O_RDWR)) < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 ||
         dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
@@ -106,76 +104,6 @@ void become_subreaper() {
     }
     execv(shell, (char *const *)argv);
     _exit(127);
-}
-
-// The state letter and the session id of a process, from /proc/<pid>/stat. False when it is
-// gone or unreadable.
-bool proc_session(long pid, char *state, long *session) {
-    char path[64], buf[512];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ssize_t r = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (r <= 0) return false;
-    buf[r] = '\0';
-    // The command name may hold blanks and parentheses; the fields resume after the last ')'.
-    char *p = std::strrchr(buf, ')');
-    long ppid, pgrp;
-    return p && std::sscanf(p + 1, " %c %ld %ld %ld", state, &ppid, &pgrp, session) == 4;
-}
-
-// Calls fn(pid, state, session) for every process but the calling one.
-template <typename F>
-void each_process(F fn) {
-    DIR *d = opendir("/proc");
-    if (!d) return;
-    while (struct dirent *de = readdir(d)) {
-        char *end;
-        long pid = std::strtol(de->d_name, &end, 10);
-        char state;
-        long session;
-        if (*end || pid <= 0 || pid == getpid() || !proc_session(pid, &state, &session)) continue;
-        if (!fn(pid, state, session)) break;
-    }
-    closedir(d);
-}
-
-// Every process whose session is `sid`, except the calling process; at most cap. Zombies are
-// left out unless asked for.
-size_t session_members(pid_t sid, pid_t *out, size_t cap, bool with_zombies) {
-    size_t n = 0;
-    each_process([&](long pid, char state, long session) {
-        if (session == sid && (with_zombies || state != 'Z')) out[n++] = static_cast<pid_t>(pid);
-        return n < cap;
-    });
-    return n;
-}
-
-// Signals the shell's process group and then every member of its session; repeated a few times
-// because a member may fork while it is being looked for.
-void kill_session(pid_t sid, int sig) {
-    kill(-sid, sig);
-    kill(sid, sig);
-    pid_t members[512];
-    for (int round = 0; round < 4; round++) {
-        size_t n = session_members(sid, members, 512, false);
-        if (n == 0) break;
-        for (size_t i = 0; i < n; i++) kill(members[i], sig);
-    }
-}
-
-// Reaps the session's zombies that are the agent's children (the shell's orphans, re-parented
-// here), until none is left or the time is up.
-void reap_session(pid_t sid, long long until_ms) {
-    pid_t members[512];
-    for (;;) {
-        size_t n = session_members(sid, members, 512, true);
-        for (size_t i = 0; i < n; i++) waitpid(members[i], nullptr, WNOHANG);
-        if (n == 0 || mono_ms() >= until_ms) return;
-        struct timespec ts = {0, 2 * 1000 * 1000};
-        nanosleep(&ts, nullptr);
-    }
 }
 
 // Shells handed to pty_discard whose sessions are not gone yet.
@@ -192,11 +120,11 @@ long long g_last_sweep_ms = 0;
 // that are the agent's (re-parented orphans) reaped. Marks in `seen` the graves that still
 // have members.
 void sweep_graves(bool *seen) {
-    each_process([&](long pid, char state, long session) {
+    procs_each([&](long pid, const procs_stat &st) {
         for (size_t i = 0; i < g_graves_len; i++) {
-            if (session != g_graves[i].sid) continue;
+            if (st.session != g_graves[i].sid) continue;
             seen[i] = true;
-            if (state == 'Z') {
+            if (st.state == 'Z') {
                 waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
             } else {
                 kill(static_cast<pid_t>(pid), SIGKILL);
@@ -257,17 +185,25 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
 
     // fork rather than posix_spawn: its vfork waits for the child's exec, which on a busy
     // machine holds the loop for milliseconds.
+    const pid_t agent = getpid();
+    // The agent's handlers must not run in the child before it has reset them.
+    sigset_t all, old_mask;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &old_mask);
     pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        child_exec(slave_name, shell, cwd, agent);
+    }
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (pid < 0) {
         int e = errno;
         close(master);
         errno = map_spawn_errno(e);
         return -1;
     }
-    if (pid == 0) {
-        close(master);
-        child_exec(slave_name, shell, cwd);
-    }
+    // Its session outlives the shell when a job of it ignores the hangup.
+    keeper_track(pid);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     h->pid = pid;
     h->master = master;
@@ -298,7 +234,7 @@ int pty_write_all(pty_handle *h, const void *data, size_t len) {
     }
     const uint8_t *p = static_cast<const uint8_t *>(data);
     size_t done = 0;
-    long long until = mono_ms() + kWriteWaitMs;
+    long long until = procs_now_ms() + kWriteWaitMs;
     while (done < len) {
         ssize_t w = write(h->master, p + done, len - done);
         if (w > 0) {
@@ -311,7 +247,7 @@ int pty_write_all(pty_handle *h, const void *data, size_t len) {
             errno = (errno == EIO || errno == EPIPE) ? EPIPE : EIO;
             return -1;
         }
-        long long left = until - mono_ms();
+        long long left = until - procs_now_ms();
         if (left <= 0) {
             errno = done ? EIO : EPIPE;
             return -1;
@@ -385,7 +321,7 @@ int pty_close(pty_handle *h) {
         h->master = -1;
     }
     if (h->pid > 0) {
-        long long until = mono_ms() + kCloseWaitMs;
+        long long until = procs_now_ms() + kCloseWaitMs;
         if (h->running) {
             int status;
             for (;;) {
@@ -395,8 +331,8 @@ int pty_close(pty_handle *h) {
                     code = pty_map_wait_status(status);
                     break;
                 }
-                if (r < 0 || mono_ms() >= until) {
-                    kill_session(h->pid, SIGKILL);
+                if (r < 0 || procs_now_ms() >= until) {
+                    procs_kill_session(h->pid, SIGKILL);
                     if (r == 0 && waitpid(h->pid, &status, 0) == h->pid)
                         code = pty_map_wait_status(status);
                     break;
@@ -407,8 +343,9 @@ int pty_close(pty_handle *h) {
             h->running = 0;
         }
         // Whatever the shell left running in its session ends here.
-        kill_session(h->pid, SIGKILL);
-        reap_session(h->pid, mono_ms() + kCloseWaitMs);
+        procs_kill_session(h->pid, SIGKILL);
+        keeper_untrack(h->pid);
+        procs_reap_session(h->pid, procs_now_ms() + kCloseWaitMs);
     }
     pty_init(h);
     return code;
@@ -431,7 +368,7 @@ void pty_discard(pty_handle *h) {
             g_graves = g;
             g_graves_cap = cap;
         }
-        g_graves[g_graves_len++] = {h->pid, !h->running, mono_ms()};
+        g_graves[g_graves_len++] = {h->pid, !h->running, procs_now_ms()};
     }
     pty_init(h);
 }
@@ -442,7 +379,7 @@ size_t pty_reap_pending() {
         grave *g = &g_graves[i];
         if (!g->reaped && waitpid(g->sid, nullptr, WNOHANG) != 0) g->reaped = true;
     }
-    long long now = mono_ms();
+    long long now = procs_now_ms();
     if (now - g_last_sweep_ms < kSweepIntervalMs) return g_graves_len;
     g_last_sweep_ms = now;
     bool seen_small[64] = {};
@@ -454,7 +391,11 @@ size_t pty_reap_pending() {
     for (size_t i = 0; i < g_graves_len; i++) {
         const grave g = g_graves[i];
         bool done = (g.reaped && !seen[i]) || now - g.since_ms >= kCloseWaitMs;
-        if (!done) g_graves[kept++] = g;
+        if (!done) {
+            g_graves[kept++] = g;
+        } else {
+            keeper_untrack(g.sid);
+        }
     }
     g_graves_len = kept;
     if (seen != seen_small) std::free(seen);
@@ -462,8 +403,8 @@ size_t pty_reap_pending() {
 }
 
 void pty_reap_all() {
-    long long until = mono_ms() + kCloseWaitMs;
-    while (pty_reap_pending() > 0 && mono_ms() < until) {
+    long long until = procs_now_ms() + kCloseWaitMs;
+    while (pty_reap_pending() > 0 && procs_now_ms() < until) {
         struct timespec ts = {0, 2 * 1000 * 1000};
         nanosleep(&ts, nullptr);
     }

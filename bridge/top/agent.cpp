@@ -13,6 +13,7 @@
 #include "bridge/base/json.h"
 #include "bridge/base/net.h"
 #include "bridge/base/parse.h"
+#include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/device/identity.h"
 #include "bridge/device/localep.h"
@@ -248,7 +249,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         return -1;
     }
     const size_t nfds =
-        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2 + JOBS_MAX;
+        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 3 + JOBS_MAX;
     struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
     if (!fds) {
         agent_set_error(ctx, "out of memory allocating pollfds");
@@ -272,6 +273,11 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                 if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
             }
         }
+        int stop_at = -1;
+        if (stop_fd() >= 0) {
+            stop_at = static_cast<int>(count);
+            fds[count++] = {stop_fd(), POLLIN, 0};
+        }
         int listener_at = -1;
         if (ctx->local_listener >= 0) {
             listener_at = static_cast<int>(count);
@@ -284,6 +290,10 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         const int r = poll(fds, count, ctx->inbox.head ? 0 : AGENT_POLL_MS);
         if (r < 0 && errno != EINTR) {
             agent_set_error(ctx, "poll failed (%s)", std::strerror(errno));
+            break;
+        }
+        if (stop_at >= 0 && (fds[stop_at].revents & POLLIN) && stop_requested()) {
+            ctx->closing = 1;
             break;
         }
         if (r > 0) {
@@ -342,7 +352,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
     std::free(fds);
     // Whatever was received is handled as if the turn had had time for it; the sessions'
     // frames wait in the outbox for the next connection.
-    agent_handle_inbox(ctx, -1);
+    if (!stop_requested()) agent_handle_inbox(ctx, -1);
     agent_end_attempt(ctx);
     return ctx->failed;
 }

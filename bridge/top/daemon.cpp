@@ -16,6 +16,7 @@
 
 #include "bridge/base/log_text.h"
 #include "bridge/base/parse.h"
+#include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/runs/pool.h"
 #include "bridge/top/agent.h"
@@ -226,7 +227,7 @@ static void backoff_sleep(int seconds) {
         const double v = std::strtod(s, &end);
         if (end != s && v >= 0.0 && v <= 1.0) scale = v;
     }
-    sleep_ms(static_cast<long>(seconds * 1000.0 * scale));
+    stop_sleep_ms(static_cast<long>(seconds * 1000.0 * scale));
 }
 
 static bool same_text(const char *a, const char *b) {
@@ -277,9 +278,11 @@ int daemon_run(bridge_ctx *ctx, daemon_config *cfg) {
     int hint_shown = 0;
     char last_failure[160] = "";
     agent_reset_attempt(ctx);
-    for (;;) {
+    // A stop ends the loop as giving up would: no further attempt, the same clean-up.
+    while (!stop_requested()) {
         agent_connect_and_serve(ctx, cfg->creds->deviceId, cfg->creds->deviceSecret, cfg->host,
                                 cfg->port, AGENT_WS_PATH, cfg->key_pinned ? cfg->key : nullptr);
+        if (stop_requested()) break;
         const int authenticated = ctx->authenticated;
         if (authenticated) ever_authenticated = 1;
         if (ctx->closed_by_server) {

@@ -9,6 +9,7 @@
 #include "bridge/base/cli.h"
 #include "bridge/base/parse.h"
 #include "bridge/base/secret_arg.h"
+#include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/device/creds.h"
 #include "bridge/device/identity.h"
@@ -164,6 +165,7 @@ int run_mode(int argc, char **argv, void (*help)()) {
 
     std::fprintf(stderr, "Connecting to %s:%u (device: %.8s\xE2\x80\xA6, bridge %s) ...\n",
                  cfg.host, static_cast<unsigned>(cfg.port), creds.deviceId, BRIDGE_VERSION);
+    stop_install();
     policy_load();
     policy_print_status();
     pool_init(nullptr, SESSION_POSIX_INIT_LINE, std::strlen(SESSION_POSIX_INIT_LINE));

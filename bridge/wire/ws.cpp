@@ -14,6 +14,7 @@
 #include "bridge/base/log_text.h"
 #include "bridge/base/net.h"
 #include "bridge/base/random.h"
+#include "bridge/base/stop.h"
 
 void ws_set_error(ws_conn *ws, const char *fmt, ...) {
     va_list ap;
@@ -36,11 +37,7 @@ void ws_close(ws_conn *ws) {
 
 static int wait_for(int sock, short events, int timeout_ms) {
     struct pollfd pfd = {sock, events, 0};
-    int r;
-    do {
-        r = poll(&pfd, 1, timeout_ms);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return stop_poll_one(&pfd, timeout_ms);
 }
 
 static int ws_fail(ws_conn *ws) {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { backend, device, makeHome, writeCredentials, startBridge, waitFor } from '../bridge/harness.js';
+import { EXE, backend, device, makeHome, writeCredentials, startBridge, waitFor } from '../bridge/harness.js';
 
 const b64 = (s) => Buffer.from(s).toString('base64');
 
@@ -144,14 +144,22 @@ test('the device policy confines runs and file functions', async () => {
   }
 });
 
-// The children of a process, from /proc.
+// The shells among a process's children, from /proc: the agent's other child, its keeper, runs
+// the agent's own executable.
 function childrenOf(pid) {
   const out = [];
   for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
     const text = fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
     if (text) out.push(...text.split(/\s+/).map(Number));
   }
-  return out;
+  const ownExe = (c) => {
+    try {
+      return fs.readFileSync(`/proc/${c}/cmdline`, 'latin1').startsWith(`${EXE}\0`);
+    } catch {
+      return false;
+    }
+  };
+  return out.filter((c) => !ownExe(c));
 }
 
 test('a slow shell turns the spare pool on; runs adopt spares and killed spares are replaced', async () => {

@@ -7,6 +7,8 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import readline from 'node:readline';
 import { exe, home, standin } from '../bridge/agent.js';
+import { waitFor } from '../bridge/harness.js';
+import { descendants, describe, leftOf, madeBy } from '../bridge/procs.js';
 
 const driver = process.env.QUELLMOTH_SUPERVISOR_DRIVER;
 
@@ -16,7 +18,8 @@ test('the supervisor starts, watches and stops the real agent', { skip: !driver 
   try {
     const { token } = await b.control('cli/token');
     const child = spawn(driver, [exe, 'login', '--token', token, '--host', '127.0.0.1', '--port', String(b.rpcPort)], {
-      env: { ...h.env, BRIDGE_PORT: String(b.port) },
+      // One spare shell: something of the agent's own for the kill to end as well.
+      env: { ...h.env, BRIDGE_PORT: String(b.port), BRIDGE_SPARES: '1' },
       stdio: ['pipe', 'pipe', 'pipe'],
     });
     let log = '';
@@ -47,9 +50,14 @@ test('the supervisor starts, watches and stops the real agent', { skip: !driver 
     assert.deepEqual(cmdline.slice(1, 5), ['bridge', 'login', '--token', '']);
     assert.ok(!fs.readFileSync(`/proc/${pid}/environ`, 'latin1').includes(token), 'token left in the environment block');
 
+    const shell = () => descendants(pid).some((p) => p.ppid === pid && !p.cmd.startsWith(exe));
+    await waitFor(shell, 15000, () => describe(descendants(pid)));
+    const made = madeBy(pid);
+
     child.stdin.write('kill\n');
     const exit = await next((e) => e.event === 'bridge-exit', 'bridge-exit');
     assert.deepEqual(exit.payload, { generation: 1, code: 1 });
+    await waitFor(() => leftOf(made).length === 0, 15000, () => `left running:\n${describe(leftOf(made))}`);
     const exitAt = events.indexOf(exit);
     assert.ok(events.slice(exitAt + 1).every((e) => e.event !== 'bridge-output'), 'output after the exit');
     // The token never reaches the log; the other arguments do.
