@@ -100,6 +100,8 @@ test('a todo dropped onto another todo makes a new group of the two', { timeout:
   const from = await steadyBox(a);
   const to = await steadyBox(b);
   await pressAndMove(from.x + 20, from.y + from.height / 2, to);
+  // The drop lands on the row only once the board knows the pointer is over its group.
+  await board().locator('section[aria-label="Release"][data-over]').waitFor();
   await page.mouse.up();
   const made = card('Untitled group');
   await made.getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' }).waitFor();
