@@ -71,3 +71,15 @@ export function queuedSocket(url, headers = {}) {
   const send = (type, payload) => ws.send(JSON.stringify({ type, payload }));
   return { ws, next, closed, refused, opened, send };
 }
+
+// A condition asked again until it holds; its value is returned. A loaded two-core machine is
+// the whole reason for the bound's length, which still ends inside a stand-in's lifetime.
+export async function until(check, what) {
+  const end = Date.now() + 20_000;
+  for (;;) {
+    const got = await check();
+    if (got) return got;
+    if (Date.now() > end) throw new Error(`never: ${what}`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+}
