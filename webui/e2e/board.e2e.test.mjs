@@ -100,6 +100,8 @@ test('a todo dropped onto another todo makes a new group of the two', { timeout:
   const from = await steadyBox(a);
   const to = await steadyBox(b);
   await pressAndMove(from.x + 20, from.y + from.height / 2, to);
+  // The drop lands on the row only once the board knows the pointer is over its group.
+  await board().locator('section[aria-label="Release"][data-over]').waitFor();
   await page.mouse.up();
   const made = card('Untitled group');
   await made.getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' }).waitFor();
@@ -136,8 +138,11 @@ test('reordering groups while a save is held sends one more save, with the final
   await until(async () => (await h.control('board.reorders')).reorders.length > 0);
   assert.equal((await h.control('board.reorders')).reorders.length, 1);
   await h.control('board.releaseReorder');
-  let reorders = [];
-  for (let i = 0; i < 300 && reorders.length < 2; i++) ({ reorders } = await h.control('board.reorders'));
+  // The next save leaves once the held one is answered.
+  const { reorders } = await until(async () => {
+    const r = await h.control('board.reorders');
+    return r.reorders.length >= 2 && r;
+  }, 'the second save');
   await h.control('board.releaseReorder');
   assert.equal(reorders.length, 2, 'the held save, then one with the latest order');
   assert.deepEqual(reorders[1].slugs.filter((s) => ['Research', 'Website', 'Release'].includes(s)), shown);

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -23,7 +23,7 @@ before(async () => {
   const mine = new Set(dump.projects.filter((p) => p.ownerId === me).map((p) => p.id));
   todos = dump.todos.filter((t) => mine.has(t.projectId) && t.status !== 'DELETED' && t.content);
   // The page's socket is confirmed before an agent can reach it.
-  for (let i = 0; i < 200 && !(await h.control('frontend.tabs')).tabs.some((t) => t.confirmed && t.open); i++) await new Promise((r) => setTimeout(r, 50));
+  await until(async () => (await h.control('frontend.tabs')).tabs.some((t) => t.confirmed && t.open), "the page's socket confirmed");
 });
 after(async () => h?.close());
 

@@ -9,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { chromium } from 'playwright-core';
 import { startBackend } from '../../tests/backend/server.js';
+import { until as standInUntil } from '../../tests/backend/test/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const CHROMIUM = process.env.QUELLMOTH_CHROMIUM || '/usr/bin/chromium';
@@ -183,15 +184,7 @@ function fakeNativeIpc({ argv, api }) {
 
 // A condition of the page or the stand-in, asked again until it holds; its value is returned. The
 // wait is bounded (generous for a loaded machine) and a failure names `what`.
-export async function until(fn, what = 'the condition') {
-  const end = Date.now() + 30_000;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`never: ${what}`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+export const until = (fn, what = 'the condition') => standInUntil(fn, what, 30_000);
 
 // Screenshots of the page at both sizes the screens are checked at, into QUELLMOTH_SCREENSHOTS
 // when it is set; the page goes back to the wide size afterwards.

@@ -31,6 +31,10 @@ after(async () => h?.close());
 
 const chat = () => page.getByRole('log', { name: 'Chat' });
 const distanceFromBottom = () => chat().evaluate((el) => el.scrollHeight - el.clientHeight - el.scrollTop);
+const frames = (n) => page.evaluate((count) => new Promise((r) => {
+  const tick = () => (--count ? requestAnimationFrame(tick) : r());
+  requestAnimationFrame(tick);
+}), n);
 const subscribed = () => until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.todos?.includes(todoId)), 'the page subscribed to the todo');
 
 test('a streamed agent turn renders and the chat follows it; scrolling up stops the following', { timeout: 90_000 }, async () => {
@@ -51,7 +55,9 @@ test('a streamed agent turn renders and the chat follows it; scrolling up stops 
   const top = await chat().evaluate((el) => el.scrollTop);
   await h.control('chat.streamTurn', { todoId, chunks: 40, chunk: 'more words arriving. ', everyMs: 5 });
   await chat().getByText('more words arriving. [end]', { exact: false }).waitFor({ timeout: 20_000 });
-  await new Promise((r) => setTimeout(r, 300));
+  // Growth is seen one frame after it is laid out, and a glide would move the list the frame
+  // after that: a few frames on, a follower that ignored the user would have moved it.
+  await frames(4);
   assert.ok(Math.abs((await chat().evaluate((el) => el.scrollTop)) - top) <= 2, 'no following while unpinned');
   assert.ok((await distanceFromBottom()) > 64);
   if (shots) await page.screenshot({ path: path.join(shots, 'todo-page-unpinned-1280x800.png') });

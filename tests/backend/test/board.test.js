@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { registerFrontend } from '../model/store.js';
-import { SEED, withBackend } from './harness.js';
+import { SEED, until, withBackend } from './harness.js';
 
 const MATE = 'teammate@quellmoth.test';
 const uuid = () => crypto.randomUUID();
@@ -49,7 +49,7 @@ test('groups carry their totals; upsert, a held reorder and suggestions', () =>
     let answered = false;
     const saving = c.mutate('project.reorderGroups', { projectId, slugs: ['Release', 'Research'] }).then((r) => ((answered = true), r));
     // The call has arrived and is held: its order is recorded, the reply waits.
-    for (let i = 0; i < 200 && (await control('board.reorders')).reorders.length === 0; i++) await new Promise((r) => setTimeout(r, 10));
+    await until(async () => (await control('board.reorders')).reorders.length > 0, 'the held call recorded');
     assert.equal(answered, false);
     await control('board.releaseReorder');
     assert.deepEqual(await saving, { ok: true });

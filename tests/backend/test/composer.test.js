@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import { WebSocket } from 'ws';
-import { SEED, withBackend } from './harness.js';
+import { SEED, until, withBackend } from './harness.js';
 import { shellWord } from '../model/edgeScript.js';
 
 const MB50 = 52_428_800;
@@ -90,14 +90,7 @@ test('the scripted edge answers skills and files over the frontend socket, and d
     const ws = new WebSocket(`${base.replace('http', 'ws')}/ws/v1/frontend?tabId=tab-x&platform=linux&kind=orchestrator&token=${encodeURIComponent(token)}`);
     const inbox = [];
     ws.on('message', (d) => inbox.push(JSON.parse(String(d))));
-    const next = async (type) => {
-      for (let i = 0; i < 200; i++) {
-        const m = inbox.find((x) => x.type === type);
-        if (m) return m;
-        await new Promise((r) => setTimeout(r, 10));
-      }
-      throw new Error(`no ${type}`);
-    };
+    const next = (type) => until(() => inbox.find((x) => x.type === type), type);
     await next('connected_frontend');
     ws.send(JSON.stringify({ type: 'FUNCTION_CALL_REQUEST_FRONT', payload: { requestId: 'r1', edgeId: device.id, functionName: 'get_skills', args: { paths: ['/w'] } } }));
     assert.deepEqual((await next('FUNCTION_CALL_RESULT_FRONT')).payload, { requestId: 'r1', success: true, result: [{ name: 'deploy', kind: 'command', path }] });

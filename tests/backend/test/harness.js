@@ -71,3 +71,16 @@ export function queuedSocket(url, headers = {}) {
   const send = (type, payload) => ws.send(JSON.stringify({ type, payload }));
   return { ws, next, closed, refused, opened, send };
 }
+
+// A condition asked again until it holds; its value is returned, and a failure names `what`. A
+// loaded two-core machine is the whole reason for the bound's length; the default still ends
+// inside a stand-in's lifetime.
+export async function until(check, what = 'the condition', ms = 20_000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const got = await check();
+    if (got) return got;
+    if (Date.now() > end) throw new Error(`never: ${what}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}

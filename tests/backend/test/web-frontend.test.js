@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startBackend } from '../server.js';
-import { controlOf, queuedSocket } from './harness.js';
+import { controlOf, queuedSocket, until } from './harness.js';
 
 async function withBackend(fn) {
   const b = await startBackend({ lifetime: 30 });
@@ -111,11 +111,6 @@ test('todo.subscribe and project.subscribe bind the socket, which then hears sta
     assert.deepEqual([pushed.type, pushed.payload.todoId, pushed.payload.status], ['project:status', todo.id, 'DONE']);
     ws.ws.terminate();
     await ws.closed;
-    // The server hears of the cut a moment later: ask until it has (bounded).
-    let bound = 1;
-    for (let i = 0; i < 200 && bound; i++) {
-      bound = (await control('model.dump')).summary.frontends;
-      if (bound) await new Promise((r) => setTimeout(r, 10));
-    }
-    assert.equal(bound, 0, 'a closed socket is no longer bound');
+    // The server hears of the cut a moment later: ask until it has.
+    await until(async () => (await control('model.dump')).summary.frontends === 0, 'a closed socket is no longer bound');
   }));

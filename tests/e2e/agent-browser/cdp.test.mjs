@@ -84,6 +84,8 @@ test('CDP requests from the backend are answered through the real native pane', 
     assert.equal(frame.sessionId, sessionId);
     assert.deepEqual([frame.params.frame.url, frame.params.frame.loaderId], [`${pages}/forms`, nav.loaderId]);
     await until(async () => (await control('resource.tabs')).tabs?.[0]?.url === `${pages}/forms`, 10_000, 'the tab list with the page');
+    // The tab's address changes when the page commits; its elements are there once it has loaded.
+    await until(async () => (await readyState()) === 'complete', 20_000, 'the form page loaded');
 
     const { root } = await cdp('DOM.getDocument', { sessionId });
     assert.ok(root.nodeId > 0);
@@ -149,6 +151,7 @@ test('CDP requests from the backend are answered through the real native pane', 
     await cdp('Target.setAutoAttach', { autoAttach: true, flatten: true });
     await cdp('Page.navigate', { url: `${pages}/new-window` });
     await until(async () => (await control('resource.tabs')).tabs?.[0]?.url === `${pages}/new-window`, 20_000, 'the new-window page');
+    await until(async () => (await readyState()) === 'complete', 20_000, 'the new-window page loaded');
     const link = (await cdp('DOM.querySelector', { nodeId: (await cdp('DOM.getDocument')).root.nodeId, selector: '#blank' })).nodeId;
     const quad = (await cdp('DOM.getBoxModel', { nodeId: link })).model.content;
     const at = { x: (quad[0] + quad[2]) / 2, y: (quad[1] + quad[5]) / 2, button: 'left', clickCount: 1 };

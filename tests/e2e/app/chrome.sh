@@ -40,10 +40,27 @@ xdotool windowmove --sync "$win" 100 100
 sleep 0.3
 read -r x0 y0 w0 h0 < <(geometry "$win")
 
+# drag_by DX DY: with the button down on the drag region or an edge, moves the pointer by
+# DX,DY eight times and lets go. The window manager takes over only once the application has
+# asked it to, which a loaded machine does late: after the first step the pointer wiggles until
+# the window follows (10 s at most), so no step is spent before the window manager has the drag.
+drag_by() {
+    local before i step
+    before=$(geometry "$win")
+    xdotool mousemove_relative -- "$1" "$2"
+    for ((i = 0; i < 100; i++)); do
+        [ "$(geometry "$win")" != "$before" ] && break
+        xdotool mousemove_relative -- 1 0
+        xdotool mousemove_relative -- -1 0
+        sleep 0.1
+    done
+    for step in 2 3 4 5 6 7 8; do xdotool mousemove_relative -- "$1" "$2"; sleep 0.05; done
+    xdotool mouseup 1
+}
+
 # A move from the drag region.
 xdotool mousemove --window "$win" 300 16 mousedown 1
-for step in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
-xdotool mouseup 1
+drag_by 10 5
 read -r x y w h < <(settled_geometry "$win" "$x0 $y0 $w0 $h0")
 echo "moved from $x0,$y0 to $x,$y"
 [ "$x" -gt "$x0" ] && [ "$y" -gt "$y0" ] || fail "the drag region did not move the window ($x0,$y0 -> $x,$y)"
@@ -52,8 +69,7 @@ echo "moved from $x0,$y0 to $x,$y"
 # A resize from the east edge.
 read -r x0 y0 w0 h0 < <(geometry "$win")
 xdotool mousemove --window "$win" $((w0 - 4)) 300 mousedown 1
-for step in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- 10 0; sleep 0.05; done
-xdotool mouseup 1
+drag_by 10 0
 read -r x y w h < <(settled_geometry "$win" "$x0 $y0 $w0 $h0")
 echo "resized from ${w0}x$h0 to ${w}x$h"
 [ "$w" -gt "$w0" ] && [ "$h" -eq "$h0" ] && [ "$x" -eq "$x0" ] || fail "the east edge did not widen the window"

@@ -51,6 +51,7 @@ function detachedScript(entry: ToolEntry): string {
   const login = entry.loginNeedsPty ? `script -qfec ${quotePosix(`stty rows 40 cols 120 2>/dev/null; ${cmd}`)} /dev/null` : cmd;
   const lines = [
     'D=$1',
+    ': > "$D/started"',
     entry.stdinPaste ? `trap 'rm -rf "$D/bin" "$D/in"' EXIT` : `trap 'rm -rf "$D/bin"' EXIT`,
     'PATH="$D/bin:$PATH"; BROWSER="$D/bin/xdg-open"; export PATH BROWSER',
   ];
@@ -77,6 +78,9 @@ export function startCommand(entry: ToolEntry): string {
     ': > "$D/out"',
     'if command -v setsid >/dev/null 2>&1; then S=setsid; else S=; fi',
     `$S nohup sh -c ${quotePosix(detachedScript(entry))} sh "$D" </dev/null >/dev/null 2>&1 &`,
+    // The run's end ends everything still in its session: wait (10 s at most) until the login has
+    // left it, which a loaded machine may take a while to get to.
+    'i=0; while [ ! -e "$D/started" ] && [ "$i" -lt 100 ]; do sleep 0.1; i=$((i + 1)); done',
     `printf '${DIR_LINE}%s\\n' "$D"`,
   ].join('\n');
 }
