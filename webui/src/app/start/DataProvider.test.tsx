@@ -72,4 +72,27 @@ describe('the data provider', () => {
       console.error = original;
     }
   });
+  it('asks nothing more once the signed-in frame is gone, and logs nothing of what was on its way', async () => {
+    const realtime = fakeRealtime();
+    const errors: unknown[][] = [];
+    const original = console.error;
+    console.error = (...args: unknown[]) => void errors.push(args);
+    try {
+      const { unmount, queryClient } = renderWithProviders(<DataProvider userId="u3" realtime={realtime} />);
+      await waitFor(async () => expect(await paths()).toEqual(['project.list', 'agentSettings.list']));
+      await waitFor(() => expect(queryClient.isFetching()).toBe(0));
+      unmount();
+      // The connection confirms after the frame went: the devices, edges and key are not asked
+      // (a fetch would have begun by the next task).
+      realtime.confirm();
+      realtime.reconfirm();
+      await realtime.connect();
+      await new Promise((r) => setTimeout(r, 0));
+      expect(queryClient.isFetching()).toBe(0);
+      expect(await paths()).toEqual(['project.list', 'agentSettings.list']);
+      expect(errors).toEqual([]);
+    } finally {
+      console.error = original;
+    }
+  });
 });

@@ -20,14 +20,18 @@ function fetchDevicesAndEdges(qc: QueryClient) {
   return Promise.all([qc.fetchQuery({ ...deviceListQuery(), staleTime: 0 }), qc.fetchQuery({ ...edgeListQuery(), staleTime: 0 })]);
 }
 
-export async function loadAfterSignIn(qc: QueryClient, realtime: RealtimeLink): Promise<void> {
+// `live` turns false once the signed-in frame is gone (sign-out, another user): what is still on
+// its way then asks nothing more and reports nothing.
+export async function loadAfterSignIn(qc: QueryClient, realtime: RealtimeLink, live: () => boolean = () => true): Promise<void> {
   try {
     await qc.fetchQuery(projectListQuery());
-    await Promise.all([realtime.connect().then(() => fetchDevicesAndEdges(qc)), qc.fetchQuery(agentSettingsListQuery())]);
+    if (!live()) return;
+    await Promise.all([realtime.connect().then(() => (live() ? fetchDevicesAndEdges(qc) : undefined)), qc.fetchQuery(agentSettingsListQuery())]);
+    if (!live()) return;
     const key = await qc.fetchQuery(defaultApiKeyQuery());
-    if (isEmbedded()) postToParent({ type: 'LOGIN_SUCCESS', apiKey: key?.apiKey ?? null });
+    if (live() && isEmbedded()) postToParent({ type: 'LOGIN_SUCCESS', apiKey: key?.apiKey ?? null });
   } catch (e) {
-    log.error('Data loading failed:', e);
+    if (live()) log.error('Data loading failed:', e);
   }
 }
 
@@ -35,11 +39,16 @@ export function DataProvider({ userId, realtime }: { userId: string; realtime: R
   const qc = useQueryClient();
   useWindowTitleUpdater();
   useEffect(() => {
-    void loadAfterSignIn(qc, realtime);
+    let live = true;
+    void loadAfterSignIn(qc, realtime, () => live);
     // A new socket may have missed device and edge changes.
-    return realtime.onReconnect(() => {
-      fetchDevicesAndEdges(qc).catch((e: unknown) => log.error('Data loading failed:', e));
+    const off = realtime.onReconnect(() => {
+      fetchDevicesAndEdges(qc).catch((e: unknown) => live && log.error('Data loading failed:', e));
     });
+    return () => {
+      live = false;
+      off();
+    };
   }, [qc, realtime, userId]);
   return null;
 }
