@@ -35,11 +35,12 @@ async function main() {
   await report('exec keys ' + Object.keys(exec).join(',') + ' code ' + exec.code);
 
   // Events keep their order: the bridge child's output comes before its exit.
+  // A handler is live once its listen call has answered, so both are awaited before the spawn.
   const seen = [];
-  const exited = new Promise((resolve) => {
-    ipc.listen('bridge-output', (e) => seen.push('output'));
-    ipc.listen('bridge-exit', (e) => { seen.push('exit'); resolve(); });
-  });
+  let exitedNow;
+  const exited = new Promise((resolve) => (exitedNow = resolve));
+  await ipc.listen('bridge-output', (e) => seen.push('output'));
+  await ipc.listen('bridge-exit', (e) => { seen.push('exit'); exitedNow(); });
   await report('spawn ' + (await settle(ipc.invoke('bridge_spawn', { args: ['--version'] }))));
   await Promise.race([exited, new Promise((r) => setTimeout(r, 10000))]);
   await report('events ' + seen.join(','));
