@@ -3,6 +3,7 @@
 // started at once and opened.
 import { useMutation } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
+import { errorText } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import { showError } from '../../../components/ui/toast';
 import type { Chip } from '../../capabilities';
@@ -25,7 +26,7 @@ export function useStartChip(projectId: string | null, agentSettingsId: string |
       appNavigate(viewId ? `/${viewId}/${todo.id}` : `/t/${todo.id}`);
     } catch (e) {
       log.error('Failed to create todo', e);
-      showError('Failed to create todo', e instanceof Error ? e.message : String(e));
+      showError('Failed to create todo', errorText(e));
     }
   };
   return { start, starting: create.isPending };
