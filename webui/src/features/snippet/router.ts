@@ -1,6 +1,7 @@
 // What the page does with each message of a snippet frame.
 import type { FrameMessage } from './channel';
 import { isAllowedPath, stripQuery } from './prepare';
+import { checkWorkspacePath, type PathCheck } from './workspacePath';
 import { lastPathPart, mimeOfPath, safeFileName } from './mime';
 import type { Hold } from './actions';
 
@@ -30,11 +31,15 @@ export interface RouterContext {
   toast(kind: 'error' | 'success', title: string, text: string): void;
   onSize(h: number, rightGap: number): void;
   onWheel(): void;
+  // Whether the user is acting in the page right now (a click or key press moments ago).
+  userActing(): boolean;
 }
 
 type Reply = (message: unknown, transfer?: Transferable[]) => void;
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+const refusal = (check: PathCheck & { ok: false }) => `${check.path}: refused (${check.reason})`;
 
 function base64(bytes: Uint8Array): string {
   let bin = '';
@@ -84,7 +89,13 @@ export function handleFrameMessage(m: FrameMessage, reply: Reply, c: RouterConte
         return;
       }
       const id = m.id;
-      const path = stripQuery(m.path);
+      const check = checkWorkspacePath(stripQuery(m.path));
+      if (!check.ok) {
+        c.toast('error', 'Could not load file', refusal(check));
+        reply({ __type: 'snippet-file', id, buf: null, mime: null, error: refusal(check) });
+        return;
+      }
+      const path = check.path;
       reply({ __type: 'snippet-ack', id });
       let pct = -1;
       c.readFile(path, (f) => {
@@ -101,12 +112,23 @@ export function handleFrameMessage(m: FrameMessage, reply: Reply, c: RouterConte
     }
     case 'snippet-download': {
       if (typeof m.path !== 'string') return;
-      const path = stripQuery(m.path);
-      const name = downloadName(m.filename, path);
-      if (!isAllowedPath(c.allowedPaths, path)) {
+      const listed = stripQuery(m.path);
+      const name = downloadName(m.filename, listed);
+      if (!isAllowedPath(c.allowedPaths, listed)) {
         c.toast('error', 'Download failed', 'File is not listed in the snippet');
         return;
       }
+      const check = checkWorkspacePath(listed);
+      if (!check.ok) {
+        c.toast('error', 'Download failed', refusal(check));
+        return;
+      }
+      // A snippet may save a file only while the user is acting in it, never on its own.
+      if (!c.userActing()) {
+        c.toast('error', 'Download failed', `${name}: downloads start only from a click in the snippet`);
+        return;
+      }
+      const path = check.path;
       // Saved as opaque bytes: a workspace HTML or SVG file must never open as a page of ours.
       c.readFile(path, () => {}).then(
         (bytes) => c.save(new Blob([bytes], { type: 'application/octet-stream' }), name),

@@ -12,6 +12,7 @@ import { attachChannel, newChannelKey, type SnippetChannel } from '../channel';
 import { buildHarness } from '../harness';
 import { readSnippetFile, snippetHostDeps } from '../hostDeps';
 import { prepareSnippet } from '../prepare';
+import { askOnce, QUESTION_WINDOW_MS, QUESTIONS_PER_WINDOW, rateLimit } from '../questions';
 import { handleFrameMessage, snippetName, type CardContext } from '../router';
 import { copyPng, saveBlob } from '../save';
 import { readTheme } from '../theme';
@@ -27,15 +28,13 @@ export interface SnippetFrameProps {
   todoId: string;
   blockId?: string | null;
   card?: CardContext | null;
-  // The host draws its own tool bar; otherwise the frame shows its menu.
-  toolbar?: boolean;
   generating?: boolean;
   onViewSource?: (html: string, fileName: string) => void;
   // Lets a host tool bar ask for a screenshot.
   captureRef?: { current: (() => void) | null };
 }
 
-export function SnippetFrame({ html, title, todoId, blockId = null, card = null, toolbar = false, generating = false, onViewSource, captureRef }: SnippetFrameProps) {
+export function SnippetFrame({ html, title, todoId, blockId = null, card = null, generating = false, onViewSource, captureRef }: SnippetFrameProps) {
   const qc = useQueryClient();
   const frame = useRef<HTMLIFrameElement>(null);
   const channel = useRef<SnippetChannel | null>(null);
@@ -49,9 +48,9 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
     if (html == null) return null;
     const prepared = prepareSnippet(html);
     const key = newChannelKey();
-    return { key, allowedPaths: prepared.allowedPaths, srcdoc: buildHarness({ html: prepared.html, theme: readTheme(), card: !!card, key }) };
+    return { key, allowedPaths: prepared.allowedPaths, srcdoc: buildHarness({ html: prepared.html, theme: readTheme(), card: !!card, key, label }) };
     // The card's context reaches the frame by message; only its presence shapes the document.
-  }, [html, !!card]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [html, !!card, label]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const latest = useRef({ card, title: label, todoId, blockId });
   latest.current = { card, title: label, todoId, blockId };
@@ -59,10 +58,13 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   useEffect(() => {
     const el = frame.current;
     if (!el || !doc) return;
+    // Each document of the frame gets its own allowance of questions.
+    const questions = rateLimit(QUESTIONS_PER_WINDOW, QUESTION_WINDOW_MS);
     const deps = snippetHostDeps(
       qc,
       todoId,
-      (cmd) => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve })),
+      latest.current.blockId,
+      (cmd) => askOnce(questions, () => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve }))),
       (request) => new Promise<ConnectorResult>((resolve) => setConnector({ request, done: resolve })),
     );
     const ch = attachChannel(el, doc.key, {
@@ -82,6 +84,8 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
             setGap((old) => (Math.abs(old - g) > 1 ? g : old));
           },
           onWheel: () => window.dispatchEvent(new Event(SCROLL_INTENT_EVENT)),
+          // A click or key press in the frame counts for the page too, for a few seconds.
+          userActing: () => navigator.userActivation?.isActive === true,
         }),
       // A frame that left its document can no longer ask: a question still open is declined.
       onClosed: () =>
@@ -109,15 +113,13 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   if (!doc) return generating ? <div className="snippet-loading" role="status" aria-label="Loading snippet" /> : null;
   const name = snippetName(label);
   return (
-    <div className={card ? 'snippet snippet-card' : 'snippet'}>
-      {toolbar ? null : (
-        <SnippetMenu
-          style={{ right: `calc(var(--space-2) + ${gap}px)` }}
-          onViewSource={() => onViewSource?.(html ?? '', `${name}.html`)}
-          onCapture={capture}
-          onDownload={() => saveBlob(new Blob([html ?? ''], { type: 'application/octet-stream' }), `${name}.html`)}
-        />
-      )}
+    <div className={card ? 'snippet snippet-card' : 'snippet'} role="group" aria-label={`Snippet: ${label}`}>
+      <SnippetMenu
+        style={{ right: `calc(var(--space-2) + ${gap}px)` }}
+        onViewSource={onViewSource ? () => onViewSource(html ?? '', `${name}.html`) : undefined}
+        onCapture={capture}
+        onDownload={() => saveBlob(new Blob([html ?? ''], { type: 'application/octet-stream' }), `${name}.html`)}
+      />
       <iframe
         ref={frame}
         className="snippet-frame"
@@ -140,6 +142,7 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
       {confirm ? (
         <ConfirmCommand
           cmd={confirm.cmd}
+          from={label}
           onDecide={(run) => {
             confirm.decide(run);
             setConfirm(null);
