@@ -1,4 +1,5 @@
 // What the page does with each message of a snippet frame.
+import { bytesToBase64 } from '../../lib/base64';
 import type { FrameMessage } from './channel';
 import { isAllowedPath, stripQuery } from './prepare';
 import { checkWorkspacePath, type PathCheck } from './workspacePath';
@@ -41,12 +42,6 @@ const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 const refusal = (check: PathCheck & { ok: false }) => `${check.path}: refused (${check.reason})`;
 
-function base64(bytes: Uint8Array): string {
-  let bin = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(bin);
-}
-
 export const downloadName = (given: unknown, path: string): string =>
   safeFileName((typeof given === 'string' && given) || lastPathPart(path) || 'download', 80, 'download');
 
@@ -68,7 +63,7 @@ export function handleFrameMessage(m: FrameMessage, reply: Reply, c: RouterConte
         return;
       }
       c.readAttachment(attachment.id).then(
-        (a) => reply({ __type: 'card-file', id: m.id, dataUri: `data:${attachment.mime || a.mimeType || 'application/octet-stream'};base64,${base64(a.data)}`, error: null }),
+        (a) => reply({ __type: 'card-file', id: m.id, dataUri: `data:${attachment.mime || a.mimeType || 'application/octet-stream'};base64,${bytesToBase64(a.data)}`, error: null }),
         (e) => reply({ __type: 'card-file', id: m.id, dataUri: null, error: errorText(e) }),
       );
       return;
