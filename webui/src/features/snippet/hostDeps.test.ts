@@ -18,6 +18,8 @@ vi.mock('../../lib/realtime/connection', async (actual) => ({
   }),
 }));
 
+const source = { todoId: 'todo1', blockId: null, userActing: () => false };
+
 const pc = (installedTools: Record<string, { installed: boolean; authenticated?: boolean; statusOutput?: string }>): Device => ({
   id: 'pc1',
   name: 'desk',
@@ -67,7 +69,7 @@ describe('the machine a snippet runs its commands on', () => {
 
   it('fetches the lists the cache lacks, each once, however many ask at the same time', async () => {
     const { calls } = stubRpc(lists);
-    const deps = snippetHostDeps(new QueryClient(), 'todo1', null, async () => true, async () => null);
+    const deps = snippetHostDeps(new QueryClient(), source, async () => true, async () => null);
     await Promise.all([deps.machine(), deps.machine()]);
     expect(calls.map((c) => c.path).sort()).toEqual(Object.keys(lists).sort());
   });
@@ -77,7 +79,7 @@ describe('the machine a snippet runs its commands on', () => {
     try {
       const { calls } = stubRpc({ ...lists, 'edge.list': () => Promise.reject(rpcError('INTERNAL_SERVER_ERROR', 500)) });
       const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-      const outcome = snippetHostDeps(qc, 'todo1', null, async () => true, async () => null)
+      const outcome = snippetHostDeps(qc, source, async () => true, async () => null)
         .machine()
         .then(() => 'chose', (e: Error) => e.message);
       let settled: string | null = null;
@@ -97,7 +99,7 @@ describe('the machine a snippet runs its commands on', () => {
     vi.useFakeTimers();
     try {
       stubRpc({ ...lists, 'edge.list': () => new Promise((r) => setTimeout(() => r([]), 1_500)) });
-      const machine = snippetHostDeps(new QueryClient(), 'todo1', null, async () => true, async () => null).machine();
+      const machine = snippetHostDeps(new QueryClient(), source, async () => true, async () => null).machine();
       await vi.advanceTimersByTimeAsync(1_600);
       // No agent picks a machine in these lists: the choice is made, and is none.
       await expect(machine).resolves.toBeNull();

@@ -124,10 +124,14 @@ export async function connectOnDevice(qc: QueryClient, open: OpenConnector, devi
   return { connected, changed: connected && !before, deviceId };
 }
 
-// Whether the user is clicking or typing in the page (a snippet frame included) right now.
-const userActing = () => typeof navigator !== 'undefined' && navigator.userActivation?.isActive === true;
+export interface SnippetSource {
+  todoId: string;
+  blockId: string | null;
+  // Whether the user is clicking or typing in this snippet right now.
+  userActing(): boolean;
+}
 
-export function snippetHostDeps(qc: QueryClient, todoId: string, blockId: string | null, confirmCommand: (cmd: string) => Promise<boolean>, openConnector: OpenConnector): HostDeps {
+export function snippetHostDeps(qc: QueryClient, { todoId, blockId, userActing }: SnippetSource, confirmCommand: (cmd: string) => Promise<boolean>, openConnector: OpenConnector): HostDeps {
   return {
     async machine() {
       return commandMachine(await loaded(qc, todoId));

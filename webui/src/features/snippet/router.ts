@@ -34,6 +34,8 @@ export interface RouterContext {
   onWheel(): void;
   // Whether the user is acting in the page right now (a click or key press moments ago).
   userActing(): boolean;
+  // A listed file the page would not read: one notice per snippet lists them all.
+  refused(text: string): void;
 }
 
 type Reply = (message: unknown, transfer?: Transferable[]) => void;
@@ -86,7 +88,7 @@ export function handleFrameMessage(m: FrameMessage, reply: Reply, c: RouterConte
       const id = m.id;
       const check = checkWorkspacePath(stripQuery(m.path));
       if (!check.ok) {
-        c.toast('error', 'Could not load file', refusal(check));
+        c.refused(refusal(check));
         reply({ __type: 'snippet-file', id, buf: null, mime: null, error: refusal(check) });
         return;
       }

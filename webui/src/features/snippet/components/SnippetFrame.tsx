@@ -5,7 +5,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { SCROLL_INTENT_EVENT } from '../../chat';
 import { ConnectorWindow, promptAgent, type ConnectorRequest, type ConnectorResult } from '../../connections';
-import { showError, showSuccess } from '../../../components/ui/toast';
+import { showError, showNotice, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
 import { runTodoCall } from '../actions';
 import { attachChannel, newChannelKey, type SnippetChannel } from '../channel';
@@ -19,6 +19,9 @@ import { readTheme } from '../theme';
 import { ConfirmCommand } from './ConfirmCommand';
 import { SnippetMenu } from './SnippetMenu';
 import '../snippet.css';
+
+// A snippet's refused paths share one notice, which names this many.
+const REFUSALS_SHOWN = 12;
 
 export const SNIPPET_SANDBOX = 'allow-scripts allow-popups allow-modals allow-forms';
 
@@ -60,10 +63,13 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
     if (!el || !doc) return;
     // Each document of the frame gets its own allowance of questions.
     const questions = rateLimit(QUESTIONS_PER_WINDOW, QUESTION_WINDOW_MS);
+    // The user acts in this snippet: a click or key press moments ago (the page shares the
+    // frame's activation) that left the focus in this frame, not elsewhere on the page.
+    const refusals: string[] = [];
+    const userActing = () => navigator.userActivation?.isActive === true && document.activeElement === el;
     const deps = snippetHostDeps(
       qc,
-      todoId,
-      latest.current.blockId,
+      { todoId, blockId: latest.current.blockId, userActing },
       (cmd) => askOnce(questions, () => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve }))),
       (request) => new Promise<ConnectorResult>((resolve) => setConnector({ request, done: resolve })),
     );
@@ -84,8 +90,13 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
             setGap((old) => (Math.abs(old - g) > 1 ? g : old));
           },
           onWheel: () => window.dispatchEvent(new Event(SCROLL_INTENT_EVENT)),
-          // A click or key press in the frame counts for the page too, for a few seconds.
-          userActing: () => navigator.userActivation?.isActive === true,
+          userActing,
+          refused: (text) => {
+            refusals.push(text);
+            const n = refusals.length;
+            const shown = refusals.slice(0, REFUSALS_SHOWN).join('\n') + (n > REFUSALS_SHOWN ? `\n…and ${n - REFUSALS_SHOWN} more` : '');
+            showNotice({ kind: 'error', key: `snippet-refused-${doc.key}`, title: n === 1 ? 'Could not load file' : `Could not load ${n} files`, text: shown });
+          },
         }),
       // A frame that left its document can no longer ask: a question still open is declined.
       onClosed: () =>
