@@ -262,7 +262,8 @@ test('one command question at a time: a second is refused while the first is ope
 
 test('a command padded with 40 blank lines is shown whole, numbered and scrollable, with its line count', { timeout: 120_000 }, async () => {
   const frame = await frameOf('Hidden command');
-  await frame.locator('#go').click();
+  // The keyboard, not the pointer: the chat may still be settling its scroll after the last case.
+  await frame.getByRole('button', { name: 'Go' }).press('Enter');
   const dialog = page.getByRole('dialog', { name: 'Run shell command?' });
   const box = dialog.getByRole('region', { name: 'Command, 41 lines' });
   await box.waitFor();
