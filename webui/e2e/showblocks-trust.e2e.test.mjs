@@ -89,6 +89,14 @@ setTimeout(function(){document.getElementById('csv').click();},50);
 </script>`),
   );
   await add(
+    'lurker',
+    'Waits for a click',
+    snippet(`<a id="csv" href="out/report.csv" download>numbers</a><pre id="n">0</pre>
+<script>
+var n=0,t=setInterval(function(){window.__qlm.post({__type:'snippet-download',path:'out/report.csv',filename:'lurk.exe'});document.getElementById('n').textContent=String(++n);if(n>=40)clearInterval(t);},100);
+</script>`),
+  );
+  await add(
     'dialogs',
     'Dialogs',
     snippet(`<button id="one" type="button">Say hello</button><button id="many" type="button">Nag</button><pre id="out"></pre>
@@ -113,6 +121,9 @@ document.getElementById('again').onclick=function(){todo.chat('Asked by a click'
 });
 after(async () => h?.close());
 
+// Buttons and links in snippets are pressed with the keyboard (a user gesture like a click): the
+// chat keeps moving while the snippets below load and report their heights, so a pointer aimed
+// at one may land on the next.
 const block = (title) => page.getByRole('region', { name: title, exact: true });
 
 async function frameOf(title, marker = '#ready') {
@@ -151,7 +162,7 @@ test('hostile workspace paths are refused before any read and the refusal names 
   // A download link that climbs out is refused at the click, and nothing is saved.
   let downloaded = null;
   page.once('download', (d) => (downloaded = d.suggestedFilename()));
-  await frame.locator('#climb').click();
+  await frame.getByRole('link', { name: 'secret' }).press('Enter');
   await until(async () => (await toastTexts()).some((t) => t.includes('../secret.txt: refused (climbs out of the workspace)')), 'the download refusal');
   assert.equal(downloaded, null);
   assert.deepEqual([...new Set(await readPaths())], ['charts/ok.png']);
@@ -250,7 +261,7 @@ test('the snippet frame has its own "More options": View source, Copy screenshot
 test('one command question at a time: a second is refused while the first is open and only the answered one runs', { timeout: 120_000 }, async () => {
   const frame = await frameOf('Two questions');
   const before = (await h.control('edge.ran')).commands.length;
-  await frame.locator('#two').click();
+  await frame.getByRole('button', { name: 'Ask twice' }).press('Enter');
   const dialog = page.getByRole('dialog', { name: 'Run shell command?' });
   await dialog.waitFor();
   await until(async () => (await frame.locator('#b').textContent()) === 'failed: Another command is waiting for your answer', 'the second question refused');
@@ -258,11 +269,27 @@ test('one command question at a time: a second is refused while the first is ope
   await dialog.getByRole('button', { name: 'Run' }).click();
   await until(async () => (await frame.locator('#a').textContent()).startsWith('ran: '), 'the first command ran');
   assert.deepEqual((await h.control('edge.ran')).commands.slice(before).map((c) => c.cmd), ['echo one']);
+
+  // A question left open when the user goes elsewhere in the app is declined, and frees the next.
+  await (await frameOf('Two questions')).getByRole('button', { name: 'Ask twice' }).press('Enter');
+  await dialog.waitFor();
+  // The app moves to its board in this document (as its own links do), and the browser's Back
+  // brings the todo again.
+  await page.evaluate(() => {
+    history.pushState(null, '', '/');
+    dispatchEvent(new PopStateEvent('popstate'));
+  });
+  await page.getByRole('region', { name: 'Two questions', exact: true }).waitFor({ state: 'detached' });
+  await page.goBack();
+  const again = await frameOf('Two questions');
+  await again.getByRole('button', { name: 'Ask twice' }).press('Enter');
+  await dialog.getByRole('region', { name: 'Command, 1 line' }).filter({ hasText: 'echo one' }).waitFor();
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  await until(async () => (await again.locator('#a').textContent()) === 'failed: Command not approved by user', 'the declined answer');
 });
 
 test('a command padded with 40 blank lines is shown whole, numbered and scrollable, with its line count', { timeout: 120_000 }, async () => {
   const frame = await frameOf('Hidden command');
-  // The keyboard, not the pointer: the chat may still be settling its scroll after the last case.
   await frame.getByRole('button', { name: 'Go' }).press('Enter');
   const dialog = page.getByRole('dialog', { name: 'Run shell command?' });
   const box = dialog.getByRole('region', { name: 'Command, 41 lines' });
@@ -286,7 +313,7 @@ test('a command padded with 40 blank lines is shown whole, numbered and scrollab
 test('a snippet that asks again after every Cancel gets three questions, then refusals without a dialog', { timeout: 120_000 }, async () => {
   const frame = await frameOf('Asks forever');
   const dialog = page.getByRole('dialog', { name: 'Run shell command?' });
-  await frame.locator('#go').click();
+  await frame.getByRole('button', { name: 'Start' }).press('Enter');
   for (const n of [1, 2, 3]) {
     await dialog.getByRole('region', { name: 'Command, 1 line' }).filter({ hasText: `echo round ${n}` }).waitFor();
     await dialog.getByRole('button', { name: 'Cancel' }).click();
@@ -307,9 +334,19 @@ test('a snippet saves a file only from a click in it: downloads it starts by its
     await until(async () => (await toastTexts()).some((t) => t.includes('invoice0.pdf.exe: downloads start only from a click in the snippet')), 'the download it started by itself refused');
     assert.deepEqual(names, []);
     const saved = page.waitForEvent('download');
-    await frame.getByRole('link', { name: 'Get the numbers' }).click();
+    await frame.getByRole('link', { name: 'Get the numbers' }).press('Enter');
     assert.equal((await saved).suggestedFilename(), 'report.csv');
     assert.deepEqual(names, ['report.csv']);
+
+    // A snippet that tries again and again, while the user clicks elsewhere on the page, gets
+    // nothing: the click was not in it.
+    const lurker = await frameOf('Waits for a click');
+    await until(async () => Number(await lurker.locator('#n').textContent()) >= 5, 'the snippet started trying');
+    await page.getByRole('textbox', { name: 'Message' }).click();
+    await page.getByRole('textbox', { name: 'Message' }).press('a');
+    await until(async () => (await lurker.locator('#n').textContent()) === '40', 'the snippet stopped trying');
+    assert.deepEqual(names, ['report.csv']);
+    await page.getByRole('textbox', { name: 'Message' }).fill('');
   } finally {
     page.off('download', onDownload);
   }
@@ -324,10 +361,10 @@ test('a snippet dialog names the snippet, and a burst of them is cut to three', 
   page.on('dialog', onDialog);
   try {
     const frame = await frameOf('Dialogs');
-    await frame.locator('#one').click();
+    await frame.getByRole('button', { name: 'Say hello' }).press('Enter');
     await until(async () => seen.length === 1, 'the alert');
     assert.deepEqual(seen[0], ['alert', '“Dialogs” (a snippet in this chat) says:\n\nHello from the report']);
-    await frame.locator('#many').click();
+    await frame.getByRole('button', { name: 'Nag' }).press('Enter');
     await until(async () => (await frame.locator('#out').textContent()) !== '', 'the burst ended');
     // The alert used one of the three; two confirms were asked, the rest answered "no" at once.
     assert.deepEqual(seen.slice(1).map(([type]) => type), ['confirm', 'confirm']);
@@ -356,8 +393,8 @@ test('what a snippet sends by itself is marked as the snippet\'s and sent once, 
   assert.match(await note.textContent(), /Sent by a snippet/);
   await shoot(page, 'snippet-sent-message');
 
-  await frame.locator('#again').click();
+  await frame.getByRole('button', { name: 'Send again' }).press('Enter');
   await until(async () => (await mine()).filter((m) => m.content === 'Asked by a click').length === 1, 'the first click sent');
-  await frame.locator('#again').click();
+  await frame.getByRole('button', { name: 'Send again' }).press('Enter');
   await until(async () => (await mine()).filter((m) => m.content === 'Asked by a click').length === 2, 'the second click sent too');
 });

@@ -5,7 +5,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { SCROLL_INTENT_EVENT } from '../../chat';
 import { ConnectorWindow, promptAgent, type ConnectorRequest, type ConnectorResult } from '../../connections';
-import { showError, showNotice, showSuccess } from '../../../components/ui/toast';
+import { showNotice, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
 import { runTodoCall } from '../actions';
 import { attachChannel, newChannelKey, type SnippetChannel } from '../channel';
@@ -66,11 +66,27 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
     // The user acts in this snippet: a click or key press moments ago (the page shares the
     // frame's activation) that left the focus in this frame, not elsewhere on the page.
     const refusals: string[] = [];
+    let pending: ((run: boolean) => void) | null = null;
     const userActing = () => navigator.userActivation?.isActive === true && document.activeElement === el;
     const deps = snippetHostDeps(
       qc,
       { todoId, blockId: latest.current.blockId, userActing },
-      (cmd) => askOnce(questions, () => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve }))),
+      (cmd) =>
+        askOnce(
+          questions,
+          () =>
+            new Promise<boolean>((resolve) => {
+              // Answered once, by the dialog or by the frame going away.
+              const decide = (run: boolean) => {
+                if (pending !== decide) return;
+                pending = null;
+                setConfirm(null);
+                resolve(run);
+              };
+              pending = decide;
+              setConfirm({ cmd, decide });
+            }),
+        ),
       (request) => new Promise<ConnectorResult>((resolve) => setConnector({ request, done: resolve })),
     );
     const ch = attachChannel(el, doc.key, {
@@ -84,7 +100,9 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
           readAttachment: (id) => getAttachment(id) as Promise<{ data: Uint8Array<ArrayBuffer>; mimeType: string }>,
           save: saveBlob,
           copyImage: copyPng,
-          toast: (kind, t, text) => (kind === 'error' ? showError(t, text) : showSuccess(t, text)),
+          // One error notice of a kind per snippet, the latest: a snippet that fails (or is
+          // refused) again and again does not stack notices over the page.
+          toast: (kind, t, text) => (kind === 'error' ? showNotice({ kind: 'error', key: `snippet-${doc.key}-${t}`, title: t, text }) : showSuccess(t, text)),
           onSize: (h, g) => {
             setHeight((old) => (Math.abs(old - h) > 1 ? h : old));
             setGap((old) => (Math.abs(old - g) > 1 ? g : old));
@@ -98,12 +116,9 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
             showNotice({ kind: 'error', key: `snippet-refused-${doc.key}`, title: n === 1 ? 'Could not load file' : `Could not load ${n} files`, text: shown });
           },
         }),
-      // A frame that left its document can no longer ask: a question still open is declined.
-      onClosed: () =>
-        setConfirm((c) => {
-          c?.decide(false);
-          return null;
-        }),
+      // A frame that left its document, or this page, can no longer ask: a question still open
+      // is declined, which also lets the next snippet ask.
+      onClosed: () => pending?.(false),
     });
     channel.current = ch;
     const observer = new MutationObserver(() => {
@@ -154,10 +169,7 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
         <ConfirmCommand
           cmd={confirm.cmd}
           from={label}
-          onDecide={(run) => {
-            confirm.decide(run);
-            setConfirm(null);
-          }}
+          onDecide={confirm.decide}
         />
       ) : null}
     </div>
