@@ -9,6 +9,10 @@
 //   show.fail {endpoint, status?, times?} the next calls of an endpoint ("cards", "share", "unshare",
 //                                     "rename", "show", "attachment") answer that status (default 500)
 //   show.calls                        -> {calls: {endpoint: count}}
+//   show.file {todoId, title, filename, mime, text? | b64?}
+//                                     adds an agent message with a show block of that file
+//                                     -> {blockId, attachmentId, messageId}
+//   show.messages {todoId}            -> {messages: [{role, content, origin, files: [filename]}]}
 import crypto from 'node:crypto';
 import http from 'node:http';
 import zlib from 'node:zlib';
@@ -239,4 +243,20 @@ export async function attach(ctx) {
     return { ok: true };
   });
   ctx.control('show.calls', () => ({ calls }));
+  ctx.control('show.file', ({ todoId, title, filename, mime, text, b64 }) => {
+    const todo = s.todos.get(String(todoId));
+    if (!todo || typeof filename !== 'string' || typeof mime !== 'string') throw new Error('todoId, filename and mime are needed');
+    const owner = s.projects.get(todo.projectId)?.ownerId;
+    const att = addFile(owner, filename, mime, typeof b64 === 'string' ? Buffer.from(b64, 'base64') : String(text ?? ''));
+    const msg = addMessage(s, todo.id, { role: 'assistant', content: '', blocks: [{ type: 'show', title, filename, mime, generationCompleted: true, results: [{ attachments: [att] }] }] });
+    return { blockId: msg.blockIds[0], attachmentId: att.id, messageId: msg.id };
+  });
+  ctx.control('show.messages', ({ todoId }) => ({
+    messages: (s.messages.get(String(todoId)) ?? []).map((m) => ({
+      role: m.role,
+      content: m.content,
+      origin: m.origin ?? null,
+      files: m.blockIds.map((id) => s.blocks.get(id)?.filename).filter(Boolean),
+    })),
+  }));
 }

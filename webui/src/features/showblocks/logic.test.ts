@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatSize, navigateTarget, tunnelUrl, versionsOf, shownVersion, webUrl } from './logic';
+import { formatSize, imageType, isActiveBlock, isImageBlock, navigateTarget, previewKind, tunnelUrl, versionsOf, shownVersion, webUrl, type ShowBlock } from './logic';
 
 describe('the preview address field', () => {
   const here = 'http://localhost:5173/app/';
@@ -44,5 +44,34 @@ describe('files of a block', () => {
     expect(shownVersion(v, 'a1')).toBe('a1');
     expect(shownVersion(v, 'gone')).toBe('a3');
     expect(versionsOf({ id: 'b', results: [{ attachments: [{ id: 'f' }] }] })).toEqual(['f']);
+  });
+});
+
+describe('how a file is shown, and which never opens by itself', () => {
+  const block = (mime: string | undefined, filename: string): ShowBlock => ({ id: 'b', type: 'show', mime, filename }) as ShowBlock;
+  it.each([
+    // mime, name, kind in the preview, drawn as an image in the chat, opens only sandboxed
+    ['image/png', 'logo.png', 'image', true, false],
+    ['image/svg+xml', 'logo.svg', 'image', true, true],
+    [undefined, 'logo.SVG', 'image', true, true],
+    ['text/html; charset=utf-8', 'report.html', 'html', false, true],
+    ['application/octet-stream', 'page.htm', 'html', false, true],
+    ['application/xhtml+xml', 'page.xhtml', 'html', false, true],
+    ['text/xml', 'feed.xml', 'text', false, true],
+    ['text/csv', 'numbers.csv', 'text', false, false],
+    ['application/pdf', 'roadmap.pdf', 'none', false, false],
+  ] as const)('%s %s: %s', (mime, name, kind, image, active) => {
+    expect(previewKind(mime, name)).toBe(kind);
+    expect(isImageBlock(block(mime, name))).toBe(image);
+    expect(isActiveBlock(block(mime, name))).toBe(active);
+  });
+
+  it.each([
+    ['image/svg+xml', 'x.bin', 'image/svg+xml'],
+    ['application/octet-stream', 'logo.svg', 'image/svg+xml'],
+    ['image/webp', 'x.png', 'image/webp'],
+    [undefined, 'photo.JPG', 'image/jpeg'],
+  ])('%s %s is drawn as %s', (mime, name, type) => {
+    expect(imageType(mime, name)).toBe(type);
   });
 });

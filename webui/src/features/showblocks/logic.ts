@@ -1,5 +1,6 @@
 // Show blocks as data: their file and versions, the preview key that names a live preview, sizes as the user reads them, and the preview viewer's address rules.
 import type { Block } from '../../lib/api/router';
+import { isActiveDocumentType } from '../snippet';
 
 export interface ShowFile {
   id: string;
@@ -52,13 +53,36 @@ export const isHtmlBlock = (b: ShowBlock): boolean => {
   const name = b.filename ?? fileOf(b)?.originalName ?? '';
   return baseType(b.mime ?? fileOf(b)?.mimeType) === 'text/html' || /\.html?$/i.test(name);
 };
-const IMAGE_EXT = /\.(png|jpe?g|gif|webp|bmp|avif)$/i;
-// SVG is left out on purpose: it is a document that can carry scripts.
-export const isImageBlock = (b: ShowBlock): boolean => {
-  const mime = baseType(b.mime ?? fileOf(b)?.mimeType);
-  if (mime === 'image/svg+xml') return false;
-  return mime.startsWith('image/') || IMAGE_EXT.test(b.filename ?? fileOf(b)?.originalName ?? '');
-};
+const IMAGE_EXT = /\.(png|jpe?g|gif|webp|bmp|avif|svg)$/i;
+const nameOf = (b: ShowBlock) => b.filename ?? fileOf(b)?.originalName ?? '';
+export const isSvg = (mime: string | undefined, name: string): boolean => baseType(mime) === 'image/svg+xml' || /\.svg$/i.test(name);
+// SVG counts as an image: it is only ever drawn as one, where none of its scripts run.
+export const isImageBlock = (b: ShowBlock): boolean => baseType(b.mime ?? fileOf(b)?.mimeType).startsWith('image/') || IMAGE_EXT.test(nameOf(b));
+
+// Files a browser would run as a page when opened by themselves: they open only in the
+// sandboxed preview, never top level.
+const ACTIVE_EXT = /\.(html?|xhtml|svgz?|xml|xsl)$/i;
+export const isActiveBlock = (b: ShowBlock): boolean => isActiveDocumentType(baseType(b.mime ?? fileOf(b)?.mimeType)) || ACTIVE_EXT.test(nameOf(b));
+
+export type PreviewKind = 'image' | 'html' | 'text' | 'none';
+
+// How the file preview shows a file of this type and name.
+export function previewKind(mime: string | undefined, name: string): PreviewKind {
+  const type = baseType(mime);
+  if (type.startsWith('image/') || IMAGE_EXT.test(name)) return 'image';
+  if (type === 'text/html' || type === 'application/xhtml+xml' || /\.(html?|xhtml)$/i.test(name)) return 'html';
+  if (type.startsWith('text/') || /^application\/(json|xml)$/.test(type) || /\.(txt|md|csv|json|log|ya?ml|xml)$/i.test(name)) return 'text';
+  return 'none';
+}
+
+// The type an image is drawn with: its own where it says image, else the name's.
+export function imageType(mime: string | undefined, name: string): string {
+  if (isSvg(mime, name)) return 'image/svg+xml';
+  const type = baseType(mime);
+  if (type.startsWith('image/')) return type;
+  const ext = /\.([a-z]+)$/i.exec(name)?.[1]?.toLowerCase();
+  return ext === 'jpg' ? 'image/jpeg' : `image/${ext ?? 'png'}`;
+}
 export const isTextBlock = (b: ShowBlock): boolean => {
   const mime = baseType(b.mime ?? fileOf(b)?.mimeType);
   return mime.startsWith('text/') || mime === 'application/json' || /\.(txt|md|csv|json|log|ya?ml)$/i.test(b.filename ?? fileOf(b)?.originalName ?? '');

@@ -2,6 +2,7 @@
 // the scripts that fetch its files and report its size. Order matters: the error panel's script
 // comes before the snippet so that errors of its inline scripts are shown.
 import { cardReadyScript, cardScript, channelScript, errorScript, todoScript } from './frame/channel';
+import { dialogScript } from './frame/dialogs';
 import { fileScript, sizeScript } from './frame/files';
 import type { SnippetTheme } from './theme';
 
@@ -22,9 +23,11 @@ export interface HarnessInput {
   theme: SnippetTheme;
   card: boolean;
   key: string;
+  // The snippet's title, which its dialogs name.
+  label: string;
 }
 
-export function buildHarness({ html, theme, card, key }: HarnessInput): string {
+export function buildHarness({ html, theme, card, key, label }: HarnessInput): string {
   return [
     '<!DOCTYPE html>',
     '<html style="' + theme.css.replace(/"/g, '&quot;') + '"><head>',
@@ -36,6 +39,7 @@ export function buildHarness({ html, theme, card, key }: HarnessInput): string {
     '<div id="__qlm-error" role="alert" hidden></div>',
     inline(channelScript(key)),
     inline(errorScript),
+    inline(dialogScript(label)),
     inline(todoScript),
     card ? inline(cardScript) : '',
     html,

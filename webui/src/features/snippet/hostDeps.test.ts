@@ -4,7 +4,7 @@ import type { Device } from '../../lib/api/router';
 import { connectorOf } from '../connections';
 import { cloudDevicesQuery, deviceListQuery } from '../devices';
 import { stubRpc, rpcError } from '../../testing/fakeRpc';
-import { connectOnDevice, runCommand, snippetHostDeps } from './hostDeps';
+import { connectOnDevice, MACHINE_CHECK_MS, MACHINE_CHECKS, runCommand, snippetHostDeps } from './hostDeps';
 
 // The machine's side of the frontend socket: each test sets what it answers.
 const socket = vi.hoisted(() => ({ answer: {} as unknown, sent: [] as unknown[] }));
@@ -17,6 +17,8 @@ vi.mock('../../lib/realtime/connection', async (actual) => ({
     },
   }),
 }));
+
+const source = { todoId: 'todo1', blockId: null, userActing: () => false };
 
 const pc = (installedTools: Record<string, { installed: boolean; authenticated?: boolean; statusOutput?: string }>): Device => ({
   id: 'pc1',
@@ -67,15 +69,43 @@ describe('the machine a snippet runs its commands on', () => {
 
   it('fetches the lists the cache lacks, each once, however many ask at the same time', async () => {
     const { calls } = stubRpc(lists);
-    const deps = snippetHostDeps(new QueryClient(), 'todo1', async () => true, async () => null);
+    const deps = snippetHostDeps(new QueryClient(), source, async () => true, async () => null);
     await Promise.all([deps.machine(), deps.machine()]);
     expect(calls.map((c) => c.path).sort()).toEqual(Object.keys(lists).sort());
   });
 
-  it('a list that cannot be had fails the choice with "Machine list unavailable"', async () => {
-    stubRpc({ ...lists, 'edge.list': () => Promise.reject(rpcError('INTERNAL_SERVER_ERROR', 500)) });
-    const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-    await expect(snippetHostDeps(qc, 'todo1', async () => true, async () => null).machine()).rejects.toThrow('Machine list unavailable');
+  it('a list that never comes ends the wait after 50 checks 100 ms apart with "Machine list unavailable"', async () => {
+    vi.useFakeTimers();
+    try {
+      const { calls } = stubRpc({ ...lists, 'edge.list': () => Promise.reject(rpcError('INTERNAL_SERVER_ERROR', 500)) });
+      const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+      const outcome = snippetHostDeps(qc, source, async () => true, async () => null)
+        .machine()
+        .then(() => 'chose', (e: Error) => e.message);
+      let settled: string | null = null;
+      void outcome.then((o) => (settled = o));
+      await vi.advanceTimersByTimeAsync((MACHINE_CHECKS - 1) * MACHINE_CHECK_MS - 1);
+      expect(settled).toBeNull();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(await outcome).toBe('Machine list unavailable');
+      // The failed list was asked for once, not once a check.
+      expect(calls.filter((c) => c.path === 'edge.list')).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('a list that arrives during the checks is used', async () => {
+    vi.useFakeTimers();
+    try {
+      stubRpc({ ...lists, 'edge.list': () => new Promise((r) => setTimeout(() => r([]), 1_500)) });
+      const machine = snippetHostDeps(new QueryClient(), source, async () => true, async () => null).machine();
+      await vi.advanceTimersByTimeAsync(1_600);
+      // No agent picks a machine in these lists: the choice is made, and is none.
+      await expect(machine).resolves.toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

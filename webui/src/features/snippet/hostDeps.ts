@@ -21,6 +21,7 @@ import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../devices';
 import { todoQuery } from '../todos';
 import type { HostDeps, HostMachine, ShowOptions } from './actions';
 import { readWorkspaceFile, type ChunkAnswer } from './readWorkspaceFile';
+import { sendOnce } from './sentOnce';
 
 interface Loaded {
   todo: TodoDetail | undefined;
@@ -43,14 +44,21 @@ function snapshot(qc: QueryClient, todoId: string): Loaded | null {
   return { todo, agent, global, devices, edges, cloudId: cloud[0]?.id ?? null };
 }
 
-// The lists the machine choice needs, fetched where the cache lacks them (a fetch in flight is
-// joined, not repeated).
+export const MACHINE_CHECKS = 50;
+export const MACHINE_CHECK_MS = 100;
+
+// The lists the machine choice needs: fetched where the cache lacks them (a fetch in flight is
+// joined, not repeated), then looked for every 100 ms, 50 times at most, so a list that never
+// comes (or keeps failing) ends the wait after five seconds.
 async function loaded(qc: QueryClient, todoId: string): Promise<Loaded> {
   const lists = [agentSettingsListQuery(), globalAgentSettingsQuery(), deviceListQuery(), edgeListQuery(), cloudDevicesQuery()];
-  await Promise.all(lists.map((q) => qc.ensureQueryData(q as Parameters<QueryClient['ensureQueryData']>[0]))).catch(() => undefined);
-  const s = snapshot(qc, todoId);
-  if (!s) throw new Error('Machine list unavailable');
-  return s;
+  for (const q of lists) void qc.ensureQueryData(q as Parameters<QueryClient['ensureQueryData']>[0]).catch(() => undefined);
+  for (let check = 1; ; check++) {
+    const s = snapshot(qc, todoId);
+    if (s) return s;
+    if (check >= MACHINE_CHECKS) throw new Error('Machine list unavailable');
+    await new Promise((r) => setTimeout(r, MACHINE_CHECK_MS));
+  }
 }
 
 const catalogue = (s: Loaded) => ({ devices: s.devices, edges: s.edges, cloudId: s.cloudId });
@@ -116,7 +124,14 @@ export async function connectOnDevice(qc: QueryClient, open: OpenConnector, devi
   return { connected, changed: connected && !before, deviceId };
 }
 
-export function snippetHostDeps(qc: QueryClient, todoId: string, confirmCommand: (cmd: string) => Promise<boolean>, openConnector: OpenConnector): HostDeps {
+export interface SnippetSource {
+  todoId: string;
+  blockId: string | null;
+  // Whether the user is clicking or typing in this snippet right now.
+  userActing(): boolean;
+}
+
+export function snippetHostDeps(qc: QueryClient, { todoId, blockId, userActing }: SnippetSource, confirmCommand: (cmd: string) => Promise<boolean>, openConnector: OpenConnector): HostDeps {
   return {
     async machine() {
       return commandMachine(await loaded(qc, todoId));
@@ -128,17 +143,21 @@ export function snippetHostDeps(qc: QueryClient, todoId: string, confirmCommand:
     },
     confirmCommand,
     runCommand,
-    async addChat(text) {
-      const todo = qc.getQueryData(todoQuery(todoId).queryKey);
-      const s = snapshot(qc, todoId);
-      const agentSettings = todo?.agentSettingsId ?? s?.agent?.id ?? null;
-      if (!todo?.projectId || !agentSettings) throw new Error('Todo not ready');
-      await rpc().todo.addMessage.mutate({ todoId, projectId: todo.projectId, content: text, agentSettings, origin: 'snippet' });
-      void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey });
-    },
-    show: (data, o) => uploadShow(todoId, data, o),
+    addChat: (text) => sendOnce(blockId, ['chat', text], userActing(), () => addChat(qc, todoId, text)),
+    show: (data, o) => sendOnce(blockId, ['show', JSON.stringify(o), data], userActing(), () => uploadShow(todoId, data, o)),
     connect: (deviceId, connector, reason) => connectOnDevice(qc, openConnector, deviceId, connector, reason),
   };
+}
+
+// A chat message of the snippet's, in the todo with its agent settings; the backend keeps that
+// the snippet sent it, not the user.
+async function addChat(qc: QueryClient, todoId: string, text: string): Promise<void> {
+  const todo = qc.getQueryData(todoQuery(todoId).queryKey);
+  const s = snapshot(qc, todoId);
+  const agentSettings = todo?.agentSettingsId ?? s?.agent?.id ?? null;
+  if (!todo?.projectId || !agentSettings) throw new Error('Todo not ready');
+  await rpc().todo.addMessage.mutate({ todoId, projectId: todo.projectId, content: text, agentSettings, origin: 'snippet' });
+  void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey });
 }
 
 export async function readSnippetFile(qc: QueryClient, todoId: string, blockId: string | null, path: string, onProgress: (f: number) => void): Promise<Uint8Array<ArrayBuffer>> {
@@ -149,7 +168,9 @@ export async function readSnippetFile(qc: QueryClient, todoId: string, blockId: 
       async readChunk(offset, length) {
         if (!machine) return null;
         const [rootPath, ...fallbackRootPaths] = machine.folders;
-        const answer = await readFileBase64(machine.id, { path, rootPath: rootPath ?? null, fallbackRootPaths, todoId, blockId, offset, length });
+        // Without a workspace folder the machine would read relative to wherever it runs.
+        if (!rootPath) return { error: 'no workspace folder for this todo on the machine' };
+        const answer = await readFileBase64(machine.id, { path, rootPath, fallbackRootPaths, todoId, blockId, offset, length });
         return (answer ?? null) as ChunkAnswer | null;
       },
     },

@@ -40,11 +40,8 @@ export function prepareSnippet(html: string): PreparedSnippet {
   return { html: allowed.size ? template.innerHTML : html, allowedPaths: allowed };
 }
 
-// A path the page may read for this snippet: exactly one the HTML referenced (after the query
-// is dropped), and none that climbs out with "..".
+// A path the HTML referenced (after the query is dropped). Whether it may be read at all is
+// the workspace check's to say.
 export function isAllowedPath(allowed: ReadonlySet<string>, raw: unknown): raw is string {
-  if (typeof raw !== 'string') return false;
-  const path = stripQuery(raw);
-  if (!allowed.has(path)) return false;
-  return !path.split(/[\\/]/).includes('..');
+  return typeof raw === 'string' && allowed.has(stripQuery(raw));
 }

@@ -1,6 +1,8 @@
 // What the page does with each message of a snippet frame.
+import { bytesToBase64 } from '../../lib/base64';
 import type { FrameMessage } from './channel';
 import { isAllowedPath, stripQuery } from './prepare';
+import { checkWorkspacePath, type PathCheck } from './workspacePath';
 import { lastPathPart, mimeOfPath, safeFileName } from './mime';
 import type { Hold } from './actions';
 
@@ -30,17 +32,17 @@ export interface RouterContext {
   toast(kind: 'error' | 'success', title: string, text: string): void;
   onSize(h: number, rightGap: number): void;
   onWheel(): void;
+  // Whether the user is acting in the page right now (a click or key press moments ago).
+  userActing(): boolean;
+  // A listed file the page would not read: one notice per snippet lists them all.
+  refused(text: string): void;
 }
 
 type Reply = (message: unknown, transfer?: Transferable[]) => void;
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-function base64(bytes: Uint8Array): string {
-  let bin = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(bin);
-}
+const refusal = (check: PathCheck & { ok: false }) => `${check.path}: refused (${check.reason})`;
 
 export const downloadName = (given: unknown, path: string): string =>
   safeFileName((typeof given === 'string' && given) || lastPathPart(path) || 'download', 80, 'download');
@@ -63,7 +65,7 @@ export function handleFrameMessage(m: FrameMessage, reply: Reply, c: RouterConte
         return;
       }
       c.readAttachment(attachment.id).then(
-        (a) => reply({ __type: 'card-file', id: m.id, dataUri: `data:${attachment.mime || a.mimeType || 'application/octet-stream'};base64,${base64(a.data)}`, error: null }),
+        (a) => reply({ __type: 'card-file', id: m.id, dataUri: `data:${attachment.mime || a.mimeType || 'application/octet-stream'};base64,${bytesToBase64(a.data)}`, error: null }),
         (e) => reply({ __type: 'card-file', id: m.id, dataUri: null, error: errorText(e) }),
       );
       return;
@@ -84,7 +86,13 @@ export function handleFrameMessage(m: FrameMessage, reply: Reply, c: RouterConte
         return;
       }
       const id = m.id;
-      const path = stripQuery(m.path);
+      const check = checkWorkspacePath(stripQuery(m.path));
+      if (!check.ok) {
+        c.refused(refusal(check));
+        reply({ __type: 'snippet-file', id, buf: null, mime: null, error: refusal(check) });
+        return;
+      }
+      const path = check.path;
       reply({ __type: 'snippet-ack', id });
       let pct = -1;
       c.readFile(path, (f) => {
@@ -101,12 +109,23 @@ export function handleFrameMessage(m: FrameMessage, reply: Reply, c: RouterConte
     }
     case 'snippet-download': {
       if (typeof m.path !== 'string') return;
-      const path = stripQuery(m.path);
-      const name = downloadName(m.filename, path);
-      if (!isAllowedPath(c.allowedPaths, path)) {
+      const listed = stripQuery(m.path);
+      const name = downloadName(m.filename, listed);
+      if (!isAllowedPath(c.allowedPaths, listed)) {
         c.toast('error', 'Download failed', 'File is not listed in the snippet');
         return;
       }
+      const check = checkWorkspacePath(listed);
+      if (!check.ok) {
+        c.toast('error', 'Download failed', refusal(check));
+        return;
+      }
+      // A snippet may save a file only while the user is acting in it, never on its own.
+      if (!c.userActing()) {
+        c.toast('error', 'Download failed', `${name}: downloads start only from a click in the snippet`);
+        return;
+      }
+      const path = check.path;
       // Saved as opaque bytes: a workspace HTML or SVG file must never open as a page of ours.
       c.readFile(path, () => {}).then(
         (bytes) => c.save(new Blob([bytes], { type: 'application/octet-stream' }), name),

@@ -54,10 +54,14 @@ export const MessageView = memo(function MessageView({
   const children = useMemo(() => childBlocks(message), [message]);
   const text = typeof message.content === 'string' ? message.content : '';
   if (isUser) {
+    // A snippet's todo.chat lands as a user message; it says so, so it never reads as the user's own.
+    const bySnippet = message.origin === 'snippet';
+    const label = bySnippet ? 'Message sent by a snippet' : fromSomeoneElse ? `Message from ${sender.name ?? 'someone'}` : 'Your message';
     return (
-      <article className="chat-message chat-user" data-comment-anchors={message.id} aria-label={fromSomeoneElse ? `Message from ${sender.name ?? 'someone'}` : 'Your message'}>
+      <article className={bySnippet ? 'chat-message chat-user chat-by-snippet' : 'chat-message chat-user'} data-comment-anchors={message.id} aria-label={label}>
         {fromSomeoneElse ? <AuthorAvatar author={sender} /> : null}
         <div className="chat-bubble">
+          {bySnippet ? <span className="chat-origin">Sent by a snippet</span> : null}
           <Attachments message={message} />
           {text && !awaitsStart ? <p className="chat-text">{text}</p> : null}
           {scheduledStart}

@@ -63,6 +63,11 @@ describe('messages and turns', () => {
     const u = (id: string, userId: string): Message => ({ id, role: 'user', userId, content: 'x', blocks: [] });
     expect([...handOvers([u('1', 'me'), tool('a'), u('2', 'me'), u('3', 'mate'), u('4', 'mate'), u('5', 'me')])]).toEqual(['3', '5']);
   });
+
+  it('a message a snippet sent takes nothing over', () => {
+    const u = (id: string, userId: string | null): Message => ({ id, role: 'user', userId, content: 'x', blocks: [] });
+    expect([...handOvers([u('1', null), { ...u('2', 'me'), origin: 'snippet' }, u('3', null)])]).toEqual([]);
+  });
 });
 
 describe('compaction dividers', () => {

@@ -125,13 +125,14 @@ export function turnText(agents: Message[]): string {
   return texts.join('\n\n');
 }
 
-// The user messages whose sender differs from the previous user message's sender.
+// The user messages whose sender differs from the previous user message's sender. A snippet's
+// message is nobody taking over.
 export function handOvers(messages: Message[]): Set<string> {
   const out = new Set<string>();
   let prev: string | null | undefined;
   let seen = false;
   for (const m of messages) {
-    if (isAgent(m)) continue;
+    if (isAgent(m) || m.origin === 'snippet') continue;
     const sender = m.userId ?? null;
     if (seen && sender !== prev) out.add(m.id);
     prev = sender;

@@ -1,13 +1,15 @@
 // One show block, drawn the way its kind asks: a setup link, a live preview, a compact file
 // row, a card, an HTML snippet, an image, or the generic titled block with the file's content.
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { isDesktop } from '../../../lib/desktop/setting';
 import { SnippetFrame, type CardContext } from '../../snippet';
 import { appNavigate, openLink } from '../../workspace';
 import { attachmentQuery, rawAttachmentUrl, useAttachment } from '../api/attachment';
 import { cardBodyQuery } from '../api/showApi';
-import { attachmentsOf, fileOf, formatSize, isHtmlBlock, isImageBlock, isTextBlock, shownVersion, versionsOf, type ShowBlock } from '../logic';
+import { attachmentsOf, fileOf, formatSize, imageType, isActiveBlock, isHtmlBlock, isImageBlock, isTextBlock, shownVersion, versionsOf, type ShowBlock } from '../logic';
+import { FilePreview, type PreviewView } from './FilePreview';
+import { useImageUrl } from './useImageUrl';
 import { PreviewCard, PreviewViewer } from './Preview';
 import { Toolbar } from './Toolbar';
 import '../showblocks.css';
@@ -61,7 +63,7 @@ function CompactRow({ block, onExpand }: { block: ShowBlock; onExpand(): void })
     if (e.button === 0 && !e.ctrlKey && !e.metaKey && !e.shiftKey) {
       e.preventDefault();
       onExpand();
-    } else if (!isDesktop()) {
+    } else if (!isDesktop() && !isActiveBlock(block)) {
       e.preventDefault();
       openLink(rawAttachmentUrl(file.id));
     }
@@ -84,6 +86,10 @@ function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
   const [refresh, setRefresh] = useState(0);
   const shown = shownVersion(versions, choice);
   const capture = useRef<(() => void) | null>(null);
+  // The file preview: of the shown version, or of a snippet's own HTML ("View source").
+  const [preview, setPreview] = useState<{ view: PreviewView; source?: { html: string; name: string } } | null>(null);
+  const openPreview = (view: PreviewView = 'preview') => setPreview({ view });
+  const viewSource = (html: string, name: string) => setPreview({ view: 'source', source: { html, name } });
   const isCard = typeof block.cardRef === 'string' && !!block.cardRef;
   const html = !isCard && isHtmlBlock(block);
   const toolbar = (
@@ -94,6 +100,7 @@ function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
       shown={shown}
       onChoose={setChoice}
       onCapture={isCard || html ? () => capture.current?.() : undefined}
+      onOpenPreview={shown ? () => openPreview() : undefined}
       onRefresh={() => {
         if (shown) void qc.invalidateQueries({ queryKey: attachmentQuery(shown).queryKey });
         void qc.invalidateQueries({ queryKey: ['show-card'] });
@@ -103,19 +110,40 @@ function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
   );
   const title = block.title || block.filename || fileOf(block)?.originalName || (isCard ? block.cardRef! : '');
   const frame = (content: ReactNode) => (
-    <TitledFrame key={refresh} title={title} typeLabel={block.type ?? 'file'} rawId={shown} toolbar={toolbar}>
-      {content}
-    </TitledFrame>
+    <>
+      <TitledFrame key={refresh} title={title} typeLabel={block.type ?? 'file'} rawId={shown} active={isActiveBlock(block)} onOpenPreview={() => openPreview()} toolbar={toolbar}>
+        {content}
+      </TitledFrame>
+      {preview?.source ? (
+        <FilePreview name={preview.source.name} mime="text/html" data={new TextEncoder().encode(preview.source.html)} view="source" onClose={() => setPreview(null)} />
+      ) : preview && shown ? (
+        <AttachmentPreview block={block} version={shown} view={preview.view} onClose={() => setPreview(null)} />
+      ) : null}
+    </>
   );
-  if (isCard) return frame(<CardContent block={block} todoId={todoId} projectId={projectId} host={host} captureRef={capture} />);
-  return frame(<FileContent block={block} todoId={todoId} version={shown} html={html} captureRef={capture} title={title} />);
+  if (isCard) return frame(<CardContent block={block} todoId={todoId} projectId={projectId} host={host} captureRef={capture} onViewSource={viewSource} />);
+  return frame(<FileContent block={block} todoId={todoId} version={shown} html={html} captureRef={capture} title={title} onViewSource={viewSource} onOpenPreview={() => openPreview()} />);
 }
 
-function TitledFrame({ title, typeLabel, rawId, toolbar, children }: { title: string; typeLabel: string; rawId: string | null; toolbar: ReactNode; children: ReactNode }) {
+function AttachmentPreview({ block, version, view, onClose }: { block: ShowBlock; version: string; view: PreviewView; onClose(): void }) {
+  const file = useAttachment(version);
+  const name = block.filename || file.data?.originalName || fileOf(block)?.originalName || 'file';
+  const data = file.isError ? new Error('not loaded') : (file.data?.data ?? null);
+  return <FilePreview name={name} mime={block.mime || file.data?.mimeType} data={data} view={view} onClose={onClose} />;
+}
+
+// The title links to the raw file outside the desktop application, except for a file that would
+// run as a page there (HTML, SVG, XML): that one opens in the sandboxed file preview.
+function TitledFrame(props: { title: string; typeLabel: string; rawId: string | null; active: boolean; onOpenPreview(): void; toolbar: ReactNode; children: ReactNode }) {
+  const { title, typeLabel, rawId, active, onOpenPreview, toolbar, children } = props;
   return (
     <section className="show-block" aria-label={title || typeLabel}>
       <header className="show-head">
-        {title && rawId && !isDesktop() ? (
+        {title && rawId && active ? (
+          <button type="button" className="show-title show-title-button" title="Open preview" onClick={onOpenPreview}>
+            {title}
+          </button>
+        ) : title && rawId && !isDesktop() ? (
           <a className="show-title" href={rawAttachmentUrl(rawId)} target="_blank" rel="noopener noreferrer">
             {title}
           </a>
@@ -129,7 +157,10 @@ function TitledFrame({ title, typeLabel, rawId, toolbar, children }: { title: st
   );
 }
 
-function CardContent({ block, todoId, projectId, host, captureRef }: { block: ShowBlock; todoId: string; projectId: string | null; host: { kind: string }; captureRef: { current: (() => void) | null } }) {
+type ViewSource = (html: string, fileName: string) => void;
+
+function CardContent(props: { block: ShowBlock; todoId: string; projectId: string | null; host: { kind: string }; captureRef: { current: (() => void) | null }; onViewSource: ViewSource }) {
+  const { block, todoId, projectId, host, captureRef, onViewSource } = props;
   const body = useQuery({ ...cardBodyQuery(projectId ?? '', block.cardRef!), enabled: !!projectId });
   const card = useMemo<CardContext>(
     () => ({
@@ -142,25 +173,35 @@ function CardContent({ block, todoId, projectId, host, captureRef }: { block: Sh
   );
   if (body.isPending && projectId) return <div className="show-loading" role="status" aria-label="Loading card" />;
   if (!body.data) return <Fallback note="The card could not be loaded." block={block} version={null} />;
-  return <SnippetFrame html={body.data} title={block.title || block.cardRef} todoId={todoId} blockId={block.id} card={card} toolbar captureRef={captureRef} />;
+  return <SnippetFrame html={body.data} title={block.title || block.cardRef} todoId={todoId} blockId={block.id} card={card} captureRef={captureRef} onViewSource={onViewSource} />;
 }
 
-function FileContent({ block, todoId, version, html, captureRef, title }: { block: ShowBlock; todoId: string; version: string | null; html: boolean; captureRef: { current: (() => void) | null }; title: string }) {
+interface FileContentProps {
+  block: ShowBlock;
+  todoId: string;
+  version: string | null;
+  html: boolean;
+  captureRef: { current: (() => void) | null };
+  title: string;
+  onViewSource: ViewSource;
+  onOpenPreview(): void;
+}
+
+function FileContent({ block, todoId, version, html, captureRef, title, onViewSource, onOpenPreview }: FileContentProps) {
   const file = useAttachment(version);
   const [broken, setBroken] = useState(false);
   const image = isImageBlock(block);
-  const url = useMemo(() => (image && file.data ? URL.createObjectURL(new Blob([file.data.data as BlobPart], { type: file.data.mimeType })) : null), [image, file.data]);
-  useEffect(() => () => void (url && URL.revokeObjectURL(url)), [url]);
+  const url = useImageUrl(image ? file.data?.data : null, imageType(block.mime ?? file.data?.mimeType, block.filename ?? file.data?.originalName ?? ''));
   if (!version) return <p className="show-note">{block.generationCompleted === false ? 'Preparing…' : 'Nothing to show.'}</p>;
   if (file.isPending) return <div className="show-loading" role="status" aria-label="Loading file" />;
   if (file.isError) return <p className="show-note">The file could not be loaded.</p>;
   if (html) {
     const text = textOf(file.data.data);
-    if (text != null) return <SnippetFrame html={text} title={title} todoId={todoId} blockId={block.id} toolbar captureRef={captureRef} />;
+    if (text != null) return <SnippetFrame html={text} title={title} todoId={todoId} blockId={block.id} captureRef={captureRef} onViewSource={onViewSource} />;
   }
   if (image && url && !broken) {
     return (
-      <button type="button" className="show-image" onClick={() => openLink(rawAttachmentUrl(version))} aria-label={`Open ${title || 'image'}`}>
+      <button type="button" className="show-image" onClick={onOpenPreview} aria-label={`Open ${title || 'image'}`}>
         <img src={url} alt={title} onError={() => setBroken(true)} />
       </button>
     );

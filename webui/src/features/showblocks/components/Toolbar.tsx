@@ -17,6 +17,7 @@ export interface ToolbarProps {
   shown: string | null;
   onChoose(version: string | null): void;
   onCapture?: () => void;
+  onOpenPreview?: () => void;
   onRefresh(): void;
 }
 
@@ -29,7 +30,7 @@ async function copy(link: string, confirmation = 'Public link copied') {
   }
 }
 
-export function Toolbar({ block, todoId, versions, shown, onChoose, onCapture, onRefresh }: ToolbarProps) {
+export function Toolbar({ block, todoId, versions, shown, onChoose, onCapture, onOpenPreview, onRefresh }: ToolbarProps) {
   const qc = useQueryClient();
   const [busy, setBusy] = useState(false);
   const [token, setToken] = useState<string | null>(block.shareToken ?? null);
@@ -110,6 +111,7 @@ export function Toolbar({ block, todoId, versions, shown, onChoose, onCapture, o
         </DropdownMenuTrigger>
         <DropdownMenuContent align="end">
           <DropdownMenuItem onSelect={() => void download()}>Download</DropdownMenuItem>
+          {onOpenPreview ? <DropdownMenuItem onSelect={onOpenPreview}>Open preview</DropdownMenuItem> : null}
           {onCapture ? <DropdownMenuItem onSelect={onCapture}>Copy screenshot</DropdownMenuItem> : null}
           <DropdownMenuItem onSelect={onRefresh}>Refresh</DropdownMenuItem>
           <DropdownMenuItem onSelect={() => setRenaming(true)}>Rename…</DropdownMenuItem>

@@ -1,7 +1,12 @@
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
+import { commandLines, lineCountText } from '../commandText';
 
-// Asks before a snippet runs a command on the user's machine. Closing counts as "Cancel".
-export function ConfirmCommand({ cmd, onDecide }: { cmd: string; onDecide: (run: boolean) => void }) {
+// Asks before a snippet runs a command on the user's machine. Closing counts as "Cancel". The
+// command is shown whole, each line numbered and the count given, so blank lines cannot push
+// what really runs out of sight; the box scrolls (by keyboard too) when it is long.
+export function ConfirmCommand({ cmd, from, onDecide }: { cmd: string; from: string; onDecide: (run: boolean) => void }) {
+  const lines = commandLines(cmd);
+  const count = lineCountText(lines.length);
   return (
     <ConfirmDialog
       title="Run shell command?"
@@ -13,7 +18,15 @@ export function ConfirmCommand({ cmd, onDecide }: { cmd: string; onDecide: (run:
       onConfirm={() => onDecide(true)}
     >
       <p className="snippet-confirm-text">This snippet wants to run a command on your machine:</p>
-      <pre className="snippet-confirm-cmd">{cmd}</pre>
+      <p className="snippet-confirm-from">From “{from}”</p>
+      <div className="snippet-confirm-count">{count}</div>
+      <ol className="snippet-confirm-cmd" role="region" aria-label={`Command, ${count}`} tabIndex={0}>
+        {lines.map((line, i) => (
+          <li key={i}>
+            <code>{line}</code>
+          </li>
+        ))}
+      </ol>
     </ConfirmDialog>
   );
 }

@@ -5,19 +5,23 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { SCROLL_INTENT_EVENT } from '../../chat';
 import { ConnectorWindow, promptAgent, type ConnectorRequest, type ConnectorResult } from '../../connections';
-import { showError, showSuccess } from '../../../components/ui/toast';
+import { showNotice, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
 import { runTodoCall } from '../actions';
 import { attachChannel, newChannelKey, type SnippetChannel } from '../channel';
 import { buildHarness } from '../harness';
 import { readSnippetFile, snippetHostDeps } from '../hostDeps';
 import { prepareSnippet } from '../prepare';
+import { askOnce, QUESTION_WINDOW_MS, QUESTIONS_PER_WINDOW, rateLimit } from '../questions';
 import { handleFrameMessage, snippetName, type CardContext } from '../router';
 import { copyPng, saveBlob } from '../save';
 import { readTheme } from '../theme';
 import { ConfirmCommand } from './ConfirmCommand';
 import { SnippetMenu } from './SnippetMenu';
 import '../snippet.css';
+
+// A snippet's refused paths share one notice, which names this many.
+const REFUSALS_SHOWN = 12;
 
 export const SNIPPET_SANDBOX = 'allow-scripts allow-popups allow-modals allow-forms';
 
@@ -27,15 +31,13 @@ export interface SnippetFrameProps {
   todoId: string;
   blockId?: string | null;
   card?: CardContext | null;
-  // The host draws its own tool bar; otherwise the frame shows its menu.
-  toolbar?: boolean;
   generating?: boolean;
   onViewSource?: (html: string, fileName: string) => void;
   // Lets a host tool bar ask for a screenshot.
   captureRef?: { current: (() => void) | null };
 }
 
-export function SnippetFrame({ html, title, todoId, blockId = null, card = null, toolbar = false, generating = false, onViewSource, captureRef }: SnippetFrameProps) {
+export function SnippetFrame({ html, title, todoId, blockId = null, card = null, generating = false, onViewSource, captureRef }: SnippetFrameProps) {
   const qc = useQueryClient();
   const frame = useRef<HTMLIFrameElement>(null);
   const channel = useRef<SnippetChannel | null>(null);
@@ -49,9 +51,9 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
     if (html == null) return null;
     const prepared = prepareSnippet(html);
     const key = newChannelKey();
-    return { key, allowedPaths: prepared.allowedPaths, srcdoc: buildHarness({ html: prepared.html, theme: readTheme(), card: !!card, key }) };
+    return { key, allowedPaths: prepared.allowedPaths, srcdoc: buildHarness({ html: prepared.html, theme: readTheme(), card: !!card, key, label }) };
     // The card's context reaches the frame by message; only its presence shapes the document.
-  }, [html, !!card]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [html, !!card, label]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const latest = useRef({ card, title: label, todoId, blockId });
   latest.current = { card, title: label, todoId, blockId };
@@ -59,10 +61,32 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   useEffect(() => {
     const el = frame.current;
     if (!el || !doc) return;
+    // Each document of the frame gets its own allowance of questions.
+    const questions = rateLimit(QUESTIONS_PER_WINDOW, QUESTION_WINDOW_MS);
+    // The user acts in this snippet: a click or key press moments ago (the page shares the
+    // frame's activation) that left the focus in this frame, not elsewhere on the page.
+    const refusals: string[] = [];
+    let pending: ((run: boolean) => void) | null = null;
+    const userActing = () => navigator.userActivation?.isActive === true && document.activeElement === el;
     const deps = snippetHostDeps(
       qc,
-      todoId,
-      (cmd) => new Promise<boolean>((resolve) => setConfirm({ cmd, decide: resolve })),
+      { todoId, blockId: latest.current.blockId, userActing },
+      (cmd) =>
+        askOnce(
+          questions,
+          () =>
+            new Promise<boolean>((resolve) => {
+              // Answered once, by the dialog or by the frame going away.
+              const decide = (run: boolean) => {
+                if (pending !== decide) return;
+                pending = null;
+                setConfirm(null);
+                resolve(run);
+              };
+              pending = decide;
+              setConfirm({ cmd, decide });
+            }),
+        ),
       (request) => new Promise<ConnectorResult>((resolve) => setConnector({ request, done: resolve })),
     );
     const ch = attachChannel(el, doc.key, {
@@ -76,19 +100,25 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
           readAttachment: (id) => getAttachment(id) as Promise<{ data: Uint8Array<ArrayBuffer>; mimeType: string }>,
           save: saveBlob,
           copyImage: copyPng,
-          toast: (kind, t, text) => (kind === 'error' ? showError(t, text) : showSuccess(t, text)),
+          // One error notice of a kind per snippet, the latest: a snippet that fails (or is
+          // refused) again and again does not stack notices over the page.
+          toast: (kind, t, text) => (kind === 'error' ? showNotice({ kind: 'error', key: `snippet-${doc.key}-${t}`, title: t, text }) : showSuccess(t, text)),
           onSize: (h, g) => {
             setHeight((old) => (Math.abs(old - h) > 1 ? h : old));
             setGap((old) => (Math.abs(old - g) > 1 ? g : old));
           },
           onWheel: () => window.dispatchEvent(new Event(SCROLL_INTENT_EVENT)),
+          userActing,
+          refused: (text) => {
+            refusals.push(text);
+            const n = refusals.length;
+            const shown = refusals.slice(0, REFUSALS_SHOWN).join('\n') + (n > REFUSALS_SHOWN ? `\n…and ${n - REFUSALS_SHOWN} more` : '');
+            showNotice({ kind: 'error', key: `snippet-refused-${doc.key}`, title: n === 1 ? 'Could not load file' : `Could not load ${n} files`, text: shown });
+          },
         }),
-      // A frame that left its document can no longer ask: a question still open is declined.
-      onClosed: () =>
-        setConfirm((c) => {
-          c?.decide(false);
-          return null;
-        }),
+      // A frame that left its document, or this page, can no longer ask: a question still open
+      // is declined, which also lets the next snippet ask.
+      onClosed: () => pending?.(false),
     });
     channel.current = ch;
     const observer = new MutationObserver(() => {
@@ -109,15 +139,13 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   if (!doc) return generating ? <div className="snippet-loading" role="status" aria-label="Loading snippet" /> : null;
   const name = snippetName(label);
   return (
-    <div className={card ? 'snippet snippet-card' : 'snippet'}>
-      {toolbar ? null : (
-        <SnippetMenu
-          style={{ right: `calc(var(--space-2) + ${gap}px)` }}
-          onViewSource={() => onViewSource?.(html ?? '', `${name}.html`)}
-          onCapture={capture}
-          onDownload={() => saveBlob(new Blob([html ?? ''], { type: 'application/octet-stream' }), `${name}.html`)}
-        />
-      )}
+    <div className={card ? 'snippet snippet-card' : 'snippet'} role="group" aria-label={`Snippet: ${label}`}>
+      <SnippetMenu
+        style={{ right: `calc(var(--space-2) + ${gap}px)` }}
+        onViewSource={onViewSource ? () => onViewSource(html ?? '', `${name}.html`) : undefined}
+        onCapture={capture}
+        onDownload={() => saveBlob(new Blob([html ?? ''], { type: 'application/octet-stream' }), `${name}.html`)}
+      />
       <iframe
         ref={frame}
         className="snippet-frame"
@@ -140,10 +168,8 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
       {confirm ? (
         <ConfirmCommand
           cmd={confirm.cmd}
-          onDecide={(run) => {
-            confirm.decide(run);
-            setConfirm(null);
-          }}
+          from={label}
+          onDecide={confirm.decide}
         />
       ) : null}
     </div>

@@ -24,7 +24,7 @@ var wrap=document.createElement('div');wrap.className='__qlm-video';v.parentNode
 var b=document.createElement('button');b.type='button';b.className='__qlm-play';b.setAttribute('aria-label','Load and play video');b.textContent='\\u25B6';wrap.appendChild(b);
 b.addEventListener('click',function(){b.disabled=true;b.className='__qlm-play __qlm-busy';b.textContent='0%';
 loadSources(v,function(p){b.textContent=p+'%';}).then(function(ok){if(ok){b.remove();v.play().catch(function(){});}else{b.disabled=false;b.className='__qlm-play';b.textContent='\\u25B6';}});});});
-document.addEventListener('click',function(e){var a=e.target&&e.target.closest?e.target.closest('a[data-lazy-href]'):null;if(!a)return;e.preventDefault();
+document.addEventListener('click',function(e){var a=e.target&&e.target.closest?e.target.closest('a[data-lazy-href]'):null;if(!a)return;e.preventDefault();if(!e.isTrusted)return;
 var p=a.getAttribute('data-lazy-href'),parts=p.replace(/[?#].*$/,'').split(/[\\\\/]/).filter(Boolean);
 Q.post({__type:'snippet-download',path:p,filename:a.getAttribute('download')||parts[parts.length-1]||'download'});},true);
 })();`;
