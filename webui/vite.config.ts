@@ -5,6 +5,7 @@ import { defineConfig, type Plugin } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { cdpEnginePlugin } from './tools/cdp-engine.mjs';
 import { voiceRuntimePlugin } from './tools/voice-runtime.mjs';
+import { testToolCatalog } from './tools/test-tool-catalog.mjs';
 
 // "_shell.html" is the same start document under a second name.
 function shellDocument(): Plugin {
@@ -74,7 +75,7 @@ function preloadAppChunk(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin(), voiceRuntimePlugin()],
+  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin(), voiceRuntimePlugin(), testToolCatalog()],
   base: '/',
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },

@@ -2,7 +2,12 @@
 // channel the system uses. Each channel lives in channels/<name>.js and exports
 // `attach(ctx)`; this file only owns the listeners, the test controls and the lifetime.
 //
-//   node server.js [--port N] [--rpc-port N] [--pages-port N] [--lifetime SECONDS] [--seed FILE]
+//   node server.js [--port N] [--rpc-port N] [--pages-port N] [--seed FILE]
+//                  [--lifetime SECONDS] [--exit-with-stdin]
+//
+// Run by hand it lives until stopped (Ctrl+C, SIGTERM). A test that starts it as a child asks
+// for a bound: --lifetime ends it after that many seconds, --exit-with-stdin when its standard
+// input closes, so a stand-in whose test crashed does not linger.
 //
 // Prints one line "READY {json}" on stdout once listening: {"port":N,"rpcPort":M,"pagesPort":P,...}
 // (P serves the agent browser's fixture pages, channels/web-resource.js).
@@ -16,7 +21,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 function parseArgs(argv) {
-  const opts = { port: 0, rpcPort: 0, lifetime: 600, seed: null, host: '127.0.0.1' };
+  const opts = { port: 0, rpcPort: 0, lifetime: 0, exitWithStdin: false, seed: null, host: '127.0.0.1' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const next = () => argv[++i];
@@ -24,6 +29,7 @@ function parseArgs(argv) {
     else if (a === '--rpc-port') opts.rpcPort = Number(next());
     else if (a === '--pages-port') opts.pagesPort = Number(next());
     else if (a === '--lifetime') opts.lifetime = Number(next());
+    else if (a === '--exit-with-stdin') opts.exitWithStdin = true;
     else if (a === '--seed') opts.seed = next();
     else if (a === '--host') opts.host = next();
     else throw new Error(`unknown option ${a}`);
@@ -106,9 +112,10 @@ export async function startBackend(opts = {}) {
   ctx.ports = info;
   for (const [k, v] of Object.entries(state.info || {})) info[k] = v;
 
-  // Bounded lifetime: a stand-in left behind by a crashed test ends by itself.
-  const timer = setTimeout(() => close(), opts.lifetime * 1000);
-  timer.unref();
+  // Bounded lifetime: a stand-in left behind by a crashed test ends by itself. None (0) for
+  // one started by hand.
+  const timer = opts.lifetime > 0 ? setTimeout(() => close(), opts.lifetime * 1000) : null;
+  timer?.unref();
   const sockets = new Set();
   httpServer.on('connection', (s) => {
     sockets.add(s);
@@ -173,8 +180,10 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   };
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);
-  // Ends with its parent: a closed stdin means the test that started us is gone.
-  process.stdin.on('end', stop);
-  process.stdin.resume();
-  setTimeout(stop, opts.lifetime * 1000).unref();
+  if (opts.exitWithStdin) {
+    // Ends with its parent: a closed stdin means the test that started us is gone.
+    process.stdin.on('end', stop);
+    process.stdin.resume();
+  }
+  if (opts.lifetime > 0) setTimeout(stop, opts.lifetime * 1000).unref();
 }

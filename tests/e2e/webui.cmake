@@ -19,3 +19,11 @@ add_test(NAME webui.composer_drop
                  QM_DESKTOP_PEER=$<TARGET_FILE:qm_desktop_peer>
                  node --test ${CMAKE_CURRENT_LIST_DIR}/composer/)
 set_tests_properties(webui.composer_drop PROPERTIES LABELS "e2e;gui" TIMEOUT 240)
+# A newcomer's first run: the README's run command itself, on a clean HOME, against the stand-in
+# it starts on the fixed loopback ports (hence the lock). Not a "gui" test: the sanitizer pass
+# would only run the same build's script again.
+add_test(NAME webui.first_run
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_BUILD_DIR=${CMAKE_BINARY_DIR}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/first-run/)
+set_tests_properties(webui.first_run PROPERTIES LABELS "e2e" TIMEOUT 300
+                     RESOURCE_LOCK quellmoth_loopback_backend_ports)

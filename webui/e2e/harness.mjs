@@ -8,6 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { chromium } from 'playwright-core';
+import { testToolCatalog } from '../tools/test-tool-catalog.mjs';
 import { startBackend } from '../../tests/backend/server.js';
 import { until as standInUntil } from '../../tests/backend/test/harness.js';
 
@@ -45,7 +46,8 @@ export async function startHarness() {
   // The browser build knows its backend from build time; the desktop cases get it from the
   // environment through get_env_var, which wins over this.
   process.env.VITE_QUELLMOTH_API_URL = api;
-  await build({ root: path.join(here, '..'), logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  // The tests' fake tools join the catalogue of this build (never of the shipped one).
+  await build({ root: path.join(here, '..'), logLevel: 'warn', plugins: [testToolCatalog({ always: true })], build: { outDir, emptyOutDir: true } });
   const web = await serveStatic(outDir);
   const origin = `http://127.0.0.1:${web.address().port}`;
   // Playwright starts the browser with a fresh temporary profile (--user-data-dir) of its own;

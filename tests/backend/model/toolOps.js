@@ -1,5 +1,6 @@
 // Tool operations and tool scans on a user's machine, through its enrolled bridge agent: the
-// catalogue is the web UI's sample (the same file the page loads), the commands are the entries'
+// catalogue is the one the tests' page builds load (the shipped one and the tests' fake tools),
+// the commands are the entries'
 // own ("system" tools; the stand-in installs nothing else), the output streams to the user's
 // frontends as "device:tool_output" and the operation's answer ends the stream.
 import crypto from 'node:crypto';
@@ -8,13 +9,16 @@ import { agentOf } from '../channels/bridge.js';
 import { runOnAgent } from './agentRun.js';
 import { publish } from './store.js';
 
-const CATALOG_URL = new URL('../../../webui/src/features/tools/catalog/sample-catalog.json', import.meta.url);
+const CATALOG_URLS = [
+  new URL('../../../webui/src/features/tools/catalog/catalog.json', import.meta.url),
+  new URL('../../../webui/src/testing/test-tools.json', import.meta.url),
+];
 const OP_LIMIT_MS = 10 * 60_000;
 const SCAN_LIMIT_MS = 240_000;
 
 let catalog = null;
 export function toolCatalog() {
-  catalog ??= JSON.parse(fs.readFileSync(CATALOG_URL, 'utf8'));
+  catalog ??= Object.assign({}, ...CATALOG_URLS.map((u) => JSON.parse(fs.readFileSync(u, 'utf8'))));
   return catalog;
 }
 
@@ -92,6 +96,7 @@ export async function runToolOperation(state, store, device, { toolKey, kind, op
   let answer;
   try {
     if (kind === 'forget') {
+      ops.calls.push({ deviceId: device.id, toolKey, kind, operationId, cmd: null });
       const tools = { ...(device.metadata?.installedTools ?? {}) };
       delete tools[toolKey];
       device.metadata = { ...(device.metadata ?? {}), installedTools: tools };

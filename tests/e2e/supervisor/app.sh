@@ -13,7 +13,7 @@ log=$XDG_DATA_HOME/com.quellmoth.desktop/logs/quellmoth.log
 # the stand-in goes when the script does, however it ends.
 standin_out=$QUELLMOTH_TEST_TMP/standin.out
 mkfifo "$QUELLMOTH_TEST_TMP/standin.in"
-node "$src/tests/backend/server.js" --lifetime 170 <"$QUELLMOTH_TEST_TMP/standin.in" >"$standin_out" 2>&1 &
+node "$src/tests/backend/server.js" --exit-with-stdin --lifetime 170 <"$QUELLMOTH_TEST_TMP/standin.in" >"$standin_out" 2>&1 &
 exec 4>"$QUELLMOTH_TEST_TMP/standin.in"
 for ((i = 0; i < 100; i++)); do grep -q '^READY ' "$standin_out" && break; sleep 0.1; done
 ready=$(grep '^READY ' "$standin_out") || { cat "$standin_out" >&2; echo "FAIL: no stand-in" >&2; exit 1; }

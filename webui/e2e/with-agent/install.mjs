@@ -59,3 +59,44 @@ test('an install whose reply was lost with 503 still succeeds', { timeout: 180_0
   await page.getByRole('dialog', { name: 'Fake tool installed' }).waitFor();
   await context.close();
 });
+
+test('the card uninstalls and forgets the tool, and "Rescan tools" finds what the machine has', { timeout: 180_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  const { card } = await openToolCard(h, page, 'install-box', 'Fake tool');
+  const bin = path.join(home, '.quellmoth/tools/bin/qm-fake-tool');
+  await card.getByText('Installed', { exact: true }).waitFor({ timeout: 60_000 });
+
+  // Uninstalling asks first; Cancel leaves the tool where it is.
+  await card.getByRole('button', { name: 'Uninstall' }).click();
+  const ask = page.getByRole('alertdialog', { name: 'Uninstall Fake tool?' });
+  await ask.getByRole('button', { name: 'Cancel' }).click();
+  await ask.waitFor({ state: 'detached' });
+  assert.equal(fs.existsSync(bin), true);
+  await card.getByRole('button', { name: 'Uninstall' }).click();
+  await shoot(page, 'tool-uninstall-question');
+  await ask.getByRole('button', { name: 'Uninstall' }).click();
+  const done = page.getByRole('dialog', { name: 'Fake tool uninstalled' });
+  await done.waitFor({ timeout: 60_000 });
+  await done.getByRole('log').getByText('Removed qm-fake-tool').waitFor();
+  await done.getByRole('button', { name: 'Done' }).click();
+  await card.getByText('Not installed').waitFor({ timeout: 30_000 });
+  assert.equal(fs.existsSync(bin), false);
+
+  // Put back behind the page's back: only a rescan tells the page.
+  fs.mkdirSync(path.dirname(bin), { recursive: true });
+  fs.writeFileSync(bin, '#!/bin/sh\n[ "${1:-}" = --version ] && echo "qm-fake-tool 2.0.0"\nexit 0\n', { mode: 0o755 });
+  const panel = page.getByRole('region', { name: 'Tool connections of install-box' });
+  await panel.getByRole('button', { name: 'Rescan tools' }).click();
+  await card.getByText('vqm-fake-tool 2.0.0').waitFor({ timeout: 60_000 });
+  await card.getByText('Installed', { exact: true }).waitFor();
+
+  // Forgetting drops what the page knows and leaves the machine alone.
+  await card.getByRole('button', { name: 'Forget' }).click();
+  await card.getByText('Not checked').waitFor({ timeout: 30_000 });
+  assert.equal(await card.getByRole('button', { name: 'Forget' }).count(), 0);
+  assert.equal(fs.existsSync(bin), true);
+  assert.equal((await h.control('device.toolOps')).calls.filter((c) => c.toolKey === 'qm-fake-tool').map((c) => c.kind).join(','), 'install,uninstall,forget');
+  await shoot(page, 'tool-forgotten');
+  await context.close();
+});

@@ -8,7 +8,7 @@ import { standInClient, type StandIn } from './standinClient';
 const SERVER = path.resolve(process.cwd(), '../tests/backend/server.js');
 
 export function startStandInProcess(lifetimeSeconds = 120): Promise<StandIn> {
-  const child = spawn(process.execPath, [SERVER, '--lifetime', String(lifetimeSeconds)], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const child = spawn(process.execPath, [SERVER, '--exit-with-stdin', '--lifetime', String(lifetimeSeconds)], { stdio: ['pipe', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let out = '';
     const timer = setTimeout(() => {

@@ -107,6 +107,7 @@ export function BrowserSignIn({
 }) {
   const [text, setText] = useState('');
   const [error, setError] = useState<string | null>(null);
+  const [held, setHeld] = useState(false);
   return (
     <div className="signin-status">
       {state.link ? (
@@ -131,7 +132,10 @@ export function BrowserSignIn({
           onSubmit={(e) => {
             e.preventDefault();
             if (!text.trim()) return;
+            setError(null);
+            setHeld(state.phase === 'starting');
             void onPaste(text.trim()).then((message) => {
+              setHeld(false);
               setError(message);
               if (!message) setText('');
             });
@@ -143,6 +147,7 @@ export function BrowserSignIn({
           </button>
         </form>
       ) : null}
+      {held && state.phase === 'starting' ? <p className="field-note">Sent as soon as the sign-in has started.</p> : null}
       <InlineError message={error} />
     </div>
   );

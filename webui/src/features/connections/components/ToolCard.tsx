@@ -31,6 +31,7 @@ import type { PanelContext, PanelMachine } from '../types';
 import { Accounts } from './Accounts';
 import { AgentSetup, BrowserSignIn, CredentialsForm, DeviceCodeForm, type CheckResult } from './SignInForms';
 import { InlineError } from '../../../components/InlineError';
+import { ToolRemoval } from './ToolRemoval';
 
 const safe = <T,>(fn: () => T, fallback: T): T => {
   try {
@@ -204,6 +205,18 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
           </button>
         ) : null}
         {version ? <span className="field-note">v{version}</span> : null}
+        <ToolRemoval
+          machine={machine}
+          toolKey={toolKey}
+          entry={entry}
+          installed={installed}
+          known={!!live?.installed}
+          disabled={working || form}
+          onDone={() => {
+            setStatus(null);
+            setCheckFailed(false);
+          }}
+        />
         {running ? (
           <button type="button" className="link-button" onClick={() => reopenToolOp(running.id)}>
             {running.status === 'installing' ? 'Show progress' : 'Show log'}

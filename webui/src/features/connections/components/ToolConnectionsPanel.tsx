@@ -3,7 +3,7 @@
 import '../connections.css';
 import { useState } from 'react';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
-import { runToolOp, toolCatalog } from '../../tools';
+import { rescanTools, runToolOp, toolCatalog } from '../../tools';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
 import { CapabilityGroups } from './CapabilityGroups';
 import { CloudStorage } from './CloudStorage';
@@ -63,6 +63,7 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
           </TabsContent>
         ) : null}
         <TabsContent value="tools">
+          <RescanTools machine={machine} />
           <ul className="tool-cards" aria-label="Tools">
             {connectableTools().map(([key, entry]) => (
               <ToolCard key={key} machine={machine} toolKey={key} entry={entry} recorded={machine.tools?.[key]} context={context} />
@@ -74,6 +75,31 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
       </Tabs>
       <InlineError message={installError} />
     </section>
+  );
+}
+
+// Asks the machine again which tools it has and which are signed in.
+function RescanTools({ machine }: { machine: PanelMachine }) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const rescan = async () => {
+    setBusy(true);
+    setError(null);
+    try {
+      await rescanTools(machine);
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <div className="tool-rescan">
+      <button type="button" disabled={busy || !machine.online} onClick={() => void rescan()}>
+        {busy ? 'Rescanning…' : 'Rescan tools'}
+      </button>
+      <InlineError message={error} />
+    </div>
   );
 }
 

@@ -10,6 +10,8 @@ import { toolBin, toolCatalog } from './catalog';
 import { platformKey } from './platform';
 import { PLATFORM_KEYS, TOOL_CATEGORIES, type ToolEntry } from './types';
 import { requirementName, uninstallCommand } from './uninstall';
+import { fillPlaceholders, loginKind, loginPlaceholders } from '../login/kinds';
+import { testToolCatalog } from '../../../../tools/test-tool-catalog.mjs';
 
 describe('the platform key', () => {
   it.each([
@@ -29,7 +31,49 @@ describe('the platform key', () => {
   });
 });
 
-describe('the sample catalogue', () => {
+const readJson = (rel: string) => JSON.parse(fs.readFileSync(new URL(rel, import.meta.url), 'utf8')) as Record<string, ToolEntry>;
+
+describe('what ships', () => {
+  const shipped = readJson('./catalog.json');
+  const testTools = readJson('../../../testing/test-tools.json');
+
+  it('names no test tool and runs no test installer; the test builds add them', () => {
+    expect(Object.keys(testTools).length).toBeGreaterThan(0);
+    for (const key of Object.keys(testTools)) {
+      expect(shipped).not.toHaveProperty(key);
+      expect(toolCatalog).toHaveProperty(key);
+    }
+    expect(JSON.stringify(shipped)).not.toMatch(/qm-fake|fake-installer/i);
+    const plugin = testToolCatalog();
+    const apply = plugin.apply as (c: object, e: { mode: string; command: string }) => boolean;
+    expect(apply({}, { mode: 'production', command: 'build' })).toBe(false);
+    expect(apply({}, { mode: 'test', command: 'serve' })).toBe(true);
+  });
+
+  it('covers the well-known tools of every installer, with the basic utilities marked', () => {
+    const by = (installer: string) => Object.values(shipped).filter((e) => e.installer === installer).length;
+    expect(by('npm')).toBeGreaterThanOrEqual(15);
+    expect(by('system')).toBeGreaterThanOrEqual(10);
+    expect(by('binary')).toBeGreaterThanOrEqual(5);
+    expect(by('pip')).toBeGreaterThanOrEqual(5);
+    for (const key of ['curl', 'jq', 'ripgrep', 'fd', 'node', 'npm', 'python3', 'uv', 'bun']) expect(shipped[key]?.commodity, key).toBe(true);
+  });
+
+  it.each(Object.entries(shipped))('%s: its sign-in kind is known and a typed secret only ever reaches its environment', (_key, e) => {
+    const kind = loginKind(e);
+    if (!e.loginCmd) return expect(kind).toBe('none');
+    const fields = loginPlaceholders(e.loginCmd);
+    if (kind !== 'api-key') return expect(fields).toEqual([]);
+    const values = Object.fromEntries(fields.map((f) => [f, `secret-${f}`]));
+    const filled = fillPlaceholders(e.loginCmd, values);
+    for (const v of Object.values(values)) {
+      expect(filled.cmd).not.toContain(v);
+      expect(Object.values(filled.env ?? {})).toContain(v);
+    }
+  });
+});
+
+describe('the catalogue', () => {
   const entries = Object.entries(toolCatalog);
 
   it('holds every installer kind, rclone with an OAuth provider and S3, mcporter and gh', () => {

@@ -1,6 +1,7 @@
-// The one place the catalogue comes from. The shipped file is a small sample in the real
-// catalogue's format; a deployment replaces the JSON (or this import) and nothing else changes.
-import catalogJson from './sample-catalog.json';
+// The one place the catalogue comes from: the well-known command-line tools this build knows
+// how to install, check and sign in to. A deployment replaces the JSON (or this import) and
+// nothing else changes; the tests' builds add their fake tools to it (tools/test-tool-catalog.mjs).
+import catalogJson from './catalog.json';
 import type { ToolCatalog, ToolEntry } from './types';
 
 export const toolCatalog: ToolCatalog = catalogJson as ToolCatalog;

@@ -144,6 +144,34 @@ describe('a background sign-in', () => {
     expect(m.ran).toContain(`[ -p '${DIR}/in' ] || exit 1; printf '%s\\r' '$(reboot)' > '${DIR}/in'`);
   });
 
+  it('keeps a code pasted before the login runs and relays it once it does', async () => {
+    const { m } = scriptedMachine();
+    m.log = 'OPEN_URL: https://login.example.test/approve/stdin\n';
+    const h = startSignIn(machine, 'qm-fake-stdin', toolCatalog['qm-fake-stdin']!, { openLink: () => undefined });
+    expect(h.state().phase).toBe('starting');
+    const early = h.paste('first-code');
+    const latest = h.paste('EARLY-CODE');
+    expect(m.ran.some((c) => c.includes("/in'"))).toBe(false);
+    await settle(h, () => m.ran.some((c) => c.includes("/in'")), 10, 200);
+    m.signedIn = true;
+    m.alive = false;
+    await settle(h, (s) => s.phase === 'done', 2000);
+    await expect(latest).resolves.toBeNull();
+    await expect(early).resolves.toBeNull();
+    const relayed = m.ran.filter((c) => c.includes("/in'"));
+    expect(relayed).toEqual([`[ -p '${DIR}/in' ] || exit 1; printf '%s\\r' 'EARLY-CODE' > '${DIR}/in'`]);
+  });
+
+  it('answers a paste still held when the sign-in ends before it could be relayed', async () => {
+    const { m } = scriptedMachine();
+    m.log = '';
+    const h = startSignIn(machine, 'qm-fake-stdin', toolCatalog['qm-fake-stdin']!, { openLink: () => undefined });
+    const early = h.paste('EARLY-CODE');
+    await drain(h.cancel());
+    await expect(drain(early)).resolves.toBeNull();
+    expect(m.ran.some((c) => c.includes("/in'"))).toBe(false);
+  });
+
   it('is done when a new account shows while the login still runs', async () => {
     const { m } = scriptedMachine();
     m.signedIn = true;

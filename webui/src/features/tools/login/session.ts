@@ -55,6 +55,8 @@ class SignIn {
   private before: ToolStatus = { installed: true, authenticated: false, output: '', accounts: [] };
   private ended = false;
   private wake: (() => void) | null = null;
+  // A value pasted before the login runs: kept, and relayed once it does.
+  private early: { text: string; answers: ((message: string | null) => void)[] } | null = null;
   private resolveDone!: (s: SignInState) => void;
   readonly done = new Promise<SignInState>((r) => (this.resolveDone = r));
 
@@ -98,6 +100,9 @@ class SignIn {
     this.set({ phase, error });
     this.ended = true;
     this.wake?.();
+    const early = this.early;
+    this.early = null;
+    early?.answers.forEach((answer) => answer(phase === 'done' ? null : this.s.error));
     const dir = this.dir;
     if (phase === 'done') {
       if (dir) await this.run(removeFolderCommand(dir));
@@ -117,6 +122,7 @@ class SignIn {
     if (!this.dir) return this.finish('failed', `${label} sign-in failed.`);
     if (this.ended) return void (await this.run(stopCommand(this.entry, this.dir)));
     this.set({ phase: 'waiting' });
+    this.relayEarlyPaste();
     if (!(await this.readLink())) return;
     await this.pollCompletion(this.entry.deviceCodePattern ? POLLS_DEVICE_CODE : POLLS, POLL_MS, 'Sign-in timed out. Try again.');
   }
@@ -185,8 +191,21 @@ class SignIn {
     return this.s.phase === 'done';
   }
 
+  private relayEarlyPaste() {
+    const early = this.early;
+    if (!early) return;
+    this.early = null;
+    void this.paste(early.text).then((message) => early.answers.forEach((answer) => answer(message)));
+  }
+
   async paste(text: string): Promise<string | null> {
     if (this.ended) return this.s.phase === 'done' ? null : this.s.error;
+    if (!this.dir || this.s.phase === 'starting') {
+      // The last value typed is the one that counts; every submit hears its outcome.
+      return new Promise((answer) => {
+        this.early = { text, answers: [...(this.early?.answers ?? []), answer] };
+      });
+    }
     const code = this.s.paste === 'code';
     const failed = code ? "That code didn't complete the sign-in. Try again." : "That link didn't complete the sign-in. Try pasting it again.";
     let cmd: string | null = null;
