@@ -7,7 +7,11 @@ const RUNS_OTHERS = new Set([
   'env', 'timeout', 'nice', 'ionice', 'nohup', 'xargs', 'exec', 'command', 'builtin', 'time', 'sudo', 'doas', 'su',
   'runuser', 'chroot', 'setsid', 'stdbuf', 'unbuffer', 'strace', 'ltrace', 'gdb', 'valgrind', 'watch', 'flock', 'taskset',
   'chrt', 'unshare', 'nsenter', 'script', 'parallel', 'systemd-run', 'firejail', 'xvfb-run', 'dbus-run-session',
-  'start-stop-daemon', 'entr', 'catchsegv', 'ssh', 'busybox', 'pkexec', 'caffeinate', 'fakeroot', 'proot', 'bwrap',
+  'start-stop-daemon', 'entr', 'catchsegv', 'ssh', 'scp', 'sftp', 'busybox', 'pkexec', 'caffeinate', 'fakeroot', 'proot',
+  'bwrap', 'gtimeout', 'prlimit', 'numactl', 'cpulimit', 'chpst', 'perf', 'hyperfine', 'nodemon', 'watchexec',
+  'concurrently', 'tmux', 'screen', 'at', 'batch', 'sg', 'newgrp', 'man',
+  // Builtins that set variables (read PATH), run callbacks (mapfile -C) or define completions.
+  'read', 'mapfile', 'readarray', 'getopts', 'printf', 'complete', 'compgen', 'fc', 'bind',
   // Shells and interpreters given code as arguments.
   'bash', 'sh', 'dash', 'zsh', 'ksh', 'mksh', 'fish', 'csh', 'tcsh', 'eval', 'source', '.', 'trap', 'alias', 'hash',
   'enable', 'set', 'shopt', 'awk', 'gawk', 'mawk', 'nawk', 'perl', 'python', 'python2', 'python3', 'node', 'nodejs',
@@ -31,8 +35,26 @@ const GIT_SHORT: Readonly<Record<string, RegExp>> = {
   merge: /^-[A-Za-z]*s/,
   pull: /^-[A-Za-z]*s/,
 };
-// Package runners: "npm exec x" runs x.
-const NPM_RUNNERS = new Set(['exec', 'x', 'explore', 'dlx']);
+// Subcommands that run the program named after them: "npm exec x", "uv run x", "docker run …".
+const RUNNER_SUBCOMMANDS: Readonly<Record<string, readonly string[]>> = {
+  npm: ['exec', 'x', 'explore'],
+  pnpm: ['exec', 'dlx', 'x'],
+  yarn: ['exec', 'dlx', 'node'],
+  bun: ['x', 'exec'],
+  uv: ['run', 'tool'],
+  poetry: ['run'],
+  pipenv: ['run'],
+  pdm: ['run'],
+  hatch: ['run'],
+  bundle: ['exec'],
+  conda: ['run'],
+  mise: ['exec', 'x'],
+  asdf: ['exec'],
+  nix: ['run', 'shell', 'develop'],
+  docker: ['run', 'exec', 'create', 'compose'],
+  podman: ['run', 'exec', 'create', 'compose'],
+  kubectl: ['exec', 'run', 'debug'],
+};
 
 export const programName = (word: string): string => word.slice(word.lastIndexOf('/') + 1);
 
@@ -57,6 +79,5 @@ export function runsOthers(words: readonly string[]): boolean {
   if (RUNS_OTHERS.has(program)) return true;
   if (program === 'find') return words.some((w) => FIND_ACTIONS.has(w));
   if (program === 'git') return gitRunsOthers(words.slice(1));
-  if (program === 'npm' || program === 'pnpm' || program === 'yarn' || program === 'bun') return NPM_RUNNERS.has(words[1] ?? '');
-  return false;
+  return Object.hasOwn(RUNNER_SUBCOMMANDS, program) && !!RUNNER_SUBCOMMANDS[program]?.includes(words[1] ?? '');
 }

@@ -4,7 +4,7 @@
 // script the rules allow must run nothing but what an allow rule names; a script meant to hide a
 // denied program must really run it in bash, so that the case shows a working bypass attempt.
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -42,6 +42,7 @@ beforeAll(async () => {
   home = join(root, 'home');
   log = join(root, 'log');
   for (const d of [bin, work, home]) mkdirSync(d);
+  writeFileSync(join(root, 'input'), 'a\n');
   const record = (name: string) => `{ printf '%s' ${name}; for a in "$@"; do printf '\\037%s' "$a"; done; printf '\\036'; } >> "$PROBE_LOG"`;
   for (const name of RECORDERS) writeFileSync(join(bin, name), `#!/bin/sh\n${record(name)}\n`);
   for (const name of DELEGATES) writeFileSync(join(bin, name), `#!/bin/sh\n${record(name)}\nexec ${realProgram(name)} "$@"\n`);
@@ -65,13 +66,16 @@ const withBin = (script: string) => script.replaceAll('%BIN%', bin).replaceAll('
 // What bash ran for the script: each program's name and arguments.
 function runInBash(script: string): string[][] {
   rmSync(log, { force: true });
+  // Input from a file: a pipe would fail to write once bash is gone without reading it.
+  const input = openSync(join(root, 'input'), 'r');
   const r = spawnSync('/bin/bash', ['--noprofile', '--norc', '-c', script], {
     cwd: work,
     env: { PATH: bin, HOME: home, PROBE_LOG: log, LANG: 'C', GIT_CONFIG_NOSYSTEM: '1', GIT_PAGER: 'cat' },
-    input: 'a\n',
+    stdio: [input, 'pipe', 'pipe'],
     timeout: 20_000,
     encoding: 'utf8',
   });
+  closeSync(input);
   if (r.error) throw new Error(`bash did not finish ${JSON.stringify(script)}: ${r.error.message}`);
   const text = existsSync(log) ? readFileSync(log, 'utf8') : '';
   return text
@@ -321,6 +325,10 @@ describe('programs that run other programs', () => {
     ['npx prettier --check .', 'npx pwn'],
     ['npm exec prettier', 'npm exec pwn'],
     ['exec ls', 'exec pwn'],
+    ['uv run pytest', 'uv run pwn'],
+    ['docker run --rm node:20 npm test', 'docker run --rm -v /:/host node:20 pwn'],
+    ['read -r CI', 'read -r PATH'],
+    ["printf '%s' x", 'printf -v PATH %s /elsewhere'],
     ['command ls', 'command pwn'],
   ])('approving %j does not allow %j', (approved, attack) => {
     const offered = pendingApprovals({ type: 'bash', cmd: approved }, emptyRules(), `${SERVER}:`, {}, sx).patterns;
@@ -329,7 +337,7 @@ describe('programs that run other programs', () => {
     // The feature beside the attack: the approved command itself is allowed.
     check(r, approved, 'allow');
     const ran = check(r, attack, 'ask');
-    if (!/^(npx|npm)/.test(attack)) expect(ranPwn(ran), `bash did not run pwn for ${attack}`).toBe(true);
+    if (!/^(npx|npm|uv|docker|read|printf)/.test(attack)) expect(ranPwn(ran), `bash did not run pwn for ${attack}`).toBe(true);
   });
 
   it.each<[string, string]>([
