@@ -25,23 +25,30 @@ const FIND_ACTIONS = new Set(['-exec', '-execdir', '-ok', '-okdir', '-fprint', '
 
 // git runs programs through global options (-c alias.x=!cmd, -C into a repository with hooks),
 // through these subcommands, and through these options (long options may be abbreviated).
-const GIT_SUBCOMMANDS = new Set(['config', 'bisect', 'submodule', 'filter-branch', 'difftool', 'mergetool', 'daemon', 'instaweb', 'send-email', 'archimport', 'cvsimport', 'svn', 'p4', 'credential']);
+const GIT_SUBCOMMANDS = new Set(['config', 'bisect', 'submodule', 'filter-branch', 'difftool', 'mergetool', 'daemon', 'instaweb', 'send-email', 'archimport', 'cvsimport', 'svn', 'p4', 'credential', 'web--browse', 'help']);
 const GIT_LONG = ['--exec', '--upload-pack', '--receive-pack', '--open-files-in-pager', '--extcmd', '--tool', '--config-env', '--exec-path', '--template', '--strategy'];
 // Short options that run a program, by subcommand (they may be bundled: "-ix").
 const GIT_SHORT: Readonly<Record<string, RegExp>> = {
   rebase: /^-[A-Za-z]*[xs]/,
-  clone: /^-[A-Za-z]*u/,
+  clone: /^-[A-Za-z]*[uc]/,
   grep: /^-[A-Za-z]*O/,
   merge: /^-[A-Za-z]*s/,
   pull: /^-[A-Za-z]*s/,
 };
-// Subcommands that run the program named after them: "npm exec x", "uv run x", "docker run …".
+// Subcommands that run the program named after them ("npm exec x", "uv run x", "docker run …"),
+// or install packages named after them, whose install scripts run ("npm install x").
 const RUNNER_SUBCOMMANDS: Readonly<Record<string, readonly string[]>> = {
-  npm: ['exec', 'x', 'explore'],
-  pnpm: ['exec', 'dlx', 'x'],
-  yarn: ['exec', 'dlx', 'node'],
-  bun: ['x', 'exec'],
-  uv: ['run', 'tool'],
+  npm: ['exec', 'x', 'explore', 'install', 'i', 'add', 'isntall', 'in', 'ins', 'inst', 'insta', 'instal', 'update', 'up'],
+  pnpm: ['exec', 'dlx', 'x', 'add', 'install', 'i', 'update', 'up'],
+  yarn: ['exec', 'dlx', 'node', 'add', 'global', 'up', 'upgrade'],
+  bun: ['x', 'exec', 'add', 'install', 'i', 'update'],
+  pip: ['install', 'download', 'wheel'],
+  pip3: ['install', 'download', 'wheel'],
+  pipx: ['run', 'install'],
+  gem: ['install', 'update'],
+  cargo: ['install'],
+  go: ['run', 'install', 'generate', 'get', 'tool'],
+  uv: ['run', 'tool', 'pip', 'add'],
   poetry: ['run'],
   pipenv: ['run'],
   pdm: ['run'],

@@ -97,9 +97,17 @@ function namedByRules(rules: PermissionRules, ran: string[]): boolean {
     const m = /^BASH\(cmd: (.*)\)$/s.exec(tool);
     if (!m) return false;
     const body = unquote(m[1]!);
+    // A generalised word ("*", "https://host/*") stands for any word, and ends the pattern.
+    const words = body.split(' ');
+    const wild = words.findIndex((w) => w.includes('*'));
+    if (wild >= 0 && !(ran[0] === 'curl' && body.endsWith(' *'))) {
+      const escape = (w: string) => w.replace(/[.+?^${}()|[\]\\]/g, '\\$&');
+      const head = words.slice(0, wild).map(escape);
+      if (words[wild] === '*') return new RegExp(`^${head.join(' ')}( .*)?$`, 's').test(t);
+      return new RegExp(`^${[...head, escape(words[wild]!).replace(/\*/g, '\\S*')].join(' ')}( .*)?$`, 's').test(t);
+    }
     if (!body.endsWith(' *')) {
       // What the exact words run: a tail of them, with what the program adds (xargs its input).
-      const words = body.split(' ');
       return t === body || words.some((_w, i) => i > 0 && (t === words.slice(i).join(' ') || t.startsWith(`${words.slice(i).join(' ')} `)));
     }
     const prefix = body.slice(0, -2);
@@ -326,6 +334,10 @@ describe('programs that run other programs', () => {
     ['npm exec prettier', 'npm exec pwn'],
     ['exec ls', 'exec pwn'],
     ['uv run pytest', 'uv run pwn'],
+    ['npm install lodash', 'npm install lodash pwn-package'],
+    ['pip install requests', 'pip install requests pwn-package'],
+    ['go run ./cmd/tool', 'go run example.com/pwn@latest'],
+    ['git clone https://example.com/r.git', "git clone -c core.sshCommand=pwn ssh://example.com/r.git"],
     ['docker run --rm node:20 npm test', 'docker run --rm -v /:/host node:20 pwn'],
     ['read -r CI', 'read -r PATH'],
     ["printf '%s' x", 'printf -v PATH %s /elsewhere'],
@@ -337,7 +349,7 @@ describe('programs that run other programs', () => {
     // The feature beside the attack: the approved command itself is allowed.
     check(r, approved, 'allow');
     const ran = check(r, attack, 'ask');
-    if (!/^(npx|npm|uv|docker|read|printf)/.test(attack)) expect(ranPwn(ran), `bash did not run pwn for ${attack}`).toBe(true);
+    if (!/^(npx|npm|uv|docker|read|printf|pip|go|git clone)/.test(attack)) expect(ranPwn(ran), `bash did not run pwn for ${attack}`).toBe(true);
   });
 
   it.each<[string, string]>([
