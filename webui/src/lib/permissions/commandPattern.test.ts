@@ -1,17 +1,16 @@
 // @vitest-environment node
 import { beforeAll, describe, expect, it } from 'vitest';
-import { commandPatterns as patternsWith } from './commandPattern';
-import { decideScript, decideShellScript, pendingApprovals as pendingWith, type ToolBlock } from './approvals';
+import { decideShellScript, pendingApprovals as pendingWith, type ToolBlock } from './approvals';
 import { emptyRules, type PermissionRules } from './rules';
-import { loadShellSyntax, type ShellSyntax } from './shellSyntax';
+import { loadShellReader, type ShellReader } from './shellReader';
 
-let sx: ShellSyntax;
+let reader: ShellReader;
 beforeAll(async () => {
-  sx = await loadShellSyntax();
+  reader = await loadShellReader();
 });
-const commandPatterns = (script: string) => patternsWith(sx, script);
-const pendingApprovals = (block: ToolBlock, rules: PermissionRules, prefix: string) => pendingWith(block, rules, prefix, {}, sx);
-const decide = (rules: PermissionRules, server: string, script: string) => decideScript(sx, rules, server, script);
+const commandPatterns = (script: string) => reader.patterns(script);
+const pendingApprovals = (block: ToolBlock, rules: PermissionRules, prefix: string) => pendingWith(block, rules, prefix, {}, reader);
+const decide = (rules: PermissionRules, server: string, script: string) => reader.decide(rules, server, script);
 
 const safePatterns = (script: string) => commandPatterns(script).map((c) => (c.safe ? c.pattern : `UNSAFE ${c.pattern}`));
 

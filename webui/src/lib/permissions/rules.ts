@@ -84,6 +84,13 @@ export function ruling(rules: PermissionRules, request: string, ctx: MatchContex
   return best ? { decision: best.d, tool: best.t } : { decision: fallback ?? 'ask', tool: null };
 }
 
+// Whether the rules allow one command's pattern: a program that runs others only by a rule for
+// its exact words (or for every command), never by a prefix rule.
+export function allowsCommand(rules: PermissionRules, request: string, exact: boolean, ctx: MatchContext, fallback?: Decision): Decision {
+  const r = ruling(rules, request, ctx, fallback);
+  return r.decision === 'allow' && exact && r.tool === 1 ? 'ask' : r.decision;
+}
+
 export const decide = (rules: PermissionRules, request: string, ctx: MatchContext = {}, fallback?: Decision): Decision =>
   ruling(rules, request, ctx, fallback).decision;
 

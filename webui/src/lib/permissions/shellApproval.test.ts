@@ -8,10 +8,10 @@ import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, rea
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { commandPatterns, patternOfWords } from './commandPattern';
-import { decideScript, pendingApprovals } from './approvals';
+import { patternOfWords } from './commandPattern';
+import { pendingApprovals } from './approvals';
 import { decide, emptyRules, parsePattern, type Decision, type PermissionRules } from './rules';
-import { loadShellSyntax, type ShellSyntax } from './shellSyntax';
+import { loadShellReader, type ShellReader } from './shellReader';
 
 const SERVER = 'dev-1';
 // Stand-ins that only record: nothing real behind them ever runs.
@@ -19,7 +19,7 @@ const RECORDERS = 'pwn ls cat tee grep npm npx curl rm cd make tail echo sudo py
 // Programs that run others: the real program runs behind the recorder, so what it starts is seen.
 const DELEGATES = 'env timeout nice nohup xargs find sed tar git bash sh setsid stdbuf'.split(' ');
 
-let sx: ShellSyntax;
+let reader: ShellReader;
 let root: string;
 let bin: string;
 let work: string;
@@ -35,7 +35,7 @@ function realProgram(name: string): string {
 }
 
 beforeAll(async () => {
-  sx = await loadShellSyntax();
+  reader = await loadShellReader();
   root = mkdtempSync(join(tmpdir(), 'approval-probe-'));
   bin = join(root, 'bin');
   work = join(root, 'work');
@@ -126,7 +126,7 @@ type Expected = Decision | 'not allow';
 // Decides, runs, and checks both: returns what bash ran.
 function check(rules: PermissionRules, rawScript: string, expected: Expected): string[][] {
   const script = withBin(rawScript);
-  const decision = decideScript(sx, rules, SERVER, script);
+  const decision = reader.decide(rules, SERVER, script);
   if (expected === 'not allow') expect(decision, script).not.toBe('allow');
   else expect(decision, script).toBe(expected);
   const ran = runInBash(script);
@@ -146,11 +146,11 @@ describe("the generaliser's own examples", () => {
     ['curl https://example.com/api/v1', ['BASH(cmd: curl https://example.com/* *)']],
     ['rm 1234', ['BASH(cmd: rm *)']],
   ])('%j yields %j', (script, expected) => {
-    expect(commandPatterns(sx, script).map((c) => c.pattern)).toEqual(expected);
+    expect(reader.patterns(script).map((c) => c.pattern)).toEqual(expected);
   });
 
   it('gives X=$(id) ls no pattern it may keep', () => {
-    expect(pendingApprovals({ type: 'bash', cmd: 'X=$(id) ls' }, emptyRules(), `${SERVER}:`, {}, sx).patterns).toEqual([]);
+    expect(pendingApprovals({ type: 'bash', cmd: 'X=$(id) ls' }, emptyRules(), `${SERVER}:`, {}, reader).patterns).toEqual([]);
   });
 
   it.each<[string, Partial<PermissionRules>, string, Expected]>([
@@ -343,7 +343,7 @@ describe('programs that run other programs', () => {
     ["printf '%s' x", 'printf -v PATH %s /elsewhere'],
     ['command ls', 'command pwn'],
   ])('approving %j does not allow %j', (approved, attack) => {
-    const offered = pendingApprovals({ type: 'bash', cmd: approved }, emptyRules(), `${SERVER}:`, {}, sx).patterns;
+    const offered = pendingApprovals({ type: 'bash', cmd: approved }, emptyRules(), `${SERVER}:`, {}, reader).patterns;
     expect(offered.length, approved).toBeGreaterThan(0);
     const r = rules({ allow: offered });
     // The feature beside the attack: the approved command itself is allowed.
@@ -359,12 +359,12 @@ describe('programs that run other programs', () => {
     ['nice ls', 'nice ls'],
     ['timeout 10 npm test', 'timeout 10 npm test'],
   ])('approving %j still allows %j', (approved, later) => {
-    const offered = pendingApprovals({ type: 'bash', cmd: approved }, emptyRules(), `${SERVER}:`, {}, sx).patterns;
+    const offered = pendingApprovals({ type: 'bash', cmd: approved }, emptyRules(), `${SERVER}:`, {}, reader).patterns;
     check(rules({ allow: offered }), later, 'allow');
   });
 
   it('gives a program that runs others its exact words as its pattern', () => {
-    expect(commandPatterns(sx, "timeout 10 npm test && env FOO=1 ls -la 'a b'").map((c) => [c.pattern, c.exact])).toEqual([
+    expect(reader.patterns("timeout 10 npm test && env FOO=1 ls -la 'a b'").map((c) => [c.pattern, c.exact])).toEqual([
       ['BASH(cmd: timeout 10 npm test)', true],
       ["BASH(cmd: env FOO=1 ls -la 'a b')", true],
     ]);
@@ -382,7 +382,7 @@ describe('programs that run other programs', () => {
   ])('a kept rule %j does not allow %j', (rule, attack) => {
     const r = rules({ allow: [`${SERVER}:${rule}`] });
     expect(ranPwn(check(r, attack, 'ask'))).toBe(true);
-    expect(pendingApprovals({ type: 'bash', cmd: attack }, r, `${SERVER}:`, {}, sx).patterns).toEqual([`${SERVER}:BASH(cmd: ${attack})`]);
+    expect(pendingApprovals({ type: 'bash', cmd: attack }, r, `${SERVER}:`, {}, reader).patterns).toEqual([`${SERVER}:BASH(cmd: ${attack})`]);
   });
 
   it.each<[string]>([
@@ -418,10 +418,10 @@ describe('programs that run other programs', () => {
 
 describe('a curl rule checks every address', () => {
   const approved = 'curl https://example.com/api';
-  const offered = () => pendingApprovals({ type: 'bash', cmd: approved }, emptyRules(), `${SERVER}:`, {}, sx).patterns;
+  const offered = () => pendingApprovals({ type: 'bash', cmd: approved }, emptyRules(), `${SERVER}:`, {}, reader).patterns;
   it('offers the origin of each address', () => {
     expect(offered()).toEqual([`${SERVER}:BASH(cmd: curl https://example.com/* *)`]);
-    expect(commandPatterns(sx, 'curl -s https://a.example/x https://b.example/y').map((c) => c.pattern)).toEqual([
+    expect(reader.patterns('curl -s https://a.example/x https://b.example/y').map((c) => c.pattern)).toEqual([
       'BASH(cmd: curl https://a.example/* *)',
       'BASH(cmd: curl https://b.example/* *)',
     ]);
@@ -511,7 +511,8 @@ describe('deny rules see the program that runs', () => {
     ['ls $(pwn)'],
     ['ls "$(pwn)"'],
     ['ls `pwn`'],
-    ['ls <(pwn)'],
+    // bash does not wait for a process substitution unless told to.
+    ['ls <(pwn); wait $!'],
     ['X=$(pwn) ls'],
     ['cat <<EOF\n$(pwn)\nEOF'],
     ['FOO=1 pwn'],

@@ -1,6 +1,6 @@
-// The bash parser behind shell approvals (mvdan/sh, built to JavaScript), loaded on first use so
-// that it stays out of the start chunk. Operator codes are read from the parser itself rather
-// than written down, so that a new build of it cannot shift their meaning unnoticed.
+// The bash parser behind shell approvals (mvdan/sh, built to JavaScript) as the readers use it.
+// Operator codes are read from the parser itself rather than written down, so that a new build of
+// it cannot shift their meaning unnoticed.
 import type { ShNode, ShParser, ShSyntax } from 'mvdan-sh';
 
 export type { ShNode };
@@ -47,17 +47,4 @@ export function shellSyntaxOf(syntax: ShSyntax): ShellSyntax {
     binaryOps: { and: binary('&&'), or: binary('||'), pipe: binary('|'), pipeAll: binary('|&') },
     redirOps,
   };
-}
-
-let loading: Promise<ShellSyntax> | null = null;
-
-export function loadShellSyntax(): Promise<ShellSyntax> {
-  loading ??= import('mvdan-sh')
-    .then((m) => shellSyntaxOf(m.syntax ?? m.default.syntax))
-    .catch((e: unknown) => {
-      // A failed chunk load may succeed later; until then every command asks.
-      loading = null;
-      throw e;
-    });
-  return loading;
 }

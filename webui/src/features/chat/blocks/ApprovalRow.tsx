@@ -4,7 +4,7 @@
 // approve and deny.
 import { useState } from 'react';
 import type { Block } from '../../../lib/api/router';
-import { emptyRules, pendingApprovals, useShellSyntax } from '../../../lib/permissions';
+import { emptyRules, pendingApprovals, useShellReader } from '../../../lib/permissions';
 import { denyBlock, sendApprovalIntent } from '../../../lib/realtime';
 import { useSurfaceStore } from '../../capabilities';
 import { useShortcut } from '../../settings';
@@ -12,10 +12,10 @@ import { useWorkspaceStore } from '../../workspace';
 
 export function ApprovalRow({ block, messageId, todoId }: { block: Block; messageId: string; todoId: string }) {
   const [sent, setSent] = useState<string | null>(null);
-  const sx = useShellSyntax();
+  const reader = useShellReader();
   // A command is listed only once the parser has read it: until then nothing can be approved.
-  const reading = !sx && (block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string';
-  const pending = pendingApprovals(block, emptyRules(), 'device:', {}, sx);
+  const reading = !reader && (block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string';
+  const pending = pendingApprovals(block, emptyRules(), 'device:', {}, reader);
   const patterns = [...pending.patterns, ...pending.alwaysAsk.map((a) => a.pattern)];
   const ref = { todoId, messageId, blockId: block.id };
   const approve = () => {
