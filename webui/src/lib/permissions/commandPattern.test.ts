@@ -113,6 +113,10 @@ describe('patterns still needing approval', () => {
   it('lists an unsafe command whatever the rules allow, and never as a rule to keep', () => {
     const out = pendingApprovals({ type: 'bash', cmd: 'X=$(rm -rf ~) ls' }, rules(['dev-1:BASH', '*:*']), 'dev-1:');
     expect(out).toEqual({ patterns: [], alwaysAsk: [{ text: 'X=$(rm -rf ~) ls', pattern: 'dev-1:BASH(cmd: ls *)' }] });
+    // The command as written, redirections and all, without the separator after it.
+    expect(pendingApprovals({ type: 'bash', cmd: '! ls > ~/.bashrc; ls' }, rules([]), 'dev-1:').alwaysAsk).toEqual([
+      { text: 'ls > ~/.bashrc', pattern: 'dev-1:BASH(cmd: ls *)' },
+    ]);
   });
 
   it("still asks for an unsafe command when the block brings its own patterns", () => {

@@ -233,7 +233,10 @@ export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
       return;
     }
     if (kind === 'CallExpr') {
-      const c = callOf(cmd, stmt.Negated ? cmd : stmt);
+      const c = callOf(cmd, cmd);
+      // The command as written: its words and its redirections, without "!" or a separator.
+      const parts = [cmd, ...((stmt.Redirs as ShNode[]) ?? [])];
+      c.text = source(Math.min(...parts.map((p) => p.Pos().Offset())), Math.max(...parts.map((p) => p.End().Offset())));
       // A command substitution in a word or an assignment still runs: list what it runs.
       for (const a of [...((cmd.Assigns as ShNode[]) ?? []), ...((cmd.Args as ShNode[]) ?? [])]) nestedIn(a, 'substitution');
       out.push({ ...c, reasons: [...new Set([...c.reasons, ...reasons])], nested: false });
