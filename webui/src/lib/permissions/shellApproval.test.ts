@@ -549,6 +549,20 @@ describe('deny rules see the program that runs', () => {
     check(denyPwn, script, 'allow');
   });
 
+  // A catch-all deny or ask rule says nothing of what an exactly allowed wrapper runs; a rule
+  // naming the program it runs does.
+  it.each<[Partial<PermissionRules>, string, Expected]>([
+    [{ deny: ['*:*'], allow: [`${SERVER}:BASH(cmd: timeout 10 npm test)`] }, 'timeout 10 npm test', 'allow'],
+    [{ ask: ['*:*'], allow: [`${SERVER}:BASH(cmd: timeout 10 npm test)`] }, 'timeout 10 npm test', 'allow'],
+    [{ deny: [`${SERVER}:BASH(cmd: npm test *)`], allow: [`${SERVER}:BASH(cmd: timeout 10 npm test)`] }, 'timeout 10 npm test', 'deny'],
+    [{ ask: [`${SERVER}:BASH(cmd: rm *)`], allow: ['device:BASH'] }, 'timeout 5 rm -rf x', 'ask'],
+    [{ ask: [`${SERVER}:BASH(cmd: rm *)`], allow: ['device:BASH'] }, "'rm' -rf x", 'ask'],
+    [{ ask: [`${SERVER}:BASH(cmd: rm *)`], allow: ['device:BASH'] }, "bash -c 'rm -rf x'", 'ask'],
+    [{ ask: [`${SERVER}:BASH(cmd: rm *)`], allow: ['device:BASH'] }, 'ls -la', 'allow'],
+  ])('with %j, %j is decided "%s"', (r, script, expected) => {
+    check(rules(r), script, expected);
+  });
+
   it('matches deny rules on the parsed words as the generaliser forms them', () => {
     const r = rules({ allow: ['device:BASH'], deny: [`${SERVER}:BASH(cmd: rm -rf *)`, `${SERVER}:BASH(cmd: pwn)`] });
     expect(patternOfWords(['rm', '-rf', '/'])).toBe('BASH(cmd: rm *)');
