@@ -54,6 +54,25 @@ describe('a snippet running a command', () => {
     expect(d.confirmCommand).toHaveBeenCalled();
   });
 
+  // The agent's commands and a snippet's go through one decision: what hides a command asks,
+  // a program that runs others needs its exact words, a deny rule sees through quotes.
+  it.each([
+    [{ allow: ['pc1:BASH(cmd: ls *)'] }, "ls $'\\'' ; pwn #'", 'ask'],
+    [{ allow: ['pc1:BASH(cmd: ls *)'] }, 'ls a\\\n#b; pwn', 'ask'],
+    [{ allow: ['pc1:BASH(cmd: env *)'] }, 'env pwn', 'ask'],
+    [{ allow: ['pc1:BASH(cmd: ls *)'] }, 'PATH=/elsewhere ls', 'ask'],
+    [{ allow: ['pc1:BASH'], deny: ['pc1:BASH(cmd: pwn *)'] }, 'p""wn', 'deny'],
+    [{ allow: ['pc1:BASH'], deny: ['pc1:BASH(cmd: pwn *)'] }, 'timeout 5 pwn', 'deny'],
+    [{ allow: ['pc1:BASH(cmd: ls *)'] }, 'ls -la 2>/dev/null', 'allow'],
+  ])('%j: %j is decided "%s"', async (rules, cmd, decision) => {
+    const d = deps(rules, false);
+    const call = runTodoCall('exec', { cmd }, d);
+    if (decision === 'allow') await expect(call).resolves.toEqual({ stdout: `out of ${cmd}` });
+    else await expect(call).rejects.toThrow(decision === 'deny' ? 'Command denied by permission settings' : 'Command not approved by user');
+    expect(d.confirmCommand).toHaveBeenCalledTimes(decision === 'ask' ? 1 : 0);
+    expect(d.runCommand).toHaveBeenCalledTimes(decision === 'allow' ? 1 : 0);
+  });
+
   it('needs a machine', async () => {
     const d = deps({ allow: ['*:*'] });
     d.machine.mockResolvedValueOnce(null as never);

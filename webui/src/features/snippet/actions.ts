@@ -55,7 +55,7 @@ async function exec(args: Record<string, unknown>, deps: HostDeps, hold: Hold): 
   const machine = await deps.machine();
   if (!machine) throw new Error('No shell-capable machine connected');
   const { rules, ctx } = deps.rules();
-  const decision = decideShellScript(rules, machine.id, cmd, ctx);
+  const decision = await decideShellScript(rules, machine.id, cmd, ctx);
   if (decision === 'deny') throw new Error('Command denied by permission settings');
   if (decision === 'ask') {
     hold(null);

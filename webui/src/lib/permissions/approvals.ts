@@ -1,7 +1,8 @@
 // What a tool call still needs the user's approval for, and the decision for a shell script on
 // one machine, from the merged rules.
-import { commandPatterns } from './commandPattern';
-import { decide, parsePattern, stricter, type Decision, type MatchContext, type PermissionRules } from './rules';
+import type { CommandPattern } from './commandPattern';
+import { allowsCommand, parsePattern, type Decision, type MatchContext, type PermissionRules } from './rules';
+import { loadShellReader, type ShellReader } from './shellReader';
 
 // The keys of a tool block that approvals read.
 export interface ToolBlock {
@@ -20,13 +21,33 @@ export interface PendingApprovals {
 
 export const needsApproval = (p: PendingApprovals) => p.patterns.length > 0 || p.alwaysAsk.length > 0;
 
-const allowedBy = (rules: PermissionRules, pattern: string, ctx: MatchContext) =>
-  rules.allow.includes(pattern) || decide(rules, pattern, ctx) === 'allow';
+const allowedBy = (rules: PermissionRules, pattern: string, exact: boolean, ctx: MatchContext) =>
+  rules.allow.includes(pattern) || allowsCommand(rules, pattern, exact, ctx) === 'allow';
 
-// `serverPrefix` names the machine the call runs on ("{id}:" or "device:"), or "" for any.
-export function pendingApprovals(block: ToolBlock, rules: PermissionRules, serverPrefix: string, ctx: MatchContext = {}): PendingApprovals {
-  const keep = (list: string[]) => list.filter((p) => !allowedBy(rules, p, ctx));
-  const shell = (block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string' ? commandPatterns(block.cmd) : null;
+// The decision for running `script` on server `server` (see decision.ts), once the parser has
+// loaded; without it every command asks.
+export async function decideShellScript(rules: PermissionRules, server: string, script: string, ctx: MatchContext = {}, fallback?: Decision): Promise<Decision> {
+  let reader: ShellReader;
+  try {
+    reader = await loadShellReader();
+  } catch {
+    return 'ask';
+  }
+  return reader.decide(rules, server, script, ctx, fallback);
+}
+
+// `serverPrefix` names the machine the call runs on ("{id}:" or "device:"), or "" for any. A shell
+// block needs the parser: `reader` null (still loading) leaves the whole command to be approved once.
+export function pendingApprovals(block: ToolBlock, rules: PermissionRules, serverPrefix: string, ctx: MatchContext = {}, reader: ShellReader | null = null): PendingApprovals {
+  const keep = (list: string[]) => list.filter((p) => !allowedBy(rules, p, false, ctx));
+  const isShell = (block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string';
+  let shell: CommandPattern[] | null = null;
+  if (isShell) {
+    const cmd = block.cmd as string;
+    shell = reader
+      ? reader.patterns(cmd)
+      : [{ text: cmd.trim(), pattern: 'BASH(cmd: *)', safe: false, reasons: ['syntax'], exact: false }];
+  }
   // Read here even when the block brings its own patterns: those cannot say that a command
   // hides what it runs.
   const alwaysAsk = (shell ?? []).filter((c) => !c.safe).map((c) => ({ text: c.text, pattern: `${serverPrefix}${c.pattern}` }));
@@ -37,7 +58,7 @@ export function pendingApprovals(block: ToolBlock, rules: PermissionRules, serve
     const patterns: string[] = [];
     for (const c of shell) {
       const pattern = `${serverPrefix}${c.pattern}`;
-      if (c.safe && !allowedBy(rules, pattern, ctx) && !coveredOnServer(rules, serverPrefix, c.pattern) && !patterns.includes(pattern)) patterns.push(pattern);
+      if (c.safe && !allowedBy(rules, pattern, c.exact, ctx) && !coveredOnServer(rules, serverPrefix, c) && !patterns.includes(pattern)) patterns.push(pattern);
     }
     return { patterns, alwaysAsk };
   }
@@ -45,26 +66,14 @@ export function pendingApprovals(block: ToolBlock, rules: PermissionRules, serve
 }
 
 // An allow rule of that very server for any command, or for this command's pattern (exactly, or
-// by prefix when the rule's command ends in "*").
-function coveredOnServer(rules: PermissionRules, serverPrefix: string, tool: string): boolean {
+// by prefix when the rule's command ends in "*" and the command is not one that runs others).
+function coveredOnServer(rules: PermissionRules, serverPrefix: string, c: CommandPattern): boolean {
   const server = serverPrefix ? serverPrefix.slice(0, -1) : '*';
   return rules.allow.some((rule) => {
     const r = parsePattern(rule);
     if (r.server !== server) return false;
-    if (r.tool === 'BASH' || r.tool === tool) return true;
+    if (r.tool === 'BASH' || r.tool === c.pattern) return true;
     const m = /^BASH\(cmd: (.*)\)$/.exec(r.tool);
-    return !!m && m[1]!.endsWith('*') && tool.startsWith(`BASH(cmd: ${m[1]!.slice(0, -1)}`);
+    return !c.exact && !!m && m[1]!.endsWith('*') && c.pattern.startsWith(`BASH(cmd: ${m[1]!.slice(0, -1)}`);
   });
-}
-
-// The decision for running `script` on server `server`: the strictest of its commands'; a
-// command that is not safe asks even where the rules would allow it.
-export function decideShellScript(rules: PermissionRules, server: string, script: string, ctx: MatchContext = {}, fallback?: Decision): Decision {
-  let out: Decision = 'allow';
-  for (const c of commandPatterns(script)) {
-    let d = decide(rules, `${server}:${c.pattern}`, ctx, fallback);
-    if (!c.safe && d === 'allow') d = 'ask';
-    out = stricter(out, d);
-  }
-  return out;
 }

@@ -1,14 +1,25 @@
-import { describe, expect, it } from 'vitest';
-import { commandPatterns } from './commandPattern';
-import { decideShellScript, pendingApprovals } from './approvals';
-import { emptyRules } from './rules';
+// @vitest-environment node
+import { beforeAll, describe, expect, it } from 'vitest';
+import { decideShellScript, pendingApprovals as pendingWith, type ToolBlock } from './approvals';
+import { emptyRules, type PermissionRules } from './rules';
+import { loadShellReader, type ShellReader } from './shellReader';
+
+let reader: ShellReader;
+beforeAll(async () => {
+  reader = await loadShellReader();
+});
+const commandPatterns = (script: string) => reader.patterns(script);
+const pendingApprovals = (block: ToolBlock, rules: PermissionRules, prefix: string) => pendingWith(block, rules, prefix, {}, reader);
+const decide = (rules: PermissionRules, server: string, script: string) => reader.decide(rules, server, script);
 
 const safePatterns = (script: string) => commandPatterns(script).map((c) => (c.safe ? c.pattern : `UNSAFE ${c.pattern}`));
 
 describe('shell commands generalised into approval patterns', () => {
   it.each([
     ["cd /repo && git commit -m 'x' | tee log", ['BASH(cmd: cd /repo *)', 'BASH(cmd: git commit *)', 'BASH(cmd: tee log *)']],
-    ['FOO=1 npm test', ['BASH(cmd: npm test *)']],
+    ['CI=1 npm test', ['BASH(cmd: npm test *)']],
+    // The pattern drops any assignment; one to a variable not known to carry only data asks.
+    ['FOO=1 npm test', ['UNSAFE BASH(cmd: npm test *)']],
     ['curl https://example.com/api/v1?q=1', ['BASH(cmd: curl https://example.com/* *)']],
     ['rm 1234', ['BASH(cmd: rm *)']],
     ['rm -rf build', ['BASH(cmd: rm *)']],
@@ -18,7 +29,7 @@ describe('shell commands generalised into approval patterns', () => {
     ['ls', ['BASH(cmd: ls *)']],
     ['a b c d e', ['BASH(cmd: a b c *)']],
     ['echo "a; b" && ls', ['BASH(cmd: echo "a; b" *)', 'BASH(cmd: ls *)']],
-    ['make \\\n  all', ['BASH(cmd: make all *)']],
+    ['npm run \\\n  build', ['BASH(cmd: npm run build *)']],
     ['one; two\nthree || four', ['BASH(cmd: one *)', 'BASH(cmd: two *)', 'BASH(cmd: three *)', 'BASH(cmd: four *)']],
     ['npm test 2>&1 | tail -n 5', ['BASH(cmd: npm test *)', 'BASH(cmd: tail *)']],
     ['grep -r x . 2>/dev/null', ['BASH(cmd: grep *)']],
@@ -52,7 +63,8 @@ describe('shell commands generalised into approval patterns', () => {
     ['sort < secrets.txt', 'redirection'],
     ['cat <<EOF > ~/.ssh/authorized_keys\nkey\nEOF', 'redirection'],
     ['ls &> log', 'redirection'],
-    ['FOO=1', 'empty'],
+    ['CI=1', 'empty'],
+    ['FOO=1', 'assignment'],
     ['echo "unterminated', 'syntax'],
     ['# only a comment', 'empty'],
   ])('%j always asks (%s)', (script, reason) => {
@@ -61,19 +73,25 @@ describe('shell commands generalised into approval patterns', () => {
     expect(unsafe.length).toBeGreaterThan(0);
     expect(unsafe.flatMap((c) => c.reasons)).toContain(reason);
     const allowAll = { ...emptyRules(), allow: ['*:*', 'device:BASH', 'device:BASH(cmd: ls *)'] };
-    expect(decideShellScript(allowAll, 'dev-1', script)).toBe('ask');
+    expect(decide(allowAll, 'dev-1', script)).toBe('ask');
   });
 
   it('splits at a single "&", so the command after it is judged on its own', () => {
     const rules = { ...emptyRules(), allow: ['device:BASH(cmd: ls *)'], deny: ['device:BASH(cmd: rm *)'] };
     expect(commandPatterns('ls & rm -rf ~').map((c) => c.pattern)).toEqual(['BASH(cmd: ls *)', 'BASH(cmd: rm *)']);
-    expect(decideShellScript(rules, 'dev-1', 'ls & rm -rf ~')).toBe('deny');
-    expect(decideShellScript(rules, 'dev-1', 'ls -la && ls src')).toBe('allow');
+    expect(decide(rules, 'dev-1', 'ls & rm -rf ~')).toBe('deny');
+    expect(decide(rules, 'dev-1', 'ls -la && ls src')).toBe('allow');
   });
 
   it('lets a deny rule refuse an unsafe command outright', () => {
     const rules = { ...emptyRules(), deny: ['device:BASH(cmd: rm *)'] };
-    expect(decideShellScript(rules, 'dev-1', 'rm -rf $(pwd)')).toBe('deny');
+    expect(decide(rules, 'dev-1', 'rm -rf $(pwd)')).toBe('deny');
+  });
+
+  it('decides once the parser has loaded', async () => {
+    const rules = { ...emptyRules(), allow: ['device:BASH(cmd: ls *)'] };
+    await expect(decideShellScript(rules, 'dev-1', 'ls -la')).resolves.toBe('allow');
+    await expect(decideShellScript(rules, 'dev-1', 'ls $(id)')).resolves.toBe('ask');
   });
 });
 
@@ -95,6 +113,10 @@ describe('patterns still needing approval', () => {
   it('lists an unsafe command whatever the rules allow, and never as a rule to keep', () => {
     const out = pendingApprovals({ type: 'bash', cmd: 'X=$(rm -rf ~) ls' }, rules(['dev-1:BASH', '*:*']), 'dev-1:');
     expect(out).toEqual({ patterns: [], alwaysAsk: [{ text: 'X=$(rm -rf ~) ls', pattern: 'dev-1:BASH(cmd: ls *)' }] });
+    // The command as written, redirections and all, without the separator after it.
+    expect(pendingApprovals({ type: 'bash', cmd: '! ls > ~/.bashrc; ls' }, rules([]), 'dev-1:').alwaysAsk).toEqual([
+      { text: 'ls > ~/.bashrc', pattern: 'dev-1:BASH(cmd: ls *)' },
+    ]);
   });
 
   it("still asks for an unsafe command when the block brings its own patterns", () => {

@@ -67,7 +67,8 @@ export const stricter = (a: Decision, b: Decision): Decision => (SEVERITY[a] >= 
 
 // The decision for one requested pattern: the most specific matching rule (server first, then
 // tool) wins; at equal rank deny beats ask beats allow; with no match the fallback, else "ask".
-export function decide(rules: PermissionRules, request: string, ctx: MatchContext = {}, fallback?: Decision): Decision {
+// `tool` is the deciding rule's tool rank (null without one): 1 for a prefix form.
+export function ruling(rules: PermissionRules, request: string, ctx: MatchContext = {}, fallback?: Decision): { decision: Decision; tool: number | null } {
   const req = parsePattern(request);
   let best: { s: number; t: number; d: Decision } | null = null;
   for (const d of DECISIONS) {
@@ -80,8 +81,18 @@ export function decide(rules: PermissionRules, request: string, ctx: MatchContex
       else if (s === best.s && t === best.t) best.d = stricter(best.d, d);
     }
   }
-  return best?.d ?? fallback ?? 'ask';
+  return best ? { decision: best.d, tool: best.t } : { decision: fallback ?? 'ask', tool: null };
 }
+
+// Whether the rules allow one command's pattern: a program that runs others only by a rule for
+// its exact words (or for every command), never by a prefix rule.
+export function allowsCommand(rules: PermissionRules, request: string, exact: boolean, ctx: MatchContext, fallback?: Decision): Decision {
+  const r = ruling(rules, request, ctx, fallback);
+  return r.decision === 'allow' && exact && r.tool === 1 ? 'ask' : r.decision;
+}
+
+export const decide = (rules: PermissionRules, request: string, ctx: MatchContext = {}, fallback?: Decision): Decision =>
+  ruling(rules, request, ctx, fallback).decision;
 
 // merge(base, top): a pattern that top lists anywhere keeps top's decision; base's other
 // patterns join their lists.

@@ -1,246 +1,269 @@
-// A shell script as the approval rules see it: its simple commands, each with its words (quotes
-// kept) and the reasons its words alone do not tell what it runs. Anything this reader cannot
-// vouch for is a reason: a command substitution anywhere (also inside double quotes, in an
-// assignment or in an unquoted here-document), a command sent to the background with "&", a
-// subshell or group, a redirection to or from a file, an unterminated quote.
-export type UnsafeReason = 'substitution' | 'background' | 'subshell' | 'redirection' | 'syntax' | 'empty';
+// A shell script as the approval rules see it, read by a real bash parser: its simple commands,
+// each with its words as written and the values bash passes for them, and the reasons its words
+// alone do not tell what runs. Only a plain list of simple commands (joined by ";", newlines,
+// "&&", "||", "|", "|&") of literal words, assignments of literals to variables that change
+// nothing that runs, and redirections that touch no file is vouched for; anything else the parser
+// reports (an expansion, a substitution, a compound command, a function, a background job, an
+// unknown variable) is a reason. Commands found inside such constructs are listed too, marked
+// nested, so that deny rules still see them.
+import type { ShellSyntax, ShNode } from './shellSyntax';
+
+export type UnsafeReason =
+  | 'substitution'
+  | 'expansion'
+  | 'assignment'
+  | 'background'
+  | 'subshell'
+  | 'compound'
+  | 'redirection'
+  | 'url'
+  | 'syntax'
+  | 'empty';
+
+export interface ShellWord {
+  text: string;
+  // What bash passes for the word, or null when it would expand it into something else.
+  value: string | null;
+}
 
 export interface SimpleCommand {
   text: string;
-  words: string[];
+  assigns: ShellWord[];
+  words: ShellWord[];
   reasons: UnsafeReason[];
+  nested: boolean;
 }
 
-interface Building {
-  start: number;
-  end: number;
-  words: string[];
-  reasons: Set<UnsafeReason>;
+const MAX_SCRIPT = 100_000;
+// Bash reads a carriage return or another control character as part of a word where other
+// readers see a blank: such a script is not read at all.
+const CONTROL = /[\x00-\x08\x0b-\x1f\x7f]/;
+const GLOB = /[*?[]/;
+const BRACE = /\{[^{}]*(,|\.\.)[^{}]*\}/;
+// History expansion, should the script reach an interactive shell.
+const HISTORY = /!(?![\s=(]|$)/;
+
+// Variables that only carry data for the programs that read them. Every other assignment may
+// change what runs (PATH, LD_PRELOAD, BASH_ENV, GIT_SSH_COMMAND, NODE_OPTIONS, HOME, ...) and asks.
+const DATA_VARIABLES = new Set([
+  'CI',
+  'NODE_ENV',
+  'RAILS_ENV',
+  'RACK_ENV',
+  'APP_ENV',
+  'FLASK_ENV',
+  'DEBUG',
+  'VERBOSE',
+  'LOG_LEVEL',
+  'RUST_LOG',
+  'RUST_BACKTRACE',
+  'NO_COLOR',
+  'FORCE_COLOR',
+  'CLICOLOR',
+  'CLICOLOR_FORCE',
+  'COLUMNS',
+  'LINES',
+  'TZ',
+  'PORT',
+  'PYTHONUNBUFFERED',
+  'PYTHONDONTWRITEBYTECODE',
+  'DEBIAN_FRONTEND',
+  'GIT_TERMINAL_PROMPT',
+  'NODE_NO_WARNINGS',
+  'HUSKY',
+  'CARGO_TERM_COLOR',
+]);
+// Names whose value is a locale or terminal name: data only while it names no file.
+const NAME_VARIABLES = /^(LANG|LANGUAGE|LC_[A-Z]+|TERM)$/;
+// A pager or editor that does nothing.
+const PAGER_VARIABLES = new Set(['PAGER', 'GIT_PAGER', 'MANPAGER', 'SYSTEMD_PAGER', 'EDITOR', 'VISUAL', 'GIT_EDITOR', 'GIT_SEQUENCE_EDITOR']);
+const NO_OP_PROGRAMS = new Set(['', 'cat', 'true', ':']);
+
+export function dataAssignment(name: string, value: string | null): boolean {
+  if (value === null) return false;
+  if (DATA_VARIABLES.has(name)) return true;
+  if (NAME_VARIABLES.test(name)) return /^[A-Za-z0-9_.@-]*$/.test(value);
+  return PAGER_VARIABLES.has(name) && NO_OP_PROGRAMS.has(value);
 }
 
-interface HereDoc {
-  delimiter: string;
-  stripTabs: boolean;
-  expands: boolean;
-  owner: Building;
+interface WordRead extends ShellWord {
+  // The unquoted characters, quoted ones as "Q" and escaped ones as "E": where bash expands.
+  shape: string;
+  reason: UnsafeReason | null;
 }
 
-const BLANK = /[ \t]/;
-const FD = /^\d+$/;
+export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
+  const failed = (): SimpleCommand[] => [{ text: script.trim(), assigns: [], words: [], reasons: ['syntax'], nested: false }];
+  if (script.length > MAX_SCRIPT || CONTROL.test(script)) return failed();
+  const file = sx.parse(script);
+  if (!file) return failed();
+  const bytes = new TextEncoder().encode(script);
+  const decoder = new TextDecoder();
+  // Positions are byte offsets into the UTF-8 text.
+  const source = (from: number, to: number) => decoder.decode(bytes.subarray(from, to));
+  const nodeText = (n: ShNode) => source(n.Pos().Offset(), n.End().Offset());
+  const out: SimpleCommand[] = [];
 
-export function splitScript(script: string): SimpleCommand[] {
-  const s = script;
-  // Kept as they are built: a here-document's body, read after its command ended, can still
-  // mark it.
-  const built: Building[] = [];
-  const pending: HereDoc[] = [];
-  let cmd: Building = { start: 0, end: 0, words: [], reasons: new Set() };
-  let word: string | null = null;
-  let i = 0;
-
-  const endWord = () => {
-    if (word !== null) cmd.words.push(word);
-    word = null;
-  };
-  const endCommand = (at: number) => {
-    endWord();
-    cmd.end = at;
-    if (cmd.words.length > 0 || cmd.reasons.size > 0) built.push(cmd);
-    cmd = { start: at, end: at, words: [], reasons: new Set() };
-  };
-  const add = (text: string) => {
-    word = (word ?? '') + text;
-  };
-
-  // A "$(...)" (or "$((...))") from `at`, balanced, quotes inside honoured: its end index.
-  const skipParens = (at: number): number => {
-    let depth = 0;
-    let j = at;
-    while (j < s.length) {
-      const c = s[j]!;
-      if (c === '\\') j += 2;
-      else if (c === "'") j = closeSingle(j) + 1;
-      else if (c === '"') j = closeDouble(j).end + 1;
-      else {
-        if (c === '(') depth++;
-        else if (c === ')' && --depth === 0) return j + 1;
-        j++;
-      }
-    }
-    cmd.reasons.add('syntax');
-    return s.length;
-  };
-  const closeSingle = (at: number): number => {
-    const j = s.indexOf("'", at + 1);
-    if (j < 0) {
-      cmd.reasons.add('syntax');
-      return s.length - 1;
-    }
-    return j;
-  };
-  // A double-quoted string from `at`: its closing quote, and whether it substitutes.
-  const closeDouble = (at: number): { end: number; substitutes: boolean } => {
-    let substitutes = false;
-    let j = at + 1;
-    while (j < s.length) {
-      const c = s[j]!;
-      if (c === '\\') j += 2;
-      else if (c === '"') return { end: j, substitutes };
-      else if (c === '`' || (c === '$' && s[j + 1] === '(')) {
-        substitutes = true;
-        j = c === '`' ? closeBacktick(j) + 1 : skipParens(j + 1);
-      } else j++;
-    }
-    cmd.reasons.add('syntax');
-    return { end: s.length - 1, substitutes };
-  };
-  const closeBacktick = (at: number): number => {
-    let j = at + 1;
-    while (j < s.length && s[j] !== '`') j += s[j] === '\\' ? 2 : 1;
-    if (j >= s.length) cmd.reasons.add('syntax');
-    return Math.min(j, s.length - 1);
-  };
-  // One word from `at` (after blanks), for a redirection's target or a here-document's
-  // delimiter: its text, whether any of it was quoted, where it ends.
-  const readWord = (at: number): { text: string; quoted: boolean; end: number; substitutes: boolean } => {
-    let j = at;
-    while (j < s.length && BLANK.test(s[j]!)) j++;
-    let text = '';
-    let quoted = false;
-    let substitutes = false;
-    while (j < s.length && !/[\s;&|<>()]/.test(s[j]!)) {
-      const c = s[j]!;
-      if (c === "'") {
-        const e = closeSingle(j);
-        text += s.slice(j + 1, e);
-        quoted = true;
-        j = e + 1;
-      } else if (c === '"') {
-        const d = closeDouble(j);
-        text += s.slice(j + 1, d.end);
-        substitutes ||= d.substitutes;
-        quoted = true;
-        j = d.end + 1;
-      } else if (c === '\\') {
-        text += s[j + 1] ?? '';
-        quoted = true;
-        j += 2;
-      } else if (c === '`' || (c === '$' && s[j + 1] === '(')) {
-        substitutes = true;
-        const e = c === '`' ? closeBacktick(j) + 1 : skipParens(j + 1);
-        text += s.slice(j, e);
-        j = e;
+  const readWord = (word: ShNode): WordRead => {
+    let value = '';
+    let shape = '';
+    let reason: UnsafeReason | null = null;
+    const expands = (why: UnsafeReason) => {
+      if (reason !== 'substitution') reason = why;
+    };
+    for (const part of word.Parts as ShNode[]) {
+      const kind = sx.type(part);
+      if (kind === 'Lit') {
+        const raw = part.Value as string;
+        for (let i = 0; i < raw.length; i++) {
+          const c = raw[i]!;
+          if (c === '\\' && i + 1 < raw.length) {
+            i++;
+            if (raw[i] !== '\n') {
+              value += raw[i];
+              shape += 'E';
+            }
+          } else {
+            value += c;
+            shape += c;
+          }
+        }
+      } else if (kind === 'SglQuoted' && !part.Dollar) {
+        const v = part.Value as string;
+        value += v;
+        shape += 'Q'.repeat(v.length);
+      } else if (kind === 'DblQuoted' && !part.Dollar) {
+        for (const inner of part.Parts as ShNode[]) {
+          if (sx.type(inner) !== 'Lit') {
+            expands(hasCommand(inner) ? 'substitution' : 'expansion');
+            continue;
+          }
+          const raw = inner.Value as string;
+          if (HISTORY.test(raw.replace(/!"/g, ''))) expands('expansion');
+          const v = raw.replace(/\\([$`"\\\n])/g, (_m, ch: string) => (ch === '\n' ? '' : ch));
+          value += v;
+          shape += 'Q'.repeat(v.length);
+        }
       } else {
-        text += c;
-        j++;
+        expands(hasCommand(part) ? 'substitution' : 'expansion');
       }
     }
-    return { text, quoted, end: j, substitutes };
+    if (BRACE.test(shape) || HISTORY.test(shape)) expands('expansion');
+    return { text: nodeText(word), value: reason ? null : value, shape, reason };
   };
-  // The bodies of the here-documents opened on the line that ends at `at` (a newline): skipped
-  // up to each terminator line. An unquoted delimiter lets the body substitute.
-  const skipHereDocs = (at: number): number => {
-    let j = at + 1;
-    for (const doc of pending.splice(0)) {
-      for (;;) {
-        if (j >= s.length) break;
-        const nl = s.indexOf('\n', j);
-        const lineEnd = nl < 0 ? s.length : nl;
-        const line = s.slice(j, lineEnd);
-        j = lineEnd + 1;
-        if ((doc.stripTabs ? line.replace(/^\t+/, '') : line) === doc.delimiter) break;
-        if (doc.expands && /\$\(|`/.test(line)) doc.owner.reasons.add('substitution');
+
+  const hasCommand = (node: ShNode): boolean => {
+    let found = false;
+    sx.walk(node, (n) => {
+      const t = sx.type(n);
+      if (t === 'CmdSubst' || t === 'ProcSubst') found = true;
+    });
+    return found;
+  };
+
+  // Every command under `node`, for the deny rules only.
+  const nestedIn = (node: ShNode, why: UnsafeReason) => {
+    sx.walk(node, (n) => {
+      if (sx.type(n) === 'CallExpr') out.push({ ...callOf(n, n), reasons: [why], nested: true });
+    });
+  };
+
+  const readAssign = (a: ShNode, reasons: Set<UnsafeReason>): ShellWord => {
+    const name = a.Name ? ((a.Name as ShNode).Value as string) : '';
+    const w = a.Value ? readWord(a.Value as ShNode) : { text: '', value: '', shape: '', reason: null };
+    if (w.reason) reasons.add(w.reason);
+    if (a.Index || a.Array || a.Append || !name || !dataAssignment(name, w.value)) reasons.add('assignment');
+    return { text: nodeText(a), value: w.value === null ? null : `${name}=${w.value}` };
+  };
+
+  const callOf = (call: ShNode, span: ShNode): Omit<SimpleCommand, 'nested'> => {
+    const reasons = new Set<UnsafeReason>();
+    const assigns = ((call.Assigns as ShNode[]) ?? []).map((a) => readAssign(a, reasons));
+    const words = ((call.Args as ShNode[]) ?? []).map((arg, i): ShellWord => {
+      const w = readWord(arg);
+      if (w.reason) reasons.add(w.reason);
+      const glob = GLOB.test(w.shape);
+      const tilde = w.shape.startsWith('~');
+      if (i === 0) {
+        if ((glob && w.value !== '[') || tilde) reasons.add('expansion');
+      } else {
+        // A pattern may match any file name: one that starts the word could be an option.
+        if (glob && (GLOB.test(w.shape[0] ?? '') || w.shape.startsWith('-'))) reasons.add('expansion');
+        if (tilde && w.value !== '~' && !w.value?.startsWith('~/')) reasons.add('expansion');
       }
-    }
-    return j;
+      return { text: w.text, value: w.value };
+    });
+    return { text: nodeText(span), assigns, words, reasons: [...reasons] };
   };
 
-  while (i < s.length) {
-    const c = s[i]!;
-    const next = s[i + 1];
-    if (c === '\\' && next === '\n') {
-      endWord();
-      i += 2;
-    } else if (c === '\\') {
-      add(s.slice(i, i + 2));
-      i += 2;
-    } else if (c === "'") {
-      const e = closeSingle(i);
-      add(s.slice(i, e + 1));
-      i = e + 1;
-    } else if (c === '"') {
-      const d = closeDouble(i);
-      if (d.substitutes) cmd.reasons.add('substitution');
-      add(s.slice(i, d.end + 1));
-      i = d.end + 1;
-    } else if (c === '`' || (c === '$' && next === '(')) {
-      cmd.reasons.add('substitution');
-      const e = c === '`' ? closeBacktick(i) + 1 : skipParens(i + 1);
-      add(s.slice(i, e));
-      i = e;
-    } else if ((c === '<' || c === '>') && next === '(') {
-      // Process substitution.
-      cmd.reasons.add('substitution');
-      const e = skipParens(i + 1);
-      add(s.slice(i, e));
-      i = e;
-    } else if (c === '#' && word === null) {
-      while (i < s.length && s[i] !== '\n') i++;
-    } else if (c === '\n') {
-      endCommand(i);
-      i = pending.length ? skipHereDocs(i) : i + 1;
-      cmd.start = i;
-    } else if (BLANK.test(c) || c === '\r') {
-      endWord();
-      i++;
-    } else if (c === ';' || (c === '|' && next !== '|')) {
-      endCommand(i);
-      i += c === '|' && next === '&' ? 2 : 1;
-      cmd.start = i;
-    } else if ((c === '&' && next === '&') || (c === '|' && next === '|')) {
-      endCommand(i);
-      i += 2;
-      cmd.start = i;
-    } else if (c === '&' && next !== '>') {
-      cmd.reasons.add('background');
-      endCommand(i);
-      i++;
-      cmd.start = i;
-    } else if (c === '<' || c === '>' || c === '&') {
-      i = redirection(i);
-    } else if (c === '(' || c === ')') {
-      cmd.reasons.add('subshell');
-      add(c);
-      i++;
-    } else {
-      add(c);
-      i++;
+  const redirectionReason = (r: ShNode): UnsafeReason | null => {
+    const ops = sx.redirOps;
+    const op = r.Op as number;
+    const fd = r.N ? ((r.N as ShNode).Value as string) : '';
+    if (!/^\d*$/.test(fd)) return 'redirection';
+    if (op === ops['<<'] || op === ops['<<-']) {
+      const body = r.Hdoc as ShNode | null;
+      const parts = body ? (body.Parts as ShNode[]) : [];
+      if (parts.some((p) => sx.type(p) !== 'Lit')) return body && hasCommand(body) ? 'substitution' : 'expansion';
+      return readWord(r.Word as ShNode).reason;
     }
-  }
-  endCommand(s.length);
-  return built.map((b) => ({ text: s.slice(b.start, b.end).trim(), words: b.words, reasons: [...b.reasons] }));
+    const target = readWord(r.Word as ShNode);
+    if (target.reason) return target.reason;
+    if (op === ops['<&'] || op === ops['>&']) return /^(\d+|-)$/.test(target.value ?? '') ? null : target.value === '/dev/null' ? null : 'redirection';
+    if (op === ops['<<<']) return 'redirection';
+    const known = [ops['<'], ops['>'], ops['>>'], ops['<>'], ops['>|'], ops['&>'], ops['&>>']].includes(op);
+    return known && target.value === '/dev/null' ? null : 'redirection';
+  };
 
-  // A redirection at `at` ("<", ">", "&>" with what follows), taken out of the command's words.
-  // Duplicating a descriptor and writing to /dev/null change no file; anything else may.
-  function redirection(at: number): number {
-    if (word !== null && FD.test(word)) word = null;
-    else endWord();
-    const op = /^(<<<|<<-|<<|<>|<&|>>|>&|>\||&>>|&>|<|>)/.exec(s.slice(at))![1]!;
-    let j = at + op.length;
-    if (op === '<<' || op === '<<-') {
-      const w = readWord(j);
-      if (!w.text) cmd.reasons.add('syntax');
-      pending.push({ delimiter: w.text, stripTabs: op === '<<-', expands: !w.quoted, owner: cmd });
-      return w.end;
+  const readStmt = (stmt: ShNode, inherited: UnsafeReason[]) => {
+    const reasons = new Set(inherited);
+    if (stmt.Background || stmt.Coprocess) reasons.add('background');
+    for (const r of (stmt.Redirs as ShNode[]) ?? []) {
+      const why = redirectionReason(r);
+      if (why) reasons.add(why);
+      nestedIn(r, 'substitution');
     }
-    if (op === '<&' || op === '>&') {
-      const m = /^[ \t]*(\d+|-)(?=$|[\s;&|)])/.exec(s.slice(j));
-      if (m) return j + m[0].length;
+    const cmd = stmt.Cmd as ShNode | null;
+    if (!cmd) return;
+    const kind = sx.type(cmd);
+    const ops = sx.binaryOps;
+    if (kind === 'BinaryCmd' && [ops.and, ops.or, ops.pipe, ops.pipeAll].includes(cmd.Op as number)) {
+      readStmt(cmd.X as ShNode, [...reasons]);
+      readStmt(cmd.Y as ShNode, [...reasons]);
+      return;
     }
-    const target = readWord(j);
-    j = target.end;
-    if (target.substitutes) cmd.reasons.add('substitution');
-    if (op === '<<<' || target.text !== '/dev/null' || target.quoted) cmd.reasons.add('redirection');
-    return j;
-  }
+    if (kind === 'CallExpr') {
+      const c = callOf(cmd, cmd);
+      // The command as written: its words and its redirections, without "!" or a separator.
+      const parts = [cmd, ...((stmt.Redirs as ShNode[]) ?? [])];
+      c.text = source(Math.min(...parts.map((p) => p.Pos().Offset())), Math.max(...parts.map((p) => p.End().Offset())));
+      // A command substitution in a word or an assignment still runs: list what it runs.
+      for (const a of [...((cmd.Assigns as ShNode[]) ?? []), ...((cmd.Args as ShNode[]) ?? [])]) nestedIn(a, 'substitution');
+      out.push({ ...c, reasons: [...new Set([...c.reasons, ...reasons])], nested: false });
+      return;
+    }
+    if (kind === 'DeclClause') {
+      const variant = (cmd.Variant as ShNode).Value as string;
+      const own = new Set(reasons);
+      if (!['export', 'declare', 'typeset', 'local', 'readonly'].includes(variant)) own.add('assignment');
+      const assigns = ((cmd.Args as ShNode[]) ?? []).map((a) => {
+        if (a.Naked && !a.Name) own.add('assignment');
+        if (a.Naked && a.Name) {
+          if (!dataAssignment((a.Name as ShNode).Value as string, '')) own.add('assignment');
+          return { text: nodeText(a), value: nodeText(a) };
+        }
+        return readAssign(a, own);
+      });
+      nestedIn(cmd, 'substitution');
+      out.push({ text: nodeText(stmt), assigns, words: [], reasons: [...own], nested: false });
+      return;
+    }
+    // Anything else runs what its parts say: it asks, and its commands meet the deny rules.
+    reasons.add(kind === 'Subshell' || kind === 'Block' ? 'subshell' : 'compound');
+    out.push({ text: nodeText(stmt), assigns: [], words: [], reasons: [...reasons], nested: false });
+    nestedIn(cmd, 'compound');
+  };
+
+  for (const stmt of file.Stmts as ShNode[]) readStmt(stmt, []);
+  return out;
 }

@@ -4,7 +4,7 @@
 // approve and deny.
 import { useState } from 'react';
 import type { Block } from '../../../lib/api/router';
-import { emptyRules, pendingApprovals } from '../../../lib/permissions';
+import { emptyRules, pendingApprovals, useShellReader } from '../../../lib/permissions';
 import { denyBlock, sendApprovalIntent } from '../../../lib/realtime';
 import { useSurfaceStore } from '../../capabilities';
 import { useShortcut } from '../../settings';
@@ -12,7 +12,10 @@ import { useWorkspaceStore } from '../../workspace';
 
 export function ApprovalRow({ block, messageId, todoId }: { block: Block; messageId: string; todoId: string }) {
   const [sent, setSent] = useState<string | null>(null);
-  const pending = pendingApprovals(block, emptyRules(), 'device:');
+  const reader = useShellReader();
+  // A command is listed only once the parser has read it: until then nothing can be approved.
+  const reading = !reader && (block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string';
+  const pending = pendingApprovals(block, emptyRules(), 'device:', {}, reader);
   const patterns = [...pending.patterns, ...pending.alwaysAsk.map((a) => a.pattern)];
   const ref = { todoId, messageId, blockId: block.id };
   const approve = () => {
@@ -25,7 +28,7 @@ export function ApprovalRow({ block, messageId, todoId }: { block: Block; messag
     setSent('deny');
   };
   const onFocused = (decide: () => void) => () => {
-    if (sent || useSurfaceStore.getState().focusedBlockId !== block.id || useWorkspaceStore.getState().activeTodoId !== todoId) return false;
+    if (sent || reading || useSurfaceStore.getState().focusedBlockId !== block.id || useWorkspaceStore.getState().activeTodoId !== todoId) return false;
     decide();
   };
   useShortcut('applyChanges', onFocused(approve));
@@ -33,11 +36,11 @@ export function ApprovalRow({ block, messageId, todoId }: { block: Block; messag
   if (sent) return <p className="chat-approval chat-approval-sent" role="status">{sent === 'approve' ? 'Approved' : 'Denied'}</p>;
   return (
     <div className="chat-approval" role="group" aria-label="Approval">
-      <span className="chat-approval-text">{patterns.length > 0 ? `Allow ${patterns.join(', ')}?` : 'Allow this tool call?'}</span>
-      <button type="button" className="chat-button chat-button-primary" onClick={approve}>
+      <span className="chat-approval-text">{reading ? 'Reading the command…' : patterns.length > 0 ? `Allow ${patterns.join(', ')}?` : 'Allow this tool call?'}</span>
+      <button type="button" className="chat-button chat-button-primary" onClick={approve} disabled={reading}>
         Approve
       </button>
-      <button type="button" className="chat-button" onClick={deny}>
+      <button type="button" className="chat-button" onClick={deny} disabled={reading}>
         Deny
       </button>
     </div>

@@ -3,7 +3,7 @@
 // move it while the column's todo is the active one; an approval row in the focused block takes
 // the shortcuts for applying and rejecting changes.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail } from '../../../lib/api/router';
@@ -47,6 +47,8 @@ async function open() {
   stubRpc({ 'todo.get': () => todo, 'context.getSummaries': () => [] });
   renderWithProviders(<ChatColumn todoId={T} />);
   await screen.findByText('Done listing.');
+  // A shell command's row offers its buttons once the shell parser has read the command.
+  await waitFor(() => expect(screen.queryByText('Reading the command…')).toBeNull(), { timeout: 20_000 });
 }
 
 beforeEach(() => {

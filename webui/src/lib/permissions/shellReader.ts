@@ -1,0 +1,22 @@
+// The shell reader behind approvals: the bash parser and everything that reads its trees, in a
+// chunk of its own that loads on first use, so that the start of the application stays small.
+import type { CommandPattern } from './commandPattern';
+import type { Decision, MatchContext, PermissionRules } from './rules';
+
+export interface ShellReader {
+  patterns(script: string): CommandPattern[];
+  decide(rules: PermissionRules, server: string, script: string, ctx?: MatchContext, fallback?: Decision): Decision;
+}
+
+let loading: Promise<ShellReader> | null = null;
+
+export function loadShellReader(): Promise<ShellReader> {
+  loading ??= import('./shellReaderImpl')
+    .then((m) => m.shellReader)
+    .catch((e: unknown) => {
+      // A failed chunk load may succeed later; until then every command asks.
+      loading = null;
+      throw e;
+    });
+  return loading;
+}
