@@ -69,7 +69,7 @@ function CardForm({ paymentMethodId, total, locked, pay }: Omit<CardPaymentProps
           </label>
         </fieldset>
       )}
-      <button type="submit" className="primary" disabled={locked || !stripe || total === null}>
+      <button type="submit" className="primary" disabled={locked || !stripe}>
         {locked ? 'Processing…' : total === null ? 'Pay' : `Pay ${formatDollars(total)}`}
       </button>
     </form>

@@ -15,11 +15,15 @@ export const PROVIDER_WAIT_MS = 15_000;
 
 type WithProvider = Window & { Stripe?: unknown };
 
+let attempts = 0;
+
 function fetchScript(): Promise<void> {
   if ((window as WithProvider).Stripe) return Promise.resolve();
+  // A retry asks for a distinct address: the browser would otherwise join the load that hangs.
+  const attempt = ++attempts;
   return new Promise((resolve, reject) => {
     const script = document.createElement('script');
-    script.src = SCRIPT_URL;
+    script.src = attempt === 1 ? SCRIPT_URL : `${SCRIPT_URL}?attempt=${attempt}`;
     script.async = true;
     const settle = (error: Error | null) => {
       clearTimeout(timer);
