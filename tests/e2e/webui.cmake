@@ -19,3 +19,9 @@ add_test(NAME webui.composer_drop
                  QM_DESKTOP_PEER=$<TARGET_FILE:qm_desktop_peer>
                  node --test ${CMAKE_CURRENT_LIST_DIR}/composer/)
 set_tests_properties(webui.composer_drop PROPERTIES LABELS "e2e;gui" TIMEOUT 240)
+# The account pages' way in: the sidebar's "Account" menu opens the billing page in the real
+# application (the stand-in on ports of its own).
+add_test(NAME webui.account_menu
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/account/)
+set_tests_properties(webui.account_menu PROPERTIES LABELS "e2e;gui" TIMEOUT 200)
