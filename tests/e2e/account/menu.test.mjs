@@ -27,8 +27,10 @@ test('the sidebar’s account menu opens the billing page in the desktop applica
   xdotool('mousemove', '--sync', String(geo.X + 44), String(geo.Y + geo.HEIGHT - 141));
   xdotool('click', '1');
   await settledPixels(app.win);
-  // The menu's items in order: Plan, Billing, Usage, Team, Coupon.
-  for (const key of ['Down', 'Down', 'Return']) xdotool('key', key);
+  // The menu opens above the row (there is no room below it): Plan, Billing, Usage, Team, Coupon
+  // from the top, so "Billing" is the second item, 126 px above the row.
+  xdotool('mousemove', '--sync', String(geo.X + 44), String(geo.Y + geo.HEIGHT - 267));
+  xdotool('click', '1');
   await until(billingAsked, 30_000, `the billing page's invoices request\n${app.log()}`);
   const paths = new Set((await calls()).map((c) => c.path));
   assert.ok(paths.has('billing.getTransactions') && paths.has('billing.getPaymentMethods'), 'the whole billing page loads');
