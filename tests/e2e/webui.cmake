@@ -27,3 +27,9 @@ add_test(NAME webui.first_run
                  node --test ${CMAKE_CURRENT_LIST_DIR}/first-run/)
 set_tests_properties(webui.first_run PROPERTIES LABELS "e2e" TIMEOUT 300
                      RESOURCE_LOCK quellmoth_loopback_backend_ports)
+# The account pages' way in: the sidebar's "Account" menu opens the billing page in the real
+# application (the stand-in on ports of its own).
+add_test(NAME webui.account_menu
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/account/)
+set_tests_properties(webui.account_menu PROPERTIES LABELS "e2e;gui" TIMEOUT 200)

@@ -4,11 +4,8 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
-import { fakeStripe } from '../src/testing/fakeStripe.js';
+import { fakeProvider, rpcCalls as callsOf, signedInPage as signedIn } from './billing.mjs';
 
-const SEED_EMAIL = 'newcomer@quellmoth.test';
-const PROVIDER_SCRIPT = 'https://js.stripe.com/**';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
 
 let h;
@@ -17,20 +14,8 @@ before(async () => {
 });
 after(async () => h?.close());
 
-const fakeProvider = (script) => (route) =>
-  route.fulfill({ contentType: 'text/javascript', body: `window.Stripe = function () { return (${fakeStripe.toString()})(${JSON.stringify(script)}); };` });
-
-async function signedInPage(routeProvider) {
-  const context = await h.browserContext();
-  await context.route(PROVIDER_SCRIPT, routeProvider);
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-  return { context, page };
-}
-
-const rpcCalls = async (procedure) => (await h.control('web.calls')).calls.filter((c) => c.path === procedure);
+const signedInPage = (routeProvider) => signedIn(h, routeProvider);
+const rpcCalls = (procedure) => callsOf(h, procedure);
 
 test('a top-up through the provider: refused below $5 before any call, then paid, and the balance follows the webhook push', { timeout: 120_000 }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));

@@ -1,6 +1,8 @@
 // Attachment uploads: POST "/cookie/v1/resources/register" with a multipart form ("file", and
 // optionally "isPublic", "agentSettingsId", "todoId", "parentUri"), parsed as it streams, so a
-// file of 50 MB never sits in memory as text. Answers the registered record.
+// file of 50 MB never sits in memory as text. Answers the registered record. Small uploads (a
+// profile picture, a photo) are kept, so "/cookie/v1/resources/attachments/{id}" (served beside
+// the show blocks' files) reads them back to their owner.
 //
 // Controls:
 //   attachments.list                    -> {attachments: [{attachmentId, uri, originalName, mimeType,
@@ -17,6 +19,14 @@ const PATH = '/cookie/v1/resources/register';
 export const MAX_FILE_BYTES = 52_428_800;
 const MAX_FIELD_BYTES = 4096;
 const MAX_KEPT = 200;
+const KEEP_BYTES = 4 * 1024 * 1024;
+const MAX_FILES = 1000;
+
+// The files "/cookie/v1/resources/attachments/{id}" serves: attachmentId -> {id, name, mime, data, userId, createdAt}.
+export function attachmentFiles(state) {
+  state.attachmentFiles ??= new Map();
+  return state.attachmentFiles;
+}
 
 function attachmentState(state) {
   state.attachments ??= {
@@ -60,10 +70,12 @@ function parseUpload(req) {
         return;
       }
       const hash = crypto.createHash('sha256');
-      const f = { originalName: info.filename, mimeType: info.mimeType, size: 0, tooLarge: false };
+      const f = { originalName: info.filename, mimeType: info.mimeType, size: 0, tooLarge: false, chunks: [] };
       stream.on('data', (chunk) => {
         f.size += chunk.length;
         hash.update(chunk);
+        if (f.chunks && f.size <= KEEP_BYTES) f.chunks.push(chunk);
+        else f.chunks = null;
       });
       stream.on('limit', () => {
         f.tooLarge = true;
@@ -134,6 +146,10 @@ export function attach(ctx) {
     };
     att.list.push(record);
     if (att.list.length > MAX_KEPT) att.list.shift();
+    const files = attachmentFiles(ctx.state);
+    if (form.file.chunks && files.size < MAX_FILES) {
+      files.set(id, { id, name: record.originalName, mime: record.mimeType, data: Buffer.concat(form.file.chunks), userId: record.userId, createdAt: record.createdAt });
+    }
     const { sha256: _h, userId: _u, todoId: _t, originalName: _n, mimeType: _m, ...reply } = record;
     answer(200, reply);
     return true;

@@ -20,6 +20,7 @@ import { modelState } from '../model/index.js';
 import { addMessage, addTodo } from '../model/store.js';
 import { sessionOf } from './web-auth.js';
 import { corsHeaders, handlePreflight } from './web-cors.js';
+import { attachmentFiles } from './web-attachments.js';
 
 const BASE = '/cookie/v1/resources/';
 const MAX_UPLOAD = 16 * 1024 * 1024;
@@ -89,7 +90,7 @@ async function rawBody(req, limit) {
 export async function attach(ctx) {
   const model = modelState(ctx.state);
   const s = model.store;
-  const files = new Map(); // attachmentId -> {id, name, mime, data, userId}
+  const files = attachmentFiles(ctx.state);
   const cards = new Map(); // `${projectId}/${ref}` -> html
   const faults = new Map(); // endpoint -> {status, times}
   const calls = {};

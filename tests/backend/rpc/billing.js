@@ -81,7 +81,11 @@ export default ({ t, z, signedIn, registered, empty, id, store, state, TRPCError
     createPaymentIntent: registered
       .input(
         z.object({
-          amount: z.number().int('Amount must be whole dollars').min(MIN_AMOUNT, `Min amount is $${MIN_AMOUNT}`).max(MAX_AMOUNT, `Max amount is $${MAX_AMOUNT}`),
+          amount: z
+            .number()
+            .min(MIN_AMOUNT, `Min amount is $${MIN_AMOUNT}`)
+            .max(MAX_AMOUNT, `Max amount is $${MAX_AMOUNT}`)
+            .refine((n) => Math.abs(n * 100 - Math.round(n * 100)) < 1e-6, 'Amounts are in whole cents'),
           paymentMethodId: z.string().optional(),
         }),
       )

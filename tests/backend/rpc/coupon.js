@@ -19,7 +19,12 @@ export default ({ t, z, signedIn, registered, state, TRPCError }) => {
       const c = couponOf(input.code);
       return { code: c.code, days: c.days, tier: c.tier, validFrom: new Date(c.validFrom).toISOString(), validTo: new Date(c.validTo).toISOString(), requireFacebook: c.requireFacebook };
     }),
-    status: signedIn.input(code).query(({ ctx, input }) => statusOf(ctx.userId, couponOf(input.code))),
+    // The answer is {eligible, redeemedUntil}: why a coupon is not eligible is for the page to
+    // read from the coupon's own fields.
+    status: signedIn.input(code).query(({ ctx, input }) => {
+      const { eligible, redeemedUntil } = statusOf(ctx.userId, couponOf(input.code));
+      return { eligible, redeemedUntil };
+    }),
     redeem: registered.input(code).mutation(({ ctx, input }) => {
       const c = couponOf(input.code);
       const s = statusOf(ctx.userId, c);

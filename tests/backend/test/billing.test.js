@@ -18,12 +18,14 @@ test('a top-up is bounded server-side, taxed unless the address is valid, and se
     for (const [amount, refused] of [
       [4, 'Min amount is $5'],
       [5001, 'Max amount is $5000'],
-      [5.5, 'Amount must be whole dollars'],
+      [12.505, 'Amounts are in whole cents'],
     ]) {
       assert.match((await refusal(c.mutate('billing.createPaymentIntent', { amount }))) ?? '', new RegExp(refused.replace('$', '\\$')), String(amount));
     }
     const low = await c.mutate('billing.createPaymentIntent', { amount: 5 });
     assert.deepEqual([low.subtotal, low.taxAmount, low.totalAmount], [5, 1.35, 6.35]);
+    const cents = await c.mutate('billing.createPaymentIntent', { amount: 12.5 });
+    assert.deepEqual([cents.subtotal, cents.taxAmount, cents.totalAmount], [12.5, 3.38, 15.88]);
     await c.mutate('settings.updateBillingInfo', { name: 'Nova', country: 'HU', vatNumber: 'HU12345678' });
     const high = await c.mutate('billing.createPaymentIntent', { amount: 5000, paymentMethodId: 'pm_visa4242' });
     assert.deepEqual([high.subtotal, high.taxAmount, high.totalAmount], [5000, 0, 5000]);
@@ -85,7 +87,7 @@ test('a coupon is looked up by its upper-cased code, redeemed once, and waits fo
     assert.equal((await c.query('coupon.info', { code: 'welcome30' })).days, 30);
     assert.equal((await c.query('coupon.status', { code: 'WELCOME30' })).eligible, true);
     const { redeemedUntil } = await c.mutate('coupon.redeem', { code: 'welcome30' });
-    assert.deepEqual(await c.query('coupon.status', { code: 'WELCOME30' }), { eligible: false, redeemedUntil, expired: false, needsFacebook: false });
+    assert.deepEqual(await c.query('coupon.status', { code: 'WELCOME30' }), { eligible: false, redeemedUntil });
     assert.match(await refusal(c.mutate('coupon.redeem', { code: 'WELCOME30' })), /already redeemed/);
     assert.match(await refusal(c.mutate('coupon.redeem', { code: 'SPRING25' })), /not valid now/);
     assert.match(await refusal(c.mutate('coupon.redeem', { code: 'FRIENDS14' })), /Link your Facebook/);

@@ -42,8 +42,9 @@ const board = (todos: Todo[]): RpcHandlers => ({
   'agentSettings.list': () => [],
 });
 
+let floating = false;
 function Layout() {
-  return <AppLayout viewId={P} todoId={null} page={null} todoInMain={false} claiming={false} floating={false} phone={false} />;
+  return <AppLayout viewId={P} todoId={null} page={null} todoInMain={false} claiming={false} floating={floating} phone={false} />;
 }
 
 async function open(handlers: RpcHandlers) {
@@ -68,6 +69,27 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  floating = false;
+});
+
+describe('the account controls', () => {
+  it.each([
+    ['sidebar', false],
+    ['floating', true],
+  ])('the %s layout offers every account page and the plan the subscription says', async (_, isFloating) => {
+    floating = isFloating;
+    await open({ ...board([]), 'billing.getSubscription': () => ({ tier: 'ultra', status: 'active', interval: 'month' }) });
+    if (!isFloating) expect(await within(sidebar()).findByText('Ultra')).toBeTruthy();
+    await userEvent.click(await screen.findByRole('button', { name: 'Account' }));
+    const menu = await screen.findByRole('menu');
+    expect(within(menu).getAllByRole('menuitem').map((i) => [i.textContent, i.getAttribute('href')])).toEqual([
+      ['Plan', '/plan'],
+      ['Billing', '/billing'],
+      ['Usage', '/usage'],
+      ['Team', '/team'],
+      ['Coupon', '/coupon'],
+    ]);
+  });
 });
 
 describe('the main layout', () => {

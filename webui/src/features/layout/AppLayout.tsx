@@ -2,6 +2,7 @@
 // sidebar or the floating top bar around it.
 import type { ReactNode } from 'react';
 import { useAuthStore } from '../auth';
+import { AccountLinks } from '../billing';
 import { useProjectMembers, useViewStore } from '../projects';
 import { AppLink } from './AppLink';
 import { BoardPage } from './BoardPage';
@@ -39,6 +40,7 @@ export function AppLayout(props: AppLayoutProps) {
   const projectId = resolved ?? (props.viewId && props.viewId !== 'default' ? props.viewId : null);
   const { sidebarOpen, setSidebarOpen } = useLayoutStore();
   const readOnly = useReadOnly(projectId, props.claiming);
+  const signedIn = useAuthStore((s) => s.appUser !== null);
   const onBoard = !props.todoInMain && (props.page === null || ((props.page === 'registry' || props.page === 'new') && props.claiming));
   const main = onBoard ? <BoardPage projectId={projectId} readOnly={readOnly} /> : props.children;
 
@@ -49,6 +51,11 @@ export function AppLayout(props: AppLayoutProps) {
           <AppLink href="/" className="logo" aria-label="Board: return to your tasks">
             Quellmoth
           </AppLink>
+          {signedIn ? (
+            <div className="floating-account">
+              <AccountLinks className="floating-account-button" align="end" />
+            </div>
+          ) : null}
         </header>
         <main className="main-area">{main}</main>
       </div>

@@ -6,7 +6,8 @@ import type { AppUser, Project } from '../../lib/api/router';
 import { authClient, openSignInDialog, useAuthStore } from '../auth';
 import { BridgeToggle } from '../bridge';
 import { useAgentDialogAddress } from '../agents';
-import { openSettings } from '../settings';
+import { openSettings, UserAvatar } from '../settings';
+import { AccountLinks, usePlanName } from '../billing';
 import { useProjectList } from '../projects';
 import { todoQuery } from '../todos';
 import { useQueryClient } from '@tanstack/react-query';
@@ -69,16 +70,18 @@ function UserRow({ user }: { user: AppUser | null }) {
       </div>
     );
   }
+  return <SignedInRow user={user} />;
+}
+
+function SignedInRow({ user }: { user: AppUser }) {
   const name = user.name || user.email || 'You';
-  const plan = (user as { planName?: string }).planName || 'Free';
+  const plan = usePlanName();
   return (
     <div className="user-row" role="group" aria-label={`Signed in as ${user.email ?? name}`}>
-      <span className="avatar" aria-hidden="true">
-        {name.slice(0, 1).toUpperCase()}
-      </span>
+      <UserAvatar user={user} />
       <span className="user-row-text">
         <span className="user-row-name">{name}</span>
-        <span className="user-row-plan">{plan}</span>
+        {plan ? <span className="user-row-plan">{plan}</span> : null}
       </span>
     </div>
   );
@@ -195,6 +198,7 @@ export function Sidebar({
             Settings
           </button>
         ) : null}
+        {user ? <AccountLinks /> : null}
         <AppLink href="/todos" className="nav-row">
           TODO Registry
         </AppLink>

@@ -9,6 +9,8 @@ export interface AppUser {
   id: string;
   email?: string;
   name?: string;
+  // A picture's web address, or the id of an uploaded attachment.
+  image?: string | null;
   lastProjectId?: string | null;
   projectIdToAgentId?: Record<string, string>;
   isAnonymous?: boolean;
@@ -475,8 +477,6 @@ export interface CouponInfo {
 export interface CouponStatus {
   eligible: boolean;
   redeemedUntil: string | null;
-  expired?: boolean;
-  needsFacebook?: boolean;
 }
 
 // A notification feed entry as the assistant's catch-up reads it.

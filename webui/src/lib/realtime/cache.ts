@@ -124,8 +124,13 @@ export function invalidate(queryKey: readonly unknown[]): void {
   void queryClient().invalidateQueries({ queryKey });
 }
 
+// Everything a payment can change: the balance and its transactions, the plan and the usage it
+// allows, the saved cards (a new card may be kept), the invoices and the teams.
 export function invalidateBilling(): void {
   invalidate(trpc.billing.getUsageStatus.pathKey());
+  invalidate(trpc.billing.getTransactions.pathKey());
+  invalidate(trpc.billing.getPaymentMethods.pathKey());
+  invalidate(trpc.billing.getInvoices.pathKey());
   invalidate(trpc.billing.getBalance.pathKey());
   invalidate(trpc.billing.getSubscription.pathKey());
   invalidate(trpc.billing.getTeams.pathKey());

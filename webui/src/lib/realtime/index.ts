@@ -28,6 +28,8 @@ export { describeSocketUrl } from './socketUrl';
 export { subscribeTodo, unsubscribeTodo, subscribeProject, clearSubscriptions } from './subscriptions';
 export { onAgentFunctionCall } from './dispatch';
 export { wasCancelled } from './cancelledMessages';
+export { onPaymentReport, type PaymentReport } from './payments';
+export { invalidateBilling } from './cache';
 export { reportPresence, presenceSettingChanged, otherFrontends, onPresenceChange, type OtherFrontend } from './presence';
 export { orchestratorWriter, type TurnRef } from './orchestrator';
 export * from './devices';

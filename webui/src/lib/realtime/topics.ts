@@ -24,6 +24,7 @@ import { deliverNotification, type FeedEntry } from './notifications';
 import { handlePresence } from './presence';
 import { deliverToolOutput } from './devices';
 import { noteCancelledMessages } from './cancelledMessages';
+import { reportPayment } from './payments';
 
 type Payload = Record<string, any>;
 export type TopicHandler = (payload: Payload) => void;
@@ -292,14 +293,19 @@ export const topicHandlers: Record<string, TopicHandler> = {
   },
   'frontend:presence': (p) => handlePresence(p),
   'payment:status': (p) => {
+    invalidate(trpc.billing.getPaymentMethods.pathKey());
     if (p.status === 'payment_method_deleted') services().toast('success', 'Payment Method Deleted', 'Payment method deleted successfully');
     else if (p.status === 'payment_method_deletion_failed') services().toast('error', 'Deletion Failed', `Failed to delete payment method: ${p.error || 'Unknown error'}`);
   },
   'payment:webhook': (p) => {
+    const paymentIntentId = typeof p.paymentIntentId === 'string' ? p.paymentIntentId : null;
+    if (p.status === 'payment_succeeded' || p.status === 'payment_processing_failed') {
+      invalidateBilling();
+      reportPayment({ paymentIntentId, succeeded: p.status === 'payment_succeeded', error: p.error ? String(p.error) : null });
+    }
     if (p.status === 'payment_succeeded') {
       const amount = Number(p.subtotal ?? 0).toFixed(2);
       services().toast('success', 'Payment Successful', `$${amount} added to your account. New balance: ${p.newBalance}`);
-      invalidateBilling();
     } else if (p.status === 'payment_processing_failed') {
       services().toast('error', 'Payment Failed', `Payment processing failed: ${p.error || 'Unknown error'}`);
     }

@@ -1,22 +1,13 @@
-// The account pages under one heading, with links between them. The mobile shell sells no
-// plans, so it has no plan or billing page.
+// The account pages under one heading, with links between them.
 import { Link } from '@tanstack/react-router';
-import { isMobileShell } from '../../../lib/desktop/setting';
+import { ACCOUNT_PAGES, offeredAccountPages, type AccountPageName } from '../utils/accountPages';
 import { BillingPage } from './BillingPage';
 import { CouponPage } from './CouponPage';
 import { PlanPage } from './PlanPage';
 import { TeamPage } from './TeamPage';
 import { UsagePage } from './UsagePage';
 
-export type AccountPageName = 'plan' | 'billing' | 'usage' | 'team' | 'coupon';
-
-const PAGES: [AccountPageName, string][] = [
-  ['plan', 'Plan'],
-  ['billing', 'Billing'],
-  ['usage', 'Usage'],
-  ['team', 'Team'],
-  ['coupon', 'Coupon'],
-];
+export type { AccountPageName };
 
 const SCREENS: Record<AccountPageName, () => React.JSX.Element> = {
   plan: PlanPage,
@@ -28,8 +19,8 @@ const SCREENS: Record<AccountPageName, () => React.JSX.Element> = {
 
 export function AccountPage({ page }: { page: AccountPageName }) {
   const Screen = SCREENS[page];
-  const pages = isMobileShell() ? PAGES.filter(([p]) => p !== 'plan' && p !== 'billing') : PAGES;
-  const title = PAGES.find(([p]) => p === page)![1];
+  const pages = offeredAccountPages();
+  const title = ACCOUNT_PAGES.find(([p]) => p === page)![1];
   return (
     <div className="account-page">
       <header className="account-header">

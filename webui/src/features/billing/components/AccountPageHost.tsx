@@ -1,12 +1,12 @@
 // Where the shell puts an account page: loaded on first use.
 import { lazy, Suspense } from 'react';
-import type { AccountPageName } from './AccountPage';
+import { ACCOUNT_PAGES, type AccountPageName } from '../utils/accountPages';
 
 export type { AccountPageName };
 
 const AccountPage = lazy(() => import('./AccountPage').then((m) => ({ default: m.AccountPage })));
 
-const NAMES: ReadonlySet<string> = new Set(['plan', 'billing', 'usage', 'team', 'coupon']);
+const NAMES: ReadonlySet<string> = new Set(ACCOUNT_PAGES.map(([p]) => p));
 
 export function isAccountPage(page: string | null | undefined): page is AccountPageName {
   return !!page && NAMES.has(page);

@@ -9,6 +9,8 @@ import { errorText } from '../../../lib/errors';
 import { authClient } from '../../auth';
 import { appNavigate } from '../../workspace';
 import { useCoupon } from '../api/coupon';
+import { useSingleFlight } from '../hooks/useSingleFlight';
+import type { CouponInfo, CouponStatus } from '../../../lib/api/router';
 import { planByTier } from '../utils/plans';
 import { Failed, Loading, Section, formatDate } from './parts';
 
@@ -37,28 +39,45 @@ function linkFacebook(code: string) {
   authClient()
     .linkSocial({ provider: 'facebook', callbackURL })
     .then((r) => {
-      if (r.error) showError('Error', r.error.message || 'Could not link your Facebook account');
+      if (r.error) showError('Error', errorText(r.error) || 'Could not link your Facebook account');
     })
     .catch((e: unknown) => showError('Error', errorText(e)));
+}
+
+// Where this user stands with a coupon, from its validity window and the service's status
+// (eligible, redeemedUntil): a coupon that asks for a linked Facebook account and is not yet
+// eligible inside its window offers the linking.
+export type CouponState = 'redeemed' | 'notYet' | 'expired' | 'needsFacebook' | 'eligible' | 'unavailable';
+
+export function couponState(info: Pick<CouponInfo, 'validFrom' | 'validTo' | 'requireFacebook'>, status: CouponStatus, now: number): CouponState {
+  if (status.redeemedUntil) return 'redeemed';
+  if (now < Date.parse(info.validFrom)) return 'notYet';
+  if (now > Date.parse(info.validTo)) return 'expired';
+  if (status.eligible) return 'eligible';
+  return info.requireFacebook ? 'needsFacebook' : 'unavailable';
 }
 
 function Coupon({ code }: { code: string }) {
   const qc = useQueryClient();
   const { info, status } = useCoupon(code);
-  const redeem = useMutation({
-    ...trpc.coupon.redeem.mutationOptions(),
-    onSuccess: (r) => {
-      showSuccess('Coupon redeemed', `Active until ${formatDate(r.redeemedUntil)}.`);
-      void qc.invalidateQueries({ queryKey: trpc.coupon.status.pathKey() });
-      void qc.invalidateQueries({ queryKey: trpc.billing.getSubscription.pathKey() });
-    },
-    onError: (e) => showError('Error', errorText(e)),
-  });
+  const flight = useSingleFlight();
+  const redeem = useMutation({ ...trpc.coupon.redeem.mutationOptions(), networkMode: 'always' });
+  const onRedeem = (c: string) =>
+    void flight.run(async () => {
+      try {
+        const r = await redeem.mutateAsync({ code: c });
+        showSuccess('Coupon redeemed', `Active until ${formatDate(r.redeemedUntil)}.`);
+      } catch (e) {
+        showError('Error', errorText(e));
+      }
+      await Promise.all([qc.invalidateQueries({ queryKey: trpc.coupon.status.pathKey() }), qc.invalidateQueries({ queryKey: trpc.billing.getSubscription.pathKey() })]);
+    });
   if (info.isPending) return <Loading label="Looking up the coupon…" />;
   if (info.isError) return <Failed what={`Coupon ${code}`} error={info.error} />;
   const c = info.data;
   const plan = planByTier(c.tier)?.name ?? c.tier;
   const s = status.data;
+  const state = s ? couponState(c, s, Date.now()) : null;
   return (
     <div className="coupon">
       <p className="coupon-code">{c.code}</p>
@@ -72,25 +91,33 @@ function Coupon({ code }: { code: string }) {
       </p>
       {status.isPending ? <Loading label="Checking the coupon…" /> : null}
       {status.isError ? <Failed what="Coupon status" error={status.error} retry={() => void status.refetch()} /> : null}
-      {s?.redeemedUntil ? (
+      {state === 'redeemed' ? (
         <p className="notice notice-success" role="status">
-          Redeemed: {plan} is yours until {formatDate(s.redeemedUntil)}.
+          Redeemed: {plan} is yours until {formatDate(s!.redeemedUntil!)}.
         </p>
-      ) : s?.expired ? (
+      ) : state === 'expired' ? (
         <p className="form-error" role="status">
-          This coupon is not valid now.
+          This coupon expired on {formatDate(c.validTo)}.
         </p>
-      ) : c.requireFacebook && s?.needsFacebook ? (
+      ) : state === 'notYet' ? (
+        <p className="form-error" role="status">
+          This coupon can be redeemed from {formatDate(c.validFrom)}.
+        </p>
+      ) : state === 'needsFacebook' ? (
         <div className="row-actions">
           <p className="muted">This coupon needs a linked Facebook account.</p>
           <button type="button" className="primary" onClick={() => linkFacebook(c.code)}>
             Link Facebook account
           </button>
         </div>
-      ) : s ? (
+      ) : state === 'unavailable' ? (
+        <p className="form-error" role="status">
+          This coupon cannot be redeemed on this account.
+        </p>
+      ) : state === 'eligible' ? (
         <div className="row-actions">
-          <button type="button" className="primary" disabled={!s.eligible || redeem.isPending} onClick={() => redeem.mutate({ code: c.code })}>
-            {redeem.isPending ? 'Redeeming…' : 'Redeem'}
+          <button type="button" className="primary" disabled={flight.pending} onClick={() => onRedeem(c.code)}>
+            {flight.pending ? 'Redeeming…' : 'Redeem'}
           </button>
         </div>
       ) : null}

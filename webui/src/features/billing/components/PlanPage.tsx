@@ -11,6 +11,7 @@ import type { BillingInterval } from '../../../lib/api/router';
 import { useAuthStore } from '../../auth';
 import { openHostedPage } from '../payments/hosted';
 import { useSubscription } from '../api/subscription';
+import { useSingleFlight } from '../hooks/useSingleFlight';
 import { useTeams } from '../api/teams';
 import { boughtTeamSettled } from '../utils/polling';
 import { formatPrice, teamPrice, type Currency } from '../utils/money';
@@ -24,7 +25,8 @@ function price(plan: Plan, interval: BillingInterval): number {
   return interval === 'year' ? plan.yearly : plan.monthly;
 }
 
-function PlanCard({ plan, interval, current, upgrade, busy, onChoose }: { plan: Plan; interval: BillingInterval; current: boolean; upgrade: boolean; busy: boolean; onChoose: () => void }) {
+// `onChoose` null: the current plan is not known, so no change is offered.
+function PlanCard({ plan, interval, current, upgrade, busy, onChoose }: { plan: Plan; interval: BillingInterval; current: boolean; upgrade: boolean; busy: boolean; onChoose: (() => void) | null }) {
   const cents = price(plan, interval);
   const unit = interval === 'year' ? '/year' : '/month';
   return (
@@ -42,9 +44,11 @@ function PlanCard({ plan, interval, current, upgrade, busy, onChoose }: { plan: 
           <li key={f}>{f}</li>
         ))}
       </ul>
-      <button type="button" className={upgrade ? 'primary' : undefined} disabled={current || busy} onClick={onChoose} aria-label={current ? `${plan.name}: current plan` : `Choose ${plan.name}`}>
-        {current ? 'Current plan' : `Choose ${plan.name}`}
-      </button>
+      {onChoose ? (
+        <button type="button" className={upgrade ? 'primary' : undefined} disabled={current || busy} onClick={onChoose} aria-label={current ? `${plan.name}: current plan` : `Choose ${plan.name}`}>
+          {current ? 'Current plan' : `Choose ${plan.name}`}
+        </button>
+      ) : null}
     </li>
   );
 }
@@ -55,12 +59,19 @@ export function PlanPage() {
   const [interval, setBillingInterval] = useState<BillingInterval>('month');
   const [waitingSince, setWaitingSince] = useState<number | null>(null);
   const teams = useTeams(waitingSince, userId);
-  const create = useMutation(trpc.billing.createSubscription.mutationOptions());
-  const update = useMutation(trpc.billing.updateSubscription.mutationOptions());
-  const busy = create.isPending || update.isPending;
+  // A plan change spends money: one at a time, and never queued for when the network returns.
+  const create = useMutation({ ...trpc.billing.createSubscription.mutationOptions(), networkMode: 'always' });
+  const update = useMutation({ ...trpc.billing.updateSubscription.mutationOptions(), networkMode: 'always' });
+  const flight = useSingleFlight();
+  // Which procedure applies depends on the subscription: without it, nothing is offered.
+  const known = subscription.isSuccess;
 
-  const choose = async (plan: Plan) => {
-    const paid = !!subscription.data && !planByTier(subscription.data.tier)?.isFree;
+  const choose = (plan: Plan) =>
+    void flight.run(async () => {
+      if (!subscription.isSuccess) return;
+      await change(plan, !!subscription.data && !planByTier(subscription.data.tier)?.isFree);
+    });
+  const change = async (plan: Plan, paid: boolean) => {
     try {
       const answer = paid ? await update.mutateAsync({ tier: plan.tier, interval }) : await create.mutateAsync({ tier: plan.tier, interval });
       if (answer.checkoutUrl) {
@@ -69,7 +80,7 @@ export function PlanPage() {
         if (isDesktop()) showInfo('Checkout opened in your browser', 'Finish the payment there; your plan changes once it is paid.');
       } else {
         showSuccess('Success', answer.message);
-        void subscription.refetch();
+        await subscription.refetch();
       }
     } catch (e) {
       showError('Error', errorText(e) || (paid ? 'Failed to update subscription' : 'Failed to create subscription'));
@@ -119,9 +130,18 @@ export function PlanPage() {
       >
         <ul className="plan-cards">
           {PLANS.filter((p) => (!p.legacy && p.tier !== 'team_free') || p.tier === subscription.data?.tier).map((p) => (
-            <PlanCard key={p.tier} plan={p} interval={interval} current={(subscription.data?.tier ?? 'hobby') === p.tier} upgrade={p.monthly > (planByTier(subscription.data?.tier)?.monthly ?? 0)} busy={busy || subscription.isPending} onChoose={() => void choose(p)} />
+            <PlanCard
+              key={p.tier}
+              plan={p}
+              interval={interval}
+              current={known && (subscription.data?.tier ?? 'hobby') === p.tier}
+              upgrade={known && p.monthly > (planByTier(subscription.data?.tier)?.monthly ?? 0)}
+              busy={flight.pending}
+              onChoose={known ? () => choose(p) : null}
+            />
           ))}
         </ul>
+        {subscription.isError ? <p className="muted">Plan changes are offered once your current plan has loaded.</p> : null}
       </Section>
     </div>
   );

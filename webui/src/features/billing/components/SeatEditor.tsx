@@ -5,6 +5,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { showError } from '../../../components/ui/toast';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
+import { useSingleFlight } from '../hooks/useSingleFlight';
 import type { SubscriptionBilling } from '../../../lib/api/router';
 import { openHostedPage } from '../payments/hosted';
 import { useSeatQuote } from '../api/seatQuote';
@@ -30,7 +31,8 @@ function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string }
   const current = billing.seats ?? { standard: 0, premium: 0 };
   const changed = seats.standard !== current.standard || seats.premium !== current.premium;
   const quote = useSeatQuote(billing.teamId, seats.standard, seats.premium, !refused && changed);
-  const confirm = useMutation(trpc.billing.confirmTeamSeatChange.mutationOptions());
+  const confirm = useMutation({ ...trpc.billing.confirmTeamSeatChange.mutationOptions(), networkMode: 'always' });
+  const flight = useSingleFlight();
 
   const refresh = () => {
     for (const key of [
@@ -43,18 +45,18 @@ function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string }
       void qc.invalidateQueries({ queryKey: key });
     }
   };
-  const apply = async () => {
-    if (!quote.data) return;
-    setNotice(null);
-    try {
-      const answer = await confirm.mutateAsync({ quoteId: quote.data.quoteId });
-      setNotice(await settleSeatChange(answer, loadPaymentProvider, openHostedPage));
-    } catch (e) {
-      showError('Error', errorText(e));
-    } finally {
-      refresh();
-    }
-  };
+  const apply = (quoteId: string) =>
+    void flight.run(async () => {
+      setNotice(null);
+      try {
+        const answer = await confirm.mutateAsync({ quoteId });
+        setNotice(await settleSeatChange(answer, loadPaymentProvider, openHostedPage));
+      } catch (e) {
+        showError('Error', errorText(e));
+      } finally {
+        refresh();
+      }
+    });
   const count = (kind: SeatKind) => (
     <div className="field seat-count">
       <label htmlFor={`seats-${kind}`}>{SEATS[kind].name}s</label>
@@ -119,8 +121,8 @@ function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string }
         <button type="button" onClick={refresh}>
           Refresh seat counts
         </button>
-        <button type="button" className="primary" disabled={!changed || !!refused || !quote.data || confirm.isPending} onClick={() => void apply()}>
-          {confirm.isPending ? 'Applying…' : 'Confirm seat change'}
+        <button type="button" className="primary" disabled={!changed || !!refused || !quote.data || flight.pending} onClick={() => quote.data && apply(quote.data.quoteId)}>
+          {flight.pending ? 'Applying…' : 'Confirm seat change'}
         </button>
       </div>
     </>

@@ -1,18 +1,25 @@
 // "Add Funds to Your Account": the amount with its bounds, the estimate (replaced by the
 // backend's figures once the intent exists), the card to pay with, and the provider's form.
 // Without the provider's script the rest of the form still works and says why it cannot pay.
-import { lazy, Suspense, useState } from 'react';
+// One submission is one payment: the form is locked from the first click until the outcome,
+// which for a card that needs an extra step is the service's report of the intent.
+import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { useMutation } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
+import { invalidateBilling, onPaymentReport } from '../../../lib/realtime';
 import { useAuthStore } from '../../auth';
 import { usePaymentMethods } from '../api/paymentMethods';
-import type { PaymentOutcome } from '../payments/outcome';
+import { useSingleFlight } from '../hooks/useSingleFlight';
+import type { Confirm } from '../payments/CardPayment';
+import { PAYMENT_FAILED, paymentOutcome, type PaymentOutcome } from '../payments/outcome';
 import { usePaymentProvider } from '../payments/usePaymentProvider';
-import { amountDigits, formatDollars, topUpEstimate, topUpRefusal, type Estimate } from '../utils/money';
+import { formatDollars, readAmount, topUpEstimate, topUpRefusal, type Estimate } from '../utils/money';
 import { MAX_AMOUNT, MIN_AMOUNT } from '../utils/plans';
 
 const CardPayment = lazy(() => import('../payments/CardPayment').then((m) => ({ default: m.CardPayment })));
+
+export const OFFLINE_MESSAGE = 'You are offline. Check your connection, then pay again.';
 
 function PaymentFormUnavailable({ retry }: { retry: () => void }) {
   return (
@@ -25,39 +32,83 @@ function PaymentFormUnavailable({ retry }: { retry: () => void }) {
   );
 }
 
+const isOffline = () => typeof navigator !== 'undefined' && navigator.onLine === false;
+
 export function TopUp({ onClose }: { onClose: () => void }) {
   const [text, setText] = useState('1');
   const [shownError, setShownError] = useState<string | null>(null);
   const [figures, setFigures] = useState<Estimate | null>(null);
   const [status, setStatus] = useState<PaymentOutcome | null>(null);
+  // The intent whose extra step the bank is finishing; the form stays locked until it settles.
+  const [waitingFor, setWaitingFor] = useState<string | null>(null);
+  const waitingRef = useRef<string | null>(null);
   const addressValid = useAuthStore((s) => s.userSettings?.['addressValid'] === true);
   const methods = usePaymentMethods();
   const [choice, setChoice] = useState<string | null>(null);
   const provider = usePaymentProvider();
-  const createIntent = useMutation(trpc.billing.createPaymentIntent.mutationOptions());
+  // A payment never waits for the network to come back: offline it fails, and only a new click
+  // sends it again.
+  const createIntent = useMutation({ ...trpc.billing.createPaymentIntent.mutationOptions(), networkMode: 'always' });
+  const flight = useSingleFlight();
 
-  const amount = Number(text || '0');
-  const shown = figures ?? topUpEstimate(amount, addressValid);
+  const reading = readAmount(text);
+  const amount = reading.ok ? reading.cents / 100 : null;
+  const shown = figures ?? (amount === null ? null : topUpEstimate(amount, addressValid));
   const saved = methods.data ?? [];
   const methodId = choice ?? saved.find((m) => m.isDefault)?.id ?? saved[0]?.id ?? 'new';
+  const locked = flight.pending || waitingFor !== null;
 
-  const start = async () => {
-    const refused = topUpRefusal(amount);
-    setShownError(refused);
-    setStatus(null);
-    if (refused) return null;
-    try {
-      const answer = await createIntent.mutateAsync(methodId === 'new' ? { amount } : { amount, paymentMethodId: methodId });
-      setFigures({ subtotal: answer.subtotal, tax: answer.taxAmount, total: answer.totalAmount });
-      return answer;
-    } catch (e) {
-      setStatus({ kind: 'failed', message: errorText(e) });
-      return null;
-    }
+  const wait = (intentId: string | null) => {
+    waitingRef.current = intentId;
+    setWaitingFor(intentId);
   };
-  const onOutcome = (o: PaymentOutcome) => {
+  const finish = (o: PaymentOutcome) => {
+    invalidateBilling();
     if (o.kind === 'succeeded') onClose();
     else setStatus(o);
+  };
+
+  const finishRef = useRef(finish);
+  finishRef.current = finish;
+  useEffect(
+    () =>
+      onPaymentReport((r) => {
+        const waiting = waitingRef.current;
+        if (waiting === null || (r.paymentIntentId !== null && r.paymentIntentId !== waiting)) return;
+        waitingRef.current = null;
+        setWaitingFor(null);
+        finishRef.current(r.succeeded ? { kind: 'succeeded' } : { kind: 'failed', message: r.error || PAYMENT_FAILED });
+      }),
+    [],
+  );
+
+  const pay = (confirm: Confirm) => {
+    if (waitingRef.current !== null) return;
+    void flight.run(async () => {
+      setStatus(null);
+      const refused = reading.ok ? topUpRefusal(reading.cents / 100) : reading.message;
+      setShownError(refused);
+      if (refused) return;
+      if (isOffline()) return setStatus({ kind: 'failed', message: OFFLINE_MESSAGE });
+      const input = { amount: reading.ok ? reading.cents / 100 : 0 };
+      let answer;
+      try {
+        answer = await createIntent.mutateAsync(methodId === 'new' ? input : { ...input, paymentMethodId: methodId });
+      } catch (e) {
+        return setStatus({ kind: 'failed', message: isOffline() ? OFFLINE_MESSAGE : errorText(e) });
+      }
+      setFigures({ subtotal: answer.subtotal, tax: answer.taxAmount, total: answer.totalAmount });
+      let outcome: PaymentOutcome;
+      try {
+        outcome = paymentOutcome(await confirm(answer.clientSecret));
+      } catch (e) {
+        outcome = { kind: 'failed', message: errorText(e) };
+      }
+      if (outcome.kind === 'waiting') {
+        wait(answer.paymentIntentId ?? answer.clientSecret.split('_secret')[0] ?? null);
+        setStatus(outcome);
+      } else finish(outcome);
+    });
   };
 
   return (
@@ -72,18 +123,19 @@ export function TopUp({ onClose }: { onClose: () => void }) {
         <label htmlFor="top-up-amount">Amount (USD)</label>
         <input
           id="top-up-amount"
-          inputMode="numeric"
+          inputMode="decimal"
           value={text}
+          disabled={locked}
           aria-describedby="top-up-bounds"
           aria-invalid={shownError ? true : undefined}
           onChange={(e) => {
-            setText(amountDigits(e.target.value));
+            setText(e.target.value);
             setFigures(null);
             setShownError(null);
           }}
         />
         <small id="top-up-bounds" className="muted">
-          Whole dollars, ${MIN_AMOUNT} to ${MAX_AMOUNT.toLocaleString('en-US')}
+          Dollars and cents, ${MIN_AMOUNT} to ${MAX_AMOUNT.toLocaleString('en-US')}
         </small>
       </div>
       {shownError ? (
@@ -93,13 +145,13 @@ export function TopUp({ onClose }: { onClose: () => void }) {
       ) : null}
       <dl className="estimate" aria-label="Estimate">
         <dt>Subtotal</dt>
-        <dd>{formatDollars(shown.subtotal)}</dd>
+        <dd>{shown ? formatDollars(shown.subtotal) : '—'}</dd>
         <dt>Tax (27%)</dt>
-        <dd>{formatDollars(shown.tax)}</dd>
+        <dd>{shown ? formatDollars(shown.tax) : '—'}</dd>
         <dt>Total</dt>
-        <dd className="estimate-total">{formatDollars(shown.total)}</dd>
+        <dd className="estimate-total">{shown ? formatDollars(shown.total) : '—'}</dd>
       </dl>
-      <fieldset className="method-choice">
+      <fieldset className="method-choice" disabled={locked}>
         <legend>Pay with</legend>
         {saved.map((m) => (
           <label key={m.id} className="check">
@@ -122,7 +174,7 @@ export function TopUp({ onClose }: { onClose: () => void }) {
         </p>
       ) : (
         <Suspense fallback={<p className="loading-text">Loading the payment form…</p>}>
-          <CardPayment stripe={provider.stripe} paymentMethodId={methodId === 'new' ? null : methodId} total={shown.total} start={start} onOutcome={onOutcome} />
+          <CardPayment stripe={provider.stripe} paymentMethodId={methodId === 'new' ? null : methodId} total={shown?.total ?? null} locked={locked} pay={pay} />
         </Suspense>
       )}
       {status?.kind === 'waiting' ? (

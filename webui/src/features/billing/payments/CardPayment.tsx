@@ -4,17 +4,21 @@ import { useState, type FormEvent } from 'react';
 import { CardElement, Elements, useElements, useStripe } from '@stripe/react-stripe-js';
 import type { StripeCardElementOptions } from '@stripe/stripe-js';
 import { formatDollars } from '../utils/money';
-import { paymentOutcome, type PaymentOutcome } from './outcome';
-import type { PaymentProvider } from './provider';
+import type { ConfirmResult, PaymentProvider } from './provider';
+
+export type Confirm = (clientSecret: string) => Promise<ConfirmResult | undefined>;
 
 export interface CardPaymentProps {
   stripe: PaymentProvider;
   // The saved card chosen, or null for a new card.
   paymentMethodId: string | null;
-  total: number;
-  // Checks the amount and creates the payment intent, once per submission; null when refused.
-  start: () => Promise<{ clientSecret: string } | null>;
-  onOutcome: (outcome: PaymentOutcome) => void;
+  // The total to pay, or null while the amount cannot be read.
+  total: number | null;
+  // Locked from the first submission until its outcome; the form sends nothing meanwhile.
+  locked: boolean;
+  // Runs one submission: the caller checks the amount, creates the intent and then confirms it
+  // with the provider through `confirm`.
+  pay: (confirm: Confirm) => void;
 }
 
 function cardStyle(): StripeCardElementOptions {
@@ -23,43 +27,32 @@ function cardStyle(): StripeCardElementOptions {
   return { style: { base: { color: v('--fg'), fontSize: v('--text-md'), '::placeholder': { color: v('--muted') } }, invalid: { color: v('--danger') } } };
 }
 
-function CardForm({ paymentMethodId, total, start, onOutcome }: Omit<CardPaymentProps, 'stripe'>) {
+function CardForm({ paymentMethodId, total, locked, pay }: Omit<CardPaymentProps, 'stripe'>) {
   const stripe = useStripe();
   const elements = useElements();
   const [name, setName] = useState('');
   const [save, setSave] = useState(true);
-  const [busy, setBusy] = useState(false);
   const [style] = useState(cardStyle);
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (!stripe || !elements || busy) return;
-    setBusy(true);
-    try {
-      const intent = await start();
-      if (!intent) return;
+    if (!stripe || !elements || locked) return;
+    pay(async (clientSecret) => {
+      if (paymentMethodId) return stripe.confirmCardPayment(clientSecret, { payment_method: paymentMethodId });
       const card = elements.getElement(CardElement);
-      const result = paymentMethodId
-        ? await stripe.confirmCardPayment(intent.clientSecret, { payment_method: paymentMethodId })
-        : card
-          ? await stripe.confirmCardPayment(intent.clientSecret, {
-              payment_method: { card, billing_details: { name } },
-              ...(save ? { setup_future_usage: 'off_session' as const } : {}),
-              return_url: `${window.location.origin}/billing?payment_success=true`,
-            })
-          : undefined;
-      onOutcome(paymentOutcome(result));
-    } catch (err) {
-      onOutcome({ kind: 'failed', message: err instanceof Error ? err.message : String(err) });
-    } finally {
-      setBusy(false);
-    }
+      if (!card) return undefined;
+      return stripe.confirmCardPayment(clientSecret, {
+        payment_method: { card, billing_details: { name } },
+        ...(save ? { setup_future_usage: 'off_session' as const } : {}),
+        return_url: `${window.location.origin}/billing?payment_success=true`,
+      });
+    });
   };
 
   return (
-    <form className="card-payment" onSubmit={submit} aria-label="Card payment">
+    <form className="card-payment" onSubmit={submit} aria-label="Card payment" aria-busy={locked || undefined}>
       {paymentMethodId ? null : (
-        <>
+        <fieldset className="card-fields" disabled={locked}>
           <label className="field">
             <span>Cardholder name</span>
             <input value={name} onChange={(e) => setName(e.target.value)} autoComplete="cc-name" required />
@@ -74,10 +67,10 @@ function CardForm({ paymentMethodId, total, start, onOutcome }: Omit<CardPayment
             <input type="checkbox" checked={save} onChange={(e) => setSave(e.target.checked)} />
             <span>Save this card for later payments</span>
           </label>
-        </>
+        </fieldset>
       )}
-      <button type="submit" className="primary" disabled={busy || !stripe}>
-        {busy ? 'Processing…' : `Pay ${formatDollars(total)}`}
+      <button type="submit" className="primary" disabled={locked || !stripe}>
+        {locked ? 'Processing…' : total === null ? 'Pay' : `Pay ${formatDollars(total)}`}
       </button>
     </form>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { amountDigits, forintFromCents, formatPrice, roundCents, seatRefusal, teamPool, teamPrice, topUpEstimate, topUpRefusal } from './money';
+import { AMOUNT_FORMAT_MESSAGE, forintFromCents, readAmount, formatPrice, roundCents, seatRefusal, teamPool, teamPrice, topUpEstimate, topUpRefusal } from './money';
 
 describe('top-up bounds', () => {
   it.each([
@@ -10,7 +10,20 @@ describe('top-up bounds', () => {
     [0, 'Min amount is $5'],
   ])('$%d -> %s', (amount, refused) => expect(topUpRefusal(amount)).toBe(refused));
 
-  it('the field keeps digits only', () => expect(amountDigits('$1,2.5e3 ')).toBe('1253'));
+  it.each([
+    ['12.50', 1250],
+    ['12,50', 1250],
+    ['12,5', 1250],
+    ['12.05', 1205],
+    ['12', 1200],
+    [' $25 ', 2500],
+    ['5000.00', 500_000],
+    ['0.07', 7],
+  ])('%j is read as %d cents', (text, cents) => expect(readAmount(text)).toEqual({ ok: true, cents }));
+
+  it.each(['', '12.505', '1,250.00', '1.250,00', '12.', '.50', 'abc', '1e3', '-5', '12 50', '$$5'])('%j is refused with a message', (text) =>
+    expect(readAmount(text)).toEqual({ ok: false, message: AMOUNT_FORMAT_MESSAGE }),
+  );
 });
 
 describe('seats', () => {
@@ -53,6 +66,7 @@ describe('currency rounding', () => {
     expect(topUpEstimate(333, false)).toEqual({ subtotal: 333, tax: 89.91, total: 422.91 });
     expect(topUpEstimate(37, false)).toEqual({ subtotal: 37, tax: 9.99, total: 46.99 });
     expect(topUpEstimate(5000, true)).toEqual({ subtotal: 5000, tax: 0, total: 5000 });
+    expect(topUpEstimate(12.5, false)).toEqual({ subtotal: 12.5, tax: 3.38, total: 15.88 });
   });
 
   it('whole dollars show without cents; forint in hundreds', () => {

@@ -31,9 +31,18 @@ export function formatPrice(cents: number, currency: Currency = 'USD'): string {
   return cents % 100 === 0 ? usdWhole.format(cents / 100) : usd.format(cents / 100);
 }
 
-// The amount field takes digits only.
-export function amountDigits(text: string): string {
-  return text.replace(/\D+/g, '');
+export type AmountReading = { ok: true; cents: number } | { ok: false; message: string };
+
+export const AMOUNT_FORMAT_MESSAGE = 'Enter the amount in dollars and cents, such as 12.50';
+
+// An amount as the user wrote it: whole dollars, or dollars and up to two decimals after a point
+// or a comma (the decimal comma of many locales). Read in whole cents, so nothing is rounded
+// away; anything else (thousands separators, a third decimal, letters) is refused, never guessed.
+export function readAmount(text: string): AmountReading {
+  const m = /^\$?\s*(\d{1,7})(?:[.,](\d{1,2}))?$/.exec(text.trim());
+  if (!m) return { ok: false, message: AMOUNT_FORMAT_MESSAGE };
+  const cents = Number(m[1]) * 100 + Number((m[2] ?? '').padEnd(2, '0'));
+  return { ok: true, cents };
 }
 
 export function topUpRefusal(amount: number): string | null {

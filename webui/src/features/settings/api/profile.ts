@@ -13,7 +13,7 @@ async function updateUser(fields: { name?: string; image?: string }): Promise<vo
 export const updateName = (name: string) => updateUser({ name });
 
 export async function updatePicture(file: File): Promise<void> {
-  const registered = (await registerAttachment(file, { originalName: file.name, mimeType: file.type, isPublic: true })) as { id?: string };
-  if (!registered?.id) throw new Error('The upload returned no attachment');
-  await updateUser({ image: registered.id });
+  const registered = (await registerAttachment(file, { originalName: file.name, mimeType: file.type, isPublic: true })) as { attachmentId?: unknown };
+  if (typeof registered?.attachmentId !== 'string' || !registered.attachmentId) throw new Error('The upload returned no attachment');
+  await updateUser({ image: registered.attachmentId });
 }

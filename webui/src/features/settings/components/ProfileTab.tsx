@@ -3,10 +3,12 @@ import { useRef, useState, type FormEvent } from 'react';
 import { authClient, useAuthStore } from '../../auth';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
+import type { AppUser } from '../../../lib/api/router';
 import { updateName, updatePicture } from '../api/profile';
 import { saveSetting, useSetting } from '../api/saveSetting';
 import { PICTURE_TYPES, pictureRefusal } from '../utils/profilePicture';
 import { Section, SettingRow, SwitchRow } from './rows';
+import { UserAvatar } from './UserAvatar';
 
 function memberSince(value: unknown): string | null {
   if (value === undefined || value === null || value === '') return null;
@@ -15,7 +17,7 @@ function memberSince(value: unknown): string | null {
 }
 
 export function ProfileTab() {
-  const user = useAuthStore((s) => s.appUser) as (Record<string, unknown> & { name?: string | null; email?: string | null }) | null;
+  const user = useAuthStore((s) => s.appUser) as (AppUser & { createdAt?: unknown }) | null;
   const session = authClient().useSession();
   const anonymous = Boolean((session.data?.user as { isAnonymous?: boolean | null } | undefined)?.isAnonymous);
   const [name, setName] = useState(user?.name ?? '');
@@ -54,15 +56,12 @@ export function ProfileTab() {
   };
 
   const since = memberSince(user?.['createdAt']);
-  const initial = (user?.name || user?.email || '?').slice(0, 1).toUpperCase();
   const trimmed = name.trim();
   return (
     <>
       <Section title="Picture and name">
         <div className="profile-head">
-          <span className="avatar profile-avatar" aria-hidden="true">
-            {initial}
-          </span>
+          <UserAvatar user={user} className="profile-avatar" />
           <div className="profile-identity">
             <span className="setting-title">{user?.name || 'No name yet'}</span>
             <span className="setting-description">{user?.email ?? (anonymous ? 'No e-mail address' : '')}</span>
