@@ -80,11 +80,12 @@ export function describeUi(): Record<string, unknown> {
     const w = layout.windows.find((x) => x.id === ref);
     const size = w?.size ?? layout.saved[ref]?.size;
     const todo = parseSurfaceRef(ref)?.kind === 'todo';
+    const title = c.title || (todo ? cachedTodo(ref)?.content?.trim() : undefined);
     return {
       kind: 'window',
       id: ref,
       ref,
-      ...(c.title ? { title: c.title } : {}),
+      ...(title ? { title } : {}),
       ...extra,
       ...(c.docked ? { docked: true } : {}),
       ...(size && !c.docked ? { detached: true, size } : {}),
