@@ -125,7 +125,7 @@ test('nothing newer on the feed: no toast', { timeout: 60_000 }, async () => {
 test('under a modal dialog the drag strip starts a window drag, a double click toggles maximize, Close closes', { timeout: 60_000 }, async () => {
   await h.control('updates.set', { available: false });
   const page = await h.desktopPage(['--no-daemon'], { prepare: nativeUpdater, contextOptions: { viewport: { width: 1280, height: 800 } } });
-  await page.locator('[data-quellmoth-drag-region]').waitFor();
+  await page.locator('.window-drag-strip').waitFor();
   const chrome = async () =>
     page.evaluate(() => window.__fakeNative.calls.map((c) => c.cmd).filter((c) => /^plugin:window\|(start_dragging|toggle_maximize|close)$/.test(c)));
   await page.mouse.click(400, 12);

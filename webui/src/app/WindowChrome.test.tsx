@@ -37,7 +37,9 @@ describe('the window chrome', () => {
       fireEvent.click(screen.getByRole('button', { name }));
       await waitFor(() => expect(n.commands().at(-1)).toBe(cmd));
     }
-    const strip = container.querySelector(`[${DRAG_REGION_ATTRIBUTE}]`)!;
+    const strip = container.querySelector('.window-drag-strip')!;
+    // The page global acts on presses inside its drag-region attribute: the strip is the page's own.
+    expect(strip.hasAttribute(DRAG_REGION_ATTRIBUTE)).toBe(false);
     fireEvent.mouseDown(strip, { button: 0, detail: 1 });
     await waitFor(() => expect(n.commands().at(-1)).toBe('plugin:window|start_dragging'));
     fireEvent.mouseDown(strip, { button: 0, detail: 2 });
@@ -62,7 +64,7 @@ describe('the window chrome', () => {
     const n = desktop({ value: false });
     (n.ipc as { os: typeof FAKE_OS }).os = { ...FAKE_OS, platform: 'macos' };
     const { container, unmount } = render(<WindowChrome />);
-    expect(container.querySelector(`[${DRAG_REGION_ATTRIBUTE}]`)).toBeTruthy();
+    expect(container.querySelector('.window-drag-strip')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
     expect(container.querySelectorAll('.window-resize')).toHaveLength(0);
     expect(screen.queryByTestId('window-frame')).toBeNull();

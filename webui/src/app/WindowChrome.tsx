@@ -4,7 +4,7 @@
 import { useEffect, useState, type MouseEvent } from 'react';
 import { createLogger } from '../lib/logger';
 import { listen } from '../lib/desktop/ipc';
-import { DRAG_REGION_ATTRIBUTE, type NativeResizeDirection } from '../lib/desktop/native-contract';
+import type { NativeResizeDirection } from '../lib/desktop/native-contract';
 import { isDesktop } from '../lib/desktop/setting';
 import { isMacOs, windowControls } from '../lib/desktop/window';
 
@@ -25,10 +25,12 @@ const BORDERS: { dir: NativeResizeDirection; cls: string }[] = [
 
 const report = (what: string) => (e: unknown) => log.error(`${what} failed:`, e);
 
-// A mouse event, not a pointer event: only mousedown counts the clicks of a double click.
+// A mouse event, not a pointer event: only mousedown counts the clicks of a double click. The
+// strip carries no drag-region attribute: the page global would then act on the same press as
+// well, and a double click would toggle maximize twice.
 function onStripMouseDown(e: MouseEvent<HTMLDivElement>) {
   // Only the strip itself: the title slot's content and the buttons keep their own presses.
-  if (e.button !== 0 || !(e.target as HTMLElement).hasAttribute(DRAG_REGION_ATTRIBUTE)) return;
+  if (e.button !== 0 || e.target !== e.currentTarget) return;
   if (e.detail >= 2) void windowControls.toggleMaximize().catch(report('toggle maximize'));
   else void windowControls.startDragging().catch(report('start dragging'));
 }
@@ -72,10 +74,9 @@ export function WindowChrome() {
     return () => document.documentElement.classList.remove(CHROME_CLASS);
   }, [desktop]);
   if (!desktop) return null;
-  const strip = { [DRAG_REGION_ATTRIBUTE]: '' };
   return (
     <>
-      <div className="window-drag-strip" {...strip} onMouseDown={onStripMouseDown} />
+      <div className="window-drag-strip" onMouseDown={onStripMouseDown} />
       <div className="window-title-slot" id={TITLE_SLOT_ID} />
       {full ? (
         <>

@@ -11,3 +11,9 @@ export const isTodoId = isUuid;
 export function isViewId(text: string): boolean {
   return text === 'default' || isUuid(text);
 }
+
+// A block's id as the chat keys it, and a board card's: nothing that reads as a path or address.
+export function isBlockId(text: string): boolean {
+  return /^[A-Za-z0-9][A-Za-z0-9_.:-]{0,127}$/.test(text);
+}
+export const isCardId = isBlockId;

@@ -4,6 +4,7 @@ import { queryClient } from '../../lib/api/queryClient';
 import { rpc } from '../../lib/api/trpc';
 import type { TodoDetail } from '../../lib/api/router';
 import { TODO_STATUSES, type TodoStatus } from '../../lib/realtime';
+import { isBlockId } from '../../lib/ids';
 import { todoQuery } from '../todos';
 import { useWorkspaceStore } from '../workspace';
 import { applyGrid, currentGrid, parseGrid, useWindowLayoutStore } from '../windows';
@@ -11,6 +12,9 @@ import { applyGrid, currentGrid, parseGrid, useWindowLayoutStore } from '../wind
 import { focusBlock, useSurfaceStore } from './stores/surfaceStore';
 import { askUser, type Asker } from './stores/askStore';
 import { activeViewId, agentDialogOpen, overlayTodoId, setAgentDialog } from './screen';
+
+// How long a status question waits for the user before the agent is told it timed out.
+export const STATUS_ASK_MS = 60_000;
 
 export interface ControlContext {
   ask: Asker;
@@ -72,7 +76,7 @@ export async function controlSet(control: string, target: unknown, value: unknow
       // The change may start automation the user sees: the user agrees first.
       const name = cached(todoId)?.content?.trim();
       const subject = name ? `“${name.length > 80 ? `${name.slice(0, 80)}…` : name}”` : 'this todo';
-      const allowed = await ctx.ask({ title: 'Change the status?', text: `The agent wants to set the status of ${subject} to ${status}.` });
+      const allowed = await ctx.ask({ title: 'Change the status?', text: `The agent wants to set the status of ${subject} to ${status}.`, timeoutMs: STATUS_ASK_MS });
       if (!allowed) throw new Error('The user declined the status change');
       await ctx.updateStatus(todoId, status);
       queryClient().setQueryData<TodoDetail>(todoQuery(todoId).queryKey, (old) => (old ? { ...old, status } : old));
@@ -94,9 +98,12 @@ export async function controlSet(control: string, target: unknown, value: unknow
       applyGrid(grid);
       return;
     }
-    case 'block.focus':
-      focusBlock(typeof value === 'string' && value ? value : null);
+    case 'block.focus': {
+      const blockId = typeof value === 'string' && value ? value : null;
+      if (blockId && !isBlockId(blockId)) throw new Error('block.focus needs a block id');
+      focusBlock(blockId);
       return;
+    }
     case 'modal.open':
       setAgentDialog(value === true || value === 'true');
       return;

@@ -4,7 +4,8 @@
 import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
 import { onAgentFunctionCall, realtime, type RealtimeMessage } from '../../lib/realtime';
-import { admittedControl, admittedSurface } from './manifest';
+import { admittedControl, admittedSurface, MANIFEST, type ManifestEntry } from './manifest';
+import { isBlockId, isTodoId } from '../../lib/ids';
 import { parseChips } from './chips';
 import { setChips, setPanel, type PanelContent } from './stores/surfaceStore';
 import { controlGet, controlSet, defaultControlContext, type ControlContext } from './controls';
@@ -27,15 +28,25 @@ export function jsonOrText(value: unknown): unknown {
   }
 }
 
-function target(args: Args): string {
+// The target an entry names, checked against the kind the manifest gives it: agents write these
+// texts, and a todo id goes into an address.
+function target(entry: ManifestEntry, args: Args): string {
   if (typeof args.target !== 'string' || !args.target) throw new Error('target is required');
+  const ok = entry.target === 'todoId' ? isTodoId(args.target) : isBlockId(args.target);
+  if (!ok) throw new Error(`target must be a ${entry.target === 'todoId' ? 'todo id' : 'block id'}`);
   return args.target;
+}
+
+// A control's target where it has one; none given is the control's own business.
+function controlTarget(entry: ManifestEntry, args: Args): unknown {
+  return args.target === undefined || args.target === null ? args.target : target(entry, args);
 }
 
 function surfaceOf(args: Args) {
   const surface = admittedSurface(args.surface);
-  if (!surface) throw new Error(`Unknown surface: ${String(args.surface)}`);
-  return surface;
+  const entry = MANIFEST.find((e) => e.kind === 'surface' && e.id === surface?.id);
+  if (!surface || !entry) throw new Error(`Unknown surface: ${String(args.surface)}`);
+  return { surface, entry };
 }
 
 function controlOf(args: Args) {
@@ -45,8 +56,8 @@ function controlOf(args: Args) {
 }
 
 function render(args: Args): { ok: true } {
-  const surface = surfaceOf(args);
-  const todoId = target(args);
+  const { surface, entry } = surfaceOf(args);
+  const todoId = target(entry, args);
   const content: PanelContent = surface.accepts.includes('json')
     ? { type: 'json', value: jsonOrText(args.content) }
     : { type: 'markdown', value: typeof args.content === 'string' ? args.content : JSON.stringify(args.content ?? '', null, 2) };
@@ -56,8 +67,8 @@ function render(args: Args): { ok: true } {
 }
 
 function clear(args: Args): { ok: true } {
-  const surface = surfaceOf(args);
-  const todoId = target(args);
+  const { surface, entry } = surfaceOf(args);
+  const todoId = target(entry, args);
   if (surface.id === 'chat.prompt') setChips(todoId, null);
   else setPanel(todoId, null);
   return { ok: true };
@@ -71,11 +82,15 @@ export async function dispatchCapability(functionName: string, rawArgs: unknown,
       return render(args);
     case 'surface_clear':
       return clear(args);
-    case 'control_get':
-      return { value: controlGet(controlOf(args).id, args.target) };
-    case 'control_set':
-      await controlSet(controlOf(args).id, args.target, jsonOrText(args.value), ctx);
+    case 'control_get': {
+      const c = controlOf(args);
+      return { value: controlGet(c.id, controlTarget(c.manifest, args)) };
+    }
+    case 'control_set': {
+      const c = controlOf(args);
+      await controlSet(c.id, controlTarget(c.manifest, args), jsonOrText(args.value), ctx);
       return { ok: true };
+    }
     case 'ui_call':
       return uiCall(args.method, args.params, ctx);
   }

@@ -6,6 +6,7 @@ import type { BoardSurface, TodoDetail } from '../../lib/api/router';
 import { getTabId } from '../../lib/api/tabId';
 import { buildClientContext } from '../../lib/api/clientContext';
 import { cardIdFor, isSpecialRef, parseSurfaceRef } from '../../lib/surfaceRef';
+import { isCardId, isTodoId } from '../../lib/ids';
 import { activeTabOf, browserTabsStore, cdpAddress } from '../browser';
 import { todoQuery } from '../todos';
 import { useWorkspaceStore } from '../workspace';
@@ -79,11 +80,12 @@ export function describeUi(): Record<string, unknown> {
     const w = layout.windows.find((x) => x.id === ref);
     const size = w?.size ?? layout.saved[ref]?.size;
     const todo = parseSurfaceRef(ref)?.kind === 'todo';
+    const title = c.title || (todo ? cachedTodo(ref)?.content?.trim() : undefined);
     return {
       kind: 'window',
       id: ref,
       ref,
-      ...(c.title ? { title: c.title } : {}),
+      ...(title ? { title } : {}),
       ...extra,
       ...(c.docked ? { docked: true } : {}),
       ...(size && !c.docked ? { detached: true, size } : {}),
@@ -183,6 +185,7 @@ async function openOverlayOrWindow(kind: 'overlay' | 'window', p: Params): Promi
 async function openPanel(p: Params, ctx: UiCallContext): Promise<Record<string, unknown>> {
   const id = str(p.id);
   if (!id) throw new Error('id (the todo) is required for a panel');
+  if (!isTodoId(id)) throw new Error('id (the todo) must be a todo id');
   const view = str(p.view);
   if (!view) throw new Error(`view is required for a panel: ${PANEL_VIEWS.join('|')}`);
   const handle = todoView(id);
@@ -227,6 +230,7 @@ async function openCard(p: Params): Promise<Record<string, unknown>> {
   if (!projectId) throw new Error('no project board is open in this frontend');
   const ref = str(p.ref)!;
   const surfaceId = str(p.id) ?? cardIdFor(ref);
+  if (!isCardId(surfaceId)) throw new Error('id must be a card id (letters, digits, ".", "_", ":" and "-")');
   const key = trpc.project.surfaces.queryKey({ projectId });
   // Whether this call makes the card: the board's cards as the backend has them now.
   const before = await queryClient()

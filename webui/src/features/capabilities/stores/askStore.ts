@@ -13,7 +13,9 @@ export const useAskStore = create<{ queue: Question[] }>()(() => ({ queue: [] })
 
 let nextId = 1;
 
-export type Asker = (q: { title: string; text: string }) => Promise<boolean>;
+// `timeoutMs`: the question goes away unanswered after that long and the promise rejects with
+// AskTimedOut, so the agent that asked always hears back.
+export type Asker = (q: { title: string; text: string; timeoutMs?: number }) => Promise<boolean>;
 
 // Mounted prompt views; without one nobody would see the question, so it is refused at once.
 let hosts = 0;
@@ -30,15 +32,27 @@ export class NobodyToAsk extends Error {
   }
 }
 
-export const askUser: Asker = ({ title, text }) =>
+export class AskTimedOut extends Error {
+  constructor(seconds: number) {
+    super(`Timed out: the user did not answer within ${seconds} s`);
+  }
+}
+
+export const askUser: Asker = ({ title, text, timeoutMs }) =>
   new Promise<boolean>((resolve, reject) => {
     if (hosts === 0) {
       reject(new NobodyToAsk());
       return;
     }
     const id = nextId++;
+    const remove = () => useAskStore.setState((s) => ({ queue: s.queue.filter((q) => q.id !== id) }));
+    const timer = timeoutMs === undefined ? null : setTimeout(() => {
+      remove();
+      reject(new AskTimedOut(Math.round(timeoutMs / 1000)));
+    }, timeoutMs);
     const answer = (allowed: boolean) => {
-      useAskStore.setState((s) => ({ queue: s.queue.filter((q) => q.id !== id) }));
+      if (timer) clearTimeout(timer);
+      remove();
       resolve(allowed);
     };
     useAskStore.setState((s) => ({ queue: [...s.queue, { id, title, text, answer }] }));

@@ -9,6 +9,7 @@ import { useChatWindowStore } from '../stores/chatWindowStore';
 import { initialLayoutState, useWindowLayoutStore } from '../stores/windowLayoutStore';
 import { openTodoWindow } from '../openTodoWindow';
 import { FloatingWindows } from './FloatingWindows';
+import { stubRpc } from '../../../testing/fakeRpc';
 
 const todo = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
@@ -47,4 +48,15 @@ it('detaches a window from its bar and attaches it again', () => {
   expect(useWindowLayoutStore.getState().windows[0]!.size).toBeDefined();
   fireEvent.click(screen.getByRole('button', { name: 'Attach Notes to the grid' }));
   expect(useWindowLayoutStore.getState().windows[0]!.size).toBeUndefined();
+});
+
+it('names a window opened without a title after its todo, in its bar and on its tab', async () => {
+  stubRpc({ 'todo.get': () => ({ id: todo(7), content: 'Book the venue', status: 'READY', messages: [] }) });
+  renderWithProviders(<FloatingWindows />);
+  // How an agent opens one: by reference, with nothing cached and no title.
+  act(() => void openTodoWindow(todo(7), { quiet: true, title: '' }));
+  const win = await screen.findByRole('dialog', { name: 'Book the venue' });
+  fireEvent.click(within(win).getByRole('button', { name: 'Dock Book the venue' }));
+  expect(screen.getByRole('button', { name: 'Show Book the venue' })).toBeTruthy();
+  expect(screen.queryByText('Untitled Todo')).toBeNull();
 });

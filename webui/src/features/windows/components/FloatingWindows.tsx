@@ -8,6 +8,7 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuRadioGroup, DropdownMenu
 import { useLayoutStore } from '../../layout';
 import { useAuthStore } from '../../auth';
 import { useWorkspaceStore } from '../../workspace';
+import { useTodo } from '../../todos';
 import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
 import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
 import { applyGrid, bindWindowStores, openTodoWindow } from '../openTodoWindow';
@@ -62,6 +63,22 @@ function windowTitle(ref: SurfaceRef | null, fallback: string, id: string): stri
   }
 }
 
+// A todo window opened without a title (an agent's, say) is named after the todo once it is known.
+function useWindowName(id: string, title: string): { ref: SurfaceRef | null; name: string } {
+  const ref = parseSurfaceRef(id);
+  const todo = useTodo(!title && ref?.kind === 'todo' ? ref.todoId : null);
+  return { ref, name: windowTitle(ref, title || todo.data?.content?.trim() || '', id) };
+}
+
+function DockedWindow({ chat }: { chat: { ref: string; title: string; viewId: string | null } }) {
+  const { name } = useWindowName(chat.ref, chat.title);
+  return (
+    <button type="button" className="button docked-window" aria-label={`Show ${name}`} onClick={() => openTodoWindow(chat.ref, { viewId: chat.viewId, title: chat.title })}>
+      {name}
+    </button>
+  );
+}
+
 function Window({ id, title, viewId }: { id: string; title: string; viewId: string | null }) {
   const rect = useWindowLayoutStore(useShallow((s) => windowRect(s, id)));
   const detached = useWindowLayoutStore((s) => Boolean(s.windows.find((w) => w.id === id)?.size));
@@ -69,9 +86,8 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
   const focused = useChatWindowStore((s) => s.focusedWindowId === id);
   const highlighted = useChatWindowStore((s) => s.highlightedTodoId === id);
   const drag = useRef<{ dx: number; dy: number; moved: boolean } | null>(null);
+  const { ref, name } = useWindowName(id, title);
   if (!rect) return null;
-  const ref = parseSurfaceRef(id);
-  const name = windowTitle(ref, title, id);
   const layout = () => useWindowLayoutStore.getState();
   const chats = () => useChatWindowStore.getState();
   const front = () => {
@@ -200,14 +216,9 @@ export function FloatingWindows() {
         <Window key={n.id} id={n.id} title="" viewId={n.viewId} />
       ))}
       <nav className="floating-windows-bar" aria-label="Window controls">
-        {docked.map((c) => {
-          const name = windowTitle(parseSurfaceRef(c.ref), c.title, c.ref);
-          return (
-            <button key={c.ref} type="button" className="button docked-window" aria-label={`Show ${name}`} onClick={() => openTodoWindow(c.ref, { viewId: c.viewId, title: c.title })}>
-              {name}
-            </button>
-          );
-        })}
+        {docked.map((c) => (
+          <DockedWindow key={c.ref} chat={c} />
+        ))}
         <GridMenu />
       </nav>
     </div>

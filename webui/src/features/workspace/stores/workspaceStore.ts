@@ -2,7 +2,7 @@
 // the router (the shell calls `syncPath` on every path change); its operations only navigate, and
 // the path change feeds back.
 import { create } from 'zustand';
-import { isUuid, isViewId } from '../../../lib/ids';
+import { isTodoId, isUuid, isViewId } from '../../../lib/ids';
 import { appNavigate } from '../navigate';
 
 export type WorkspacePage =
@@ -117,8 +117,10 @@ export const useWorkspaceStore = create<WorkspaceStore>()((set, get) => ({
     if (differs(get(), change)) set(change);
   },
 
+  // Both go into the address: anything but an id could name another page ("../billing").
   openTodo(viewId, todoId) {
-    if (viewId) set({ activeViewId: viewId });
+    if (!isTodoId(todoId)) throw new Error(`Not a todo id: ${JSON.stringify(todoId).slice(0, 80)}`);
+    if (viewId && isViewId(viewId)) set({ activeViewId: viewId });
     appNavigate(`/t/${todoId}`);
   },
 
