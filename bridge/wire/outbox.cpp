@@ -15,6 +15,7 @@ int outbox_push(outbox_queue *ob, const char *frame, size_t len, int essential) 
     outbox_entry *e = static_cast<outbox_entry *>(std::malloc(sizeof(outbox_entry) + len));
     if (!e) return -1;
     e->next = nullptr;
+    e->seq = ++ob->pushed;
     e->end = 0;
     e->len = len;
     std::memcpy(e->text, frame, len);
@@ -28,6 +29,10 @@ int outbox_push(outbox_queue *ob, const char *frame, size_t len, int essential) 
     ob->held += len;
     ob->unsent += len;
     return 0;
+}
+
+bool outbox_holds(const outbox_queue *ob, uint64_t seq) {
+    return ob->head && seq >= ob->head->seq && seq <= ob->pushed;
 }
 
 static void drop_head(outbox_queue *ob) {
@@ -113,5 +118,7 @@ uint64_t outbox_cut_take(outbox_queue *ob, const char *session_id) {
 void outbox_free(outbox_queue *ob) {
     while (ob->head) drop_head(ob);
     std::free(ob->cuts);
+    const uint64_t pushed = ob->pushed;
     std::memset(ob, 0, sizeof *ob);
+    ob->pushed = pushed;  // a sequence number is never given twice
 }

@@ -5,7 +5,8 @@
 // handed to it in order, and is forgotten only once the peer's TCP has acknowledged its last
 // byte; a frame the connection ended with unacknowledged is handed to the next authenticated
 // connection, whole, in its place at the front. The protocol has no acknowledgement of its
-// own, so the TCP acknowledgement is what counts as delivered.
+// own, so the TCP acknowledgement is what counts as delivered; a frame is only ever handed to a
+// connection whole (encrypted anew for it), never continued from where a broken one stopped.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ constexpr size_t OUTBOX_MAX = 8388608;
 
 struct outbox_entry {
     outbox_entry *next;
+    uint64_t seq;  // 1 for the first frame ever pushed, then counting up
     uint64_t end;  // stream position of the frame's last byte once handed; 0 while waiting
     size_t len;
     char text[];
@@ -36,6 +38,7 @@ struct outbox_queue {
     outbox_entry *waiting;  // the first entry not handed to the current connection
     size_t held;            // plaintext bytes of every entry
     size_t unsent;          // plaintext bytes of the entries not handed yet
+    uint64_t pushed;        // frames pushed so far: the newest entry's seq
     outbox_cut *cuts;
     size_t cut_count;
 };
@@ -44,6 +47,8 @@ struct outbox_queue {
 // take the outbox past OUTBOX_MAX; essential frames are always taken. 0, or -1 when refused or
 // out of memory.
 int outbox_push(outbox_queue *ob, const char *frame, size_t len, int essential);
+// Whether the frame pushed as `seq` is still held (waiting, or handed and not acknowledged).
+bool outbox_holds(const outbox_queue *ob, uint64_t seq);
 // Hands the waiting frames, in order, to the connection until it refuses one. Logs each.
 void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws);
 // Forgets the handed frames that the peer has acknowledged.

@@ -15,6 +15,7 @@
 #include "bridge/top/daemon.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/outbox.h"
+#include "bridge/wire/run_status.h"
 #include "bridge/wire/ws.h"
 
 namespace {
@@ -107,6 +108,94 @@ TEST(Outbox, OutputIsBoundedButStatusFramesAreAlwaysKept) {
     EXPECT_EQ(outbox_cut_take(&ob, "s1"), 0u);
     EXPECT_EQ(outbox_cut_take(&ob, "s2"), 1u);
     outbox_free(&ob);
+}
+
+TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
+    outbox_queue ob{};
+    const std::string big(200000, 'b');
+    ASSERT_EQ(outbox_push(&ob, "small", 5, 1), 0);
+    ASSERT_EQ(outbox_push(&ob, big.data(), 60000, 0), 0);
+    size_t first_got = 0;
+    {
+        fake_conn c;
+        int small_buf = 4096;
+        setsockopt(c.ws.sock, SOL_SOCKET, SO_SNDBUF, &small_buf, sizeof small_buf);
+        c.ws.tx_cap = 1 << 20;
+        c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
+        outbox_pump(&ob, &c.ns, &c.ws);
+        ws_flush(&c.ws);  // the socket takes part of the big frame only
+        ASSERT_GT(ws_tx_queued(&c.ws), 0u);
+        first_got = c.drain_peer();
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(outbox_requeue(&ob), 1);
+    }
+    ASSERT_GT(first_got, 0u);
+    // The small one reached the peer and is forgotten; the big one is handed again from its
+    // first byte, never continued from where the last connection stopped.
+    EXPECT_EQ(waiting(ob).size(), 1u);
+    {
+        fake_conn c;
+        c.ws.tx_cap = 1 << 20;
+        c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
+        outbox_pump(&ob, &c.ns, &c.ws);
+        std::vector<uint8_t> got;
+        const size_t whole = 8 + 60000 + 16;  // header, frame, MAC
+        while (got.size() < whole) {
+            ws_flush(&c.ws);
+            uint8_t buf[65536];
+            const ssize_t n = recv(c.peer, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) got.insert(got.end(), buf, buf + n);
+        }
+        EXPECT_EQ(c.drain_peer(), 0u);
+        ASSERT_EQ(got.size(), whole);
+        EXPECT_EQ(got[0], 0x82);
+        EXPECT_EQ(got[1], 0x80 | 126);
+        EXPECT_EQ((got[2] << 8) | got[3], 60000 + 16);
+    }
+    outbox_free(&ob);
+}
+
+// What a connection that broke may have lost of the runs' status is handed to the next one.
+TEST(RunStatus, EachAuthenticationGetsTheStatusOfLiveRunsAndOfRunsEndedInTheLastMinute) {
+    outbox_queue ob{};
+    run_status_table t{};
+    auto push = [&](const char *sid, const char *block, run_status_kind kind, const std::string &f,
+                    int64_t now) {
+        ASSERT_EQ(outbox_push(&ob, f.data(), f.size(), 1), 0);
+        run_status_note(&t, sid, block, std::strlen(block), kind, f.data(), f.size(), ob.pushed,
+                        now);
+    };
+    const int64_t t0 = 1000000;
+    push("s-old", "b1", RUN_STATUS_STARTED, "started old", t0);
+    push("s-old", "b1", RUN_STATUS_ENDED, "done old", t0 + 10);
+    push("s-done", "b2", RUN_STATUS_STARTED, "started done", t0 + 30000);
+    push("s-done", "b2", RUN_STATUS_ENDED, "done done", t0 + 40000);
+    push("s-live", "b3", RUN_STATUS_STARTED, "started live", t0 + 50000);
+    push("s-parked", "b4", RUN_STATUS_STARTED, "started parked", t0 + 50001);
+    push("s-parked", "b4", RUN_STATUS_PARKED, "parked", t0 + 50002);
+    // While the outbox still holds a run's newest frame, it goes out anyway: no second copy.
+    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 61000), 0);
+    // All delivered; the connection breaks and the next one authenticates.
+    {
+        fake_conn c;
+        outbox_pump(&ob, &c.ns, &c.ws);
+        ASSERT_EQ(ws_flush(&c.ws), 0);
+        c.drain_peer();
+        outbox_settle(&ob, &c.ws);
+        ASSERT_EQ(ob.head, nullptr);
+    }
+    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 61000), 3);
+    EXPECT_EQ(waiting(ob), (std::vector<std::string>{"started done", "done done", "started live",
+                                                     "started parked", "parked"}))
+        << "the run that ended more than a minute ago is not sent again";
+    // A new run of a block in the same session replaces what was kept of the old one.
+    push("s-done", "b2", RUN_STATUS_STARTED, "started again", t0 + 62000);
+    outbox_free(&ob);
+    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 62000), 3);
+    EXPECT_EQ(waiting(ob), (std::vector<std::string>{"started live", "started parked", "parked",
+                                                     "started again"}));
+    outbox_free(&ob);
+    run_status_free(&t);
 }
 
 TEST(LogText, ServerTextsAreEscapedForTheTerminal) {
