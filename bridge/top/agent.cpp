@@ -140,7 +140,7 @@ static void agent_turn(bridge_ctx *ctx, int64_t now) {
 // Everything an attempt opened ends here; sessions and the local listener stay.
 static void agent_end_attempt(bridge_ctx *ctx) {
     jobs_kill_all(ctx->jobs);
-    // The socket still tells how far the peer acknowledged; the rest goes to the next one.
+    // The last marks answered tell how far the server read; the rest goes to the next one.
     outbox_settle(&ctx->outbox, &ctx->ws);
     if (outbox_requeue(&ctx->outbox) && ws_socket(&ctx->ws) >= 0) {
         // Frames about to be sent again must not also leave from this socket's queue after
@@ -352,8 +352,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             if (!ctx->identity_sent) break;
         }
         agent_turn(ctx, now);
-        outbox_settle(&ctx->outbox, &ctx->ws);
         agent_pump_outbox(ctx);
+        outbox_settle(&ctx->outbox, &ctx->ws);
         if (ws_check_liveness(&ctx->ws, AGENT_PING_AFTER_MS, AGENT_DEAD_AFTER_MS)) {
             agent_set_error(
                 ctx, "%s",

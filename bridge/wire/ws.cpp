@@ -283,6 +283,11 @@ int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user) {
         const size_t plen = static_cast<size_t>(len);
         if (opcode == WS_OP_PING) {
             if (!ws->closed) ws_queue_frame(ws, WS_OP_PONG, payload, plen);
+        } else if (opcode == WS_OP_PONG && plen == 8) {
+            // The answer to a delivery mark: the server has read everything before it.
+            uint64_t pos = 0;
+            for (int i = 0; i < 8; i++) pos = (pos << 8) | payload[i];
+            if (pos > ws->mark_answered && pos <= ws->tx_written) ws->mark_answered = pos;
         } else if (opcode == WS_OP_PONG) {
             // nothing to do: any received byte already counts as liveness
         } else if (opcode == WS_OP_CLOSE) {
@@ -326,7 +331,10 @@ int ws_receive(ws_conn *ws, ws_frame_cb cb, void *user) {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        ws_set_error(ws, "recv() failed (errno %d)", errno);
+        const int err = errno;
+        // What arrived before a reset still counts (the answers to delivery marks among it).
+        if (ws_parse_frames(ws, cb, user) == 0 && ws->error[0] == '\0')
+            ws_set_error(ws, "recv() failed (errno %d)", err);
         ws->closed = 1;
         return -1;
     }
@@ -342,6 +350,18 @@ int ws_receive(ws_conn *ws, ws_frame_cb cb, void *user) {
         return -1;
     }
     return ws_parse_frames(ws, cb, user);
+}
+
+int ws_ask_mark(ws_conn *ws) {
+    const uint64_t pos = ws->tx_written + ws->tx_len;
+    if (pos <= ws->mark_asked) return 0;
+    uint8_t payload[8];
+    for (int i = 0; i < 8; i++) payload[i] = static_cast<uint8_t>(pos >> (56 - 8 * i));
+    if (ws_queue_frame(ws, WS_OP_PING, payload, sizeof payload) != 0) return -1;
+    // The mark itself is queued after `pos`: a later mark covers new frames only.
+    ws->mark_asked = ws->tx_written + ws->tx_len;
+    if (ws->mark_first_ms == 0) ws->mark_first_ms = now_ms();
+    return 0;
 }
 
 int ws_close_with(ws_conn *ws, uint16_t code, const char *reason) {

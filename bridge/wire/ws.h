@@ -36,6 +36,11 @@ struct ws_conn {
     char close_reason[128];
     int64_t last_rx_ms;
     int64_t last_ping_ms;  // 0: none queued yet
+    // Delivery marks: a ping whose payload is a stream position, answered by the server once
+    // its WebSocket has read every byte before it.
+    uint64_t mark_asked;     // position of the newest mark queued, 0 when none
+    int64_t mark_first_ms;   // when the connection's first mark was queued
+    uint64_t mark_answered;  // the highest position the server answered
     char error[160];
 };
 
@@ -56,6 +61,9 @@ int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user);
 int ws_reserve_tx(ws_conn *ws, size_t payload_len);
 // Queues one masked frame with FIN set. 0 queued; -1 closed or no room.
 int ws_queue_frame(ws_conn *ws, uint8_t opcode, const uint8_t *payload, size_t len);
+// Queues a delivery mark for everything queued so far (a ping carrying its stream position)
+// unless nothing was queued since the last one; several may be in flight. 0, or -1 refused.
+int ws_ask_mark(ws_conn *ws);
 // Queues our CLOSE with a status code and a reason (cut to 123 bytes) and sets closed; the
 // caller flushes it. -1 when a CLOSE was already sent or the connection is closed.
 int ws_close_with(ws_conn *ws, uint16_t code, const char *reason);

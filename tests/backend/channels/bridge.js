@@ -4,7 +4,8 @@
 // Controls (POST /__control/<name>):
 //   bridge/seed      {devices:[{deviceId, secret}], sessionTokens:[...], greet:bool,
 //                     staticKey:hex}         seeded credentials and behaviour
-//   bridge/info      {}                      -> {publicKey, connections, accepted, attempts}
+//   bridge/info      {}                      -> {publicKey, connections, accepted, attempts,
+//                                            noiseFailures (messages that did not decrypt)}
 //   bridge/push      {message}               send a JSON message to the newest agent
 //   bridge/push-raw  {size}                  send one binary frame of that many zero bytes
 //                                            (no Noise message: the size is what counts)
@@ -55,11 +56,18 @@ export async function attach(ctx) {
     closes: [],
     attempts: 0,
     accepted: 0,
+    noiseFailures: 0,
     downUntil: 0,
     // Other channels' handlers of what authenticated agents send: (conn, message).
     listeners: new Set(),
     summary() {
-      return { publicKey: toHex(this.static.publicKey), connections: this.conns.size, accepted: this.accepted, attempts: this.attempts };
+      return {
+        publicKey: toHex(this.static.publicKey),
+        connections: this.conns.size,
+        accepted: this.accepted,
+        attempts: this.attempts,
+        noiseFailures: this.noiseFailures,
+      };
     },
   };
   ctx.state.bridge = st;
@@ -120,6 +128,7 @@ export async function attach(ctx) {
         if (conn.authed) for (const fn of st.listeners) fn(conn, obj);
       } catch (e) {
         ctx.log('bridge noise failure', e.message);
+        st.noiseFailures++;
         ws.close(1002, 'noise failure');
       }
     });

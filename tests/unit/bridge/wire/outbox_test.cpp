@@ -41,6 +41,38 @@ struct fake_conn {
         ws_close(&ws);
         close(peer);
     }
+    // Reads what the peer has been sent, as the server's WebSocket would, and answers every
+    // delivery mark in it with its pong; the connection then takes the pongs in.
+    size_t read_and_answer() {
+        std::vector<uint8_t> in;
+        for (;;) {
+            uint8_t buf[65536];
+            const ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0) break;
+            in.insert(in.end(), buf, buf + n);
+        }
+        for (size_t at = 0; at + 6 <= in.size();) {
+            size_t len = in[at + 1] & 0x7F, hdr = 2;
+            if (len == 126) {
+                len = (size_t{in[at + 2]} << 8) | in[at + 3];
+                hdr = 4;
+            } else if (len == 127) {
+                len = 0;
+                for (int i = 0; i < 8; i++) len = (len << 8) | in[at + 2 + i];
+                hdr = 10;
+            }
+            if (at + hdr + 4 + len > in.size()) break;
+            if ((in[at] & 0x0F) == WS_OP_PING) {
+                uint8_t pong[2 + 125] = {0x8A, static_cast<uint8_t>(len)};
+                for (size_t i = 0; i < len; i++)
+                    pong[2 + i] = in[at + hdr + 4 + i] ^ in[at + hdr + (i % 4)];
+                if (send(peer, pong, 2 + len, 0) < 0) std::abort();
+            }
+            at += hdr + 4 + len;
+        }
+        ws_receive(&ws, nullptr, nullptr);
+        return in.size();
+    }
     // Everything the peer has been sent, read off the socket.
     size_t drain_peer() {
         char buf[65536];
@@ -81,14 +113,33 @@ TEST(Outbox, FramesWaitForAConnectionAndSurviveOneThatEnds) {
     {
         fake_conn c;
         outbox_pump(&ob, &c.ns, &c.ws);
+        outbox_settle(&ob, &c.ws);  // asks a delivery mark
         ASSERT_EQ(ws_flush(&c.ws), 0);
-        EXPECT_GT(c.drain_peer(), 11u);
-        // The peer has everything: nothing is left to hand to a later connection.
+        // The peer's kernel holding them is not enough: only the answered mark is.
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, 11u);
+        EXPECT_GT(c.read_and_answer(), 11u);
+        // The server read everything: nothing is left to hand to a later connection.
         outbox_settle(&ob, &c.ws);
         EXPECT_EQ(ob.held, 0u);
         EXPECT_EQ(ob.head, nullptr);
         EXPECT_EQ(outbox_requeue(&ob), 0);
     }
+    outbox_free(&ob);
+}
+
+TEST(Outbox, AServerThatAnswersNoMarkFallsBackOnTheTcpAcknowledgement) {
+    outbox_queue ob{};
+    ASSERT_EQ(outbox_push(&ob, "one", 3, 1), 0);
+    fake_conn c;
+    outbox_pump(&ob, &c.ns, &c.ws);
+    ASSERT_EQ(ws_flush(&c.ws), 0);
+    c.drain_peer();  // read, but no pong
+    outbox_settle(&ob, &c.ws);
+    EXPECT_EQ(ob.held, 3u) << "still waiting for the mark";
+    c.ws.mark_first_ms -= OUTBOX_MARK_WAIT_MS;
+    outbox_settle(&ob, &c.ws);
+    EXPECT_EQ(ob.held, 0u) << "the peer's kernel took it: the best there is then";
     outbox_free(&ob);
 }
 
@@ -123,23 +174,26 @@ TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
         c.ws.tx_cap = 1 << 20;
         c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
         outbox_pump(&ob, &c.ns, &c.ws);
+        outbox_settle(&ob, &c.ws);
         ws_flush(&c.ws);  // the socket takes part of the big frame only
         ASSERT_GT(ws_tx_queued(&c.ws), 0u);
-        first_got = c.drain_peer();
+        first_got = c.read_and_answer();
         outbox_settle(&ob, &c.ws);
         EXPECT_EQ(outbox_requeue(&ob), 1);
     }
     ASSERT_GT(first_got, 0u);
-    // The small one reached the peer and is forgotten; the big one is handed again from its
-    // first byte, never continued from where the last connection stopped.
-    EXPECT_EQ(waiting(ob).size(), 1u);
+    // No mark was answered (it still waited behind the big frame): both are handed again from
+    // their first byte, the big one never continued from where the last connection stopped.
+    EXPECT_EQ(waiting(ob).size(), 2u);
     {
         fake_conn c;
         c.ws.tx_cap = 1 << 20;
         c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
         outbox_pump(&ob, &c.ns, &c.ws);
         std::vector<uint8_t> got;
-        const size_t whole = 8 + 60000 + 16;  // header, frame, MAC
+        const size_t small = 6 + 5 + 16;  // header, frame, MAC
+        const size_t frames = small + 8 + 60000 + 16;
+        const size_t whole = frames + 6 + 8;  // and the delivery mark behind them
         while (got.size() < whole) {
             ws_flush(&c.ws);
             uint8_t buf[65536];
@@ -149,8 +203,11 @@ TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
         EXPECT_EQ(c.drain_peer(), 0u);
         ASSERT_EQ(got.size(), whole);
         EXPECT_EQ(got[0], 0x82);
-        EXPECT_EQ(got[1], 0x80 | 126);
-        EXPECT_EQ((got[2] << 8) | got[3], 60000 + 16);
+        EXPECT_EQ(got[1], 0x80 | (5 + 16));
+        EXPECT_EQ(got[small], 0x82);
+        EXPECT_EQ(got[small + 1], 0x80 | 126);
+        EXPECT_EQ((got[small + 2] << 8) | got[small + 3], 60000 + 16);
+        EXPECT_EQ(got[frames], 0x80 | WS_OP_PING);
     }
     outbox_free(&ob);
 }
@@ -179,8 +236,9 @@ TEST(RunStatus, EachAuthenticationGetsTheStatusOfLiveRunsAndOfRunsEndedInTheLast
     {
         fake_conn c;
         outbox_pump(&ob, &c.ns, &c.ws);
+        outbox_settle(&ob, &c.ws);
         ASSERT_EQ(ws_flush(&c.ws), 0);
-        c.drain_peer();
+        c.read_and_answer();
         outbox_settle(&ob, &c.ws);
         ASSERT_EQ(ob.head, nullptr);
     }
