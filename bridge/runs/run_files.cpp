@@ -114,13 +114,14 @@ bool path_is_trusted(const char *path) {
 // given holds no link). `in_home` says it is the last. False when none is.
 bool private_parent(char *parent, size_t cap, bool *in_home) {
     char home[kPathMax] = "";
-    const char *profile = user_profile_dir();
-    if (profile && *profile) {
-        std::snprintf(home, sizeof home, "%s/.quellmoth", profile);
-        if (mkdir(home, 0700) == 0) chmod(home, 0700);
-    }
     const char *const candidates[] = {run_temp_dir(), "/tmp", home};
     for (size_t i = 0; i < 3; i++) {
+        const char *profile = user_profile_dir();
+        if (i == 2 && profile && *profile) {
+            // Made only when it is needed: no temporary folder could be trusted.
+            std::snprintf(home, sizeof home, "%s/.quellmoth", profile);
+            if (mkdir(home, 0700) == 0) chmod(home, 0700);
+        }
         char resolved[PATH_MAX];
         if (!candidates[i][0] || !realpath(candidates[i], resolved) || !path_is_trusted(resolved) ||
             std::strlen(resolved) >= cap)
