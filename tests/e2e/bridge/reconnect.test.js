@@ -40,7 +40,16 @@ async function connected(n) {
     }
     await waitFor(async () => (await accepted()) > before, 30000, () => p.stderr);
   };
-  const push = (message) => b.control('bridge/push', { message });
+  // A connection may end just after it was accepted: the message waits for the next one.
+  const push = (message) =>
+    waitFor(async () => {
+      try {
+        await b.control('bridge/push', { message });
+        return true;
+      } catch {
+        return false;
+      }
+    }, 30000, () => p.stderr);
   const close = async () => {
     (await import('node:fs')).writeFileSync(`/tmp/agent-${process.pid}.log`, p.stderr);
     await p.stop();
@@ -93,7 +102,7 @@ test('a hundred short runs with ten drops among them each end once with their ou
       }
     }
     const missing = (f) => [...Array(100).keys()].filter((i) => !f.some((x) => x.type === 'step_done' && x.blockId === `blk-${i}`));
-    await waitFor(async () => (await a.frames()).filter((x) => x.type === 'step_done').length >= 100, 60000, () => `no step_done for ${missing(a.got)}\n${a.p.stderr}`);
+    await waitFor(async () => missing(await a.frames()).length === 0, 60000, () => `no step_done for ${missing(a.got)}\n${a.p.stderr}`);
     const f = await a.frames();
     for (let i = 0; i < 100; i++) {
       const blockId = `blk-${i}`;

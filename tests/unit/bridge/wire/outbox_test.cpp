@@ -3,6 +3,7 @@
 // connection ended without are handed to the next one; plus the texts the agent prints about
 // its peers (escaped server texts, the lock holder).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ struct fake_conn {
         peer = sv[1];
         ws.tx_cap = 4096;
         ws.tx_buf = static_cast<uint8_t *>(std::malloc(ws.tx_cap));
-        ws.rx_cap = 16;
+        ws.rx_cap = 4096;
         ws.rx_buf = static_cast<uint8_t *>(std::malloc(ws.rx_cap));
         ns.transport_ready = 1;
         ns.send.has_key = 1;
@@ -182,8 +183,8 @@ TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
         EXPECT_EQ(outbox_requeue(&ob), 1);
     }
     ASSERT_GT(first_got, 0u);
-    // No mark was answered (it still waited behind the big frame): both are handed again from
-    // their first byte, the big one never continued from where the last connection stopped.
+    // No mark was answered (it waited behind the big frame): both are handed again from their
+    // first byte, the big one never continued from where the last connection stopped.
     EXPECT_EQ(waiting(ob).size(), 2u);
     {
         fake_conn c;
@@ -191,14 +192,16 @@ TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
         c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
         outbox_pump(&ob, &c.ns, &c.ws);
         std::vector<uint8_t> got;
-        const size_t small = 6 + 5 + 16;  // header, frame, MAC
-        const size_t frames = small + 8 + 60000 + 16;
-        const size_t whole = frames + 6 + 8;  // and the delivery mark behind them
-        while (got.size() < whole) {
+        const size_t small = 6 + 5 + 16;              // header, frame, MAC
+        const size_t frame = small + 8 + 60000 + 16;  // and the big one
+        const size_t whole = frame + 6 + 8;           // and the delivery mark behind them
+        for (int i = 0; i < 10000 && got.size() < whole; i++) {
             ws_flush(&c.ws);
             uint8_t buf[65536];
             const ssize_t n = recv(c.peer, buf, sizeof buf, MSG_DONTWAIT);
             if (n > 0) got.insert(got.end(), buf, buf + n);
+            struct pollfd pfd = {c.peer, POLLIN, 0};
+            if (n <= 0) poll(&pfd, 1, 1);
         }
         EXPECT_EQ(c.drain_peer(), 0u);
         ASSERT_EQ(got.size(), whole);
@@ -207,7 +210,7 @@ TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
         EXPECT_EQ(got[small], 0x82);
         EXPECT_EQ(got[small + 1], 0x80 | 126);
         EXPECT_EQ((got[small + 2] << 8) | got[small + 3], 60000 + 16);
-        EXPECT_EQ(got[frames], 0x80 | WS_OP_PING);
+        EXPECT_EQ(got[frame], 0x80 | WS_OP_PING);
     }
     outbox_free(&ob);
 }
