@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char *kAppLibrary = "libquellmoth-app.so";
 constexpr const char *kAppEntry = "quellmoth_run_app";
+// Set by the updater (platform/updater/install.h) for the one start that tries a new install.
+constexpr const char *kStartProbeEnvVar = "QUELLMOTH_UPDATE_PROBE";
 
 std::string exe_dir() {
     std::string self = quellmoth::bridge_argv0();
@@ -38,6 +40,8 @@ int run_app() {
         std::fprintf(stderr, "quellmoth: %s has no %s\n", path.c_str(), kAppEntry);
         return 1;
     }
+    // The updater's first start of a new install: it starts and loads its library, no more.
+    if (const char *probe = std::getenv(kStartProbeEnvVar); probe && *probe) return 0;
     return entry(0, nullptr);
 }
 

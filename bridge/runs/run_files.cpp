@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bridge/base/keeper.h"
 #include "bridge/base/random.h"
+#include "bridge/base/toolpath.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ const size_t kTagLen = 8;
 const size_t kPathMax = 4096;
 
 char g_tag[kTagLen + 1];  // empty while no lock is held
-char g_lock_path[kPathMax];
+char g_lock_path[64];     // the lock file's name in the folder
 int g_lock_fd = -1;
 
 void hex(char *out, const uint8_t *bytes, size_t n) {
@@ -59,6 +62,10 @@ bool ours(int dfd, const char *name, struct stat *st) {
            st->st_uid == geteuid();
 }
 
+// The folder the lock was taken in, held open so that the scripts are made in that very folder.
+int g_dir_fd = -1;
+char g_dir[kPathMax];
+
 // Whether a live process holds the lock of `tag`. A missing lock file means its owner is gone
 // (or never made one).
 bool tag_is_live(int dfd, const char *tag) {
@@ -72,11 +79,116 @@ bool tag_is_live(int dfd, const char *tag) {
     return held;
 }
 
+bool st_is_private(const struct stat &st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
+}
+
 // A private folder: a real folder (no link) of this user that nobody else may enter.
 bool dir_is_private(const char *path) {
     struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 07777) == 0700;
+    return lstat(path, &st) == 0 && st_is_private(st);
+}
+
+// Whether nobody but this user and root can change what the absolute, link-free path names:
+// every folder on it is theirs, and one that others may write to keeps them from renaming
+// entries of ours (sticky bit).
+bool path_is_trusted(const char *path) {
+    char prefix[kPathMax];
+    const size_t n = std::strlen(path);
+    if (path[0] != '/' || n >= sizeof prefix) return false;
+    for (size_t i = 1; i <= n; i++) {
+        if (i < n && path[i] != '/') continue;
+        std::memcpy(prefix, path, i);
+        prefix[i] = '\0';
+        struct stat st;
+        if (lstat(prefix, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (st.st_uid != 0 && st.st_uid != geteuid()) return false;
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) return false;
+    }
+    struct stat root;
+    return lstat("/", &root) == 0 && root.st_uid == 0 && !(root.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// The folder the private folders are made in: the temporary folder, else /tmp, else the agent's
+// folder in the profile, whichever is trusted first (resolved, so that the path a shell is
+// given holds no link). `in_home` says it is the last. False when none is.
+bool private_parent(char *parent, size_t cap, bool *in_home) {
+    char home[kPathMax] = "";
+    const char *const candidates[] = {run_temp_dir(), "/tmp", home};
+    for (size_t i = 0; i < 3; i++) {
+        const char *profile = user_profile_dir();
+        if (i == 2 && profile && *profile) {
+            // Made only when it is needed: no temporary folder could be trusted.
+            std::snprintf(home, sizeof home, "%s/.quellmoth", profile);
+            if (mkdir(home, 0700) == 0) chmod(home, 0700);
+        }
+        char resolved[PATH_MAX];
+        if (!candidates[i][0] || !realpath(candidates[i], resolved) || !path_is_trusted(resolved) ||
+            std::strlen(resolved) >= cap)
+            continue;
+        std::snprintf(parent, cap, "%s", resolved);
+        *in_home = i == 2;
+        return true;
+    }
+    return false;
+}
+
+// One private folder of the agent's, chosen once per temporary folder: the shared name under
+// the trusted parent when that is a real folder of this user's with mode 0700 (made so when
+// missing), else a folder made with mkdtemp beside it for the rest of the process.
+struct private_folder {
+    const char *name;       // under a temporary folder
+    const char *home_name;  // under the profile's .quellmoth
+    char asked[kPathMax];   // the temporary folder the choice was made for
+    char base[kPathMax - 64];
+    char chosen[kPathMax];
+    bool fallback;  // the shared name was refused: a folder of our own is used
+};
+
+const char *private_folder_path(private_folder *f) {
+    const char *tmp = run_temp_dir();
+    char parent[kPathMax - 64];
+    bool in_home = false;
+    if (!private_parent(parent, sizeof parent, &in_home)) {
+        std::snprintf(f->chosen, sizeof f->chosen, "%s/quellmoth-unavailable/none", tmp);
+        return f->chosen;
+    }
+    const char *name = in_home ? f->home_name : f->name;
+    if (std::strcmp(f->asked, tmp) != 0 || std::strcmp(f->base, parent) != 0) {
+        if (std::strcmp(f->asked, tmp) != 0 && std::strcmp(parent, tmp) != 0) {
+            // Another user could swap the scripts or the folder runs start in for their own.
+            std::fprintf(stderr,
+                         "temporary folder %s can be changed by other users \xE2\x80\x94 %s is "
+                         "made in %s\n",
+                         tmp, name, parent);
+        }
+        std::snprintf(f->asked, sizeof f->asked, "%s", tmp);
+        std::snprintf(f->base, sizeof f->base, "%s", parent);
+        f->chosen[0] = '\0';
+        f->fallback = false;
+    }
+    if (!f->fallback) {
+        std::snprintf(f->chosen, sizeof f->chosen, "%s/%s", f->base, name);
+        // Made again whenever it went missing (temporary folders get cleaned).
+        if (mkdir(f->chosen, 0700) == 0) chmod(f->chosen, 0700);
+        if (dir_is_private(f->chosen)) return f->chosen;
+        // Someone else's folder, a link or one open to others: files planted there (a
+        // .git/config, say) would run code through the commands run in it.
+        std::fprintf(stderr,
+                     "scratch folder %s is not private to this user \xE2\x80\x94 using a folder of "
+                     "its own\n",
+                     f->chosen);
+        f->fallback = true;
+        f->chosen[0] = '\0';
+    }
+    if (f->chosen[0] && dir_is_private(f->chosen)) return f->chosen;
+    std::snprintf(f->chosen, sizeof f->chosen, "%s/%s-XXXXXX", f->base, name);
+    if (!mkdtemp(f->chosen)) {
+        std::snprintf(f->chosen, sizeof f->chosen, "%s/quellmoth-unavailable/none", f->base);
+        return f->chosen;
+    }
+    chmod(f->chosen, 0700);
+    return f->chosen;
 }
 
 }  // namespace
@@ -96,84 +208,85 @@ const char *run_temp_dir() {
     return dir;
 }
 
+const char *run_scripts_dir() {
+    static private_folder f = {"quellmoth-scripts", "run-scripts", "", "", "", false};
+    return private_folder_path(&f);
+}
+
 const char *run_scratch_dir() {
-    static char base[kPathMax];    // the temporary folder the choice below was made for
-    static char chosen[kPathMax];  // the folder in use
-    static bool fallback = false;  // the shared name was refused: a folder of our own is used
-    const char *tmp = run_temp_dir();
-    if (std::strcmp(base, tmp) != 0) {
-        std::snprintf(base, sizeof base, "%s", tmp);
-        chosen[0] = '\0';
-        fallback = false;
-    }
-    if (!fallback) {
-        std::snprintf(chosen, sizeof chosen, "%s/quellmoth", tmp);
-        // Made again whenever it went missing (temporary folders get cleaned).
-        if (mkdir(chosen, 0700) == 0) chmod(chosen, 0700);
-        if (dir_is_private(chosen)) return chosen;
-        // Someone else's folder, a link or one open to others: files planted there (a
-        // .git/config, say) would run code through the commands run in it.
-        std::fprintf(stderr,
-                     "scratch folder %s is not private to this user — using a folder of its own\n",
-                     chosen);
-        fallback = true;
-        chosen[0] = '\0';
-    }
-    if (chosen[0] && dir_is_private(chosen)) return chosen;
-    std::snprintf(chosen, sizeof chosen, "%s/quellmoth-XXXXXX", tmp);
-    if (!mkdtemp(chosen)) {
-        std::snprintf(chosen, sizeof chosen, "%s/quellmoth-unavailable/none", tmp);
-        return chosen;
-    }
-    chmod(chosen, 0700);
-    return chosen;
+    static private_folder f = {"quellmoth", "tmp", "", "", "", false};
+    return private_folder_path(&f);
 }
 
 int run_scripts_claim() {
     if (g_lock_fd >= 0) return 0;
-    const char *tmp = run_temp_dir();
+    const char *dir = run_scripts_dir();
+    const int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat dst;
+    if (dfd < 0) return -1;
+    if (fstat(dfd, &dst) != 0 || !st_is_private(dst) || std::strlen(dir) >= sizeof g_dir) {
+        close(dfd);
+        return -1;
+    }
     for (int attempt = 0; attempt < 8; attempt++) {
         uint8_t rnd[kTagLen / 2];
-        if (random_bytes(rnd, sizeof rnd) != 0) return -1;
+        if (random_bytes(rnd, sizeof rnd) != 0) break;
         char tag[kTagLen + 1];
         hex(tag, rnd, sizeof rnd);
-        char path[kPathMax];
-        int n = std::snprintf(path, sizeof path, "%s/%s%s.lock", tmp, kPrefix, tag);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof path) return -1;
-        int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%s.lock", kPrefix, tag);
+        int fd = openat(dfd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return -1;
+            break;
         }
         // A sweep of another agent may have taken the unlocked file away in between: only a
         // lock on the file that still stands under the name counts.
         struct stat held, named;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(path, &named) != 0 ||
-            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 ||
+            fstatat(dfd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev) {
             close(fd);
             continue;
         }
         g_lock_fd = fd;
+        g_dir_fd = dfd;
         std::memcpy(g_tag, tag, sizeof tag);
-        std::memcpy(g_lock_path, path, static_cast<size_t>(n) + 1);
+        std::snprintf(g_lock_path, sizeof g_lock_path, "%s", name);
+        std::snprintf(g_dir, sizeof g_dir, "%s", dir);
+        // Killed, the agent cannot delete them itself; the keeper does.
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%s%s", kPrefix, tag);
+        keeper_clean_files(dfd, prefix);
         return 0;
     }
+    close(dfd);
     return -1;
 }
 
 void run_scripts_release() {
     if (g_lock_fd < 0) return;
-    unlink(g_lock_path);
+    unlinkat(g_dir_fd, g_lock_path, 0);
     close(g_lock_fd);
+    close(g_dir_fd);
     g_lock_fd = -1;
+    g_dir_fd = -1;
     g_tag[0] = '\0';
     g_lock_path[0] = '\0';
+    g_dir[0] = '\0';
 }
 
 void run_scripts_sweep() {
-    DIR *d = opendir(run_temp_dir());
-    if (!d) return;
-    int dfd = dirfd(d);
+    const int dfd = g_dir_fd >= 0
+                        ? fcntl(g_dir_fd, F_DUPFD_CLOEXEC, 3)
+                        : open(run_scripts_dir(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR *d = fdopendir(dfd);
+    if (!d) {
+        close(dfd);
+        return;
+    }
+    rewinddir(d);  // a copy of the held descriptor: its position is shared
     while (struct dirent *de = readdir(d)) {
         struct stat st;
         if (is_script_name(de->d_name)) {
@@ -192,16 +305,25 @@ void run_scripts_sweep() {
 
 int run_script_create(char *path, size_t cap) {
     if (!g_tag[0]) return -1;
-    const char *tmp = run_temp_dir();
+    // The folder may have been cleaned away or the temporary folder changed: the lock moves to
+    // the folder in use, so that the path typed names the file made below.
+    const char *dir = run_scripts_dir();
+    struct stat now, held;
+    if (std::strcmp(dir, g_dir) != 0 || lstat(dir, &now) != 0 || fstat(g_dir_fd, &held) != 0 ||
+        now.st_ino != held.st_ino || now.st_dev != held.st_dev) {
+        run_scripts_release();
+        if (run_scripts_claim() != 0) return -1;
+    }
     // The typed line quotes the path with single quotes and stays ASCII.
-    for (const char *p = tmp; *p; p++) {
+    for (const char *p = g_dir; *p; p++) {
         if (static_cast<uint8_t>(*p) >= 0x80 || *p == '\'') return -1;
     }
     uint8_t rnd[4];
     if (random_bytes(rnd, sizeof rnd) != 0) return -1;
     char name[9];
     hex(name, rnd, sizeof rnd);
-    int n = std::snprintf(path, cap, "%s/%s%s%s.sh", tmp, kPrefix, g_tag, name);
+    int n = std::snprintf(path, cap, "%s/%s%s%s.sh", g_dir, kPrefix, g_tag, name);
     if (n < 0 || static_cast<size_t>(n) >= cap) return -1;
-    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return openat(g_dir_fd, path + std::strlen(g_dir) + 1,
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }

@@ -140,7 +140,7 @@ static void agent_turn(bridge_ctx *ctx, int64_t now) {
 // Everything an attempt opened ends here; sessions and the local listener stay.
 static void agent_end_attempt(bridge_ctx *ctx) {
     jobs_kill_all(ctx->jobs);
-    // The socket still tells how far the peer acknowledged; the rest goes to the next one.
+    // The last marks answered tell how far the server read; the rest goes to the next one.
     outbox_settle(&ctx->outbox, &ctx->ws);
     if (outbox_requeue(&ctx->outbox) && ws_socket(&ctx->ws) >= 0) {
         // Frames about to be sent again must not also leave from this socket's queue after
@@ -201,7 +201,10 @@ void agent_on_ws_message(uint8_t opcode, const uint8_t *payload, size_t len, voi
             std::fprintf(stdout, "BRIDGE_READY id=vantrel-%s\n", ctx->todo_id);
             std::fflush(stdout);
         }
-        // What the sessions produced while no connection was authenticated leaves first.
+        // What the sessions produced while no connection was authenticated leaves first, then
+        // the status of the runs the last connection may have lost.
+        const int resent = run_status_resend(&ctx->status, &ctx->outbox, now_ms());
+        if (resent > 0) std::fprintf(stderr, "status of %d runs sent again\n", resent);
         agent_pump_outbox(ctx);
     }
     agent_deliver(ctx, ctx->plain_buf, static_cast<size_t>(n));
@@ -215,6 +218,18 @@ static void send_identity(bridge_ctx *ctx) {
         return;
     }
     ctx->identity_sent = 1;
+}
+
+// A backend message that cannot fit the receive buffer is never read: the backend is told why,
+// in an error frame about the message as a whole and in the WebSocket's own CLOSE (1009,
+// message too big), before the connection ends and the next attempt starts.
+static void refuse_oversized(bridge_ctx *ctx) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "a message from the backend exceeds %zu bytes and was not read; reconnecting",
+                  AGENT_RX_CAP - 10);
+    send_session_error(ctx, nullptr, 0, nullptr, 0, "MESSAGE_TOO_LARGE", message);
+    ws_close_with(&ctx->ws, 1009, "message too big");
 }
 
 static void record_ws_end(bridge_ctx *ctx) {
@@ -305,6 +320,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             if (ev & (POLLIN | POLLHUP)) {
                 const int rr = ws_receive(&ctx->ws, agent_on_ws_message, ctx);
                 record_ws_end(ctx);
+                if (ctx->ws.too_big) refuse_oversized(ctx);
                 if (rr != 0 || ws_is_closed(&ctx->ws)) {
                     if (ws_error(&ctx->ws)[0]) {
                         agent_set_error(ctx, "%s", ws_error(&ctx->ws));
@@ -336,8 +352,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             if (!ctx->identity_sent) break;
         }
         agent_turn(ctx, now);
-        outbox_settle(&ctx->outbox, &ctx->ws);
         agent_pump_outbox(ctx);
+        outbox_settle(&ctx->outbox, &ctx->ws);
         if (ws_check_liveness(&ctx->ws, AGENT_PING_AFTER_MS, AGENT_DEAD_AFTER_MS)) {
             agent_set_error(
                 ctx, "%s",

@@ -16,6 +16,7 @@
 #include "bridge/top/inbox.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/outbox.h"
+#include "bridge/wire/run_status.h"
 #include "bridge/wire/ws.h"
 
 constexpr const char *AGENT_WS_PATH = "/ws/v2/bridge";
@@ -56,9 +57,10 @@ struct bridge_ctx {
     job_slot jobs[JOBS_MAX];  // the job workers of this attempt
     int32_t cloud_ssh_enabled;
     int32_t backend_key_pinned;
-    run_ctx runs;         // the session table and the run engine's links; survives attempts
-    outbox_queue outbox;  // the sessions' frames not yet acknowledged; survives attempts
-    inbox_queue inbox;    // received messages not handled yet, in arrival order
+    run_ctx runs;             // the session table and the run engine's links; survives attempts
+    outbox_queue outbox;      // the sessions' frames not yet acknowledged; survives attempts
+    run_status_table status;  // the runs' status frames, sent again after each authentication
+    inbox_queue inbox;        // received messages not handled yet, in arrival order
     uint8_t plain_buf[AGENT_PLAIN_CAP];
 };
 

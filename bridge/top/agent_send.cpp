@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bridge/base/base64.h"
+#include "bridge/base/net.h"
 #include "bridge/top/agent.h"
 #include "bridge/wire/outbox.h"
 
@@ -29,6 +30,16 @@ void agent_flush_now(bridge_ctx *ctx) {
 static int agent_send_session_json(bridge_ctx *ctx, const char *frame, size_t len, int essential) {
     if (outbox_push(&ctx->outbox, frame, len, essential) != 0) return -1;
     agent_pump_outbox(ctx);
+    return 0;
+}
+
+// A run's status frame also waits, kept, for the connections after this one.
+static int agent_send_status(bridge_ctx *ctx, const frame_session *s, run_status_kind kind,
+                             const char *frame, size_t len) {
+    if (agent_send_session_json(ctx, frame, len, 1) != 0) return -1;
+    run_status_note(&ctx->status, s->id, s->block_id ? s->block_id : "",
+                    s->block_id ? s->block_id_len : 0, kind, frame, len, ctx->outbox.pushed,
+                    now_ms());
     return 0;
 }
 
@@ -117,7 +128,7 @@ int send_exit(bridge_ctx *ctx, const frame_session *s, int code) {
     char buf[FRAME_EXIT_CAP];
     std::fprintf(stderr, "PTY exited: %s code=%d\n", s->id, code);
     const long n = frame_exit(buf, sizeof buf, s, code);
-    return n < 0 ? -1 : agent_send_session_json(ctx, buf, static_cast<size_t>(n), 1);
+    return n < 0 ? -1 : agent_send_status(ctx, s, RUN_STATUS_ENDED, buf, static_cast<size_t>(n));
 }
 
 int send_run_started(bridge_ctx *ctx, const frame_session *s, int created) {
@@ -130,7 +141,7 @@ int send_run_started(bridge_ctx *ctx, const frame_session *s, int created) {
                      s->id);
         return -1;
     }
-    return agent_send_session_json(ctx, buf, static_cast<size_t>(n), 1);
+    return agent_send_status(ctx, s, RUN_STATUS_STARTED, buf, static_cast<size_t>(n));
 }
 
 int send_step_awaiting_input(bridge_ctx *ctx, const frame_session *s, int password_prompt,
@@ -138,7 +149,7 @@ int send_step_awaiting_input(bridge_ctx *ctx, const frame_session *s, int passwo
     send_cut_note(ctx, s);
     char buf[FRAME_AWAITING_CAP];
     const long n = frame_step_awaiting_input(buf, sizeof buf, s, password_prompt, reason);
-    return n < 0 ? -1 : agent_send_session_json(ctx, buf, static_cast<size_t>(n), 1);
+    return n < 0 ? -1 : agent_send_status(ctx, s, RUN_STATUS_PARKED, buf, static_cast<size_t>(n));
 }
 
 int send_step_done(bridge_ctx *ctx, const frame_session *s, int has_exit_code, int exit_code,
@@ -146,7 +157,8 @@ int send_step_done(bridge_ctx *ctx, const frame_session *s, int has_exit_code, i
     send_cut_note(ctx, s);
     char buf[FRAME_STEP_DONE_CAP];
     const long n = frame_step_done(buf, sizeof buf, s, has_exit_code, exit_code, timed_out);
-    const int r = n < 0 ? -1 : agent_send_session_json(ctx, buf, static_cast<size_t>(n), 1);
+    const int r =
+        n < 0 ? -1 : agent_send_status(ctx, s, RUN_STATUS_ENDED, buf, static_cast<size_t>(n));
     // The step's output and its end leave now, before the session's teardown and the rest of
     // the turn.
     agent_flush_now(ctx);

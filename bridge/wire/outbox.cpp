@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bridge/base/net.h"
 #include "bridge/wire/frames.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/ws.h"
@@ -15,6 +16,7 @@ int outbox_push(outbox_queue *ob, const char *frame, size_t len, int essential) 
     outbox_entry *e = static_cast<outbox_entry *>(std::malloc(sizeof(outbox_entry) + len));
     if (!e) return -1;
     e->next = nullptr;
+    e->seq = ++ob->pushed;
     e->end = 0;
     e->len = len;
     std::memcpy(e->text, frame, len);
@@ -30,6 +32,10 @@ int outbox_push(outbox_queue *ob, const char *frame, size_t len, int essential) 
     return 0;
 }
 
+bool outbox_holds(const outbox_queue *ob, uint64_t seq) {
+    return ob->head && seq >= ob->head->seq && seq <= ob->pushed;
+}
+
 static void drop_head(outbox_queue *ob) {
     outbox_entry *e = ob->head;
     ob->head = e->next;
@@ -42,6 +48,7 @@ static void drop_head(outbox_queue *ob) {
 }
 
 void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws) {
+    bool handed = false;
     while (ob->waiting && !ws_is_closed(ws) && ns->transport_ready) {
         outbox_entry *e = ob->waiting;
         if (e->len > NOISE_MAX_PLAINTEXT) {
@@ -51,25 +58,38 @@ void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws) {
             ob->waiting = e->next;
             continue;
         }
-        if (noise_send(ns, ws, reinterpret_cast<const uint8_t *>(e->text), e->len) != 0) return;
+        if (noise_send(ns, ws, reinterpret_cast<const uint8_t *>(e->text), e->len) != 0) break;
         wire_log("\xE2\x86\x92 send", static_cast<long>(e->len),
                  reinterpret_cast<const uint8_t *>(e->text));
         e->end = ws_tx_written(ws) + ws_tx_queued(ws);
         ob->unsent -= e->len;
         ob->waiting = e->next;
+        handed = true;
     }
+    // The mark leaves right behind them, in the same flush: a connection cut just after would
+    // otherwise leave them read but not known to be.
+    if (handed) ws_ask_mark(ws);
 }
 
-void outbox_settle(outbox_queue *ob, const ws_conn *ws) {
-    const int sock = ws_socket(ws);
-    if (sock < 0) return;
+// How far the peer's TCP has acknowledged the stream: what a middlebox took counts too, so
+// this is only the fallback for a server that answers no delivery mark.
+static uint64_t tcp_acknowledged(const ws_conn *ws) {
     int unacked = 0;
-    if (ioctl(sock, SIOCOUTQ, &unacked) != 0 || unacked < 0) return;
-    // Written to the socket but not yet acknowledged by the peer's TCP.
+    if (ioctl(ws_socket(ws), SIOCOUTQ, &unacked) != 0 || unacked < 0) return 0;
     const uint64_t pending = static_cast<uint64_t>(unacked);
     const uint64_t written = ws_tx_written(ws);
-    const uint64_t acked = written > pending ? written - pending : 0;
-    while (ob->head && ob->head != ob->waiting && ob->head->end <= acked) drop_head(ob);
+    return written > pending ? written - pending : 0;
+}
+
+void outbox_settle(outbox_queue *ob, ws_conn *ws) {
+    if (ws_socket(ws) < 0) return;
+    uint64_t delivered = ws->mark_answered;
+    if (delivered == 0 && ws->mark_first_ms != 0 &&
+        now_ms() - ws->mark_first_ms >= OUTBOX_MARK_WAIT_MS)
+        delivered = tcp_acknowledged(ws);
+    while (ob->head && ob->head != ob->waiting && ob->head->end <= delivered) drop_head(ob);
+    // Frames handed and not known delivered: a mark after them tells when they are.
+    if (ob->head && ob->head != ob->waiting && !ws_is_closed(ws)) ws_ask_mark(ws);
 }
 
 int outbox_requeue(outbox_queue *ob) {
@@ -113,5 +133,7 @@ uint64_t outbox_cut_take(outbox_queue *ob, const char *session_id) {
 void outbox_free(outbox_queue *ob) {
     while (ob->head) drop_head(ob);
     std::free(ob->cuts);
+    const uint64_t pushed = ob->pushed;
     std::memset(ob, 0, sizeof *ob);
+    ob->pushed = pushed;  // a sequence number is never given twice
 }

@@ -245,7 +245,16 @@ static int protocol_error(ws_conn *ws, const char *text) {
     return -1;
 }
 
+// A message that can never fit the receive buffer: nothing more is read or delivered, but the
+// connection stays open for the caller to say why before it closes (ws_close_with).
+static int refuse_too_big(ws_conn *ws) {
+    ws_set_error(ws, "WS frame exceeds rx capacity (%zu bytes)", ws->rx_cap);
+    ws->too_big = 1;
+    return -1;
+}
+
 int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user) {
+    if (ws->too_big) return -1;
     while (ws->rx_len >= 2) {
         const uint8_t *b = ws->rx_buf;
         if (b[1] & 0x80) return protocol_error(ws, "WS protocol error (masked server frame)");
@@ -263,11 +272,7 @@ int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user) {
         }
         // A declared length that cannot fit the buffer can never complete; refuse it now,
         // before it enters any size arithmetic.
-        if (len > ws->rx_cap - hdr) {
-            ws_set_error(ws, "WS frame exceeds rx capacity (%zu bytes)", ws->rx_cap);
-            ws->closed = 1;
-            return -1;
-        }
+        if (len > ws->rx_cap - hdr) return refuse_too_big(ws);
         const size_t total = hdr + static_cast<size_t>(len);
         if (ws->rx_len < total) break;
         const uint8_t opcode = b[0] & 0x0F;
@@ -278,6 +283,11 @@ int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user) {
         const size_t plen = static_cast<size_t>(len);
         if (opcode == WS_OP_PING) {
             if (!ws->closed) ws_queue_frame(ws, WS_OP_PONG, payload, plen);
+        } else if (opcode == WS_OP_PONG && plen == 8) {
+            // The answer to a delivery mark: the server has read everything before it.
+            uint64_t pos = 0;
+            for (int i = 0; i < 8; i++) pos = (pos << 8) | payload[i];
+            if (pos > ws->mark_answered && pos <= ws->tx_written) ws->mark_answered = pos;
         } else if (opcode == WS_OP_PONG) {
             // nothing to do: any received byte already counts as liveness
         } else if (opcode == WS_OP_CLOSE) {
@@ -299,11 +309,7 @@ int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user) {
         }
         drop_front(ws, total);
     }
-    if (ws->rx_len == ws->rx_cap) {
-        ws_set_error(ws, "WS frame exceeds rx capacity (%zu bytes)", ws->rx_cap);
-        ws->closed = 1;
-        return -1;
-    }
+    if (ws->rx_len == ws->rx_cap) return refuse_too_big(ws);
     return 0;
 }
 
@@ -325,7 +331,10 @@ int ws_receive(ws_conn *ws, ws_frame_cb cb, void *user) {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        ws_set_error(ws, "recv() failed (errno %d)", errno);
+        const int err = errno;
+        // What arrived before a reset still counts (the answers to delivery marks among it).
+        if (ws_parse_frames(ws, cb, user) == 0 && ws->error[0] == '\0')
+            ws_set_error(ws, "recv() failed (errno %d)", err);
         ws->closed = 1;
         return -1;
     }
@@ -341,6 +350,35 @@ int ws_receive(ws_conn *ws, ws_frame_cb cb, void *user) {
         return -1;
     }
     return ws_parse_frames(ws, cb, user);
+}
+
+int ws_ask_mark(ws_conn *ws) {
+    const uint64_t pos = ws->tx_written + ws->tx_len;
+    if (pos <= ws->mark_asked) return 0;
+    uint8_t payload[8];
+    for (int i = 0; i < 8; i++) payload[i] = static_cast<uint8_t>(pos >> (56 - 8 * i));
+    if (ws_queue_frame(ws, WS_OP_PING, payload, sizeof payload) != 0) return -1;
+    // The mark itself is queued after `pos`: a later mark covers new frames only.
+    ws->mark_asked = ws->tx_written + ws->tx_len;
+    if (ws->mark_first_ms == 0) ws->mark_first_ms = now_ms();
+    return 0;
+}
+
+int ws_close_with(ws_conn *ws, uint16_t code, const char *reason) {
+    if (ws->closed || ws->close_sent) {
+        ws->closed = 1;
+        return -1;
+    }
+    uint8_t payload[125];
+    payload[0] = static_cast<uint8_t>(code >> 8);
+    payload[1] = static_cast<uint8_t>(code & 0xFF);
+    size_t n = std::strlen(reason);
+    if (n > sizeof payload - 2) n = sizeof payload - 2;
+    std::memcpy(payload + 2, reason, n);
+    const int r = ws_queue_frame(ws, WS_OP_CLOSE, payload, n + 2);
+    ws->close_sent = 1;
+    ws->closed = 1;
+    return r;
 }
 
 int ws_check_liveness(ws_conn *ws, int64_t ping_after_ms, int64_t dead_after_ms) {

@@ -22,7 +22,8 @@ enum {
 struct ws_conn {
     int sock;            // -1 when there is none
     int32_t closed;      // the connection must not be used any more
-    int32_t close_sent;  // the echo of the server's CLOSE has been dealt with
+    int32_t close_sent;  // a CLOSE of ours (or the echo of the server's) has been dealt with
+    int32_t too_big;     // a server frame larger than rx_cap arrived: nothing more is read
     uint8_t *rx_buf;
     size_t rx_len;
     size_t rx_cap;    // fixed at connect
@@ -35,6 +36,11 @@ struct ws_conn {
     char close_reason[128];
     int64_t last_rx_ms;
     int64_t last_ping_ms;  // 0: none queued yet
+    // Delivery marks: a ping whose payload is a stream position, answered by the server once
+    // its WebSocket has read every byte before it.
+    uint64_t mark_asked;     // position of the newest mark queued, 0 when none
+    int64_t mark_first_ms;   // when the connection's first mark was queued
+    uint64_t mark_answered;  // the highest position the server answered
     char error[160];
 };
 
@@ -46,7 +52,8 @@ typedef void (*ws_frame_cb)(uint8_t opcode, const uint8_t *payload, size_t len, 
 int ws_connect(ws_conn *ws, const char *host, uint16_t port, const char *path, size_t rx_cap,
                int timeout_ms);
 // Reads what the socket holds and delivers complete frames. 0, or -1 when the connection
-// ended or failed (closed set, text in error).
+// ended or failed (closed set, text in error). A frame larger than the receive buffer fails
+// with too_big set and closed left clear: frames may still be queued, then ws_close_with.
 int ws_receive(ws_conn *ws, ws_frame_cb cb, void *user);
 // Delivers the complete frames already buffered. 0, or -1 on a protocol error.
 int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user);
@@ -54,6 +61,12 @@ int ws_parse_frames(ws_conn *ws, ws_frame_cb cb, void *user);
 int ws_reserve_tx(ws_conn *ws, size_t payload_len);
 // Queues one masked frame with FIN set. 0 queued; -1 closed or no room.
 int ws_queue_frame(ws_conn *ws, uint8_t opcode, const uint8_t *payload, size_t len);
+// Queues a delivery mark for everything queued so far (a ping carrying its stream position)
+// unless nothing was queued since the last one; several may be in flight. 0, or -1 refused.
+int ws_ask_mark(ws_conn *ws);
+// Queues our CLOSE with a status code and a reason (cut to 123 bytes) and sets closed; the
+// caller flushes it. -1 when a CLOSE was already sent or the connection is closed.
+int ws_close_with(ws_conn *ws, uint16_t code, const char *reason);
 // Sends queued bytes until done or the socket would block. 0, or -1 on a send error.
 int ws_flush(ws_conn *ws);
 // 1 when the connection is declared dead (closed set); may queue one ping; else 0.

@@ -70,7 +70,7 @@ Status download_and_install(const UpdaterConfig &config, const UpdateInfo &updat
     Status s = http_download(update.url, package, events);
     if (s && events.finished) events.finished();
     if (s) s = minisign_verify_file(*key, *sig, package);
-    if (s) s = install_package(package, config.install_dir, config.executable);
+    if (s) s = install_package(package, config.install_dir, config.executable, update.version);
     remove_tree(dir);
     return s;
 }

@@ -4,9 +4,13 @@
 // Controls (POST /__control/<name>):
 //   bridge/seed      {devices:[{deviceId, secret}], sessionTokens:[...], greet:bool,
 //                     staticKey:hex}         seeded credentials and behaviour
-//   bridge/info      {}                      -> {publicKey, connections, accepted, attempts}
+//   bridge/info      {}                      -> {publicKey, connections, accepted, attempts,
+//                                            noiseFailures (messages that did not decrypt)}
 //   bridge/push      {message}               send a JSON message to the newest agent
-//   bridge/received  {clear:bool}            -> {messages:[...]} what agents sent (auth redacted)
+//   bridge/push-raw  {size}                  send one binary frame of that many zero bytes
+//                                            (no Noise message: the size is what counts)
+//   bridge/received  {clear:bool}            -> {messages:[...], closes:[{code, reason}]} what
+//                                            agents sent (auth redacted), and their CLOSEs
 //   bridge/close     {code, reason}          WebSocket CLOSE to every agent
 //   bridge/drop      {quiet}                 destroy every agent's TCP connection; with
 //                                            quiet (ms), each once nothing has arrived on it
@@ -49,13 +53,21 @@ export async function attach(ctx) {
     greet: true,
     conns: new Set(),
     received: [],
+    closes: [],
     attempts: 0,
     accepted: 0,
+    noiseFailures: 0,
     downUntil: 0,
     // Other channels' handlers of what authenticated agents send: (conn, message).
     listeners: new Set(),
     summary() {
-      return { publicKey: toHex(this.static.publicKey), connections: this.conns.size, accepted: this.accepted, attempts: this.attempts };
+      return {
+        publicKey: toHex(this.static.publicKey),
+        connections: this.conns.size,
+        accepted: this.accepted,
+        attempts: this.attempts,
+        noiseFailures: this.noiseFailures,
+      };
     },
   };
   ctx.state.bridge = st;
@@ -83,7 +95,10 @@ export async function attach(ctx) {
     const conn = { ws, responder: new NxResponder({ staticKey: st.static }), cipher: null, authed: false, lastData: Date.now() };
     ws._socket.on('data', () => (conn.lastData = Date.now()));
     st.conns.add(conn);
-    ws.on('close', () => st.conns.delete(conn));
+    ws.on('close', (code, reason) => {
+      st.conns.delete(conn);
+      st.closes.push({ code, reason: reason.toString() });
+    });
     ws.on('error', () => {});
     const send = (obj) => {
       const text = typeof obj === 'string' ? obj : JSON.stringify(obj);
@@ -113,6 +128,7 @@ export async function attach(ctx) {
         if (conn.authed) for (const fn of st.listeners) fn(conn, obj);
       } catch (e) {
         ctx.log('bridge noise failure', e.message);
+        st.noiseFailures++;
         ws.close(1002, 'noise failure');
       }
     });
@@ -144,10 +160,20 @@ export async function attach(ctx) {
     c.send(body.message);
     return { ok: true };
   });
+  ctx.control('bridge/push-raw', (body) => {
+    const c = newest();
+    if (!c) throw new Error('no authenticated agent');
+    c.ws.send(Buffer.alloc(body.size));
+    return { ok: true };
+  });
   ctx.control('bridge/received', (body) => {
     const messages = st.received.slice();
-    if (body.clear) st.received.length = 0;
-    return { messages };
+    const closes = st.closes.slice();
+    if (body.clear) {
+      st.received.length = 0;
+      st.closes.length = 0;
+    }
+    return { messages, closes };
   });
   ctx.control('bridge/close', (body) => {
     for (const c of st.conns) c.ws.close(body.code ?? 1000, body.reason ?? '');

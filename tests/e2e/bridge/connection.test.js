@@ -228,3 +228,33 @@ test('a session token given with -A is blanked in the agent\'s command line, and
     await b.close();
   }
 });
+
+test('a backend message too big to read is refused with an error frame and CLOSE 1009, then the agent reconnects', async () => {
+  const dev = device(8);
+  const b = await backend({ devices: [dev] });
+  const home = makeHome();
+  writeCredentials(home, { ...dev, publicKey: b.publicKey });
+  const p = startBridge(home, b.port);
+  try {
+    await p.waitFor(AUTH);
+    // The largest frame the agent reads passes untouched (it is no Noise message, so it fails
+    // to decrypt: that is another refusal, with its own text).
+    await b.control('bridge/received', { clear: true });
+    await b.control('bridge/push-raw', { size: 65 * 1024 });
+    await p.waitFor(/error MESSAGE_TOO_LARGE: a message from the backend exceeds 65558 bytes/);
+    await p.waitFor(/Connection failed: WS frame exceeds rx capacity \(65568 bytes\)\./);
+    await waitFor(async () => (await b.control('bridge/received')).closes.length > 0, 15000);
+    const { messages, closes } = await b.control('bridge/received');
+    const refusal = messages.find((m) => m.type === 'error');
+    assert.deepEqual(refusal, {
+      type: 'error',
+      code: 'MESSAGE_TOO_LARGE',
+      message: 'a message from the backend exceeds 65558 bytes and was not read; reconnecting',
+    });
+    assert.deepEqual(closes[0], { code: 1009, reason: 'message too big' });
+    await waitFor(() => p.count('✓ Authenticated') === 2, 15000, () => p.stderr);
+  } finally {
+    await p.stop();
+    await b.close();
+  }
+});

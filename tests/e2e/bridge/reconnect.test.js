@@ -1,5 +1,6 @@
 // Dropped connections in the middle of runs: what the sessions produce while the agent
-// reconnects reaches the backend after the next authentication, once and in order.
+// reconnects reaches the backend after the next authentication, in order; output once, the
+// runs' status frames again after each authentication.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { backend, device, makeHome, writeCredentials, startBridge, waitFor } from './harness.js';
@@ -39,7 +40,16 @@ async function connected(n) {
     }
     await waitFor(async () => (await accepted()) > before, 30000, () => p.stderr);
   };
-  const push = (message) => b.control('bridge/push', { message });
+  // A connection may end just after it was accepted: the message waits for the next one.
+  const push = (message) =>
+    waitFor(async () => {
+      try {
+        await b.control('bridge/push', { message });
+        return true;
+      } catch {
+        return false;
+      }
+    }, 30000, () => p.stderr);
   const close = async () => {
     (await import('node:fs')).writeFileSync(`/tmp/agent-${process.pid}.log`, p.stderr);
     await p.stop();
@@ -92,20 +102,24 @@ test('a hundred short runs with ten drops among them each end once with their ou
       }
     }
     const missing = (f) => [...Array(100).keys()].filter((i) => !f.some((x) => x.type === 'step_done' && x.blockId === `blk-${i}`));
-    await waitFor(async () => (await a.frames()).filter((x) => x.type === 'step_done').length >= 100, 60000, () => `no step_done for ${missing(a.got)}\n${a.p.stderr}`);
+    await waitFor(async () => missing(await a.frames()).length === 0, 60000, () => `no step_done for ${missing(a.got)}\n${a.p.stderr}`);
     const f = await a.frames();
     for (let i = 0; i < 100; i++) {
       const blockId = `blk-${i}`;
       const of = f.filter((x) => x.blockId === blockId);
+      // Each new connection gets the status of runs that ended in the last minute again, the
+      // very same frames: the backend keys them by session and block. Output comes once.
+      const seen = new Set();
+      const firsts = of.filter((x) => x.type === 'output' || (!seen.has(JSON.stringify(x)) && seen.add(JSON.stringify(x))));
       assert.deepEqual(
-        of.map((x) => x.type).filter((t, k, all) => t !== 'output' || all[k - 1] !== 'output'),
+        firsts.map((x) => x.type).filter((t, k, all) => t !== 'output' || all[k - 1] !== 'output'),
         ['run_started', 'output', 'step_done'],
         blockId,
       );
+      assert.equal(new Set(of.filter((x) => x.type === 'step_done').map((x) => JSON.stringify(x))).size, 1, blockId);
       assert.equal(outputOf(f, blockId), `run-${i}\r\n`, blockId);
-      assert.equal(of.at(-1).exitCode, 0);
+      assert.equal(firsts.at(-1).exitCode, 0);
     }
-    assert.equal(f.filter((x) => x.type === 'step_done').length, 100);
   } finally {
     await a.close();
   }

@@ -211,27 +211,74 @@ const gone = (pid) => {
   }
 };
 
-test('a killed agent\'s run script is swept when the next agent starts', async () => {
+test('a killed agent\'s run script is removed by its keeper, not left for the next start', async () => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-runs-'));
+  const folder = path.join(tmp, 'quellmoth-scripts');
   const a = await connected(20, { TMPDIR: tmp });
   try {
     await a.run('sleep 30');
     const [started] = await a.until((fr) => fr.some((x) => x.type === 'run_started'));
-    assert.equal(scripts(tmp).length, 1);
+    assert.equal(started.cwd, path.join(tmp, 'quellmoth'));
+    assert.deepEqual(fs.readdirSync(started.cwd), [], 'the folder the run starts in holds no script');
+    assert.equal(scripts(folder).length, 1, 'the step runs from a script in the private folder');
+    assert.equal(fs.statSync(folder).mode & 0o777, 0o700);
+    assert.deepEqual(scripts(tmp), [], 'none in the shared temporary folder');
     await a.p.stop(); // SIGKILL: no clean-up of its own
     await waitFor(() => gone(started.shellPid));
-    assert.equal(scripts(tmp).length, 1, 'left behind');
-    const next = startBridge(a.home, a.b.port, [], { TMPDIR: tmp });
-    try {
-      await next.waitFor(/Connecting to/);
-      assert.deepEqual(scripts(tmp), []);
-    } finally {
-      await next.stop();
-    }
+    await waitFor(() => fs.readdirSync(folder).length === 0, 10000, () => fs.readdirSync(folder).join(' '));
   } finally {
     await a.close();
   }
 });
+
+// The scripts holding this run's command, among those of any other agent of this user.
+const scriptsWith = (dir, marker) =>
+  fs.existsSync(dir) ? scripts(dir).filter((f) => {
+    try {
+      return fs.readFileSync(path.join(dir, f), 'utf8').includes(marker);
+    } catch {
+      return false;
+    }
+  }) : [];
+
+// Temporary folders another user could change: a shell sources its script by path, so that user
+// could put their own file (or folder) in its place between the write and the run.
+for (const [name, prepare] of [
+  ['owned by another user', (dir) => fs.chownSync(dir, 4242, 4242)],
+  ['open to everyone without the sticky bit', (dir) => fs.chmodSync(dir, 0o777)],
+  ['below a folder another user owns', (dir) => fs.chownSync(path.dirname(dir), 4242, 4242)],
+]) {
+  test(`a temporary folder ${name} receives no run script, and runs still go through scripts`, async () => {
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-runs-'));
+    const tmp = path.join(parent, 'tmp');
+    fs.mkdirSync(tmp, { mode: 0o700 });
+    prepare(tmp);
+    const a = await connected(22, { TMPDIR: tmp });
+    const marker = `from-the-run-${Math.random().toString(36).slice(2)}`;
+    try {
+      await a.p.waitFor(/can be changed by other users/);
+      await a.run(`echo ${marker}; sleep 30`);
+      const f = await a.until((fr) => output(fr).includes(marker));
+      const started = f.find((x) => x.type === 'run_started');
+      assert.ok(!started.cwd.startsWith(parent), started.cwd);
+      assert.deepEqual(fs.readdirSync(tmp), [], 'nothing of the agent in it');
+      const folder = path.join(path.dirname(started.cwd), 'quellmoth-scripts');
+      for (const dir of [started.cwd, folder]) {
+        const st = fs.lstatSync(dir);
+        assert.ok(st.isDirectory() && (st.mode & 0o777) === 0o700 && st.uid === process.getuid(), dir);
+      }
+      const mine = scriptsWith(folder, marker);
+      assert.equal(mine.length, 1, 'the step was sourced from a script in the private folder');
+      assert.equal(fs.lstatSync(path.join(folder, mine[0])).mode & 0o777, 0o600);
+      await a.p.stop();
+      await waitFor(() => gone(started.shellPid));
+      await waitFor(() => !fs.existsSync(path.join(folder, mine[0])), 10000);
+    } finally {
+      await a.close();
+      fs.rmSync(parent, { recursive: true, force: true });
+    }
+  });
+}
 
 test('a typed wrapper\'s token never reaches a shell history when the agent dies mid-step', async () => {
   // A quote in the temporary folder's path: the wrapper cannot go through a script and is typed.

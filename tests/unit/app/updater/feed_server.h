@@ -4,6 +4,7 @@
 //   /file/NAME     the fixture NAME with its Content-Length
 //   /chunked/NAME  the fixture without a length (chunked transfer)
 //   /cut/NAME      the fixture's full Content-Length, then half the body and the connection closes
+//   /made/NAME     a package the test made and handed to put()
 // Every reply closes its connection.
 
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@ struct FeedServer {
     int port = 0;
     std::mutex mu;
     std::string feed;
+    std::map<std::string, std::string> made;
     std::thread acceptor;
 
     FeedServer() {
@@ -49,6 +52,11 @@ struct FeedServer {
     void set_feed(std::string text) {
         std::lock_guard lock(mu);
         feed = std::move(text);
+    }
+
+    void put(const std::string &name, std::string body) {
+        std::lock_guard lock(mu);
+        made[name] = std::move(body);
     }
 
     static std::string fixture(const std::string &name) {
@@ -99,6 +107,14 @@ struct FeedServer {
             }
             send_all(fd, head + "Content-Type: application/json\r\nContent-Length: " +
                              std::to_string(body.size()) + "\r\n\r\n" + body);
+        } else if (starts("/made/")) {
+            std::string body;
+            {
+                std::lock_guard lock(mu);
+                body = made[path.substr(6)];
+            }
+            send_all(fd,
+                     head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
         } else if (starts("/file/") && exists(path.substr(6))) {
             const std::string body = fixture(path.substr(6));
             send_all(fd,

@@ -3,11 +3,14 @@
 // installed tree with a loopback feed in front of it.
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,37 @@ inline void write_file(const fs::path &p, const std::string &text,
 
 inline quellmoth::platform::Version v(const char *text) {
     return *quellmoth::platform::parse_version(text);
+}
+
+// A minisign signature ("ED" form) of `data` under the stand-in's test key, which
+// tests/backend/fixtures/updates/make-fixtures.mjs derives from the same fixed labels.
+inline std::string sign_with_test_key(const std::string &data) {
+    if (sodium_init() < 0) return {};
+    auto derive = [](const std::string &label, size_t n) {
+        unsigned char h[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256(h, reinterpret_cast<const unsigned char *>(label.data()), label.size());
+        return std::string(reinterpret_cast<char *>(h), n);
+    };
+    const std::string seed = derive("quellmoth update fixture key test", 32);
+    const std::string key_id = derive("quellmoth update fixture key id test", 8);
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char *>(seed.data()));
+    unsigned char digest[64];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char *>(data.data()),
+                       data.size(), nullptr, 0);
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, digest, sizeof digest, sk);
+    const std::string trusted = "timestamp:1765843200\tfile:made.tar.gz\thashed";
+    std::string global_input(reinterpret_cast<char *>(sig), sizeof sig);
+    global_input += trusted;
+    unsigned char global[crypto_sign_BYTES];
+    crypto_sign_detached(global, nullptr,
+                         reinterpret_cast<const unsigned char *>(global_input.data()),
+                         global_input.size(), sk);
+    return "untrusted comment: signature from minisign secret key\n" +
+           base64("ED" + key_id + std::string(reinterpret_cast<char *>(sig), sizeof sig)) +
+           "\ntrusted comment: " + trusted + "\n" +
+           base64(std::string(reinterpret_cast<char *>(global), sizeof global)) + "\n";
 }
 
 struct TempDir {
@@ -103,8 +137,41 @@ struct Install : ::testing::Test {
 
     quellmoth::platform::updater::UpdateInfo update(const std::string &package_path,
                                                     const std::string &sig_fixture) {
-        const std::string sig = base64(FeedServer::fixture(sig_fixture));
-        server.set_feed(R"({"version":"0.9.64","notes":"Fixes","pub_date":"2026-12-16T00:00:00Z",)"
+        return update_signed(package_path, FeedServer::fixture(sig_fixture));
+    }
+
+    // A package made here from `files` (relative path -> {contents, mode}), signed with the test
+    // key and announced as `version`.
+    struct File {
+        std::string text;
+        fs::perms mode = fs::perms::owner_read | fs::perms::owner_write;
+    };
+    quellmoth::platform::updater::UpdateInfo made_update(const std::map<std::string, File> &files,
+                                                         const std::string &version = "0.9.64") {
+        TempDir tree;
+        for (const auto &[rel, f] : files) {
+            fs::create_directories((tree.path / rel).parent_path());
+            write_file(tree.path / rel, f.text, f.mode);
+        }
+        const fs::path pkg = root.path / "made.tar.gz";
+        EXPECT_EQ(system(("tar -czf " + pkg.string() + " -C " + tree.path.string() + " .").c_str()),
+                  0);
+        std::ifstream in(pkg, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        fs::remove(pkg);
+        const std::string name = "pkg" + std::to_string(++made_count) + ".tar.gz";
+        server.put(name, ss.str());
+        return update_signed("/made/" + name, sign_with_test_key(ss.str()), version);
+    }
+    int made_count = 0;
+
+    quellmoth::platform::updater::UpdateInfo update_signed(const std::string &package_path,
+                                                           const std::string &sig_text,
+                                                           const std::string &version = "0.9.64") {
+        const std::string sig = base64(sig_text);
+        server.set_feed(R"({"version":")" + version +
+                        R"(","notes":"Fixes","pub_date":"2026-12-16T00:00:00Z",)"
                         R"("platforms":{"linux-x86_64":{"url":")" +
                         server.url(package_path) + R"(","signature":")" + sig + R"("}}})");
         auto found = quellmoth::platform::updater::check_for_update(config);

@@ -223,9 +223,88 @@ TEST_F(Install, AFailedUpdateLeavesTheOldInstall) {
 TEST_F(Install, APackageWithoutTheExecutableIsNotSwappedIn) {
     const std::string pkg = (root.path / "tmp-pkg.tar.gz").string();
     ASSERT_EQ(system(("tar -czf " + pkg + " -C " + app_dir.string() + " resources").c_str()), 0);
-    const Status s = install_package(pkg, app_dir.string(), "quellmoth");
+    const Status s = install_package(pkg, app_dir.string(), "quellmoth", v("0.9.64"));
     fs::remove(pkg);
     EXPECT_EQ(s.error(), "the update package holds no executable \"quellmoth\"");
     EXPECT_EQ(installed(), "quellmoth 0.9.63\n");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// Signed packages that would leave an install that cannot start, or an older one under a newer
+// number: refused before the swap, the old install untouched.
+TEST_F(Install, ASignedPackageMissingAPartOrOfAnotherVersionIsNotSwappedIn) {
+    const fs::perms exe = fs::perms::owner_all;
+    const File good_exe{"#!/bin/sh\necho \"quellmoth 0.9.64\"\n", exe};
+    const File lib{"application library 0.9.64\n"};
+    const File version{"0.9.64\n"};
+    struct Case {
+        const char *name;
+        std::map<std::string, File> files;
+        const char *announced;
+        const char *error;
+    } cases[] = {
+        {"no application library",
+         {{"quellmoth", good_exe}, {"resources/VERSION", version}},
+         "0.9.64",
+         "the update package holds no application library \"libquellmoth-app.so\" (or an empty "
+         "one)"},
+        {"an empty application library",
+         {{"quellmoth", good_exe}, {"libquellmoth-app.so", {""}}, {"resources/VERSION", version}},
+         "0.9.64",
+         "the update package holds no application library \"libquellmoth-app.so\" (or an empty "
+         "one)"},
+        {"an empty executable",
+         {{"quellmoth", {"", exe}}, {"libquellmoth-app.so", lib}, {"resources/VERSION", version}},
+         "0.9.64",
+         "the update package's executable \"quellmoth\" is empty"},
+        {"no resources",
+         {{"quellmoth", good_exe}, {"libquellmoth-app.so", lib}},
+         "0.9.64",
+         "the update package holds no resources/VERSION"},
+        {"an older package announced as 9.9.9",
+         {{"quellmoth", good_exe}, {"libquellmoth-app.so", lib}, {"resources/VERSION", version}},
+         "9.9.9",
+         "the update package is version \"0.9.64\", not the announced 9.9.9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto info = made_update(c.files, c.announced);
+        const Status s = download_and_install(config, info, {});
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error(), c.error);
+        EXPECT_EQ(installed(), "quellmoth 0.9.63\n");
+        EXPECT_TRUE(fs::exists(app_dir / "libquellmoth-app.so"));
+        EXPECT_TRUE(leftovers().empty());
+    }
+    // Beside them, the whole package of the announced version installs.
+    const auto info = made_update(
+        {{"quellmoth", good_exe}, {"libquellmoth-app.so", lib}, {"resources/VERSION", version}});
+    const Status s = download_and_install(config, info, {});
+    ASSERT_TRUE(s) << s.error();
+    EXPECT_EQ(installed(), "quellmoth 0.9.64\n");
+    EXPECT_TRUE(leftovers().empty()) << "the old install goes once the new one has started";
+}
+
+TEST_F(Install, ANewVersionThatDoesNotStartIsReplacedByTheOldOne) {
+    // Starts as a program would, but its first start (the probe) fails, as a broken library
+    // would make it.
+    const auto info = made_update({
+        {"quellmoth",
+         {"#!/bin/sh\nif [ -n \"$QUELLMOTH_UPDATE_PROBE\" ]; then echo 'cannot load the "
+          "application library' >&2; exit 1; fi\necho \"quellmoth 0.9.64\"\n",
+          fs::perms::owner_all}},
+        {"libquellmoth-app.so", {"application library 0.9.64\n"}},
+        {"resources/VERSION", {"0.9.64\n"}},
+    });
+    const Status s = download_and_install(config, info, {});
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(),
+              "the new version did not start: cannot load the application library; the previous "
+              "version was put back");
+    EXPECT_EQ(installed(), "quellmoth 0.9.63\n");
+    std::ifstream lib(app_dir / "libquellmoth-app.so");
+    std::string l;
+    std::getline(lib, l);
+    EXPECT_EQ(l, "application library 0.9.63");
     EXPECT_TRUE(leftovers().empty());
 }

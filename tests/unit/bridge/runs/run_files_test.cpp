@@ -88,6 +88,63 @@ TEST(RunFiles, ARunWithoutCwdDoesNotStartInAFolderPlantedByAnotherUser) {
     EXPECT_EQ(out, run_scratch_dir() + std::string("\r\n")) << "an empty private folder";
 }
 
+TEST(RunFiles, ATemporaryFolderOthersCanChangeIsPassedOverForScriptsAndRuns) {
+    struct trust_case {
+        const char *name;
+        mode_t mode;
+        uid_t owner;
+        bool trusted;
+    };
+    const trust_case cases[] = {
+        {"ours, 0700", 0700, geteuid(), true},
+        {"ours, open to all with the sticky bit", 01777, geteuid(), true},
+        {"ours, open to all without the sticky bit", 0777, geteuid(), false},
+        {"ours, group-writable", 0770, geteuid(), false},
+        {"another user's, 0700", 0700, kOtherUser, false},
+        {"another user's, open to all with the sticky bit", 01777, kOtherUser, false},
+    };
+    run_scripts_release();
+    for (const trust_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTmpdir tmp;
+        ASSERT_EQ(chmod(tmp.path().c_str(), c.mode), 0);
+        ASSERT_EQ(chown(tmp.path().c_str(), c.owner, (gid_t)-1), 0);
+        const std::string got = run_scratch_dir();
+        EXPECT_TRUE(is_private_dir(got)) << got;
+        EXPECT_EQ(fs::path(got).parent_path() == fs::path(tmp.path()), c.trusted) << got;
+        if (!c.trusted) {
+            EXPECT_EQ(fs::path(got).parent_path(), fs::path("/tmp")) << got;
+        }
+        ASSERT_EQ(run_scripts_claim(), 0);
+        char path[4096];
+        const int fd = run_script_create(path, sizeof path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(got + "-scripts"));
+        EXPECT_TRUE(is_private_dir(fs::path(path).parent_path()));
+        EXPECT_TRUE(fs::is_empty(tmp.path()) || c.trusted) << "left in the temporary folder";
+        unlink(path);
+        run_scripts_release();
+        ASSERT_EQ(chown(tmp.path().c_str(), geteuid(), (gid_t)-1), 0);
+    }
+}
+
+TEST(RunFiles, AScriptIsMadeInTheFolderInUseAfterTheOldOneWasCleanedAway) {
+    TempTmpdir tmp;
+    run_scripts_release();
+    ASSERT_EQ(run_scripts_claim(), 0);
+    const std::string first = run_scripts_dir();
+    fs::remove_all(first);
+    char path[4096];
+    const int fd = run_script_create(path, sizeof path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(run_scripts_dir()));
+    unlink(path);
+    run_scripts_release();
+}
+
 // A stand-in agent in a child process: takes its own lock, writes one script and reports its
 // path, then waits until its pipe closes.
 struct script_owner {
@@ -152,7 +209,7 @@ TEST(RunFiles, ScriptsOfAKilledAgentAreSweptThoseOfALiveOneKept) {
     EXPECT_FALSE(fs::exists(killed.script)) << "left by a killed agent";
     EXPECT_TRUE(fs::exists(live.script)) << "owned by a live agent";
     int locks = 0;
-    for (const auto &e : fs::directory_iterator(tmp.path()))
+    for (const auto &e : fs::directory_iterator(run_scripts_dir()))
         locks += e.path().extension() == ".lock" ? 1 : 0;
     EXPECT_EQ(locks, 1) << "only the live agent's lock file is left";
 }

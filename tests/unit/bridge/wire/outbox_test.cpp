@@ -3,6 +3,7 @@
 // connection ended without are handed to the next one; plus the texts the agent prints about
 // its peers (escaped server texts, the lock holder).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "bridge/top/daemon.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/outbox.h"
+#include "bridge/wire/run_status.h"
 #include "bridge/wire/ws.h"
 
 namespace {
@@ -31,7 +33,7 @@ struct fake_conn {
         peer = sv[1];
         ws.tx_cap = 4096;
         ws.tx_buf = static_cast<uint8_t *>(std::malloc(ws.tx_cap));
-        ws.rx_cap = 16;
+        ws.rx_cap = 4096;
         ws.rx_buf = static_cast<uint8_t *>(std::malloc(ws.rx_cap));
         ns.transport_ready = 1;
         ns.send.has_key = 1;
@@ -39,6 +41,38 @@ struct fake_conn {
     ~fake_conn() {
         ws_close(&ws);
         close(peer);
+    }
+    // Reads what the peer has been sent, as the server's WebSocket would, and answers every
+    // delivery mark in it with its pong; the connection then takes the pongs in.
+    size_t read_and_answer() {
+        std::vector<uint8_t> in;
+        for (;;) {
+            uint8_t buf[65536];
+            const ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0) break;
+            in.insert(in.end(), buf, buf + n);
+        }
+        for (size_t at = 0; at + 6 <= in.size();) {
+            size_t len = in[at + 1] & 0x7F, hdr = 2;
+            if (len == 126) {
+                len = (size_t{in[at + 2]} << 8) | in[at + 3];
+                hdr = 4;
+            } else if (len == 127) {
+                len = 0;
+                for (int i = 0; i < 8; i++) len = (len << 8) | in[at + 2 + i];
+                hdr = 10;
+            }
+            if (at + hdr + 4 + len > in.size()) break;
+            if ((in[at] & 0x0F) == WS_OP_PING) {
+                uint8_t pong[2 + 125] = {0x8A, static_cast<uint8_t>(len)};
+                for (size_t i = 0; i < len; i++)
+                    pong[2 + i] = in[at + hdr + 4 + i] ^ in[at + hdr + (i % 4)];
+                if (send(peer, pong, 2 + len, 0) < 0) std::abort();
+            }
+            at += hdr + 4 + len;
+        }
+        ws_receive(&ws, nullptr, nullptr);
+        return in.size();
     }
     // Everything the peer has been sent, read off the socket.
     size_t drain_peer() {
@@ -80,14 +114,33 @@ TEST(Outbox, FramesWaitForAConnectionAndSurviveOneThatEnds) {
     {
         fake_conn c;
         outbox_pump(&ob, &c.ns, &c.ws);
+        outbox_settle(&ob, &c.ws);  // asks a delivery mark
         ASSERT_EQ(ws_flush(&c.ws), 0);
-        EXPECT_GT(c.drain_peer(), 11u);
-        // The peer has everything: nothing is left to hand to a later connection.
+        // The peer's kernel holding them is not enough: only the answered mark is.
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, 11u);
+        EXPECT_GT(c.read_and_answer(), 11u);
+        // The server read everything: nothing is left to hand to a later connection.
         outbox_settle(&ob, &c.ws);
         EXPECT_EQ(ob.held, 0u);
         EXPECT_EQ(ob.head, nullptr);
         EXPECT_EQ(outbox_requeue(&ob), 0);
     }
+    outbox_free(&ob);
+}
+
+TEST(Outbox, AServerThatAnswersNoMarkFallsBackOnTheTcpAcknowledgement) {
+    outbox_queue ob{};
+    ASSERT_EQ(outbox_push(&ob, "one", 3, 1), 0);
+    fake_conn c;
+    outbox_pump(&ob, &c.ns, &c.ws);
+    ASSERT_EQ(ws_flush(&c.ws), 0);
+    c.drain_peer();  // read, but no pong
+    outbox_settle(&ob, &c.ws);
+    EXPECT_EQ(ob.held, 3u) << "still waiting for the mark";
+    c.ws.mark_first_ms -= OUTBOX_MARK_WAIT_MS;
+    outbox_settle(&ob, &c.ws);
+    EXPECT_EQ(ob.held, 0u) << "the peer's kernel took it: the best there is then";
     outbox_free(&ob);
 }
 
@@ -107,6 +160,103 @@ TEST(Outbox, OutputIsBoundedButStatusFramesAreAlwaysKept) {
     EXPECT_EQ(outbox_cut_take(&ob, "s1"), 0u);
     EXPECT_EQ(outbox_cut_take(&ob, "s2"), 1u);
     outbox_free(&ob);
+}
+
+TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
+    outbox_queue ob{};
+    const std::string big(200000, 'b');
+    ASSERT_EQ(outbox_push(&ob, "small", 5, 1), 0);
+    ASSERT_EQ(outbox_push(&ob, big.data(), 60000, 0), 0);
+    size_t first_got = 0;
+    {
+        fake_conn c;
+        int small_buf = 4096;
+        setsockopt(c.ws.sock, SOL_SOCKET, SO_SNDBUF, &small_buf, sizeof small_buf);
+        c.ws.tx_cap = 1 << 20;
+        c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
+        outbox_pump(&ob, &c.ns, &c.ws);
+        outbox_settle(&ob, &c.ws);
+        ws_flush(&c.ws);  // the socket takes part of the big frame only
+        ASSERT_GT(ws_tx_queued(&c.ws), 0u);
+        first_got = c.read_and_answer();
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(outbox_requeue(&ob), 1);
+    }
+    ASSERT_GT(first_got, 0u);
+    // No mark was answered (it waited behind the big frame): both are handed again from their
+    // first byte, the big one never continued from where the last connection stopped.
+    EXPECT_EQ(waiting(ob).size(), 2u);
+    {
+        fake_conn c;
+        c.ws.tx_cap = 1 << 20;
+        c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
+        outbox_pump(&ob, &c.ns, &c.ws);
+        std::vector<uint8_t> got;
+        const size_t small = 6 + 5 + 16;              // header, frame, MAC
+        const size_t frame = small + 8 + 60000 + 16;  // and the big one
+        const size_t whole = frame + 6 + 8;           // and the delivery mark behind them
+        for (int i = 0; i < 10000 && got.size() < whole; i++) {
+            ws_flush(&c.ws);
+            uint8_t buf[65536];
+            const ssize_t n = recv(c.peer, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) got.insert(got.end(), buf, buf + n);
+            struct pollfd pfd = {c.peer, POLLIN, 0};
+            if (n <= 0) poll(&pfd, 1, 1);
+        }
+        EXPECT_EQ(c.drain_peer(), 0u);
+        ASSERT_EQ(got.size(), whole);
+        EXPECT_EQ(got[0], 0x82);
+        EXPECT_EQ(got[1], 0x80 | (5 + 16));
+        EXPECT_EQ(got[small], 0x82);
+        EXPECT_EQ(got[small + 1], 0x80 | 126);
+        EXPECT_EQ((got[small + 2] << 8) | got[small + 3], 60000 + 16);
+        EXPECT_EQ(got[frame], 0x80 | WS_OP_PING);
+    }
+    outbox_free(&ob);
+}
+
+// What a connection that broke may have lost of the runs' status is handed to the next one.
+TEST(RunStatus, EachAuthenticationGetsTheStatusOfLiveRunsAndOfRunsEndedInTheLastMinute) {
+    outbox_queue ob{};
+    run_status_table t{};
+    auto push = [&](const char *sid, const char *block, run_status_kind kind, const std::string &f,
+                    int64_t now) {
+        ASSERT_EQ(outbox_push(&ob, f.data(), f.size(), 1), 0);
+        run_status_note(&t, sid, block, std::strlen(block), kind, f.data(), f.size(), ob.pushed,
+                        now);
+    };
+    const int64_t t0 = 1000000;
+    push("s-old", "b1", RUN_STATUS_STARTED, "started old", t0);
+    push("s-old", "b1", RUN_STATUS_ENDED, "done old", t0 + 10);
+    push("s-done", "b2", RUN_STATUS_STARTED, "started done", t0 + 30000);
+    push("s-done", "b2", RUN_STATUS_ENDED, "done done", t0 + 40000);
+    push("s-live", "b3", RUN_STATUS_STARTED, "started live", t0 + 50000);
+    push("s-parked", "b4", RUN_STATUS_STARTED, "started parked", t0 + 50001);
+    push("s-parked", "b4", RUN_STATUS_PARKED, "parked", t0 + 50002);
+    // While the outbox still holds a run's newest frame, it goes out anyway: no second copy.
+    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 61000), 0);
+    // All delivered; the connection breaks and the next one authenticates.
+    {
+        fake_conn c;
+        outbox_pump(&ob, &c.ns, &c.ws);
+        outbox_settle(&ob, &c.ws);
+        ASSERT_EQ(ws_flush(&c.ws), 0);
+        c.read_and_answer();
+        outbox_settle(&ob, &c.ws);
+        ASSERT_EQ(ob.head, nullptr);
+    }
+    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 61000), 3);
+    EXPECT_EQ(waiting(ob), (std::vector<std::string>{"started done", "done done", "started live",
+                                                     "started parked", "parked"}))
+        << "the run that ended more than a minute ago is not sent again";
+    // A new run of a block in the same session replaces what was kept of the old one.
+    push("s-done", "b2", RUN_STATUS_STARTED, "started again", t0 + 62000);
+    outbox_free(&ob);
+    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 62000), 3);
+    EXPECT_EQ(waiting(ob), (std::vector<std::string>{"started live", "started parked", "parked",
+                                                     "started again"}));
+    outbox_free(&ob);
+    run_status_free(&t);
 }
 
 TEST(LogText, ServerTextsAreEscapedForTheTerminal) {

@@ -156,20 +156,39 @@ TEST(WsLoopback, FailuresTable) {
     struct Case {
         const char *path;
         const char *error;
+        bool too_big;  // left open for the caller's last frames and CLOSE
     } cases[] = {
-        {"/oversize", "WS frame exceeds rx capacity (65568 bytes)"},
-        {"/huge-length", "WS frame exceeds rx capacity (65568 bytes)"},
-        {"/masked", "WS protocol error (masked server frame)"},
-        {"/fragment", "fragmented WS frames not supported"},
+        {"/oversize", "WS frame exceeds rx capacity (65568 bytes)", true},
+        {"/huge-length", "WS frame exceeds rx capacity (65568 bytes)", true},
+        {"/masked", "WS protocol error (masked server frame)", false},
+        {"/fragment", "fragmented WS frames not supported", false},
     };
     for (const auto &c : cases) {
         ws_conn ws;
         ASSERT_EQ(connect_to(ws, c.path), 0) << ws.error;
         Received got;
-        pump(ws, got, [] { return false; });
-        EXPECT_EQ(ws.closed, 1) << c.path;
+        pump(ws, got, [&] { return c.too_big && ws.too_big; });
+        EXPECT_EQ(ws.closed, c.too_big ? 0 : 1) << c.path;
+        EXPECT_EQ(ws.too_big, c.too_big ? 1 : 0) << c.path;
         EXPECT_STREQ(ws.error, c.error) << c.path;
         EXPECT_TRUE(got.frames.empty()) << c.path;
+        if (c.too_big) {
+            EXPECT_EQ(ws_receive(&ws, collect, &got), -1) << "nothing more is read";
+            const size_t before = ws.tx_len;
+            EXPECT_EQ(
+                ws_queue_frame(&ws, WS_OP_BINARY, reinterpret_cast<const uint8_t *>("why"), 3), 0);
+            EXPECT_EQ(ws_close_with(&ws, 1009, "message too big"), 0);
+            EXPECT_EQ(ws.closed, 1);
+            // The CLOSE after the frame: 0x88, masked length 17, then the masked code 1009.
+            const size_t close_at = before + 6 + 3;
+            ASSERT_EQ(ws.tx_len, close_at + 6 + 17);
+            EXPECT_EQ(ws.tx_buf[close_at], 0x88);
+            EXPECT_EQ(ws.tx_buf[close_at + 1], 0x80 | 17);
+            const uint8_t *mask = ws.tx_buf + close_at + 2;
+            EXPECT_EQ(ws.tx_buf[close_at + 6] ^ mask[0], 1009 >> 8);
+            EXPECT_EQ(ws.tx_buf[close_at + 7] ^ mask[1], 1009 & 0xFF);
+            EXPECT_EQ(ws_close_with(&ws, 1000, ""), -1) << "one CLOSE only";
+        }
         ws_close(&ws);
     }
     ws_conn ws;
