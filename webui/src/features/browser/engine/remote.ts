@@ -41,9 +41,20 @@ export function describe(v: unknown, byValue: boolean, objects: ObjectIds, group
   return out;
 }
 
+// The error's stack with its message in front: WebKit's stack holds only the frames, so the
+// message would be lost (other engines' stacks begin with it already).
+function descriptionOf(e: unknown): string {
+  const err = e as { stack?: unknown; message?: unknown; name?: unknown } | null;
+  if (!err || typeof err !== 'object') return String(e);
+  const stack = typeof err.stack === 'string' ? err.stack : '';
+  const message = typeof err.message === 'string' ? err.message : '';
+  if (!message) return stack || String(e);
+  const head = typeof err.name === 'string' && err.name ? `${err.name}: ${message}` : message;
+  if (stack.includes(message)) return stack;
+  return stack ? `${head}\n${stack}` : head;
+}
+
 export function exceptionResult(e: unknown) {
-  const err = e as { stack?: unknown; message?: unknown } | null;
-  const description =
-    (err && typeof err === 'object' && ((typeof err.stack === 'string' && err.stack) || (typeof err.message === 'string' && err.message))) || String(e);
+  const description = descriptionOf(e);
   return { exceptionDetails: { text: 'Uncaught', exception: { type: 'object', subtype: 'error', description } } };
 }
