@@ -18,7 +18,7 @@ export async function startCdpRelay(state, todoId, { log = null } = {}) {
   const clients = new Set();
   const stop = onResourceEvent(state, (from, event) => {
     if (from !== todoId) return;
-    log?.push(['event', event.method, event.sessionId ?? '']);
+    log?.push(['event', event.method, event.sessionId ?? '', JSON.stringify(event.params).slice(0, 160)]);
     const text = JSON.stringify(event.sessionId ? event : { method: event.method, params: event.params });
     for (const ws of clients) if (ws.readyState === ws.OPEN) ws.send(text);
   });

@@ -34,9 +34,14 @@ export function describe(v: unknown, byValue: boolean, objects: ObjectIds, group
     if (copy) return { type, value: copy.value };
   }
   const out: RemoteObject = { type, objectId: objects.add(v, group) };
+  // Every DOM node is a node handle: clients look for the subtype to treat the document (and
+  // text) as nodes too. Elements are named by their tag, other nodes by their interface.
   if (typeof Element !== 'undefined' && v instanceof Element) {
     out.subtype = 'node';
     out.className = v.tagName;
+  } else if (isNode(v)) {
+    out.subtype = 'node';
+    out.className = v.constructor?.name || v.nodeName;
   }
   return out;
 }

@@ -176,8 +176,13 @@ describe('events and navigation', () => {
     const pane = await openNativePane(slot(), 'a', 'https://start/', (e) => seen.push(e));
     await openNativePane(slot(), 'b', 'https://start/', (e) => other.push(e));
     const load = (nav: number, done = true): PaneEvent => ({ id: 'a', kind: 'load', url: 'https://x/', done, nav });
-
-    await pane.frame.navigate('https://one/');
+    // A navigation waits for the pane's first page to commit.
+    const first = pane.frame.navigate('https://one/');
+    await settle();
+    expect(native.calls.filter((c) => c.cmd === 'browser_navigate')).toEqual([]);
+    native.emit('native-browser', load(0, false));
+    await first;
+    seen.length = 0;
     expect(native.calls.at(-1)).toEqual({ cmd: 'browser_navigate', args: { id: 'a', url: 'https://one/', nav: 1 } });
     native.emit('native-browser', load(0));
     native.emit('native-browser', load(1));
@@ -209,9 +214,11 @@ describe('events and navigation', () => {
   it('history steps and reload go to their commands; downloads go to every download listener', async () => {
     const { openNativePane, addDownloadListener } = await client();
     const pane = await openNativePane(slot(), 'a', 'about:blank', () => undefined);
+    native.emit('native-browser', { id: 'a', kind: 'load', url: 'about:blank', done: true, nav: 0 });
     pane.frame.back();
     pane.frame.forward();
     pane.frame.reload();
+    await settle();
     expect(native.calls.slice(1)).toEqual([
       { cmd: 'browser_history', args: { id: 'a', delta: -1 } },
       { cmd: 'browser_history', args: { id: 'a', delta: 1 } },

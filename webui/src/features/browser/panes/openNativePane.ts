@@ -54,7 +54,9 @@ export async function openNativePane(
   const nav = new Navigation();
   // A new pane starts loading its first page as it is made, and the native side fails every
   // evaluation that is under way when a page commits: a request sent before that would always
-  // fail with "navigated away", so requests wait (bounded) for the first commit.
+  // fail with "navigated away", so requests wait (bounded) for the first commit. Navigations
+  // wait too: a first page committing after a navigation was asked for would carry that
+  // navigation's number and be taken for its page.
   let firstPageSeen!: () => void;
   const firstPage = new Promise<void>((resolve) => (firstPageSeen = resolve));
   const firstPageTimer = setTimeout(() => firstPageSeen(), FIRST_PAGE_MS);
@@ -79,11 +81,11 @@ export async function openNativePane(
   const frame: BrowserFrame = {
     element: placeholder,
     rpc: (method, params) => firstPage.then(() => paneRpc(id, method, params)),
-    navigate: (url) => nav.navigate(id, url),
-    go: (url) => logged(`navigation of ${id}`, nav.navigate(id, url)),
-    back: () => logged(`browser_history ${id}`, invoke('browser_history', { id, delta: -1 })),
-    forward: () => logged(`browser_history ${id}`, invoke('browser_history', { id, delta: 1 })),
-    reload: () => logged(`browser_reload ${id}`, invoke('browser_reload', { id })),
+    navigate: (url) => firstPage.then(() => nav.navigate(id, url)),
+    go: (url) => logged(`navigation of ${id}`, firstPage.then(() => nav.navigate(id, url))),
+    back: () => logged(`browser_history ${id}`, firstPage.then(() => invoke('browser_history', { id, delta: -1 }))),
+    forward: () => logged(`browser_history ${id}`, firstPage.then(() => invoke('browser_history', { id, delta: 1 }))),
+    reload: () => logged(`browser_reload ${id}`, firstPage.then(() => invoke('browser_reload', { id }))),
     hooks: { init: null, fetch: null, error: null },
   };
   return {

@@ -1,0 +1,88 @@
+// A standard CDP client drives the todo's browser in the real application: puppeteer-core
+// connects to a relay that hands every message to the todo's resource socket on the stand-in,
+// so each call goes through the web UI's CDP server and a real WebKitGTK pane.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { openFirstTodo, startSignedInApp } from '../webui/signed_in_app.mjs';
+import { EXE } from '../bridge/harness.js';
+import { startCdpRelay } from './cdp_relay.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { startBackend } = await import(path.join(here, '../../backend/server.js'));
+const puppeteer = createRequire(path.join(here, '../../../webui/package.json'))('puppeteer-core');
+
+const pngSize = (png) => [png.readUInt32BE(16), png.readUInt32BE(20)];
+
+test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 240_000 }, async () => {
+  const backend = await startBackend({ lifetime: 240 });
+  const api = `http://127.0.0.1:${backend.port}`;
+  const pages = `http://127.0.0.1:${backend.pagesPort}`;
+  const traffic = [];
+  let app;
+  let relay;
+  let browser;
+  const context = () => `\n${traffic.slice(-60).map((t) => t.join(' ')).join('\n')}\n${app?.log() ?? ''}`;
+  try {
+    app = await startSignedInApp(EXE, api);
+    await openFirstTodo(app.win);
+    const { todoId } = await app.control('resource.wait', { ms: 30_000 });
+    relay = await startCdpRelay(backend.state, todoId, { log: traffic });
+
+    // The pane's size is the panel's: a client that set its own viewport would be refused.
+    browser = await puppeteer.connect({ browserWSEndpoint: relay.endpoint, defaultViewport: null, protocolTimeout: 45_000 });
+    const [page] = await browser.pages();
+    assert.ok(page, `a page target${context()}`);
+
+    const step = async (what, run) => {
+      try {
+        return await run();
+      } catch (e) {
+        throw new Error(`${what}: ${e.message}${context()}`);
+      }
+    };
+    await step('goto', () => page.goto(`${pages}/forms`, { waitUntil: 'load', timeout: 30_000 }));
+    assert.equal(page.url(), `${pages}/forms`, context());
+    assert.equal(await step('title', () => page.title()), 'Form page');
+    assert.equal(await step('evaluate', () => page.evaluate((a, b) => a * b, 6, 7)), 42);
+
+    const name = await step('$', () => page.$('#name'));
+    assert.ok(name, 'the name field');
+    assert.equal(await step('$ (none)', () => page.$('#nothing-here')), null);
+    await step('click', () => page.click('#agree'));
+    assert.equal(await page.$eval('#agree', (el) => el.checked), true);
+    await step('type', () => page.type('#name', 'Nova'));
+    assert.equal(await page.$eval('#name', (el) => el.value), 'Nova');
+
+    const png = Buffer.from(await step('screenshot', () => page.screenshot({ type: 'png' })));
+    assert.ok(png.subarray(1, 4).equals(Buffer.from('PNG')), 'a PNG');
+    assert.deepEqual(pngSize(png), await page.evaluate(() => [innerWidth, innerHeight]));
+
+    // Sending the form is a navigation the page makes; back returns to the form.
+    await step('click and waitForNavigation', () => Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: 30_000 }), page.click('#send')]));
+    assert.equal(new URL(page.url()).pathname, '/forms/sent');
+    assert.equal(await page.$eval('#sent', (el) => el.textContent), 'Sent');
+    await step('goBack', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
+    assert.equal(new URL(page.url()).pathname, '/forms');
+    assert.equal(await step('evaluate after back', () => page.evaluate(() => document.title)), 'Form page');
+    await step('reload', () => page.reload({ waitUntil: 'load', timeout: 30_000 }));
+    assert.equal(await page.evaluate(() => document.title), 'Form page');
+
+    // An exception reaches the client with its message.
+    await assert.rejects(page.evaluate(() => { throw new Error('boom in the page'); }), /boom in the page/);
+    // Puppeteer's default 800 x 600 viewport is larger than the panel: refused with the reason.
+    await assert.rejects(page.setViewport({ width: 4000, height: 3000 }), /does not fit the browser panel/);
+
+    // Each attachment is announced once: the page's own auto-attach and the client's requests
+    // sent no second Target.attachedToTarget for the tab.
+    const attached = traffic.filter((t) => t[0] === 'event' && t[1] === 'Target.attachedToTarget');
+    assert.equal(attached.length, 1, `one attachment announced${context()}`);
+  } finally {
+    await browser?.disconnect().catch(() => undefined);
+    await relay?.close();
+    await app?.stop();
+    await backend.close();
+  }
+});
