@@ -75,6 +75,10 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
     // Puppeteer's default 800 x 600 viewport is larger than the panel: refused with the reason.
     await assert.rejects(page.setViewport({ width: 4000, height: 3000 }), /does not fit the browser panel/);
 
+    // The request that woke the tab (its pane opened for it) was answered, not sent to retry.
+    const woke = traffic.find((t) => t[1] === 'Runtime.runIfWaitingForDebugger' && t[0] !== 'request');
+    assert.deepEqual(woke?.slice(0, 2), ['answer', 'Runtime.runIfWaitingForDebugger'], context());
+
     // Each attachment is announced once: the page's own auto-attach and the client's requests
     // sent no second Target.attachedToTarget for the tab.
     const attached = traffic.filter((t) => t[0] === 'event' && t[1] === 'Target.attachedToTarget');

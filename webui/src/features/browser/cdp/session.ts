@@ -87,7 +87,7 @@ export class ResourceServer implements ResourceSession {
       this.syncTabs();
       // A client that outlived this page (the application restarted) hears of the tabs it has
       // now, the restored ones among them.
-      for (const t of this.callbacks.tabs()) this.emit('Target.targetCreated', { targetInfo: this.targetInfo(t.id) });
+      for (const id of this.targetIds()) this.emit('Target.targetCreated', { targetInfo: this.targetInfo(id) });
     };
     ws.onerror = () => {
       try {
