@@ -3,13 +3,13 @@
 // in-page engine. A method nobody knows answers an empty result: clients send such methods while
 // attaching and must not fail on them.
 import { errorText } from '../../../lib/errors';
-import { createLogger } from '../../../lib/logger';
+import { scramjetLog } from '../logs';
 import type { ResourceServer } from './session';
 import { ACKNOWLEDGED, fallbackLayoutMetrics, IN_PAGE, refused, unsupported } from './tables';
 import { BLANK } from '../address';
 import { BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl, sessionIdOf } from './targets';
 
-const log = createLogger('scramjet');
+const log = scramjetLog;
 type Params = Record<string, unknown>;
 
 async function targetMethod(s: ResourceServer, method: string, p: Params, sessionId: unknown): Promise<unknown> {

@@ -2,7 +2,7 @@
 // CDP requests. Target and page-level methods are answered from the tabs model, the rest by the
 // in-page engine through the tab's browser frame; navigation and target events follow the tabs.
 import { errorText } from '../../../lib/errors';
-import { createLogger } from '../../../lib/logger';
+import { scramjetLog } from '../logs';
 import type { BrowserFrame } from '../panes/types';
 import { handleMethod } from './methods';
 import { PageEvents } from './pageEvents';
@@ -11,7 +11,7 @@ import { resourceSocketUrl } from './socketUrl';
 import { loaderIdOf, securityOrigin, sessionIdOf, targetInfoOf, type ResourceTab } from './targets';
 import { connectionToken } from './token';
 
-const log = createLogger('scramjet');
+const log = scramjetLog;
 const WAKE_MS = 15_000;
 const REATTACH_MS = 1_000;
 

@@ -1,14 +1,14 @@
 // Opening a native pane over a placeholder element: created hidden, shown once wanted and
 // visible, re-placed as the layout changes, destroyed by dispose.
 import { invoke } from '../../../lib/desktop/ipc';
-import { createLogger } from '../../../lib/logger';
+import { nativeBrowserLog } from '../logs';
 import { asError } from './errors';
 import { ensureEventListener, removeRoute, setRoute } from './events';
 import { boundsOf, measure, Placement } from './placement';
 import { paneRpc } from './rpc';
 import type { BrowserFrame, NativePane, PaneEvent } from './types';
 
-const log = createLogger('native-browser');
+const log = nativeBrowserLog;
 // How long a request waits for a new pane's first page before it is tried anyway.
 export const FIRST_PAGE_MS = 10_000;
 

@@ -2,7 +2,7 @@
 // small global store the panel and the side panel render; beside them the module keeps, per
 // todo, who holds the browser, its CDP session and a start that waits for an idle moment.
 import { create } from 'zustand';
-import { createLogger } from '../../../lib/logger';
+import { scramjetLog } from '../logs';
 import { BLANK } from '../address';
 import type { BrowserFrame } from '../panes/types';
 import type { ResourceCallbacks, ResourceSession } from '../cdp/session';
@@ -30,7 +30,7 @@ const newEntry = (): BrowserEntry => ({ requested: false, initialUrl: BLANK, cdp
 
 export const browserTabsStore = create<{ entries: Record<string, BrowserEntry> }>()(() => ({ entries: {} }));
 
-const log = createLogger('scramjet');
+const log = scramjetLog;
 
 interface Holder {
   count: number;
