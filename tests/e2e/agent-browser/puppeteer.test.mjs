@@ -59,14 +59,32 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
     const png = Buffer.from(await step('screenshot', () => page.screenshot({ type: 'png' })));
     assert.ok(png.subarray(1, 4).equals(Buffer.from('PNG')), 'a PNG');
     assert.deepEqual(pngSize(png), await page.evaluate(() => [innerWidth, innerHeight]));
+    assert.equal((await step('$$', () => page.$$('input'))).length, 2);
+    const box = await step('boundingBox', () => name.boundingBox());
+    assert.ok(box && box.width > 0 && box.height > 0, JSON.stringify(box));
+    assert.match(await step('content', () => page.content()), /<label for="name">Name<\/label>/);
+
+    // A viewport the panel holds: laid out and captured at that size.
+    await step('setViewport', () => page.setViewport({ width: 400, height: 300 }));
+    await step('waitForFunction', () => page.waitForFunction(() => innerWidth === 400 && innerHeight === 300, { timeout: 10_000 }));
+    assert.deepEqual(pngSize(Buffer.from(await page.screenshot())), [400, 300]);
 
     // Sending the form is a navigation the page makes; back returns to the form.
     await step('click and waitForNavigation', () => Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: 30_000 }), page.click('#send')]));
     assert.equal(new URL(page.url()).pathname, '/forms/sent');
+    await step('waitForSelector', () => page.waitForSelector('#sent', { timeout: 10_000 }));
     assert.equal(await page.$eval('#sent', (el) => el.textContent), 'Sent');
     await step('goBack', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
     assert.equal(new URL(page.url()).pathname, '/forms');
     assert.equal(await step('evaluate after back', () => page.evaluate(() => document.title)), 'Form page');
+    await step('goForward', () => page.goForward({ waitUntil: 'load', timeout: 30_000 }));
+    assert.equal(new URL(page.url()).pathname, '/forms/sent');
+    await step('goBack again', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
+    // Keys: Enter in the form's field sends it.
+    await step('focus', () => page.focus('#name'));
+    await step('keyboard.press Enter', () => Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: 30_000 }), page.keyboard.press('Enter')]));
+    assert.equal(new URL(page.url()).pathname, '/forms/sent');
+    await step('goBack to the form', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
     await step('reload', () => page.reload({ waitUntil: 'load', timeout: 30_000 }));
     assert.equal(await page.evaluate(() => document.title), 'Form page');
 

@@ -67,6 +67,14 @@ describe('Runtime', () => {
     expect(cdp('Runtime.evaluate', { expression: text }).result.value).toBe('filed');
   });
 
+  it("lists a handle's own properties as handles", () => {
+    const list = cdp('Runtime.evaluate', { expression: '[document.body, 7]', returnByValue: false }).result.objectId;
+    const { result } = cdp('Runtime.getProperties', { objectId: list, ownProperties: true });
+    expect(result.map((r: { name: string }) => r.name)).toEqual(['0', '1', 'length']);
+    expect(result[0].value).toMatchObject({ type: 'object', subtype: 'node', className: 'BODY' });
+    expect(result[1]).toMatchObject({ name: '1', enumerable: true, writable: true, value: { type: 'number', objectId: expect.any(String) } });
+  });
+
   it('calls a function on a handle with handles and values as arguments', () => {
     const self = cdp('Runtime.evaluate', { expression: '({ base: 10 })', returnByValue: false }).result.objectId;
     const arg = cdp('Runtime.evaluate', { expression: '({ n: 5 })', returnByValue: false }).result.objectId;
