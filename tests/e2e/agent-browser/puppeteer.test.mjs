@@ -12,6 +12,7 @@ import { startCdpRelay } from './cdp_relay.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
+const { resourceRequest } = await import(path.join(here, '../../backend/channels/web-resource.js'));
 const puppeteer = createRequire(path.join(here, '../../../webui/package.json'))('puppeteer-core');
 
 const pngSize = (png) => [png.readUInt32BE(16), png.readUInt32BE(20)];
@@ -87,6 +88,17 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
     await step('goBack to the form', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
     await step('reload', () => page.reload({ waitUntil: 'load', timeout: 30_000 }));
     assert.equal(await page.evaluate(() => document.title), 'Form page');
+
+    // Requests sent together, none waiting for another's answer, reach the page in the order
+    // they were sent.
+    await page.evaluate(() => {
+      window.keys = [];
+      document.addEventListener('keydown', (e) => window.keys.push(e.key), true);
+    });
+    const keys = Array.from({ length: 40 }, (_, i) => `k${i}`);
+    const answers = await Promise.all(keys.map((key) => resourceRequest(backend.state, { todoId, method: 'Input.dispatchKeyEvent', params: { type: 'rawKeyDown', key } })));
+    assert.ok(answers.every((a) => a.success), JSON.stringify(answers.find((a) => !a.success)));
+    assert.deepEqual(await page.evaluate(() => window.keys), keys);
 
     // An exception reaches the client with its message.
     await assert.rejects(page.evaluate(() => { throw new Error('boom in the page'); }), /boom in the page/);

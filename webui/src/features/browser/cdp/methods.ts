@@ -148,7 +148,19 @@ export async function handleMethod(s: ResourceServer, method: string, params: Pa
   if (refused(method)) throw unsupported(method);
   const answered = await pageMethod(s, method, target, p);
   if (answered !== undefined) return answered;
-  if (IN_PAGE.has(method)) return (await s.waitFrame(target)).rpc(method, p);
+  if (IN_PAGE.has(method)) {
+    const frame = await s.waitFrame(target);
+    if (!method.startsWith('Input.')) return frame.rpc(method, p);
+    // Input that makes the page go (Enter in a form, a click on a link) is delivered even when
+    // the page is gone before its answer comes back: the navigation is the input's effect, not
+    // a failure of it.
+    try {
+      return await frame.rpc(method, p);
+    } catch (e) {
+      if (errorText(e).includes('navigated away')) return {};
+      throw e;
+    }
+  }
   log.debug(`${method} is not served; answering {}`);
   return {};
 }

@@ -341,6 +341,14 @@ describe('methods', () => {
       ['Input.insertText', { a: 1 }],
     ]);
     expect((await request(ws, 'Page.getLayoutMetrics')).result).toMatchObject({ layoutViewport: { clientWidth: 1280, clientHeight: 720 } });
+    // Input whose effect is a navigation is answered; other methods report the navigation.
+    const gone = new Error('page navigated away before answering — retry');
+    const leaving = fakeFrame({ 'Input.dispatchKeyEvent': gone, 'Input.dispatchMouseEvent': gone, 'Runtime.evaluate': gone });
+    session.setFrame('scramjet-page', leaving.frame);
+    expect(await request(ws, 'Input.dispatchKeyEvent', { type: 'keyDown', key: 'Enter' })).toMatchObject({ success: true, result: {} });
+    expect(await request(ws, 'Input.dispatchMouseEvent', { type: 'mouseReleased', x: 1, y: 1 })).toMatchObject({ success: true, result: {} });
+    expect(await request(ws, 'Runtime.evaluate', { expression: '1' })).toMatchObject({ success: false, error: gone.message });
+    session.setFrame('scramjet-page', frame);
     expect((await request(ws, 'Page.captureScreenshot', { format: 'png' })).result).toEqual({ data: undefined });
   });
 
