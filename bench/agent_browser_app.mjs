@@ -1,7 +1,8 @@
 // The agent's browser in the real application: CDP requests sent by the stand-in over the
 // resource socket, answered by the web UI through a todo's native WebKitGTK pane. Figures, each
 // the median of N requests: Runtime.evaluate of "1+1" (target under 10 ms) and a 1280 x 720
-// Page.captureScreenshot (target under 150 ms), beside Target.getBrowserContexts, which the web
+// Page.captureScreenshot (target under 150 ms; a smaller viewport, named in the output, when the
+// panel has no room for 1280 x 720), beside Target.getBrowserContexts, which the web
 // UI answers without the pane (the socket and the web UI alone), measured in the same run.
 //   QUELLMOTH_TEST_SCREEN=1920x1080x24 tests/e2e/with-display node bench/agent_browser_app.mjs [build dir] [N]
 import path from 'node:path';
@@ -38,8 +39,14 @@ try {
   await until(async () => (await resourceRequest(backend.state, { method: 'Runtime.evaluate', params: { expression: 'document.readyState', returnByValue: true } })).result?.result?.value === 'complete', 30_000, 'the first page');
   await cdp('Page.navigate', { url: `${pages}/plain` });
   await until(async () => (await resourceRequest(backend.state, { method: 'Runtime.evaluate', params: { expression: 'location.pathname+document.readyState', returnByValue: true } })).result?.result?.value === '/plaincomplete', 30_000, 'the fixture page');
-  await cdp('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
-  await until(async () => (await evaluate('innerWidth+"x"+innerHeight')) === '1280x720', 10_000, 'a 1280 x 720 viewport');
+  // The pane can be at most the size of its panel: a larger override is refused with the room
+  // there is, so the capture is 1280 x 720 where the panel holds it and the panel's size else.
+  const [roomW, roomH] = await evaluate('[innerWidth, innerHeight]');
+  const [vw, vh] = [Math.min(1280, roomW), Math.min(720, roomH)];
+  const refused = await resourceRequest(backend.state, { method: 'Emulation.setDeviceMetricsOverride', params: { width: roomW + 100, height: vh, deviceScaleFactor: 1, mobile: false } });
+  if (refused.success || !/does not fit the browser panel/.test(refused.error)) throw new Error(`an override wider than the panel: ${JSON.stringify(refused)}`);
+  await cdp('Emulation.setDeviceMetricsOverride', { width: vw, height: vh, deviceScaleFactor: 1, mobile: false });
+  await until(async () => (await evaluate('innerWidth+"x"+innerHeight')) === `${vw}x${vh}`, 10_000, `a ${vw} x ${vh} viewport`);
 
   const timed = async (method, params, check) => {
     for (let i = 0; i < 10; i++) await cdp(method, params);
@@ -59,13 +66,14 @@ try {
   const shotMs = await timed('Page.captureScreenshot', { format: 'png' }, (r) => {
     const png = Buffer.from(r.data, 'base64');
     const size = `${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`;
-    if (size !== '1280x720') throw new Error(`the screenshot is ${size}`);
+    if (size !== `${vw}x${vh}`) throw new Error(`the screenshot is ${size}, not ${vw}x${vh}`);
   });
   const f = (ms) => `${ms.toFixed(2)} ms`;
   console.log(`CDP through the web UI and the native pane, median of ${n} each:`);
   console.log(`  Target.getBrowserContexts (no pane, reference) ${f(reference)}`);
   console.log(`  Runtime.evaluate "1+1"                         ${f(evalMs)} (${(evalMs / reference).toFixed(2)}x the reference; target under 10 ms)`);
-  console.log(`  Page.captureScreenshot 1280x720 PNG            ${f(shotMs)} (${(shotMs / reference).toFixed(2)}x the reference; target under 150 ms)`);
+  const shot = `${vw}x${vh}`.padEnd(9);
+  console.log(`  Page.captureScreenshot ${shot} PNG           ${f(shotMs)} (${(shotMs / reference).toFixed(2)}x the reference; target under 150 ms${vw * vh < 1280 * 720 ? `; the panel holds only ${roomW} x ${roomH}` : ''})`);
 } finally {
   await app?.stop();
   await backend.close();

@@ -1,7 +1,6 @@
 #include "browser/platform_host.h"
 
 #include "browser/browser.h"
-#include "browser/frame.h"
 #include "browser/webkit_layer.h"
 
 #include <memory>
@@ -52,16 +51,16 @@ void browser_dispatch(platform::App &app, platform::Invocation &inv) {
     // Window objects belong to the UI thread: the calling view is taken here.
     void *calling_view = app.native_main_window().web_view;
     platform::Responder responder = inv.responder;
-    auto run = [name = inv.name, args = inv.args, calling_view, responder] {
-        browser_command(name, args, calling_view, [responder](BrowserReply r) {
-            if (r.ok) {
-                responder.resolve(std::move(r.value));
-            } else {
-                responder.reject(r.value.get<std::string>());
-            }
-        });
-    };
-    if (!app.runtime().spawn(run)) responder.reject(kPostRefused);
+    // Run here, on the UI thread, in the order the calls came: a command only decodes its
+    // arguments and queues its work behind the UI thread's FIFO, so a mouse-up can never run
+    // before its mouse-down, as it could when each command started on a worker of its own.
+    browser_command(inv.name, inv.args, calling_view, [responder](BrowserReply r) {
+        if (r.ok) {
+            responder.resolve(std::move(r.value));
+        } else {
+            responder.reject(r.value.get<std::string>());
+        }
+    });
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 namespace quellmoth::browser {
 
 // The nine browser commands as rows of the application's command table. Each is called on the
-// UI thread (where the framework delivers every call); its task runs on the app's task runtime,
-// posts its work to the UI thread and answers the responder, later.
+// UI thread (where the framework delivers every call), decodes its arguments there and queues its
+// work on the UI thread in arrival order; the responder is answered later (at once for refused
+// arguments).
 platform::CommandTable browser_commands();
 
 }  // namespace quellmoth::browser

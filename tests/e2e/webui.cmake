@@ -6,12 +6,13 @@ add_test(NAME webui.app_sign_in_and_connect
                  node --test ${CMAKE_CURRENT_LIST_DIR}/webui/)
 set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" TIMEOUT 240
                      RESOURCE_LOCK quellmoth_loopback_backend_ports)
-# The agent's browser: CDP requests from the stand-in answered through a todo's real native pane
-# (the stand-in on ports of its own, so no lock).
+# The agent's browser: CDP requests from the stand-in, and a standard CDP client through a relay,
+# answered through a todo's real native pane (the stand-in on ports of its own, so no lock; one
+# application at a time, since each finds its todo by pointer on the shared display).
 add_test(NAME webui.agent_browser_cdp
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
-                 node --test ${CMAKE_CURRENT_LIST_DIR}/agent-browser/)
-set_tests_properties(webui.agent_browser_cdp PROPERTIES LABELS "e2e;gui" TIMEOUT 240)
+                 node --test --test-concurrency=1 ${CMAKE_CURRENT_LIST_DIR}/agent-browser/)
+set_tests_properties(webui.agent_browser_cdp PROPERTIES LABELS "e2e;gui" TIMEOUT 480)
 # The composer: a file dragged from the tests' drag source onto it in the real application is
 # uploaded as an attachment (the stand-in on ports of its own).
 add_test(NAME webui.composer_drop

@@ -34,6 +34,16 @@ test('the toolbar navigates the active tab, tabs get panes when first shown, and
   const tab = (name) => tabs.getByRole('button', { name, exact: true });
 
   await tab('New Tab').waitFor();
+  // The new-tab button answers over its whole width: the strip does not scroll vertically, so
+  // no scrollbar lies over the button.
+  const strip = await tabs.evaluate((ul) => [ul.scrollHeight, ul.clientHeight]);
+  assert.ok(strip[0] <= strip[1], `the tab strip overflows vertically: ${strip}`);
+  const hits = await tabs.getByRole('button', { name: 'New browser tab' }).evaluate((button) => {
+    const r = button.getBoundingClientRect();
+    const xs = Array.from({ length: Math.floor(r.width) - 1 }, (_, i) => r.left + 1 + i);
+    return xs.filter((x) => !button.contains(document.elementFromPoint(x, r.top + r.height / 2))).map(Math.round);
+  });
+  assert.deepEqual(hits, [], 'points of the new-tab button that hit something else');
   assert.equal(await address.inputValue(), 'about:blank');
   assert.equal(await address.getAttribute('placeholder'), 'Enter URL…');
   await toolbar.getByRole('status').waitFor({ state: 'detached' });

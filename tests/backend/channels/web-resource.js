@@ -31,6 +31,7 @@ export function resourceState(state) {
     latest: null,
     refuse: null, // HTTP status while upgrades are refused
     waiters: new Set(),
+    listeners: new Set(), // in-process callers' (todoId, CDP_EVENT payload) callbacks
     nextRequest: 1,
     summary() {
       return { browsers: this.browsers.size };
@@ -97,6 +98,14 @@ export function resourceRequest(state, { todoId, method, params, ms = 30_000 }) 
   });
 }
 
+// Every CDP_EVENT of every browser as it arrives, for in-process callers (a relay that gives a
+// standard CDP client the browser); answers a function that stops it.
+export function onResourceEvent(state, listener) {
+  const rs = resourceState(state);
+  rs.listeners.add(listener);
+  return () => rs.listeners.delete(listener);
+}
+
 const keep = (list, item) => {
   list.push(item);
   if (list.length > MAX_KEPT) list.splice(0, list.length - MAX_KEPT);
@@ -156,7 +165,10 @@ export async function attach(ctx) {
         const answer = self.pending.get(p.requestId);
         self.pending.delete(p.requestId);
         answer?.(p);
-      } else if (msg.type === 'CDP_EVENT') keep(self.events, p);
+      } else if (msg.type === 'CDP_EVENT') {
+        keep(self.events, p);
+        for (const listener of [...rs.listeners]) listener(self.todoId, p);
+      }
       else if (msg.type === 'RESOURCE_TABS') keep(self.tabs, p.tabs ?? []);
       wake(rs);
     });

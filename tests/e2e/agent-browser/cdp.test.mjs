@@ -145,6 +145,10 @@ test('CDP requests from the backend are answered through the real native pane', 
     await control('resource.close', { code: 1011 });
     await until(async () => (await control('resource.browsers')).browsers[0].connections === 2 && (await control('resource.browsers')).browsers[0].open, 20_000, 'the second connection');
     assert.equal((await cdp('Target.getTargets')).targetInfos.length, 1);
+    // Each connection hears of the tabs there are (a client that outlived a restart learns of
+    // the restored ones this way).
+    const announcedTabs = (await control('resource.waitEvent', { method: 'Target.targetCreated', count: 2 })).events;
+    assert.deepEqual(announcedTabs.map((e) => e.params.targetInfo.targetId), ['scramjet-page', 'scramjet-page']);
 
     // A page's new window becomes a tab of the todo: announced as a target, attached (auto-attach
     // is on), and the active tab that requests without a session go to.
@@ -157,7 +161,11 @@ test('CDP requests from the backend are answered through the real native pane', 
     const at = { x: (quad[0] + quad[2]) / 2, y: (quad[1] + quad[5]) / 2, button: 'left', clickCount: 1 };
     await cdp('Input.dispatchMouseEvent', { type: 'mousePressed', ...at });
     await cdp('Input.dispatchMouseEvent', { type: 'mouseReleased', ...at });
-    const [created] = (await control('resource.waitEvent', { method: 'Target.targetCreated' })).events;
+    const created = await until(
+      async () => (await control('resource.events', { method: 'Target.targetCreated' })).events.find((e) => e.params.targetInfo.targetId !== 'scramjet-page'),
+      20_000,
+      'the new tab announced',
+    );
     const newTab = created.params.targetInfo.targetId;
     assert.deepEqual([newTab, created.params.targetInfo.url], ['scramjet-page-1', `${pages}/plain`]);
     const attachedTo = async () => (await control('resource.events', { method: 'Target.attachedToTarget' })).events.some((e) => e.params.targetInfo.targetId === newTab);

@@ -13,9 +13,18 @@ export const EXE = process.env.QUELLMOTH_EXE || path.join(here, '../../../build/
 
 // Calls the stand-in's test controls at `origin` ("http://127.0.0.1:N"): POST
 // /__control/<name> with a JSON body, answering the control's JSON or throwing its error.
+//
+// A call that finds its kept-alive connection already closed by the stand-in (the test's event
+// loop was held by a synchronous screenshot while the idle connection timed out) is reset before
+// the stand-in read it, so it is sent once more on a new connection.
 export function controller(origin) {
+  const post = (name, body) => fetch(`${origin}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+  const stale = (e) => ['ECONNRESET', 'EPIPE', 'UND_ERR_SOCKET'].includes(e?.cause?.code);
   return async (name, body = {}) => {
-    const r = await fetch(`${origin}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
+    const r = await post(name, body).catch((e) => {
+      if (stale(e)) return post(name, body);
+      throw e;
+    });
     const out = await r.json();
     if (r.status !== 200) throw new Error(`control ${name}: ${out.error ?? JSON.stringify(out)}`);
     return out;

@@ -66,5 +66,54 @@ TEST(Binding, RoutesBrowserCommandsThroughTheAppsTable) {
     EXPECT_EQ(errors[1], "refusing to load \"file:///etc/hosts\": only http(s) pages");
 }
 
+// A pane's commands run in the order the page sent them: a burst whose work all reaches the UI
+// thread answers in that same order (each names a pane that is missing, so each answer says
+// which call it was).
+TEST(Binding, RunsCommandsInTheOrderTheyCame) {
+    platform::Context context;
+    context.identifier = "com.quellmoth.desktop";
+    platform::WindowConfig w;
+    w.label = "main";
+    context.windows = {w};
+    platform::Builder builder;
+    builder.commands(browser_commands());
+    platform::fake::FakeApp app(std::move(builder), context);
+    ASSERT_TRUE(app.start());
+
+    std::mutex mu;
+    std::vector<std::string> errors;
+    constexpr int kCalls = 200;
+    const char *names[] = {"browser_reload", "browser_destroy", "browser_place", "browser_history"};
+    for (int i = 0; i < kCalls; ++i) {
+        platform::IpcCall call;
+        call.window_label = "main";
+        call.top_frame = call.app_origin = true;
+        call.command = names[i % 4];
+        call.args = {{"id", "p" + std::to_string(i)},
+                     {"bounds", {0, 0, 10, 10}},
+                     {"visible", true},
+                     {"delta", -1}};
+        call.responder = platform::Responder([&](platform::CommandResult r) {
+            std::lock_guard<std::mutex> lock(mu);
+            errors.push_back(r.ok() ? "null" : r.error());
+        });
+        app.handle_ipc(std::move(call));
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        app.run_pending();
+        std::lock_guard<std::mutex> lock(mu);
+        if (errors.size() == kCalls) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard<std::mutex> lock(mu);
+    ASSERT_EQ(errors.size(), size_t(kCalls));
+    for (int i = 0; i < kCalls; ++i) {
+        // browser_destroy answers null for a pane it does not know.
+        EXPECT_EQ(errors[i], i % 4 == 1 ? "null" : "no native browser p" + std::to_string(i))
+            << "call " << i;
+    }
+}
+
 }  // namespace
 }  // namespace quellmoth::browser

@@ -121,6 +121,25 @@ TEST_F(EngineGui, InstallsOnceAndAnswersTheDomAndRuntime) {
     destroy_pane();
 }
 
+// WebKit's stack holds only the frames: the description leads with the error and its message.
+TEST_F(EngineGui, ExceptionsCarryTheirMessage) {
+    open("e6", "/page/errors");
+    struct Case {
+        const char *expression;
+        const char *starts;
+    } cases[] = {
+        {"(() => { throw new Error('boom'); })()", "Error: boom\n"},
+        {"null.x", "TypeError: "},
+        {"(() => { throw 'plain'; })()", "plain"},
+    };
+    for (const Case &c : cases) {
+        auto out = rpc("Runtime.evaluate", {{"expression", c.expression}});
+        const std::string d = out["exceptionDetails"]["exception"]["description"];
+        EXPECT_EQ(d.rfind(c.starts, 0), 0u) << c.expression << ": " << d;
+    }
+    destroy_pane();
+}
+
 TEST_F(EngineGui, RolesAndNames) {
     open("e2", "/page/roles");
     set_body(
@@ -186,6 +205,22 @@ TEST_F(EngineGui, OneClickPerReleaseEnterAndInsertText) {
     rpc("Input.insertText", {{"text", "there"}});
     EXPECT_EQ(value("document.getElementById('it').value"), "hello there");
     EXPECT_EQ(value("log"), (nlohmann::json{"input:it", "change:it"}));
+
+    // A key-down that carries its text (as standard clients type) puts it in the field, unless a
+    // handler took the key; Enter's carriage return adds nothing to an input.
+    value("(document.getElementById('it').value = '', 0)");
+    for (const char *key : {"N", "o", "Enter"}) {
+        rpc("Input.dispatchKeyEvent", {{"type", "keyDown"},
+                                       {"key", key},
+                                       {"text", std::string(key) == "Enter" ? "\r" : key}});
+        rpc("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}});
+    }
+    EXPECT_EQ(value("document.getElementById('it').value"), "No");
+    value(
+        "(document.getElementById('it').addEventListener('keydown', (e) => e.preventDefault()), "
+        "0)");
+    rpc("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", "x"}, {"text", "x"}});
+    EXPECT_EQ(value("document.getElementById('it').value"), "No");
     destroy_pane();
 }
 
@@ -216,6 +251,12 @@ TEST_F(EngineGui, StrictContentSecurityPolicy) {
     // Without a filing the engine's own evaluation meets the policy, as a result of the call.
     auto direct = page_eval("window.__quellmothCdp('Runtime.evaluate', {expression: '1 + 1'})", "");
     EXPECT_TRUE(direct.contains("exceptionDetails")) << direct.dump();
+    // A statement script cannot be filed as an expression: the agent is told why it did not run.
+    auto statements = rpc("Runtime.evaluate", {{"expression", "var a = 1; a + 1"}});
+    const std::string why = statements["exceptionDetails"]["exception"]["description"];
+    EXPECT_NE(why.find("content security policy forbids evaluating script text"), std::string::npos)
+        << why;
+    EXPECT_NE(why.find("(() => {"), std::string::npos) << why;
     destroy_pane();
 }
 

@@ -3,20 +3,23 @@
 // in-page engine. A method nobody knows answers an empty result: clients send such methods while
 // attaching and must not fail on them.
 import { errorText } from '../../../lib/errors';
-import { createLogger } from '../../../lib/logger';
+import { scramjetLog } from '../logs';
 import type { ResourceServer } from './session';
 import { ACKNOWLEDGED, fallbackLayoutMetrics, IN_PAGE, refused, unsupported } from './tables';
 import { BLANK } from '../address';
-import { BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl } from './targets';
+import { BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl, sessionIdOf } from './targets';
 
-const log = createLogger('scramjet');
+const log = scramjetLog;
 type Params = Record<string, unknown>;
 
 async function targetMethod(s: ResourceServer, method: string, p: Params, sessionId: unknown): Promise<unknown> {
   switch (method) {
     case 'Target.setAutoAttach':
+      // On a page's session it asks for that page's own children (frames, workers), which a tab
+      // has none of: the tabs are announced by the browser-level request alone.
+      if (typeof sessionId === 'string' && sessionId) return {};
       s.autoAttach = Boolean(p.autoAttach);
-      if (s.autoAttach) for (const id of s.targetIds()) s.attach(id);
+      if (s.autoAttach) for (const id of s.targetIds()) s.attach(id, true);
       return {};
     case 'Target.setDiscoverTargets':
       if (p.discover === true) for (const id of s.targetIds()) s.emit('Target.targetCreated', { targetInfo: s.targetInfo(id) });
@@ -42,17 +45,29 @@ async function targetMethod(s: ResourceServer, method: string, p: Params, sessio
     case 'Target.closeTarget':
       s.callbacks.closeTab(String(p.targetId));
       return { success: true };
-    case 'Target.detachFromTarget':
+    case 'Target.detachFromTarget': {
+      const tab = typeof p.targetId === 'string' ? p.targetId : s.targetIds().find((id) => sessionIdOf(id) === sessionId);
+      if (tab) s.detach(tab);
       return {};
+    }
     default:
       throw unsupported(method);
   }
 }
 
 // A size of 0 is no override in the protocol: that side follows the panel again. A placeholder
-// that grows with its panel (a flex item) is held at an overridden height.
+// that grows with its panel (a flex item) is held at an overridden height. The pane cannot be
+// larger than the panel it is shown in: such a size is refused, never accepted and left undone.
 function overrideSize(el: HTMLElement, p: Params): void {
-  const side = (v: unknown) => (typeof v === 'number' && v > 0 ? `${v}px` : '');
+  const room = el.parentElement;
+  const wanted = (v: unknown) => (typeof v === 'number' && v > 0 ? v : 0);
+  if (room && (wanted(p.width) > room.clientWidth + 0.5 || wanted(p.height) > room.clientHeight + 0.5)) {
+    const asked = `${wanted(p.width) || 'the panel\'s'} x ${wanted(p.height) || 'the panel\'s'}`;
+    throw new Error(
+      `Emulation.setDeviceMetricsOverride: a ${asked} viewport does not fit the browser panel (${room.clientWidth} x ${room.clientHeight}); ask for at most that, or 0 x 0 for the panel's own size`,
+    );
+  }
+  const side = (v: unknown) => (wanted(v) ? `${wanted(v)}px` : '');
   el.style.width = side(p.width);
   el.style.height = side(p.height);
   el.style.flex = el.style.height ? 'none' : '';
@@ -103,6 +118,10 @@ async function pageMethod(s: ResourceServer, method: string, tab: string, p: Par
       const answer = (await (await s.waitFrame(tab)).rpc(method, p)) as { data?: unknown };
       return { data: answer?.data };
     }
+    case 'Page.createIsolatedWorld': {
+      const name = typeof p.worldName === 'string' ? p.worldName : '';
+      return { executionContextId: s.pageEvents.isolatedWorld(tab, s.tab(tab)?.url || BLANK, name, sessionIdOf(tab)) };
+    }
     case 'Emulation.setDeviceMetricsOverride':
       overrideSize((await s.waitFrame(tab)).element, p);
       return {};
@@ -123,11 +142,25 @@ export async function handleMethod(s: ResourceServer, method: string, params: Pa
     return { protocolVersion: '1.3', product: 'Scramjet/1.0', revision: '0', userAgent: navigator.userAgent, jsVersion: '0' };
   }
   if (method.startsWith('Target.')) return targetMethod(s, method, p, sessionId);
+  if (method === 'Runtime.enable' && target) s.pageEvents.enabled(target, s.tab(target)?.url || BLANK, sessionIdOf(target));
+  if (method === 'Page.addScriptToEvaluateOnNewDocument' && typeof p.worldName === 'string' && p.worldName) s.pageEvents.worldOnNewDocument(target, p.worldName);
   if (ACKNOWLEDGED.has(method)) return {};
   if (refused(method)) throw unsupported(method);
   const answered = await pageMethod(s, method, target, p);
   if (answered !== undefined) return answered;
-  if (IN_PAGE.has(method)) return (await s.waitFrame(target)).rpc(method, p);
+  if (IN_PAGE.has(method)) {
+    const frame = await s.waitFrame(target);
+    if (!method.startsWith('Input.')) return frame.rpc(method, p);
+    // Input that makes the page go (Enter in a form, a click on a link) is delivered even when
+    // the page is gone before its answer comes back: the navigation is the input's effect, not
+    // a failure of it.
+    try {
+      return await frame.rpc(method, p);
+    } catch (e) {
+      if (errorText(e).includes('navigated away')) return {};
+      throw e;
+    }
+  }
   log.debug(`${method} is not served; answering {}`);
   return {};
 }

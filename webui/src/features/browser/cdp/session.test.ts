@@ -211,8 +211,20 @@ describe('methods', () => {
     const attached = () => events(ws).filter((e) => e.method === 'Target.attachedToTarget');
     expect(attached().map((e) => (e.params as { sessionId: string }).sessionId)).toEqual(['SCRAMJETSCRAMJETPAGE', 'SCRAMJETSCRAMJETPAGE3']);
     await vi.advanceTimersByTimeAsync(1_001);
+    // Each attachment is announced once: attaching again and a page's own auto-attach (a
+    // client asks that on every page session) announce nothing.
     expect((await request(ws, 'Target.attachToTarget', { targetId: 'scramjet-page' })).result).toEqual({ sessionId: 'SCRAMJETSCRAMJETPAGE' });
-    expect(attached()).toHaveLength(3);
+    await request(ws, 'Target.setAutoAttach', { autoAttach: true, flatten: true, sessionId: 'SCRAMJETSCRAMJETPAGE' });
+    expect(attached()).toHaveLength(2);
+    // A browser-level request (a client connecting) hears of them anew; a detached one is
+    // announced on its next attachment.
+    await request(ws, 'Target.setAutoAttach', { autoAttach: true, flatten: true });
+    expect(attached()).toHaveLength(4);
+    await request(ws, 'Target.detachFromTarget', { sessionId: 'SCRAMJETSCRAMJETPAGE' });
+    await vi.advanceTimersByTimeAsync(1_001);
+    await request(ws, 'Target.attachToTarget', { targetId: 'scramjet-page' });
+    await request(ws, 'Target.attachToTarget', { targetId: 'scramjet-page' });
+    expect(attached()).toHaveLength(5);
 
     // A new tab is announced and, with auto-attach on, attached.
     const created = await request(ws, 'Target.createTarget', { url: 'example.com' });
@@ -253,7 +265,25 @@ describe('methods', () => {
       ['SCRAMJETSCRAMJETPAGE', { id: 'scramjet-page', loaderId: 'scramjet-loader-scramjet-page-2', url: 'about:blank', securityOrigin: 'null', mimeType: 'text/html' }],
       ['SCRAMJETSCRAMJETPAGE', { id: 'scramjet-page', loaderId: 'scramjet-loader-scramjet-page-3', url: 'http://127.0.0.1:9/next', securityOrigin: 'http://127.0.0.1:9', mimeType: 'text/html' }],
     ]);
-    expect(events(ws).slice(-4).map((e) => e.method)).toEqual(['Page.frameNavigated', 'Page.domContentEventFired', 'Page.loadEventFired', 'Target.targetInfoChanged']);
+    // A new document: its contexts and lifecycle around the frame's events, which keep their order.
+    const last = events(ws).slice(-13);
+    expect(last.map((e) => (e.method === 'Page.lifecycleEvent' ? (e.params as { name: string }).name : e.method))).toEqual([
+      'Page.frameStartedLoading',
+      'Runtime.executionContextsCleared',
+      'Page.frameNavigated',
+      'Runtime.executionContextCreated',
+      'init',
+      'DOMContentLoaded',
+      'Page.domContentEventFired',
+      'load',
+      'Page.loadEventFired',
+      'Page.frameStoppedLoading',
+      'networkAlmostIdle',
+      'networkIdle',
+      'Target.targetInfoChanged',
+    ]);
+    expect(last.filter((e) => e.method === 'Page.lifecycleEvent').every((e) => (e.params as { loaderId: string }).loaderId === 'scramjet-loader-scramjet-page-3')).toBe(true);
+    expect(last.filter((e) => e.method !== 'Target.targetInfoChanged').every((e) => e.sessionId === 'SCRAMJETSCRAMJETPAGE')).toBe(true);
     // The same address again only changes the target's info (a title arrived).
     session.announce('scramjet-page', 'http://127.0.0.1:9/next', 'Next page');
     expect(events(ws).at(-1)).toEqual({ method: 'Target.targetInfoChanged', params: { targetInfo: expect.objectContaining({ title: 'Next page' }) } });
@@ -264,6 +294,36 @@ describe('methods', () => {
       await request(ws, 'Page.navigateToHistoryEntry', { entryId });
       expect(calls).toEqual(step ? [[step, null]] : []);
     }
+  });
+
+  it('tells a client of the execution contexts of each document, its own isolated worlds included', async () => {
+    const { session, ws } = start();
+    session.setFrame('scramjet-page', fakeFrame().frame);
+    const contexts = () =>
+      events(ws)
+        .filter((e) => e.method.startsWith('Runtime.execution'))
+        .map((e) => (e.method === 'Runtime.executionContextsCleared' ? 'cleared' : (e.params as { context: { id: number; name: string; auxData: unknown } }).context));
+    expect(await request(ws, 'Runtime.enable', { sessionId: 'SCRAMJETSCRAMJETPAGE' })).toMatchObject({ success: true, result: {} });
+    expect(contexts()).toEqual([{ id: 1, name: '', auxData: { isDefault: true, type: 'default', frameId: 'scramjet-page' } }].map((c) => expect.objectContaining({ ...c, origin: 'https://example.org' })));
+    expect((await request(ws, 'Page.createIsolatedWorld', { frameId: 'scramjet-page', worldName: 'util' })).result).toEqual({ executionContextId: 2 });
+    await request(ws, 'Page.addScriptToEvaluateOnNewDocument', { source: '//', worldName: 'later' });
+    // A new document replaces them all; a same-document change keeps them.
+    session.loaded('scramjet-page', 'https://example.org/next');
+    session.announce('scramjet-page', 'https://example.org/next#part');
+    expect(contexts().map((c) => (typeof c === 'string' ? c : `${c.id}:${c.name}`))).toEqual(['1:', '2:util', 'cleared', '3:', '4:util', '5:later']);
+    expect(events(ws).filter((e) => e.method === 'Page.navigatedWithinDocument').map((e) => e.params)).toEqual([{ frameId: 'scramjet-page', url: 'https://example.org/next#part' }]);
+    // Enabling again (a second client) hears of the current ones.
+    await request(ws, 'Runtime.enable', { sessionId: 'SCRAMJETSCRAMJETPAGE' });
+    expect(contexts().slice(-3).map((c) => (typeof c === 'string' ? c : c.id))).toEqual([3, 4, 5]);
+  });
+
+  it('announces every tab it has when a socket opens, so a client that outlived the page hears of restored tabs', async () => {
+    world.tabs.push({ id: 'scramjet-page-4', url: 'https://restored.example/' });
+    const { ws } = start();
+    expect(events(ws).map((e) => [e.method, (e.params as { targetInfo: { targetId: string } }).targetInfo.targetId])).toEqual([
+      ['Target.targetCreated', 'scramjet-page'],
+      ['Target.targetCreated', 'scramjet-page-4'],
+    ]);
   });
 
   it('hands DOM, accessibility, runtime and input methods to the page without the session keys', async () => {
@@ -281,6 +341,14 @@ describe('methods', () => {
       ['Input.insertText', { a: 1 }],
     ]);
     expect((await request(ws, 'Page.getLayoutMetrics')).result).toMatchObject({ layoutViewport: { clientWidth: 1280, clientHeight: 720 } });
+    // Input whose effect is a navigation is answered; other methods report the navigation.
+    const gone = new Error('page navigated away before answering — retry');
+    const leaving = fakeFrame({ 'Input.dispatchKeyEvent': gone, 'Input.dispatchMouseEvent': gone, 'Runtime.evaluate': gone });
+    session.setFrame('scramjet-page', leaving.frame);
+    expect(await request(ws, 'Input.dispatchKeyEvent', { type: 'keyDown', key: 'Enter' })).toMatchObject({ success: true, result: {} });
+    expect(await request(ws, 'Input.dispatchMouseEvent', { type: 'mouseReleased', x: 1, y: 1 })).toMatchObject({ success: true, result: {} });
+    expect(await request(ws, 'Runtime.evaluate', { expression: '1' })).toMatchObject({ success: false, error: gone.message });
+    session.setFrame('scramjet-page', frame);
     expect((await request(ws, 'Page.captureScreenshot', { format: 'png' })).result).toEqual({ data: undefined });
   });
 
@@ -299,6 +367,24 @@ describe('methods', () => {
     for (const m of ['Browser.close', 'DOM.setFileInputFiles', 'Tracing.start', 'SystemInfo.getInfo']) {
       expect((await request(ws, m)).error).toBe(`${m} is unsupported by the Scramjet CDP shim.`);
     }
+  });
+
+  it('refuses a device-metrics override larger than the panel, with the room there is', async () => {
+    const { session, ws } = start();
+    const { frame, element } = fakeFrame();
+    const panel = document.createElement('div');
+    panel.appendChild(element);
+    Object.defineProperty(panel, 'clientWidth', { value: 700 });
+    Object.defineProperty(panel, 'clientHeight', { value: 500 });
+    session.setFrame('scramjet-page', frame);
+    for (const [width, height, asked] of [[800, 600, '800 x 600'], [701, 0, "701 x the panel's"], [0, 501, "the panel's x 501"]] as const) {
+      expect((await request(ws, 'Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false })).error).toBe(
+        `Emulation.setDeviceMetricsOverride: a ${asked} viewport does not fit the browser panel (700 x 500); ask for at most that, or 0 x 0 for the panel's own size`,
+      );
+      expect([element.style.width, element.style.height]).toEqual(['', '']);
+    }
+    expect((await request(ws, 'Emulation.setDeviceMetricsOverride', { width: 700, height: 500, deviceScaleFactor: 1, mobile: false })).success).toBe(true);
+    expect([element.style.width, element.style.height]).toEqual(['700px', '500px']);
   });
 
   it('a device-metrics override sizes the placeholder; 0 and clearing give the pane its own size back', async () => {

@@ -2,15 +2,16 @@
 // CDP requests. Target and page-level methods are answered from the tabs model, the rest by the
 // in-page engine through the tab's browser frame; navigation and target events follow the tabs.
 import { errorText } from '../../../lib/errors';
-import { createLogger } from '../../../lib/logger';
+import { scramjetLog } from '../logs';
 import type { BrowserFrame } from '../panes/types';
 import { handleMethod } from './methods';
+import { PageEvents } from './pageEvents';
 import { Backoff } from './reconnect';
 import { resourceSocketUrl } from './socketUrl';
 import { loaderIdOf, securityOrigin, sessionIdOf, targetInfoOf, type ResourceTab } from './targets';
 import { connectionToken } from './token';
 
-const log = createLogger('scramjet');
+const log = scramjetLog;
 const WAKE_MS = 15_000;
 const REATTACH_MS = 1_000;
 
@@ -62,7 +63,11 @@ export class ResourceServer implements ResourceSession {
   private readonly wakes = new Map<string, Wake>();
   private readonly states = new Map<string, TargetState>();
   private readonly attachTimes = new Map<string, number>();
+  // The tabs whose attachment this connection's client has heard of: a client keeps one session
+  // per attachment, and hearing of one again makes it lose (or fail on) the page it drives.
+  private readonly announced = new Set<string>();
   autoAttach = false;
+  readonly pageEvents = new PageEvents((method, params, sessionId) => this.emit(method, params, sessionId));
 
   constructor(
     private readonly todoId: string,
@@ -78,7 +83,11 @@ export class ResourceServer implements ResourceSession {
     ws.onopen = () => {
       if (this.socket !== ws) return;
       this.backoff.opened();
+      this.announced.clear();
       this.syncTabs();
+      // A client that outlived this page (the application restarted) hears of the tabs it has
+      // now, the restored ones among them.
+      for (const id of this.targetIds()) this.emit('Target.targetCreated', { targetInfo: this.targetInfo(id) });
     };
     ws.onerror = () => {
       try {
@@ -194,15 +203,24 @@ export class ResourceServer implements ResourceSession {
     return { id: tabId, loaderId: loaderIdOf(tabId, this.stateOf(tabId).sequence), url, securityOrigin: securityOrigin(url), mimeType: 'text/html' };
   }
 
-  attach(tabId: string): string {
+  // Announces the attachment once to this connection's client; `again` (a client asking the
+  // browser to attach to everything, as one does when it connects) announces it anew, though not
+  // twice within a second.
+  attach(tabId: string, again = false): string {
     const sessionId = sessionIdOf(tabId);
+    if (this.announced.has(tabId) && !again) return sessionId;
     const now = Date.now();
     const last = this.attachTimes.get(tabId);
     if (last === undefined || now - last > REATTACH_MS) {
       this.attachTimes.set(tabId, now);
+      this.announced.add(tabId);
       this.emit('Target.attachedToTarget', { sessionId, targetInfo: this.targetInfo(tabId), waitingForDebugger: false });
     }
     return sessionId;
+  }
+
+  detach(tabId: string): void {
+    this.announced.delete(tabId);
   }
 
   emitTargetCreated(tabId: string): void {
@@ -283,6 +301,8 @@ export class ResourceServer implements ResourceSession {
     this.wakes.get(tabId)?.reject(new Error('browser tab closed'));
     this.states.delete(tabId);
     this.attachTimes.delete(tabId);
+    this.announced.delete(tabId);
+    this.pageEvents.forget(tabId);
     this.emit('Target.detachedFromTarget', { sessionId: sessionIdOf(tabId), targetId: tabId });
     this.emit('Target.targetDestroyed', { targetId: tabId });
     this.syncTabs();
@@ -307,29 +327,41 @@ export class ResourceServer implements ResourceSession {
 
   loaded(tabId: string, url: string, title?: string): void {
     this.callbacks.onTabUrl(tabId, url, title);
-    this.navigationEvents(tabId, url);
+    this.navigationEvents(tabId, url, true);
     this.syncTabs();
   }
 
   announce(tabId: string, url: string, title?: string): void {
     const changed = this.tab(tabId)?.url !== url;
     this.callbacks.onTabUrl(tabId, url, title);
-    if (changed) this.navigationEvents(tabId, url);
+    if (changed) this.navigationEvents(tabId, url, false);
     else this.emit('Target.targetInfoChanged', { targetInfo: this.targetInfo(tabId) });
     this.syncTabs();
   }
 
   // A navigation that Page.navigate started keeps the loader id it answered; one the page made
-  // itself gets the next.
-  private navigationEvents(tabId: string, url: string): void {
+  // itself gets the next. A new document also gets the events standard clients wait on: its
+  // execution contexts and its lifecycle around the frame's own events.
+  private navigationEvents(tabId: string, url: string, newDocument: boolean): void {
     const state = this.stateOf(tabId);
     if (state.pending) state.pending = null;
     else state.sequence += 1;
     const sessionId = sessionIdOf(tabId);
     const timestamp = Date.now() / 1000;
-    this.emit('Page.frameNavigated', { frame: this.frameDescription(tabId, url) }, sessionId);
+    const frame = this.frameDescription(tabId, url);
+    const pe = this.pageEvents;
+    if (newDocument) pe.started(tabId, sessionId);
+    this.emit('Page.frameNavigated', { frame }, sessionId);
+    if (newDocument) {
+      pe.committed(tabId, url, frame.loaderId, sessionId, timestamp);
+      pe.lifecycle(tabId, frame.loaderId, 'DOMContentLoaded', sessionId, timestamp);
+    } else {
+      this.emit('Page.navigatedWithinDocument', { frameId: tabId, url }, sessionId);
+    }
     this.emit('Page.domContentEventFired', { timestamp }, sessionId);
+    if (newDocument) pe.lifecycle(tabId, frame.loaderId, 'load', sessionId, timestamp);
     this.emit('Page.loadEventFired', { timestamp }, sessionId);
+    if (newDocument) pe.stopped(tabId, frame.loaderId, sessionId, timestamp);
     this.emit('Target.targetInfoChanged', { targetInfo: this.targetInfo(tabId) });
   }
 }

@@ -41,6 +41,7 @@ export const IN_PAGE = new Set([
   'Runtime.runIfWaitingForDebugger',
   'Runtime.evaluate',
   'Runtime.callFunctionOn',
+  'Runtime.getProperties',
   'Runtime.releaseObject',
   'Runtime.releaseObjectGroup',
   'Input.dispatchMouseEvent',

@@ -3,7 +3,14 @@ import type { NodeIds, ObjectIds } from './ids';
 import type { Params } from './runtime';
 
 export function createDom(doc: Document, nodes: NodeIds, objects: ObjectIds) {
-  const target = (p: Params) => nodes.element(p.backendNodeId ?? p.nodeId);
+  // A node named by its id, or by a handle (standard clients name nodes by their object ids).
+  const target = (p: Params): Element => {
+    if (p.objectId === undefined || p.backendNodeId !== undefined || p.nodeId !== undefined) return nodes.element(p.backendNodeId ?? p.nodeId);
+    const v = objects.value(p.objectId);
+    if (!(v instanceof doc.defaultView!.Element) && v !== doc) throw new Error(`Object ${p.objectId} is not an element or the document`);
+    return nodes.element(nodes.idOf(v as Element));
+  };
+  const nameOf = (el: Element) => (el === (doc as unknown) ? '#document' : el.tagName);
   return {
     getDocument: () => ({ root: { nodeId: nodes.idOf(doc.documentElement) } }),
     querySelector(p: Params) {
@@ -12,12 +19,13 @@ export function createDom(doc: Document, nodes: NodeIds, objects: ObjectIds) {
       return { nodeId: found ? nodes.idOf(found) : 0 };
     },
     describeNode(p: Params) {
-      const el = nodes.element(p.nodeId);
-      return { node: { backendNodeId: nodes.idOf(el), nodeName: el.tagName } };
+      const el = p.objectId === undefined ? nodes.element(p.nodeId) : target(p);
+      return { node: { backendNodeId: nodes.idOf(el), nodeName: nameOf(el) } };
     },
     resolveNode(p: Params) {
       const el = target(p);
-      return { object: { type: 'object', subtype: 'node', objectId: objects.add(el, p.objectGroup), className: el.tagName } };
+      const className = el === (doc as unknown) ? doc.constructor.name : el.tagName;
+      return { object: { type: 'object', subtype: 'node', objectId: objects.add(el, p.objectGroup), className } };
     },
     getBoxModel(p: Params) {
       const r = target(p).getBoundingClientRect();

@@ -37,6 +37,7 @@ describe('Runtime', () => {
     ['a number as a handle', '7', { returnByValue: false }, { type: 'number', objectId: expect.any(String) }],
     ['a function is never a copy', '(() => 1)', {}, { type: 'function', objectId: expect.any(String) }],
     ['an element is a node handle', 'document.body', {}, { type: 'object', objectId: expect.any(String), subtype: 'node', className: 'BODY' }],
+    ['the document is a node handle', 'document', {}, { type: 'object', objectId: expect.any(String), subtype: 'node', className: expect.stringMatching(/Document$/) }],
     ['a cycle fails the round trip', '(() => { const o = {}; o.o = o; return o; })()', {}, { type: 'object', objectId: expect.any(String) }],
     ['a big integer', '10n', {}, { type: 'bigint', objectId: expect.any(String) }],
   ])('evaluate: %s', (_name, expression, extra, result) => {
@@ -64,6 +65,14 @@ describe('Runtime', () => {
     expect(cdp('Runtime.evaluate', { expression: text }).result.value).toBe('from the filing');
     expect(g.__qlmPrecompiled!.has(text)).toBe(false);
     expect(cdp('Runtime.evaluate', { expression: text }).result.value).toBe('filed');
+  });
+
+  it("lists a handle's own properties as handles", () => {
+    const list = cdp('Runtime.evaluate', { expression: '[document.body, 7]', returnByValue: false }).result.objectId;
+    const { result } = cdp('Runtime.getProperties', { objectId: list, ownProperties: true });
+    expect(result.map((r: { name: string }) => r.name)).toEqual(['0', '1', 'length']);
+    expect(result[0].value).toMatchObject({ type: 'object', subtype: 'node', className: 'BODY' });
+    expect(result[1]).toMatchObject({ name: '1', enumerable: true, writable: true, value: { type: 'number', objectId: expect.any(String) } });
   });
 
   it('calls a function on a handle with handles and values as arguments', () => {
@@ -95,5 +104,17 @@ describe('DOM', () => {
     expect(cdp('DOM.resolveNode', { backendNodeId: box }).object).toMatchObject({ type: 'object', subtype: 'node', className: 'DIV' });
     document.getElementById('box')!.remove();
     expect(() => cdp('DOM.describeNode', { nodeId: box })).toThrow(`No node with id ${box} (stale)`);
+  });
+
+  it('names nodes by their handles too, the document among them, as standard clients do', () => {
+    document.body.innerHTML = '<p id="p">x</p>';
+    const handle = (expression: string) => cdp('Runtime.evaluate', { expression, returnByValue: false }).result.objectId;
+    const p = cdp('DOM.describeNode', { objectId: handle("document.getElementById('p')") }).node;
+    expect(p).toEqual({ backendNodeId: cdp('DOM.querySelector', { selector: '#p' }).nodeId, nodeName: 'P' });
+    const d = cdp('DOM.describeNode', { objectId: handle('document') }).node;
+    expect(d.nodeName).toBe('#document');
+    const resolved = cdp('DOM.resolveNode', { backendNodeId: d.backendNodeId }).object;
+    expect(cdp('Runtime.callFunctionOn', { objectId: resolved.objectId, functionDeclaration: 'function () { return this === document; }' }).result.value).toBe(true);
+    expect(() => cdp('DOM.describeNode', { objectId: handle('({})') })).toThrow('is not an element or the document');
   });
 });

@@ -31,6 +31,7 @@ export function createEngine(win: PageWindow): Engine {
     'Accessibility.getFullAXTree': () => fullAxTree(doc, nodes),
     'Runtime.evaluate': runtime.evaluate,
     'Runtime.callFunctionOn': runtime.callFunctionOn,
+    'Runtime.getProperties': runtime.getProperties,
     // Handles the agent lets go of; without these the object table would only grow.
     'Runtime.releaseObject': (p) => (objects.release(p.objectId), {}),
     'Runtime.releaseObjectGroup': (p) => (objects.releaseGroup(p.objectGroup), {}),

@@ -11,6 +11,19 @@ interface PageGlobals {
   trustedTypes?: { createPolicy(name: string, rules: { createScript(s: string): string }): ScriptPolicy };
 }
 
+// A text that was not filed is one the prelude could not compile as an expression (statements,
+// declarations); on a page whose policy forbids evaluation the agent learns why and what runs.
+function forbidden(win: PageWindow, e: unknown): Error | null {
+  const message = e && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string' ? (e as { message: string }).message : '';
+  const isEvalError = typeof win.EvalError === 'function' && e instanceof win.EvalError;
+  if (!isEvalError && !/unsafe-eval|Content Security Policy/i.test(message)) return null;
+  return new win.EvalError(
+    "this page's content security policy forbids evaluating script text, and the text is not an expression that could be compiled ahead of it" +
+      (message ? ` (${message.trim()})` : '') +
+      '; statements run when wrapped in a function expression, such as (() => { ...; return value; })()',
+  );
+}
+
 export function createEvaluator(win: PageWindow) {
   const globals = win as unknown as PageGlobals;
   let policy: ScriptPolicy | null = null;
@@ -29,6 +42,10 @@ export function createEvaluator(win: PageWindow) {
       filed!.delete(text);
       return fn.call(win);
     }
-    return indirectEval(policy ? policy.createScript(text) : text);
+    try {
+      return indirectEval(policy ? policy.createScript(text) : text);
+    } catch (e) {
+      throw forbidden(win, e) ?? e;
+    }
   };
 }

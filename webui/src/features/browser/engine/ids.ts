@@ -5,15 +5,16 @@
 export const OBJECT_LIMIT = 10_000;
 const SWEEP_FLOOR = 1_000;
 
+// Elements, and the document when a client names it by its handle.
 export interface NodeIds {
-  idOf(el: Element): number;
+  idOf(el: Element | Document): number;
   element(id: unknown): Element;
   size(): number;
 }
 
 export function createNodeIds(): NodeIds {
-  const ids = new WeakMap<Element, number>();
-  const elements = new Map<number, Element>();
+  const ids = new WeakMap<Element | Document, number>();
+  const elements = new Map<number, Element | Document>();
   let next = 1;
   let sweepAt = SWEEP_FLOOR;
 
@@ -43,7 +44,8 @@ export function createNodeIds(): NodeIds {
         if (el) elements.delete(Number(id));
         throw new Error(`No node with id ${id} (stale)`);
       }
-      return el;
+      // The document answers the element methods the engine uses on it (querySelector).
+      return el as Element;
     },
     size: () => elements.size,
   };

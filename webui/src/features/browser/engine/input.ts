@@ -26,7 +26,7 @@ export function createInput(win: PageWindow) {
       }),
     );
 
-  return {
+  const api = {
     dispatchMouseEvent(p: Params) {
       const target = doc.elementFromPoint(Number(p.x), Number(p.y)) ?? doc.body;
       const button = BUTTONS[String(p.button)] ?? 0;
@@ -70,6 +70,14 @@ export function createInput(win: PageWindow) {
         Object.defineProperty(event, 'which', { value: keyCode });
       }
       const notCancelled = target.dispatchEvent(event);
+      // A key that types (standard clients send its `text` with the key-down) puts its text in
+      // the focused field, as a real key press would, unless a handler took the key. Enter's
+      // carriage return is a new line only in a text area.
+      const typed = typeof p.text === 'string' && (p.type === 'keyDown' || p.type === 'char') ? p.text : '';
+      if (notCancelled && typed) {
+        if (typed !== '\r') api.insertText({ text: typed });
+        else if (target instanceof win.HTMLTextAreaElement) api.insertText({ text: '\n' });
+      }
       // Implicit submission is the default action of Enter: a handler that prevented it keeps
       // the form where it is.
       if (notCancelled && type === 'keydown' && p.key === 'Enter' && target instanceof win.HTMLInputElement && target.form) {
@@ -120,4 +128,5 @@ export function createInput(win: PageWindow) {
       return {};
     },
   };
+  return api;
 }

@@ -34,16 +34,32 @@ export function describe(v: unknown, byValue: boolean, objects: ObjectIds, group
     if (copy) return { type, value: copy.value };
   }
   const out: RemoteObject = { type, objectId: objects.add(v, group) };
+  // Every DOM node is a node handle: clients look for the subtype to treat the document (and
+  // text) as nodes too. Elements are named by their tag, other nodes by their interface.
   if (typeof Element !== 'undefined' && v instanceof Element) {
     out.subtype = 'node';
     out.className = v.tagName;
+  } else if (isNode(v)) {
+    out.subtype = 'node';
+    out.className = v.constructor?.name || v.nodeName;
   }
   return out;
 }
 
+// The error's stack with its message in front: WebKit's stack holds only the frames, so the
+// message would be lost (other engines' stacks begin with it already).
+function descriptionOf(e: unknown): string {
+  const err = e as { stack?: unknown; message?: unknown; name?: unknown } | null;
+  if (!err || typeof err !== 'object') return String(e);
+  const stack = typeof err.stack === 'string' ? err.stack : '';
+  const message = typeof err.message === 'string' ? err.message : '';
+  if (!message) return stack || String(e);
+  const head = typeof err.name === 'string' && err.name ? `${err.name}: ${message}` : message;
+  if (stack.includes(message)) return stack;
+  return stack ? `${head}\n${stack}` : head;
+}
+
 export function exceptionResult(e: unknown) {
-  const err = e as { stack?: unknown; message?: unknown } | null;
-  const description =
-    (err && typeof err === 'object' && ((typeof err.stack === 'string' && err.stack) || (typeof err.message === 'string' && err.message))) || String(e);
+  const description = descriptionOf(e);
   return { exceptionDetails: { text: 'Uncaught', exception: { type: 'object', subtype: 'error', description } } };
 }

@@ -24,6 +24,18 @@ export function createRuntime(evaluate: (text: string) => unknown, objects: Obje
   };
 
   return {
+    // A handle's own properties, each as a handle (clients read an array's items this way).
+    getProperties(p: Params) {
+      const target = objects.value(p.objectId);
+      if (target === null || (typeof target !== 'object' && typeof target !== 'function')) return { result: [] };
+      const result = Object.getOwnPropertyNames(target).map((name) => {
+        const d = Object.getOwnPropertyDescriptor(target, name)!;
+        const entry: Record<string, unknown> = { name, configurable: !!d.configurable, enumerable: !!d.enumerable, isOwn: true };
+        if ('value' in d) Object.assign(entry, { value: describe(d.value, false, objects, p.objectGroup), writable: !!d.writable });
+        return entry;
+      });
+      return { result };
+    },
     evaluate: (p: Params) => settle(() => evaluate(String(p.expression)), p),
     callFunctionOn: (p: Params) =>
       settle(() => {

@@ -2,10 +2,10 @@
 // pane they name, the end of every download to the download listeners.
 import { listen } from '../../../lib/desktop/ipc';
 import type { NativeBrowserPayload } from '../../../lib/desktop/native-contract';
-import { createLogger } from '../../../lib/logger';
+import { nativeBrowserLog } from '../logs';
 import type { DownloadEvent, PaneEvent } from './types';
 
-const log = createLogger('native-browser');
+const log = nativeBrowserLog;
 const routes = new Map<string, (e: PaneEvent) => void>();
 const downloadListeners = new Set<(e: DownloadEvent) => void>();
 let registration: Promise<void> | null = null;

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
 import { engineSource } from '../engine';
+import { FIRST_PAGE_MS } from './openNativePane';
 import type { PaneEvent } from './types';
 
 // Each test gets the module afresh: the event registration is made once per page. Panes are
@@ -175,8 +176,13 @@ describe('events and navigation', () => {
     const pane = await openNativePane(slot(), 'a', 'https://start/', (e) => seen.push(e));
     await openNativePane(slot(), 'b', 'https://start/', (e) => other.push(e));
     const load = (nav: number, done = true): PaneEvent => ({ id: 'a', kind: 'load', url: 'https://x/', done, nav });
-
-    await pane.frame.navigate('https://one/');
+    // A navigation waits for the pane's first page to commit.
+    const first = pane.frame.navigate('https://one/');
+    await settle();
+    expect(native.calls.filter((c) => c.cmd === 'browser_navigate')).toEqual([]);
+    native.emit('native-browser', load(0, false));
+    await first;
+    seen.length = 0;
     expect(native.calls.at(-1)).toEqual({ cmd: 'browser_navigate', args: { id: 'a', url: 'https://one/', nav: 1 } });
     native.emit('native-browser', load(0));
     native.emit('native-browser', load(1));
@@ -208,9 +214,11 @@ describe('events and navigation', () => {
   it('history steps and reload go to their commands; downloads go to every download listener', async () => {
     const { openNativePane, addDownloadListener } = await client();
     const pane = await openNativePane(slot(), 'a', 'about:blank', () => undefined);
+    native.emit('native-browser', { id: 'a', kind: 'load', url: 'about:blank', done: true, nav: 0 });
     pane.frame.back();
     pane.frame.forward();
     pane.frame.reload();
+    await settle();
     expect(native.calls.slice(1)).toEqual([
       { cmd: 'browser_history', args: { id: 'a', delta: -1 } },
       { cmd: 'browser_history', args: { id: 'a', delta: 1 } },
@@ -253,10 +261,35 @@ describe('rpc', () => {
     };
   }
   const evals = () => native.calls.filter((c) => c.cmd === 'browser_eval').map((c) => c.args);
+  // A pane whose first page has committed, as every pane soon after it opens.
+  async function openLoaded(open: Awaited<ReturnType<typeof client>>['openNativePane']) {
+    const pane = await open(slot(), 'a', 'about:blank', () => undefined);
+    native.emit('native-browser', { id: 'a', kind: 'load', url: 'about:blank', done: false, nav: 0 });
+    return pane;
+  }
+
+  it('holds requests until a new pane\'s first page has committed, and tries them anyway after the bound', async () => {
+    const { openNativePane } = await client();
+    evalWith([{ ok: true, v: { root: { nodeId: 1 } } }, { ok: true, v: { root: { nodeId: 2 } } }]);
+    const pane = await openNativePane(slot(), 'a', 'https://start/', () => undefined);
+    const first = pane.frame.rpc('DOM.getDocument');
+    await settle();
+    expect(evals()).toEqual([]);
+    native.emit('native-browser', { id: 'a', kind: 'load', url: 'https://start/', done: false, nav: 0 });
+    await expect(first).resolves.toEqual({ root: { nodeId: 1 } });
+
+    // A first page that never commits holds nobody for longer than the bound.
+    const stuck = await openNativePane(slot(), 'b', 'https://slow/', () => undefined);
+    const waiting = stuck.frame.rpc('DOM.getDocument');
+    await vi.advanceTimersByTimeAsync(FIRST_PAGE_MS - 1);
+    expect(evals()).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    await expect(waiting).resolves.toEqual({ root: { nodeId: 2 } });
+  });
 
   it('runs a method through the engine, installing it in the same script when the page has none', async () => {
     const { openNativePane } = await client();
-    const pane = await openNativePane(slot(), 'a', 'about:blank', () => undefined);
+    const pane = await openLoaded(openNativePane);
     evalWith([{ ok: true, v: { __qlmNoEngine: 1 } }, { ok: true, v: { result: { type: 'number', value: 2 } } }, { ok: true, v: { root: { nodeId: 1 } } }]);
     await expect(pane.frame.rpc('Runtime.evaluate', { expression: '1+1', returnByValue: true })).resolves.toEqual({ result: { type: 'number', value: 2 } });
     const args = '"Runtime.evaluate",{"expression":"1+1","returnByValue":true}';
@@ -272,7 +305,7 @@ describe('rpc', () => {
 
   it('files a function declaration for callFunctionOn', async () => {
     const { openNativePane } = await client();
-    const pane = await openNativePane(slot(), 'a', 'about:blank', () => undefined);
+    const pane = await openLoaded(openNativePane);
     evalWith([{ ok: true, v: { result: {} } }]);
     await pane.frame.rpc('Runtime.callFunctionOn', { functionDeclaration: 'function(){return this}', objectId: '3' });
     expect(evals()[0]!.prelude).toBe(
@@ -287,14 +320,14 @@ describe('rpc', () => {
     ['a command error', 'page navigated away before answering — retry', 'page navigated away before answering — retry'],
   ])('fails with %s', async (_name, answer, message) => {
     const { openNativePane } = await client();
-    const pane = await openNativePane(slot(), 'a', 'about:blank', () => undefined);
+    const pane = await openLoaded(openNativePane);
     evalWith([answer as Answer]);
     await expect(pane.frame.rpc('DOM.describeNode', { nodeId: 9 })).rejects.toThrow(message);
   });
 
   it('takes screenshots natively with only the given parameters', async () => {
     const { openNativePane } = await client();
-    const pane = await openNativePane(slot(), 'a', 'about:blank', () => undefined);
+    const pane = await openLoaded(openNativePane);
     evalWith([]);
     await expect(pane.frame.rpc('Page.captureScreenshot', {})).resolves.toEqual({ data: 'iVBORw0KGgo=' });
     await pane.frame.rpc('Page.captureScreenshot', { format: 'jpeg', quality: 50 });

@@ -2,10 +2,10 @@
 // `browser_place` is in flight at a time; changes meanwhile are measured again on the next
 // animation frame, and a measurement equal to the last successful one sends nothing.
 import { invoke } from '../../../lib/desktop/ipc';
-import { createLogger } from '../../../lib/logger';
+import { nativeBrowserLog } from '../logs';
 import { placeholderVisible } from './visibility';
 
-const log = createLogger('native-browser');
+const log = nativeBrowserLog;
 const RETRY_MS = 500;
 const ROOT_EVENTS = ['transitionrun', 'animationstart', 'transitionend', 'animationend'] as const;
 

@@ -74,6 +74,8 @@ describe('overlays and floating layers', () => {
     ['an alert dialog overlapping it', '<div role="alertdialog" data-rect="120,120,50,50"></div>', false],
     ['an open modal backdrop anywhere', '<div data-slot="sheet-overlay" data-state="open" data-rect="900,650,1,1"></div>', false],
     ['a closed modal backdrop', '<div data-slot="dialog-overlay" data-state="closed"></div>', true],
+    ['a toast overlapping it', '<div class="Toastify"><div class="Toastify__toast" data-rect="420,110,300,64"></div></div>', false],
+    ['a toast beside it', '<div class="Toastify"><div class="Toastify__toast" data-rect="520,110,300,64"></div></div>', true],
   ])('%s: visible %s', (_name, extra, visible) => {
     expect(placeholderVisible(build(pane + extra))).toBe(visible);
   });

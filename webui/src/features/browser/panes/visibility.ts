@@ -1,10 +1,12 @@
 // Whether a pane may show over its placeholder. A native pane draws above the whole page, so it
 // hides whenever the placeholder is not wholly on screen: cut by the viewport or by a clipping
 // ancestor, or covered by a modal overlay or a floating layer (menus, popovers, tooltips,
-// dialogs) of components/ui.
+// dialogs of components/ui, and toasts).
 const TOLERANCE = 0.5;
 const OVERLAY = '[data-slot$="-overlay"][data-state="open"]';
-const FLOATING = '[data-radix-popper-content-wrapper], [role="dialog"][data-state="open"], [role="alertdialog"]';
+// Toasts float too: a download's notice over the pane would be drawn under it, its buttons out
+// of reach, so the pane gives way while one covers it.
+const FLOATING = '[data-radix-popper-content-wrapper], [role="dialog"][data-state="open"], [role="alertdialog"], .Toastify__toast';
 
 interface Box {
   left: number;

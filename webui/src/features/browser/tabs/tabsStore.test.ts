@@ -222,6 +222,24 @@ describe('the CDP session', () => {
     expect(sessions).toHaveLength(1);
   });
 
+  it("after a restart its session knows the saved tabs, and the agent's first request keeps the saved active tab", async () => {
+    writeSavedTabs(todo, [{ url: 'https://a.example/' }, { url: 'https://b.example/', title: 'B' }], 'https://b.example/');
+    store.acquire(todo);
+    await flush();
+    await flush();
+    const s = sessions[0]!;
+    expect(entry().requested).toBe(false);
+    expect(s.callbacks.tabs().map((t) => t.url)).toEqual(['https://a.example/', 'https://b.example/']);
+    const active = s.callbacks.activeTabId();
+    expect(s.callbacks.tabs().find((t) => t.id === active)?.url).toBe('https://b.example/');
+    // The first request wakes the active tab: the browser opens with it still active.
+    s.callbacks.wakeTab(active!);
+    expect(entry().requested).toBe(true);
+    expect(urls()).toEqual(['https://a.example/', 'https://b.example/']);
+    expect(entry().activeTabId).toBe(active);
+    expect(readSavedTabs(todo)).toEqual({ tabs: [{ url: 'https://a.example/' }, { url: 'https://b.example/', title: 'B' }], active: 1 });
+  });
+
   it('hears of tab changes and answers its callbacks from the store', async () => {
     store.acquire(todo);
     store.request(todo, 'https://a.example/');

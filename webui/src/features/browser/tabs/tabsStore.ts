@@ -2,7 +2,7 @@
 // small global store the panel and the side panel render; beside them the module keeps, per
 // todo, who holds the browser, its CDP session and a start that waits for an idle moment.
 import { create } from 'zustand';
-import { createLogger } from '../../../lib/logger';
+import { scramjetLog } from '../logs';
 import { BLANK } from '../address';
 import type { BrowserFrame } from '../panes/types';
 import type { ResourceCallbacks, ResourceSession } from '../cdp/session';
@@ -30,7 +30,7 @@ const newEntry = (): BrowserEntry => ({ requested: false, initialUrl: BLANK, cdp
 
 export const browserTabsStore = create<{ entries: Record<string, BrowserEntry> }>()(() => ({ entries: {} }));
 
-const log = createLogger('scramjet');
+const log = scramjetLog;
 
 interface Holder {
   count: number;
@@ -109,6 +109,7 @@ function startSession(todoId: string): void {
     (start) => {
       if (!h.loading || holders.get(todoId) !== h) return;
       h.loading = false;
+      knowSavedTabs(todoId);
       const started = start(todoId, callbacks(todoId));
       h.session = started;
       for (const [tabId, frame] of h.frames) started.setFrame(tabId, frame);
@@ -158,19 +159,29 @@ export function release(todoId: string): void {
 
 export const session = (todoId: string): ResourceSession | null => holders.get(todoId)?.session ?? null;
 
+// The saved tabs with fresh ids, the first one the todo's first tab.
+const withIds = (from: { url: string; title?: string }[]): BrowserTab[] => from.map((t, i) => ({ ...t, id: i === 0 ? FIRST_TAB_ID : freshTabId() }));
+
+// The agent's session sees the tabs the browser will open with before the user opens it, so its
+// first request goes to the saved active tab instead of making the first one active.
+function knowSavedTabs(todoId: string): void {
+  const e = get(todoId);
+  if (!e || e.requested || e.tabs.length > 0) return;
+  const saved = readSavedTabs(todoId);
+  if (!saved) return;
+  const tabs = withIds(saved.tabs);
+  put(todoId, { tabs, activeTabId: tabs[Math.min(saved.active, tabs.length - 1)]?.id ?? FIRST_TAB_ID });
+}
+
 export function request(todoId: string, url: string): void {
   startSession(todoId);
   const e = get(todoId);
   if (e?.requested) return;
   const saved = readSavedTabs(todoId);
   const initialUrl = saved?.tabs[saved.active]?.url ?? (url || BLANK);
-  let tabs: BrowserTab[];
-  if (e && e.tabs.length > 0) tabs = e.tabs;
-  else {
-    const from = saved?.tabs ?? [{ url: initialUrl }];
-    tabs = from.map((t, i) => ({ ...t, id: i === 0 ? FIRST_TAB_ID : freshTabId() }));
-  }
-  const active = tabs[Math.min(saved?.active ?? 0, tabs.length - 1)];
+  const known = e && e.tabs.length > 0 ? e : undefined;
+  const tabs = known ? known.tabs : withIds(saved?.tabs ?? [{ url: initialUrl }]);
+  const active = tabs.find((t) => t.id === known?.activeTabId) ?? tabs[Math.min(saved?.active ?? 0, tabs.length - 1)];
   put(todoId, { requested: true, initialUrl, tabs, activeTabId: active?.id ?? FIRST_TAB_ID });
 }
 

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useId, useMemo, useRef, useState, type PointerE
 import { useMutation, useQuery } from '@tanstack/react-query';
 import type { Todo } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
+import { classifyError, type ErrorClass } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import { useTodoSubscription } from '../../../lib/realtime';
 import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
@@ -62,17 +63,29 @@ type TodoRecord = Todo & {
 
 const errorMessage = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-function ErrorBox({ title, text, reload, onHome }: { title: string; text: string; reload: boolean; onHome(): void }) {
+const ERROR_GLYPHS: Record<ErrorClass['icon'], string> = { 'alert-triangle': '\u26a0', info: '\u2139', 'alert-circle': '!' };
+
+function ErrorBox({ title, text, reload, onHome, shown }: { title: string; text: string; reload: boolean; onHome(): void; shown?: ErrorClass }) {
   return (
     <div className="todo-page todo-page-error">
-      <section className="todo-error-box" role="alert" aria-label={title}>
+      <section className="todo-error-box" role="alert" aria-label={title} data-kind={shown?.kind}>
+        {shown ? (
+          <span className="todo-error-icon" aria-hidden="true">
+            {ERROR_GLYPHS[shown.icon]}
+          </span>
+        ) : null}
         <h1 className="todo-error-title">{title}</h1>
         <p className="todo-error-text">{text}</p>
         <div className="todo-error-actions">
           <button type="button" className={reload ? 'panel-button' : 'panel-button panel-button-primary'} onClick={onHome}>
             Return to Home
           </button>
-          {reload ? (
+          {shown?.action ? (
+            <button type="button" className="panel-button panel-button-primary" onClick={() => appNavigate(shown.action!.to)}>
+              {shown.action.label}
+            </button>
+          ) : null}
+          {reload && !shown?.action ? (
             <button type="button" className="panel-button panel-button-primary" onClick={() => window.location.reload()}>
               Reload Page
             </button>
@@ -262,7 +275,10 @@ export function TodoPage(props: TodoPageProps) {
   }, [agents, globalSettings, todo?.agentSettingsId]);
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
-  if (q.isError) return <ErrorBox title="Something went wrong" text={errorMessage(q.error)} reload onHome={back} />;
+  if (q.isError) {
+    const shown = classifyError(errorMessage(q.error));
+    return <ErrorBox title={shown.title} text={shown.message} reload={shown.kind === 'error'} onHome={back} shown={shown} />;
+  }
   if (!todo) return <ErrorBox title="TODO chat not found" text="The requested TODO chat could not be found, or you have no access to it." reload={false} onHome={back} />;
 
   const panel = (
