@@ -4,8 +4,13 @@ import { createLogger } from '../../lib/logger';
 import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
 import { removeStorage } from '../../lib/storage';
 import {
+  acknowledgeSessionEnd,
   AUTH_SUCCESS_KEY,
   authClient,
+  rememberSignedIn,
+  SESSION_ENDED_TEXT,
+  useSessionEnd,
+  wasSignedIn,
   closeSignInDialog,
   openSignInDialog,
   SignInDialog,
@@ -33,6 +38,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   const session = authClient().useSession();
   const user = session.data?.user as { id: string; isAnonymous?: boolean | null } | undefined;
   const dialogOpen = useSignInDialog((s) => s.open);
+  const ended = useSessionEnd((s) => s.ended);
   // null: no failed guest sign-in; else the text to show with the retry.
   const [guestFailure, setGuestFailure] = useState<string | null>(null);
   const anonTriedAt = useRef(0);
@@ -65,6 +71,8 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   useEffect(() => {
     if (session.isPending) return;
     if (realUser) {
+      useSessionEnd.setState({ ended: false });
+      rememberSignedIn();
       closeSignInDialog();
       setGuestFailure(null);
       void syncUserProfile(realUser);
@@ -83,9 +91,17 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
       setGuestFailure(null); // anonymous: the dialog stays available
       return;
     }
+    // A registered user's session that is gone (revoked, expired, signed out in another tab)
+    // asks them to sign in again rather than quietly leaving them a guest.
+    if (wasSignedIn()) useSessionEnd.setState({ ended: true });
     if (isNativeShell() || isEmbedded()) {
       log.info('🖥️ Desktop app - no session, showing login');
       setAuth(null);
+      return;
+    }
+    if (wasSignedIn()) {
+      setAuth(null);
+      openSignInDialog();
       return;
     }
     if (wantsSignIn()) return;
@@ -109,10 +125,12 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   // Closing the dialog without any session leaves a plain browser to its guest session.
   const onClose = () => {
     closeSignInDialog();
+    acknowledgeSessionEnd();
     if (!user && Date.now() - anonTriedAt.current >= ANON_RETRY_MS) void tryGuest();
   };
 
   if (session.isPending) return <>{loading}</>;
+  const notice = ended && !user ? SESSION_ENDED_TEXT : undefined;
   let page: ReactNode = null;
   if (user) page = children;
   else if (guestFailure !== null) page = <GuestFailure message={guestFailure} onRetry={() => void tryGuest()} onSignIn={openSignInDialog} />;
@@ -120,8 +138,8 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   return (
     <>
       {page}
-      {forced ? <SignInDialog closeable={false} /> : null}
-      {!forced && !realUser && dialogOpen ? <SignInDialog closeable onClose={onClose} /> : null}
+      {forced ? <SignInDialog closeable={false} notice={notice} /> : null}
+      {!forced && !realUser && dialogOpen ? <SignInDialog closeable onClose={onClose} notice={notice} /> : null}
     </>
   );
 }

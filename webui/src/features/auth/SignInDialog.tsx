@@ -39,9 +39,15 @@ function GoogleButton() {
   );
 }
 
-export function SignInDialog({ closeable, onClose }: { closeable: boolean; onClose?: () => void }) {
+// `notice`: why the dialog is back (a session that ended), shown above everything else.
+export function SignInDialog({ closeable, onClose, notice }: { closeable: boolean; onClose?: () => void; notice?: string }) {
   return (
     <Dialog title="Quellmoth" className="sign-in-dialog" onClose={closeable ? onClose : undefined}>
+      {notice ? (
+        <p className="sign-in-notice" role="status">
+          {notice}
+        </p>
+      ) : null}
       <p>Your account is created on first sign in!</p>
       <GoogleButton />
       <div className="separator">or</div>

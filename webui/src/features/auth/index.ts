@@ -4,3 +4,14 @@ export { useAuthStore, LAST_BOARD_KEY, BOARD_LAYOUT_LAST_KEY } from './authStore
 export { AUTH_SUCCESS_KEY, completeEmailCode, completeOneTimeToken, startGuestSession } from './signIn';
 export { SignInDialog } from './SignInDialog';
 export { closeSignInDialog, openSignInDialog, useSignInDialog } from './signInDialog';
+export {
+  acknowledgeSessionEnd,
+  checkSession,
+  installSessionWatch,
+  markSessionEnded,
+  rememberSignedIn,
+  SESSION_ENDED_TEXT,
+  signOut,
+  useSessionEnd,
+  wasSignedIn,
+} from './sessionEnd';

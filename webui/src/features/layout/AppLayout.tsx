@@ -6,6 +6,7 @@ import { useProjectMembers, useViewStore } from '../projects';
 import { AppLink } from './AppLink';
 import { BoardPage } from './BoardPage';
 import { Sidebar } from './Sidebar';
+import { UserMenu } from './UserMenu';
 import { useLayoutStore } from './layoutStore';
 import { SidebarIcon } from './icons';
 
@@ -49,6 +50,9 @@ export function AppLayout(props: AppLayoutProps) {
           <AppLink href="/" className="logo" aria-label="Board: return to your tasks">
             Quellmoth
           </AppLink>
+          <div className="floating-bar-account">
+            <UserMenu />
+          </div>
         </header>
         <main className="main-area">{main}</main>
       </div>
