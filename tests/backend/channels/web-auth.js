@@ -15,7 +15,8 @@
 //   web.expire {email, inMs?}       -> {expiring}: that user's sessions expire in inMs (0) ms, as
 //                                      an unused session does at the end of its lifetime
 //   web.fail {path, status?, times?} -> the next requests to "/api/auth" + path (e.g.
-//                                      "/update-user") answer status (500) with {message}
+//                                      "/update-user"), or to a path of the desktop sign-in
+//                                      ("/desktop-auth/init"), answer status (500) with {message}
 import crypto from 'node:crypto';
 import { betterAuth } from 'better-auth';
 import { memoryAdapter } from 'better-auth/adapters/memory';
@@ -152,14 +153,14 @@ export function attach(ctx) {
     if (!isAuth && !p.startsWith(DESKTOP_PREFIX)) return false;
     if (handlePreflight(req, res)) return true;
     const cors = corsHeaders(req);
+    const fault = web.faults.find((f) => (f.path.startsWith(DESKTOP_PREFIX) ? f.path : AUTH_PREFIX + f.path.slice(1)) === p);
+    if (fault) {
+      if (--fault.times <= 0) web.faults.splice(web.faults.indexOf(fault), 1);
+      req.resume();
+      return ctx.sendJson(res, fault.status, { code: 'INJECTED', message: 'Injected failure' }, cors), true;
+    }
     if (isAuth) {
       for (const [k, v] of Object.entries(cors)) res.setHeader(k, v);
-      const fault = web.faults.find((f) => AUTH_PREFIX + f.path.slice(1) === p);
-      if (fault) {
-        if (--fault.times <= 0) web.faults.splice(web.faults.indexOf(fault), 1);
-        req.resume();
-        return ctx.sendJson(res, fault.status, { code: 'INJECTED', message: 'Injected failure' }, cors), true;
-      }
       await handler(req, res);
       return true;
     }

@@ -9,6 +9,7 @@ import {
   authClient,
   rememberSignedIn,
   SESSION_ENDED_TEXT,
+  showSignInError,
   useSessionEnd,
   wasSignedIn,
   closeSignInDialog,
@@ -73,6 +74,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
     if (realUser) {
       useSessionEnd.setState({ ended: false });
       rememberSignedIn();
+      showSignInError(null);
       closeSignInDialog();
       setGuestFailure(null);
       void syncUserProfile(realUser);
