@@ -88,8 +88,10 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
     }
     // The user row sits at the window's lower left corner; its menu's "Connect PC" is reached by
     // typing its first letters, as the menu's typeahead allows.
+    const closed = await settledPixels(win);
     xdotool('mousemove', '--sync', String(geo.X + 44), String(geo.Y + geo.HEIGHT - 32));
     xdotool('click', '1');
+    await waitFor(() => !windowPixels(win).equals(closed), 10_000, () => 'the user menu drawn');
     await settledPixels(win);
     xdotool('type', '--delay', '50', 'Con');
     xdotool('key', 'Return');

@@ -5,6 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 import { EXE } from '../bridge/harness.js';
@@ -18,14 +19,25 @@ const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'
 const sessionsOf = async (control) => (await control('web.sessions')).users.filter((u) => u === SEED_USER.email).length;
 const tabOpen = async (control, tabId) => (await control('frontend.tabs')).tabs.some((t) => t.tabId === tabId && t.open);
 
-// The sign-in dialog has the focus in its address field: typing the address and the code as
-// the user would signs in again, which only works when the dialog is what the window shows.
-async function signInAgain(control, win, log) {
-  await settledPixels(win);
-  xdotool('type', '--delay', '20', SEED_USER.email);
-  xdotool('key', 'Return');
-  const code = await until(async () => (await control('web.otp', { email: SEED_USER.email })).code, 20_000, `a code sent\n${log()}`);
-  await settledPixels(win);
+// Typing the address and the code into the sign-in dialog as the user would signs in again,
+// which only works when the dialog is what the window shows. The dialog is centred; its address
+// field crosses the point 70 px below the window's middle with or without the notice line.
+// Until the dialog is up the click and the keys find no field, so they are tried again.
+async function signInAgain(control, win, log, before) {
+  await until(() => !windowPixels(win).equals(before), 20_000, 'the window redrawn');
+  const geo = windowGeometry(win);
+  let code = null;
+  for (let attempt = 0; !code && attempt < 5; attempt++) {
+    xdotool('mousemove', '--sync', String(geo.X + Math.round(geo.WIDTH / 2)), String(geo.Y + Math.round(geo.HEIGHT / 2) + 70));
+    xdotool('click', '1');
+    xdotool('key', 'ctrl+a');
+    xdotool('type', '--delay', '20', SEED_USER.email);
+    xdotool('key', 'Return');
+    code = await until(async () => (await control('web.otp', { email: SEED_USER.email })).code, 6_000, 'a code').catch(() => null);
+  }
+  if (process.env.QUELLMOTH_SCREENSHOTS) execFileSync('import', ['-window', win, path.join(process.env.QUELLMOTH_SCREENSHOTS, 'desktop-sign-in-again.png')]);
+  assert.ok(code, `no code sent: the sign-in dialog never took the address\n${log()}`);
+  await until(() => !windowPixels(win).equals(before), 10_000, 'the code field');
   xdotool('type', '--delay', '50', code);
   await until(async () => (await sessionsOf(control)) === 1, 20_000, `signed in again\n${log()}`);
 }
@@ -49,7 +61,7 @@ test('desktop: "Sign out" in the user menu ends the session on the backend and c
     xdotool('key', 'Return');
     await until(async () => (await sessionsOf(control)) === 0, 20_000, `the session ended on the backend\n${app.log()}`);
     await until(async () => !(await tabOpen(control, tab.tabId)), 20_000, 'the socket closed');
-    await signInAgain(control, win, app.log);
+    await signInAgain(control, win, app.log, board);
   } finally {
     await app?.stop();
     await backend.close();
@@ -63,11 +75,11 @@ test('desktop: a revoked session brings back the sign-in dialog, through which t
   try {
     app = await startSignedInApp(EXE, api);
     const { control, tab, win } = app;
-    await settledPixels(win);
+    const board = await settledPixels(win);
     await control('web.revoke', { email: SEED_USER.email });
     // The service drops the socket of the ended session; the page's reconnection is refused.
     await control('frontend.close', { code: 4001 });
-    await signInAgain(control, win, app.log);
+    await signInAgain(control, win, app.log, board);
     await until(async () => (await control('frontend.tabs')).tabs.some((t) => t.tabId === tab.tabId && t.open && t.confirmed), 30_000, 'the socket back');
     assert.equal(await sessionsOf(control), 1);
   } finally {
