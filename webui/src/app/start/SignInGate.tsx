@@ -48,7 +48,10 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   const setAuth = useAuthStore((s) => s.setAuth);
 
   const realUser = user && !user.isAnonymous ? user : null;
-  const forced = !session.isPending && !user && (isNativeShell() || isEmbedded());
+  // The backend never answered whether there is a session (unreachable, or it timed out): that is
+  // neither a signed-out user nor a reason to make a guest.
+  const unanswered = !user && Boolean(session.error) && (session.error as { status?: number } | null)?.status !== 401;
+  const forced = !session.isPending && !user && !unanswered && (isNativeShell() || isEmbedded());
 
   const tryGuest = useCallback(async () => {
     anonTriedAt.current = Date.now();
@@ -93,6 +96,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
       setGuestFailure(null); // anonymous: the dialog stays available
       return;
     }
+    if (unanswered) return;
     // A registered user's session that is gone (revoked, expired, signed out in another tab)
     // asks them to sign in again rather than quietly leaving them a guest.
     if (wasSignedIn()) useSessionEnd.setState({ ended: true });
@@ -110,7 +114,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
     if (Date.now() - anonTriedAt.current < ANON_RETRY_MS) return;
     void tryGuest();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [session.isPending, user?.id, user?.isAnonymous]);
+  }, [session.isPending, user?.id, user?.isAnonymous, unanswered]);
 
   useEffect(() => {
     if (isNativeShell()) return;
@@ -132,6 +136,9 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   };
 
   if (session.isPending) return <>{loading}</>;
+  if (unanswered) {
+    return <GuestFailure message="" onRetry={() => void session.refetch()} />;
+  }
   const notice = ended && !user ? SESSION_ENDED_TEXT : undefined;
   let page: ReactNode = null;
   if (user) page = children;

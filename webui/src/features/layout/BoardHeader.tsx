@@ -41,6 +41,8 @@ interface HeaderProps {
   onPeople(next: PeopleSelection): void;
   isSetupAgent: IsSetupAgent;
   readOnly: boolean;
+  // The todos are still on their way: the counters wait rather than show zeros.
+  loading?: boolean;
 }
 
 const statusLabel = (id: StatusFilterId) => STATUS_FILTERS.find((f) => f.id === id)!.label;
@@ -175,8 +177,17 @@ function ActivityCounters(props: HeaderProps) {
         </ul>
       ) : null}
       {counters.map(([id, n, label]) => (
-        <button key={id} type="button" className="counter" data-kind={id} aria-pressed={filter === id} onClick={() => pick(id)}>
-          <span className="counter-value">{n}</span> {label}
+        <button
+          key={id}
+          type="button"
+          className="counter"
+          data-kind={id}
+          aria-pressed={filter === id}
+          aria-busy={props.loading || undefined}
+          disabled={props.loading}
+          onClick={() => pick(id)}
+        >
+          {props.loading ? <span className="counter-value counter-loading" aria-hidden="true" /> : <span className="counter-value">{n}</span>} {label}
         </button>
       ))}
     </div>
