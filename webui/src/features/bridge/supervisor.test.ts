@@ -77,6 +77,31 @@ describe('bridge supervisor', () => {
     expect(n.errors).toEqual([]); // the connect limit was cancelled
   });
 
+  it('follows the connection to the backend: lost, back again, and given up', async () => {
+    const n = fakeNative();
+    await startAs(n, 1);
+    n.output(1, '✓ Authenticated');
+    // A line that merely mentions a reconnection in passing changes nothing.
+    n.output(1, 'shell: Reconnecting in 5s is what the script said');
+    expect(n.sup.getBridgeStatus()).toBe('connected');
+    for (const line of ['Disconnected by server (code=1011): going away.', 'Connection failed: connection refused.', 'Reconnecting in 2s (attempt 1/10)...']) {
+      n.output(1, '✓ Authenticated');
+      n.output(1, line);
+      expect(n.sup.getBridgeStatus(), line).toBe('connecting');
+    }
+    // No connect limit while the bridge tries by itself.
+    await vi.advanceTimersByTimeAsync(25_000);
+    expect(n.calls.filter((c) => c.cmd === 'bridge_kill')).toEqual([]);
+    n.output(1, '✓ Authenticated');
+    expect(n.sup.getBridgeStatus()).toBe('connected');
+    n.output(1, 'Connection failed: timed out.');
+    n.output(1, 'Giving up after 10 attempts.');
+    n.exit(1);
+    expect(n.sup.getBridgeStatus()).toBe('disconnected');
+    // The last four lines say what happened.
+    expect(n.errors).toEqual(['PC connection lost: Reconnecting in 2s (attempt 1/10)...\n✓ Authenticated\nConnection failed: timed out.\nGiving up after 10 attempts.']);
+  });
+
   it('accepts an exit that arrives before the spawn reply, reports once and stays stopped', async () => {
     const n = fakeNative();
     const started = n.sup.startBridge();

@@ -9,6 +9,9 @@ import type { NativeCommand } from '../../lib/desktop/native-contract';
 export type BridgeStatus = 'disconnected' | 'connecting' | 'connected';
 
 export const CONNECTED_MARKER = 'Authenticated';
+// The lines the bridge prints when it has lost the backend (it then reconnects by itself, and
+// prints "Authenticated" again once it is back): this machine is not reachable meanwhile.
+export const LOST_MARKER = /^(Disconnected by server\b|Connection failed:|Reconnecting in \d+s\b)/;
 export const CONNECT_LIMIT_MS = 20_000;
 export const KEPT_LINES = 4;
 export const SIGN_IN_WAIT_MS = 120_000;
@@ -54,6 +57,8 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
   let highestExited = 0;
   let starting = false;
   let recentLines: string[] = [];
+  // Connected once, then the bridge reported that it lost the backend.
+  let lost = false;
   let localDeviceId = '';
   let connectTimer: ReturnType<typeof setTimeout> | null = null;
   const listeners = new Set<(s: BridgeStatus) => void>();
@@ -108,10 +113,15 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     if (recentLines.length > KEPT_LINES) recentLines = recentLines.slice(-KEPT_LINES);
     log.info(`bridge: ${line}`);
     if (line.includes(CONNECTED_MARKER)) {
+      lost = false;
       setStatus('connected');
       if (!localDeviceId) {
         checkEnrolment().catch((e) => log.warn('whoami after connecting failed:', e));
       }
+    } else if (status === 'connected' && LOST_MARKER.test(line)) {
+      // No connect limit here: the bridge's own attempts end it, by connecting or by exiting.
+      lost = true;
+      setStatus('connecting');
     }
   }
 
@@ -120,9 +130,13 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     if (!p || typeof p.generation !== 'number' || !accepted(p.generation)) return;
     currentGeneration = 0;
     highestExited = Math.max(highestExited, p.generation);
-    if (status === 'connecting') {
+    if (lost) {
+      log.error(`bridge lost the backend: ${recentLines.join('\n')}`);
+      deps.showError('PC connection lost', recentLines.length ? recentLines.join('\n') : 'the bridge exited');
+    } else if (status === 'connecting') {
       reportFailure(recentLines.length ? recentLines.join('\n') : 'the bridge exited without connecting');
     }
+    lost = false;
     setStatus('disconnected');
   }
 
@@ -160,6 +174,7 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
   async function stopBridge(): Promise<void> {
     log.info(`stopBridge() called (status=${status}, generation=${currentGeneration})`);
     currentGeneration = 0;
+    lost = false;
     setStatus('disconnected');
     try {
       await deps.invoke('bridge_kill');
