@@ -20,6 +20,7 @@ import {
   useSignInDialog,
 } from '../../features/auth';
 import { takeAuthNext } from './authNext';
+import { followBridgeAccount } from '../../features/bridge';
 import { GuestFailure } from './GuestFailure';
 import { postToSelf } from '../../lib/postMessage';
 
@@ -81,6 +82,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
       closeSignInDialog();
       setGuestFailure(null);
       void syncUserProfile(realUser);
+      followBridgeAccount(realUser.id).catch((e: unknown) => log.error('The bridge could not follow the account:', e));
       void takeAuthNext(generateOneTimeToken).then((next) => {
         if (next) window.location.assign(next);
       });

@@ -39,9 +39,11 @@ export interface SupervisorDeps {
   invoke(cmd: BridgeCommand, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
   backendHost(): string;
-  readSession(): Promise<{ user?: { isAnonymous?: boolean | null } | null } | null>;
+  readSession(): Promise<{ user?: { id?: string; isAnonymous?: boolean | null } | null } | null>;
   mintEnrollToken(): Promise<{ token: string }>;
   showError(title: string, text: string): void;
+  // Whose account this machine was enrolled for (kept across runs); null when not known.
+  enrolledUser?: { read(): string | null; write(userId: string | null): void };
   now?(): number;
   sleep?(ms: number): Promise<void>;
 }
@@ -162,7 +164,10 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     const began = now();
     for (;;) {
       const session = await deps.readSession().catch(() => null);
-      if (session?.user && !session.user.isAnonymous) break;
+      if (session?.user && !session.user.isAnonymous) {
+        deps.enrolledUser?.write(session.user.id ?? null);
+        break;
+      }
       if (now() - began > SIGN_IN_WAIT_MS) throw new Error('not signed in — cannot enroll bridge');
       await sleep(SIGN_IN_POLL_MS);
     }
@@ -221,9 +226,33 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     }
   }
 
+  // Another account signed in: the machine leaves the account it was enrolled for (its
+  // credentials are removed) and, when the bridge was running, enrols for the new one.
+  async function followAccount(userId: string): Promise<void> {
+    const enrolledFor = deps.enrolledUser?.read() ?? null;
+    if (enrolledFor === userId) return;
+    if (enrolledFor === null) {
+      // Enrolled before anyone was recorded, or never: taken as this account's.
+      deps.enrolledUser?.write(userId);
+      return;
+    }
+    log.info('another account signed in: the bridge follows it');
+    const wasRunning = currentGeneration !== 0 || starting || status !== 'disconnected';
+    await stopBridge();
+    const reply = (await deps.invoke('bridge_exec', { args: ['logout', ...profileArgs(deps.backendHost())] })) as BridgeExecResult | null;
+    if (reply?.code !== 0) log.warn(`bridge logout failed: ${reply?.stderr ?? ''}`.trim());
+    deps.enrolledUser?.write(null);
+    if (localDeviceId) {
+      localDeviceId = '';
+      notify();
+    }
+    if (wasRunning) await startBridge();
+  }
+
   return {
     startBridge,
     stopBridge,
+    followAccount,
     subscribeBridgeStatus(listener: (s: BridgeStatus) => void): () => void {
       listeners.add(listener);
       listener(status);
