@@ -1,6 +1,7 @@
 // The board's header: the project's title, its filters and their chips, the view switch, the
 // activity counters and the project search.
 import { useMemo } from 'react';
+import { ProjectActions } from './ProjectActions';
 import type { Project, ProjectMember, Todo } from '../../lib/api/router';
 import {
   DropdownMenu,
@@ -199,7 +200,10 @@ export function BoardHeader(props: HeaderProps) {
   return (
     <header className="board-header">
       <div className="board-header-row">
-        {props.project ? <h1 className="board-title">{props.project.name}</h1> : <div className="title-skeleton" aria-busy="true" />}
+        <div className="board-title-row">
+          {props.project ? <h1 className="board-title">{props.project.name}</h1> : <div className="title-skeleton" aria-busy="true" />}
+          {!props.readOnly ? <ProjectActions project={props.project} isOwner={Boolean(props.project && props.project.ownerId === props.meId)} /> : null}
+        </div>
         <div className="board-tools">
           {props.project ? <ProjectSearch projectId={props.project.id} /> : null}
           <ViewSwitch todos={props.todos} hasMorePages={props.hasMorePages} />
