@@ -19,12 +19,34 @@ constexpr size_t READ_BUFFER = 8192;
 // What a reader still takes from a pipe after it was told to stop: enough for anything the
 // daemon wrote before it ended, bounded against a leftover process that keeps writing.
 constexpr size_t DRAIN_LIMIT = 1024 * 1024;
+// Lines of one pipe of one daemon kept in the application's log: enough for a run's story,
+// bounded against a daemon that floods its output.
+constexpr size_t LOGGED_LINES = 2000;
+constexpr size_t LOGGED_LINE_BYTES = 1000;
 
 }  // namespace
 
+std::string bridge_log_line(std::string_view line) {
+    std::string out = utf8_lossy(line.substr(0, LOGGED_LINE_BYTES));
+    // A token handed on a command line the daemon echoes ("... login --token X") stays out.
+    static constexpr std::string_view OPTION = "--token ";
+    for (size_t at = out.find(OPTION); at != std::string::npos; at = out.find(OPTION, at + 1)) {
+        const size_t begin = at + OPTION.size();
+        const size_t end = std::min(out.find(' ', begin), out.size());
+        if (end > begin) out.replace(begin, end - begin, "***");
+    }
+    return "bridge: " + out;
+}
+
 void pump_bridge_output(const BridgeHost &host, int fd, uint64_t generation, int stop_fd) {
     LineSplitter splitter;
+    size_t logged = 0;
     const LineSplitter::Sink emit_line = [&](std::string_view line) {
+        if (logged < LOGGED_LINES && host.log) {
+            host.log(LogLevel::Info, ++logged < LOGGED_LINES
+                                         ? bridge_log_line(line)
+                                         : std::string("bridge: further output not logged"));
+        }
         nlohmann::ordered_json payload;
         payload["generation"] = generation;
         payload["line"] = utf8_lossy(line);

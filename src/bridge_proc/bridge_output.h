@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "src/bridge_proc/bridge_command.h"
 #include "src/bridge_proc/bridge_host.h"
 
 namespace quellmoth::bridge_proc {
+
+// The form in which a daemon's output line reaches the application's log: "bridge: " and the
+// line, cut to a bounded length, with the value after any "--token " masked.
+std::string bridge_log_line(std::string_view line);
 
 // The two reader threads of one daemon, each relaying the lines of one pipe as "bridge-output"
 // events. Once the daemon has ended, `finish` gives the readers a short grace to reach the end

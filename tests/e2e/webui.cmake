@@ -3,9 +3,16 @@
 # link signs the window in and "Connect PC" starts the real bridge agent.
 add_test(NAME webui.app_sign_in_and_connect
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
-                 node --test ${CMAKE_CURRENT_LIST_DIR}/webui/)
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/webui/app.test.mjs)
 set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" TIMEOUT 240
                      RESOURCE_LOCK quellmoth_loopback_backend_ports)
+# A session's end in the real application: "Sign out" in the user menu, and a session the
+# stand-in revokes; both bring back the sign-in dialog, through which the user signs in again
+# (the stand-in on ports of its own).
+add_test(NAME webui.app_session
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/webui/session.test.mjs)
+set_tests_properties(webui.app_session PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
 # The agent's browser: CDP requests from the stand-in, and a standard CDP client through a relay,
 # answered through a todo's real native pane (the stand-in on ports of its own, so no lock; one
 # application at a time, since each finds its todo by pointer on the shared display).

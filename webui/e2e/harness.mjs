@@ -65,10 +65,11 @@ export async function startHarness() {
     control,
     // A page of the desktop application started with `argv` (after the program path), at `path`;
     // `prepare(page)` runs before the page loads (more init scripts, exposed functions).
-    async desktopPage(argv = [], { path = '/', prepare = null, contextOptions = {} } = {}) {
+    // `backendUrl` is the API address the application is given (the stand-in's by default).
+    async desktopPage(argv = [], { path = '/', prepare = null, contextOptions = {}, backendUrl = api } = {}) {
       const context = await browser.newContext(contextOptions);
       const page = await context.newPage();
-      await page.addInitScript(fakeNativeIpc, { argv: ['/usr/bin/quellmoth', ...argv], api });
+      await page.addInitScript(fakeNativeIpc, { argv: ['/usr/bin/quellmoth', ...argv], api: backendUrl });
       if (prepare) await prepare(page);
       await page.goto(`${origin}${path}`);
       return page;

@@ -42,6 +42,19 @@
     /* storage disabled */
   }
 
+  // A page framed by a local development page gets that page's embedding agent.
+  var framed = true;
+  try {
+    framed = window.self !== window.top;
+  } catch (e) {
+    /* a cross-origin parent: framed */
+  }
+  if (framed && (location.hostname === 'localhost' || location.hostname === '127.0.0.1')) {
+    var agent = document.createElement('script');
+    agent.src = '/embed/agent.js';
+    document.head.appendChild(agent);
+  }
+
   var theme = 'system';
   try {
     theme = localStorage.getItem('theme') || 'system';

@@ -10,8 +10,13 @@
 //   web.completeDesktopAuth {nonce, email} -> completes a pending desktop sign-in
 //   web.desktopNonces               -> {nonces}
 //   web.sessions                    -> {count, users}
+//   web.revoke {email}              -> {revoked}: ends every session of that user at once, as
+//                                      signing out everywhere or an administrator does
+//   web.expire {email, inMs?}       -> {expiring}: that user's sessions expire in inMs (0) ms, as
+//                                      an unused session does at the end of its lifetime
 //   web.fail {path, status?, times?} -> the next requests to "/api/auth" + path (e.g.
-//                                      "/update-user") answer status (500) with {message}
+//                                      "/update-user"), or to a path of the desktop sign-in
+//                                      ("/desktop-auth/init"), answer status (500) with {message}
 import crypto from 'node:crypto';
 import { betterAuth } from 'better-auth';
 import { memoryAdapter } from 'better-auth/adapters/memory';
@@ -113,6 +118,26 @@ export function attach(ctx) {
     web.faults.push({ path, status: Number(status), times: Number(times) });
     return { ok: true };
   });
+  const userSessions = async (email) => {
+    const ctxAuth = await web.auth.$context;
+    const found = await ctxAuth.internalAdapter.findUserByEmail(String(email).toLowerCase());
+    if (!found) throw new Error(`no user ${email}`);
+    return { ctxAuth, sessions: await ctxAuth.internalAdapter.listSessions(found.user.id) };
+  };
+  ctx.control('web.revoke', async ({ email }) => {
+    const { ctxAuth, sessions } = await userSessions(email);
+    if (sessions.length) await ctxAuth.internalAdapter.deleteSessions(sessions.map((s) => s.token));
+    return { revoked: sessions.length };
+  });
+  ctx.control('web.expire', async ({ email, inMs = 0 }) => {
+    const { ctxAuth, sessions } = await userSessions(email);
+    // Moved to its end only when it is due: a session read before then would be renewed.
+    const expire = () =>
+      Promise.all(sessions.map((s) => ctxAuth.internalAdapter.updateSession(s.token, { expiresAt: new Date(Date.now() - 1000) }))).catch(() => undefined);
+    if (Number(inMs) > 0) setTimeout(expire, Number(inMs)).unref();
+    else await expire();
+    return { expiring: sessions.length };
+  });
   ctx.control('web.desktopNonces', () => ({ nonces: [...web.desktop.keys()] }));
   ctx.control('web.sessions', async () => {
     const adapter = (await web.auth.$context).adapter;
@@ -128,14 +153,14 @@ export function attach(ctx) {
     if (!isAuth && !p.startsWith(DESKTOP_PREFIX)) return false;
     if (handlePreflight(req, res)) return true;
     const cors = corsHeaders(req);
+    const fault = web.faults.find((f) => (f.path.startsWith(DESKTOP_PREFIX) ? f.path : AUTH_PREFIX + f.path.slice(1)) === p);
+    if (fault) {
+      if (--fault.times <= 0) web.faults.splice(web.faults.indexOf(fault), 1);
+      req.resume();
+      return ctx.sendJson(res, fault.status, { code: 'INJECTED', message: 'Injected failure' }, cors), true;
+    }
     if (isAuth) {
       for (const [k, v] of Object.entries(cors)) res.setHeader(k, v);
-      const fault = web.faults.find((f) => AUTH_PREFIX + f.path.slice(1) === p);
-      if (fault) {
-        if (--fault.times <= 0) web.faults.splice(web.faults.indexOf(fault), 1);
-        req.resume();
-        return ctx.sendJson(res, fault.status, { code: 'INJECTED', message: 'Injected failure' }, cors), true;
-      }
       await handler(req, res);
       return true;
     }

@@ -13,6 +13,11 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind !== 'cloud')),
     cloud: signedIn.input(empty).query(({ ctx }) => mine(ctx.userId, (d) => d.kind === 'cloud')),
+    rename: signedIn.input(z.object({ id, name: z.string().trim().min(1).max(100) })).mutation(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      device.name = input.name;
+      return { ...device };
+    }),
     // --- A machine's own folders.
     setWorkspacePaths: signedIn
       .input(z.object({ id, paths: workspacePathList }))

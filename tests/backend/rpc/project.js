@@ -1,11 +1,11 @@
-import { addGroup, addMessage, addTodo, newAgent, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
+import { addGroup, addMessage, addProject, addTodo, newAgent, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
 import { boardState, heldReply, stopRunning, suggestGroup } from '../model/board.js';
 import { attachmentList } from './_attachments.js';
 
 const GONE = new Set(['DISMISSED', 'DELETED']);
 const NEVER = 8_640_000_000_000_000;
 
-export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewFor, frontendFor, state }) => {
+export default ({ t, z, TRPCError, signedIn, registered, empty, store, id, projectFor, viewFor, frontendFor, state }) => {
   const view = (project) => ({ ...project, todoCount: todosOf(store, project.id).length, memberCount: store.members.get(project.id).length });
   const groupView = (projectId, g) => ({
     slug: g.slug,
@@ -23,6 +23,28 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, projectFor, viewF
 
   return t.router({
     list: signedIn.input(empty).query(({ ctx }) => projectsOf(store, ctx.userId).map(view)),
+    // --- A project's own life: made by a registered user, renamed by its editors, deleted by
+    // its owner (marked, so that its address answers "Project not found").
+    create: registered.input(z.object({ name: z.string().trim().min(1).max(200) })).mutation(({ ctx, input }) => {
+      const u = ctx.auth.user;
+      return view(addProject(store, { ownerId: ctx.userId, ownerName: u.name ?? null, ownerEmail: u.email ?? null, name: input.name }));
+    }),
+    update: signedIn.input(z.object({ projectId: id, name: z.string().trim().min(1).max(200) })).mutation(({ ctx, input }) => {
+      const project = projectFor(ctx.userId, input.projectId);
+      const role = store.members.get(project.id).find((m) => m.userId === ctx.userId)?.role;
+      if (role === 'viewer') throw new TRPCError({ code: 'FORBIDDEN', message: 'Viewers cannot rename the project' });
+      project.name = input.name;
+      project.updatedAt = Date.now();
+      return view(project);
+    }),
+    delete: signedIn.input(z.object({ projectId: id })).mutation(({ ctx, input }) => {
+      const project = projectFor(ctx.userId, input.projectId);
+      if (!isOwner(ctx.userId, project)) throw new TRPCError({ code: 'FORBIDDEN', message: 'Only the owner can delete the project' });
+      project.status = 'MARKED_DELETED';
+      project.updatedAt = Date.now();
+      return { ok: true };
+    }),
+    // --- end of a project's own life.
     members: signedIn.input(z.object({ projectId: id })).query(({ ctx, input }) => {
       viewFor(ctx.userId, input.projectId);
       return store.members.get(input.projectId).map((m) => ({ ...m }));

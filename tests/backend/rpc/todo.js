@@ -11,7 +11,26 @@ export default ({ t, z, TRPCError, open, signedIn, store, id, projectFor, viewFo
     return { ...todo, ...todoPageFields(store, todo), messages, messageIds: messages.map((m) => m.id), hasMoreMessages: all.length > limit };
   };
   const newestFirst = (a, b) => b.lastActivityAt - a.lastActivityAt;
+  // A deleted todo is kept with the status it had, so that it can be restored.
+  const deletedTodoFor = (userId, todoId) => {
+    const todo = store.todos.get(todoId);
+    if (!todo || todo.status !== 'DELETED') throw new TRPCError({ code: 'NOT_FOUND', message: 'Todo not found' });
+    projectFor(userId, todo.projectId);
+    return todo;
+  };
   return t.router({
+    delete: signedIn.input(z.object({ todoId: id })).mutation(({ ctx, input }) => {
+      const todo = todoFor(ctx.userId, input.todoId);
+      todo.statusBeforeDelete = todo.status;
+      setTodoStatus(store, todo.id, 'DELETED');
+      return { ok: true };
+    }),
+    restore: signedIn.input(z.object({ todoId: id })).mutation(({ ctx, input }) => {
+      const todo = deletedTodoFor(ctx.userId, input.todoId);
+      setTodoStatus(store, todo.id, todo.statusBeforeDelete ?? 'PAUSED');
+      delete todo.statusBeforeDelete;
+      return { ...todo };
+    }),
     get: signedIn
       .input(z.object({ todoId: id, messageLimit: z.number().int().positive().optional() }))
       .query(({ ctx, input }) => withMessages(readableTodoFor(ctx.userId, input.todoId), input.messageLimit ?? 50)),

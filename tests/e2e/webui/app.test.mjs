@@ -86,9 +86,15 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
       await control('model.setTodoStatus', { todoId: todo.id, status });
       await waitFor(() => !windowPixels(win).equals(before), 20_000, () => `the window showing ${todo.content} as ${status}\n${log}`);
     }
-    // "Connect PC" sits at the bottom of the sidebar, at the window's lower left corner.
-    xdotool('mousemove', '--sync', String(geo.X + 32), String(geo.Y + geo.HEIGHT - 29));
+    // The user row sits at the window's lower left corner; its menu's "Connect PC" is reached by
+    // typing its first letters, as the menu's typeahead allows.
+    const closed = await settledPixels(win);
+    xdotool('mousemove', '--sync', String(geo.X + 44), String(geo.Y + geo.HEIGHT - 32));
     xdotool('click', '1');
+    await waitFor(() => !windowPixels(win).equals(closed), 10_000, () => 'the user menu drawn');
+    await settledPixels(win);
+    xdotool('type', '--delay', '50', 'Con');
+    xdotool('key', 'Return');
 
     await waitFor(async () => (await calls()).some((c) => c.path === 'enroll.mint'), 20_000, () => `enroll.mint\n${log}`);
     await waitFor(async () => (await control('bridge/info')).accepted >= 1, 40_000, () => `the agent's connection\n${log}`);

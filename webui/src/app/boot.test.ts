@@ -32,6 +32,23 @@ describe('boot script', () => {
     vi.restoreAllMocks();
   });
 
+  it('loads the embedding agent only when framed on a local host', () => {
+    const cases: [string, boolean, boolean][] = [
+      ['localhost', true, true],
+      ['127.0.0.1', true, true],
+      ['localhost', false, false],
+      ['app.quellmoth.com', true, false],
+    ];
+    for (const [hostname, framed, loads] of cases) {
+      document.querySelectorAll('script[src="/embed/agent.js"]').forEach((el) => el.remove());
+      vi.spyOn(window, 'location', 'get').mockReturnValue({ ...window.location, hostname } as Location);
+      if (framed) vi.spyOn(window, 'top', 'get').mockReturnValue({} as Window);
+      runBoot();
+      expect(document.querySelectorAll('script[src="/embed/agent.js"]').length, `${hostname} framed=${framed}`).toBe(loads ? 1 : 0);
+      vi.restoreAllMocks();
+    }
+  });
+
   it('sets the theme class and hides the landing page for returning users', () => {
     localStorage.setItem('theme', 'light');
     localStorage.setItem('appShell', '1');

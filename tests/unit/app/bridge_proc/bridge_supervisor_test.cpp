@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "src/bridge_proc/bridge_output.h"
 #include "tests/unit/app/bridge_proc/recorder.h"
 
 namespace quellmoth::bridge_proc {
@@ -163,7 +164,10 @@ TEST(BridgeSupervisor, LogsSpawnKillAndExitWithTheTokenMasked) {
     const uint64_t gen = spawned(state, {"sleep", "login", "--token", "s3cret", "--host", "h"});
     bridge_kill(state);
     ASSERT_TRUE(rec->wait_exit(gen).has_value());
-    const auto logs = rec->log_lines();
+    std::vector<std::string> logs;
+    for (const auto &line : rec->log_lines()) {
+        if (line.rfind("INFO bridge: ", 0) != 0) logs.push_back(line);
+    }
     ASSERT_EQ(logs.size(), 3u);
     const std::string spawned_prefix = "INFO bridge daemon spawned (gen 1, pid ";
     EXPECT_EQ(logs[0].rfind(spawned_prefix, 0), 0u) << logs[0];
@@ -173,6 +177,35 @@ TEST(BridgeSupervisor, LogsSpawnKillAndExitWithTheTokenMasked) {
     EXPECT_EQ(logs[1], "INFO killing bridge daemon (gen 1, pid " + pid + ")");
     EXPECT_EQ(logs[2], "INFO bridge daemon exited (gen 1, code Some(1))");
     for (const auto &line : logs) EXPECT_EQ(line.find("s3cret"), std::string::npos);
+}
+
+TEST(BridgeSupervisor, OutputLinesReachTheLogMaskedAndBounded) {
+    struct Case {
+        const char *name;
+        std::string line, logged;
+    };
+    const std::vector<Case> cases = {
+        {"a plain line", "\xE2\x9C\x93 Authenticated", "bridge: \xE2\x9C\x93 Authenticated"},
+        {"an echoed token", "run: q login --token s3cret --host h",
+         "bridge: run: q login --token *** --host h"},
+        {"a token at the end", "--token s3cret", "bridge: --token ***"},
+        {"a long line is cut", std::string(5000, 'x'), "bridge: " + std::string(1000, 'x')},
+    };
+    for (const auto &c : cases) EXPECT_EQ(bridge_log_line(c.line), c.logged) << c.name;
+
+    // A flooding daemon: its lines are relayed in full, the log keeps a bounded number.
+    auto rec = Recorder::make();
+    BridgeState state(Recorder::host(rec, FAKE_AGENT));
+    const uint64_t gen = spawned(state, {"flood", std::to_string(64 * 10000)});
+    ASSERT_EQ(rec->wait_exit(gen), std::optional<int>(0));
+    EXPECT_EQ(rec->lines(gen).size(), 20000u);
+    size_t logged = 0, cut = 0;
+    for (const auto &line : rec->log_lines()) {
+        logged += line.rfind("INFO bridge: ", 0) == 0;
+        cut += line == "INFO bridge: further output not logged";
+    }
+    EXPECT_EQ(logged, 2u * 2000u);  // per pipe, the last one saying the rest was left out
+    EXPECT_EQ(cut, 2u);
 }
 
 TEST(BridgeSupervisor, DroppingTheStateKillsTheDaemon) {

@@ -1,17 +1,27 @@
-// A plain browser that could not get a session: why, and a way out, instead of an empty page.
-export function GuestFailure({ message, onRetry, onSignIn }: { message: string; onRetry: () => void; onSignIn: () => void }) {
+// A page that could not get a session: why, and a way out, instead of an empty page. `address`
+// names the service it tried when it could not reach it; `onSignIn` is for a plain browser,
+// which could still sign in with an account.
+import { settings } from '../../lib/api/settings';
+
+export function GuestFailure({ message, onRetry, onSignIn }: { message: string; onRetry: () => void; onSignIn?: () => void }) {
   return (
     <div className="start-failure" role="alert">
       <h1>Quellmoth could not start a session</h1>
-      <p>{message || 'The service could not be reached. Check your connection and try again.'}</p>
+      <p>{message || unreachableText()}</p>
       <div className="start-failure-buttons">
         <button type="button" className="primary" onClick={onRetry}>
           Try again
         </button>
-        <button type="button" onClick={onSignIn}>
-          Sign in
-        </button>
+        {onSignIn ? (
+          <button type="button" onClick={onSignIn}>
+            Sign in
+          </button>
+        ) : null}
       </div>
     </div>
   );
+}
+
+export function unreachableText(): string {
+  return `The service at ${settings().BASE_URL_HTTP} could not be reached. Check your connection and try again.`;
 }

@@ -4,8 +4,14 @@ import { createLogger } from '../../lib/logger';
 import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
 import { removeStorage } from '../../lib/storage';
 import {
+  acknowledgeSessionEnd,
   AUTH_SUCCESS_KEY,
   authClient,
+  rememberSignedIn,
+  SESSION_ENDED_TEXT,
+  showSignInError,
+  useSessionEnd,
+  wasSignedIn,
   closeSignInDialog,
   openSignInDialog,
   SignInDialog,
@@ -14,6 +20,7 @@ import {
   useSignInDialog,
 } from '../../features/auth';
 import { takeAuthNext } from './authNext';
+import { followBridgeAccount } from '../../features/bridge';
 import { GuestFailure } from './GuestFailure';
 import { postToSelf } from '../../lib/postMessage';
 
@@ -33,6 +40,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   const session = authClient().useSession();
   const user = session.data?.user as { id: string; isAnonymous?: boolean | null } | undefined;
   const dialogOpen = useSignInDialog((s) => s.open);
+  const ended = useSessionEnd((s) => s.ended);
   // null: no failed guest sign-in; else the text to show with the retry.
   const [guestFailure, setGuestFailure] = useState<string | null>(null);
   const anonTriedAt = useRef(0);
@@ -41,7 +49,10 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   const setAuth = useAuthStore((s) => s.setAuth);
 
   const realUser = user && !user.isAnonymous ? user : null;
-  const forced = !session.isPending && !user && (isNativeShell() || isEmbedded());
+  // The backend never answered whether there is a session (unreachable, or it timed out): that is
+  // neither a signed-out user nor a reason to make a guest.
+  const unanswered = !user && Boolean(session.error) && (session.error as { status?: number } | null)?.status !== 401;
+  const forced = !session.isPending && !user && !unanswered && (isNativeShell() || isEmbedded());
 
   const tryGuest = useCallback(async () => {
     anonTriedAt.current = Date.now();
@@ -65,9 +76,13 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   useEffect(() => {
     if (session.isPending) return;
     if (realUser) {
+      useSessionEnd.setState({ ended: false });
+      rememberSignedIn();
+      showSignInError(null);
       closeSignInDialog();
       setGuestFailure(null);
       void syncUserProfile(realUser);
+      followBridgeAccount(realUser.id).catch((e: unknown) => log.error('The bridge could not follow the account:', e));
       void takeAuthNext(generateOneTimeToken).then((next) => {
         if (next) window.location.assign(next);
       });
@@ -83,16 +98,25 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
       setGuestFailure(null); // anonymous: the dialog stays available
       return;
     }
+    if (unanswered) return;
+    // A registered user's session that is gone (revoked, expired, signed out in another tab)
+    // asks them to sign in again rather than quietly leaving them a guest.
+    if (wasSignedIn()) useSessionEnd.setState({ ended: true });
     if (isNativeShell() || isEmbedded()) {
       log.info('🖥️ Desktop app - no session, showing login');
       setAuth(null);
+      return;
+    }
+    if (wasSignedIn()) {
+      setAuth(null);
+      openSignInDialog();
       return;
     }
     if (wantsSignIn()) return;
     if (Date.now() - anonTriedAt.current < ANON_RETRY_MS) return;
     void tryGuest();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [session.isPending, user?.id, user?.isAnonymous]);
+  }, [session.isPending, user?.id, user?.isAnonymous, unanswered]);
 
   useEffect(() => {
     if (isNativeShell()) return;
@@ -109,10 +133,15 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   // Closing the dialog without any session leaves a plain browser to its guest session.
   const onClose = () => {
     closeSignInDialog();
+    acknowledgeSessionEnd();
     if (!user && Date.now() - anonTriedAt.current >= ANON_RETRY_MS) void tryGuest();
   };
 
   if (session.isPending) return <>{loading}</>;
+  if (unanswered) {
+    return <GuestFailure message="" onRetry={() => void session.refetch()} />;
+  }
+  const notice = ended && !user ? SESSION_ENDED_TEXT : undefined;
   let page: ReactNode = null;
   if (user) page = children;
   else if (guestFailure !== null) page = <GuestFailure message={guestFailure} onRetry={() => void tryGuest()} onSignIn={openSignInDialog} />;
@@ -120,8 +149,8 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   return (
     <>
       {page}
-      {forced ? <SignInDialog closeable={false} /> : null}
-      {!forced && !realUser && dialogOpen ? <SignInDialog closeable onClose={onClose} /> : null}
+      {forced ? <SignInDialog closeable={false} notice={notice} /> : null}
+      {!forced && !realUser && dialogOpen ? <SignInDialog closeable onClose={onClose} notice={notice} /> : null}
     </>
   );
 }

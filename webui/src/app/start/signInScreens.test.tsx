@@ -46,7 +46,7 @@ describe('a plain browser without a session', () => {
     await settle();
     expect(fake.anonymous).toHaveBeenCalledTimes(1);
     expect(text()).toContain('Quellmoth could not start a session');
-    expect(text()).toContain('The service could not be reached. Check your connection and try again.');
+    expect(text()).toMatch(/The service at https?:\/\/\S+ could not be reached\. Check your connection and try again\./);
     expect(text()).not.toContain('Failed to fetch');
 
     // Nothing about the session changes, yet the attempt is repeated once 8 s have passed.

@@ -4,6 +4,8 @@ import { installFakeNative } from '../../testing/fakeNative';
 const signIn = vi.hoisted(() => ({
   completeOneTimeToken: vi.fn(async () => undefined),
   completeEmailCode: vi.fn(async () => undefined),
+  showSignInError: vi.fn(),
+  LINK_FAILED: 'link failed',
 }));
 vi.mock('../../features/auth', () => signIn);
 
@@ -19,6 +21,7 @@ async function fresh() {
 beforeEach(() => {
   signIn.completeOneTimeToken.mockClear();
   signIn.completeEmailCode.mockClear();
+  signIn.showSignInError.mockClear();
 });
 
 describe('start-up arguments', () => {
@@ -41,6 +44,8 @@ describe('start-up arguments', () => {
     expect(await processStartupArgs()).toMatchObject({ pwd: '/w', verifyEmail: 'a@b.co', verifyOtp: '123456' });
     expect(signIn.completeEmailCode).toHaveBeenCalledWith('a@b.co', '123456', 'startup verify link');
     expect(useCliArgs.getState().processed).toBe(true);
+    // ...and the sign-in dialog says why the link did not sign the user in.
+    expect(signIn.showSignInError).toHaveBeenCalledWith('link failed');
   });
 
   it.each([

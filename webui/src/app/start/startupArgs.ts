@@ -5,7 +5,7 @@ import { errorText } from '../../lib/errors';
 import { platformApi } from '../../lib/desktop/platformApi';
 import { listen } from '../../lib/desktop/ipc';
 import { parseCliArgs, useCliArgs, type CliArgs } from './cliArgs';
-import { completeEmailCode, completeOneTimeToken } from '../../features/auth';
+import { completeEmailCode, completeOneTimeToken, LINK_FAILED, showSignInError } from '../../features/auth';
 
 const log = createLogger('startup');
 let running: Promise<CliArgs> | null = null;
@@ -29,6 +29,7 @@ export function processStartupArgs(): Promise<CliArgs> {
       else if (args.verifyEmail && args.verifyOtp) await completeEmailCode(args.verifyEmail, args.verifyOtp, 'startup verify link');
     } catch (e) {
       log.error('❌ Error processing startup arguments:', errorText(e));
+      if (args.token || (args.verifyEmail && args.verifyOtp)) showSignInError(LINK_FAILED);
     }
     if (!useCliArgs.getState().processed) useCliArgs.getState().setArgs(args);
     return args;
@@ -51,6 +52,7 @@ export async function handleRuntimeLinks(urls: unknown): Promise<void> {
         return;
       }
       await completeEmailCode(email, code, 'runtime verify link');
+      showSignInError(null);
     } else {
       const token = q.get('token');
       if (!token) {
@@ -58,9 +60,11 @@ export async function handleRuntimeLinks(urls: unknown): Promise<void> {
         return;
       }
       await completeOneTimeToken(token, 'runtime deep link');
+      showSignInError(null);
     }
   } catch (e) {
     log.error('❌ Failed to handle runtime deep link:', e instanceof TypeError ? 'invalid link' : errorText(e));
+    showSignInError(LINK_FAILED);
   }
 }
 

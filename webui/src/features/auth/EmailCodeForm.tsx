@@ -31,6 +31,8 @@ function loadState(): SavedState | null {
   return null;
 }
 
+export const stripWhiteSpace = (text: string) => text.replace(/\s+/g, '');
+
 function takeAutoFill(key: string): string | null {
   const v = readStorage('session', key);
   if (v !== null) removeStorage('session', key);
@@ -145,6 +147,8 @@ export function EmailCodeForm() {
             pattern={REGEXP_ONLY_DIGITS}
             value={code}
             onChange={setCode}
+            // A code copied from a mail often comes with spaces or a line break around or inside it.
+            pasteTransformer={stripWhiteSpace}
             disabled={busy}
             autoFocus
             aria-label="Verification code"

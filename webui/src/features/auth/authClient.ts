@@ -14,6 +14,15 @@ import { getBearerToken, takeRenewedToken } from '../../lib/api/bearer';
 
 const log = createLogger('auth');
 
+// A backend that takes the connection but never answers must not hold the start screen for ever:
+// every auth request gives up after this long, and the page says it could not start a session.
+export const AUTH_REQUEST_TIMEOUT_MS = 15_000;
+
+const boundedFetch = (input: RequestInfo | URL, init?: RequestInit) => {
+  const limit = AbortSignal.timeout(AUTH_REQUEST_TIMEOUT_MS);
+  return globalThis.fetch(input, { ...init, signal: init?.signal ? AbortSignal.any([init.signal, limit]) : limit });
+};
+
 function makeAuthClient() {
   const tabId = typeof window === 'undefined' ? undefined : getTabId();
   return createAuthClient({
@@ -22,6 +31,8 @@ function makeAuthClient() {
     sessionOptions: { refetchOnWindowFocus: false },
     fetchOptions: {
       credentials: 'include',
+      // Not the client's own `timeout`, which gives way to the session store's abort signal.
+      customFetchImpl: boundedFetch,
       headers: tabId ? { 'x-tab-id': tabId } : {},
       auth: {
         type: 'Bearer',

@@ -7,6 +7,9 @@ import { postToParent } from '../../lib/postMessage';
 import { rpc } from '../../lib/api/trpc';
 import { getTabId } from '../../lib/api/tabId';
 import { clearBearerToken } from '../../lib/api/bearer';
+import { queryClient } from '../../lib/api/queryClient';
+import { resetRealtime } from '../../lib/realtime';
+import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
 import type { AppUser, UserProfile, UserSettings } from '../../lib/api/router';
 import { authClient } from './authClient';
 
@@ -15,6 +18,8 @@ const log = createLogger('auth-store');
 export const LAST_BOARD_KEY = 'quelmo_last_board';
 // The board's loading skeleton remembers whose board it drew last; a signed-out page forgets it.
 export const BOARD_LAYOUT_LAST_KEY = 'board-layout:last';
+// Local storage: "1" while a registered user is signed in on this browser (see sessionEnd.ts).
+export const SIGNED_IN_KEY = 'quelmo_signed_in';
 
 interface AuthState {
   appUser: AppUser | null;
@@ -122,9 +127,13 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       clearBearerToken();
       removeStorage('local', LAST_BOARD_KEY);
       removeStorage('local', BOARD_LAYOUT_LAST_KEY);
+      removeStorage('local', SIGNED_IN_KEY);
+      resetRealtime();
+      queryClient().clear();
       set({ appUser: null, userSettings: null });
-      // There is no "/home" page in this application; every ended session lands on "/".
-      window.location.assign('/');
+      // There is no "/home" page in this application: an ended session lands on the sign-in
+      // screen, which a plain browser opens with "?signin=1" instead of starting a guest session.
+      window.location.assign(isNativeShell() || isEmbedded() ? '/' : '/?signin=1');
     }
   },
 }));

@@ -3,9 +3,10 @@
 import { createLogger } from '../../lib/logger';
 import { storeBearerToken } from '../../lib/api/bearer';
 import { settings } from '../../lib/api/settings';
-import { platformApi } from '../../lib/desktop/platformApi';
+import { desktopApi } from '../../lib/desktop/desktopApi';
 import { isNativeShell } from '../../lib/desktop/setting';
 import { writeStorage } from '../../lib/storage';
+import { errorText } from '../../lib/errors';
 import { authClient, readSession } from './authClient';
 
 const log = createLogger('auth');
@@ -13,7 +14,19 @@ const log = createLogger('auth');
 const SESSION_READS = 20;
 const SESSION_READ_GAP_MS = 100;
 
-const pause = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
+// Ends early, without an error, when `signal` is aborted.
+const pause = (ms: number, signal?: AbortSignal) =>
+  new Promise<void>((r) => {
+    const t = setTimeout(r, ms);
+    signal?.addEventListener(
+      'abort',
+      () => {
+        clearTimeout(t);
+        r();
+      },
+      { once: true },
+    );
+  });
 
 function refreshSessionAtom(): void {
   authClient().$store.notify('$sessionSignal');
@@ -102,24 +115,38 @@ export interface DesktopSignInDeps {
   openExternal?: (url: string) => Promise<void>;
   verify?: (token: string) => Promise<boolean>;
   reload?: () => void;
+  // The user's "Cancel": the polling stops at once and the sign-in resolves 'cancelled'.
+  signal?: AbortSignal;
 }
 
+export type DesktopSignInResult = 'signed-in' | 'timed-out' | 'cancelled' | 'refused';
+
+// The browser could not be started; nothing would ever complete the sign-in.
+export class BrowserNotOpenedError extends Error {}
+
 // Sign-in through the system browser: the backend pairs a nonce with the browser's session and
-// hands this window a one-time token for it. Resolves true when signed in, false on time-out.
-export async function desktopSignIn(deps: DesktopSignInDeps = {}): Promise<boolean> {
+// hands this window a one-time token for it. Fails when the backend refuses to start one or the
+// browser cannot be opened.
+export async function desktopSignIn(deps: DesktopSignInDeps = {}): Promise<DesktopSignInResult> {
   const doFetch = deps.fetch ?? ((i, init) => globalThis.fetch(i, init));
   const now = deps.now ?? (() => Date.now());
-  const sleep = deps.sleep ?? pause;
+  const signal = deps.signal;
+  const sleep = deps.sleep ?? ((ms: number) => pause(ms, signal));
   const base = settings().BASE_URL_HTTP;
-  const init = await doFetch(`${base}/desktop-auth/init`, { method: 'POST' });
+  const init = await doFetch(`${base}/desktop-auth/init`, { method: 'POST', signal });
   if (!init.ok) throw new Error('Failed to init desktop auth');
   const { nonce, secret } = (await init.json()) as { nonce: string; secret: string };
   const page = `${settings().FRONTEND_URL}/auth/desktop-google?nonce=${encodeURIComponent(nonce)}`;
-  await (deps.openExternal ?? ((u) => platformApi.openExternalUrl(u)))(page);
+  try {
+    await (deps.openExternal ?? ((u) => desktopApi.openExternalUrlOrThrow(u)))(page);
+  } catch (e) {
+    throw new BrowserNotOpenedError(errorText(e));
+  }
   const began = now();
   for (let poll = 0; poll < DESKTOP_AUTH_POLLS; poll++) {
     if (poll > 0) {
       await sleep(DESKTOP_AUTH_GAP_MS);
+      if (signal?.aborted) return 'cancelled';
       if (now() - began >= DESKTOP_AUTH_LIMIT_MS) break;
     }
     let answer: { status?: string; token?: string } | null = null;
@@ -128,24 +155,27 @@ export async function desktopSignIn(deps: DesktopSignInDeps = {}): Promise<boole
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify({ nonce, secret }),
+        signal,
       });
       if (res.ok) answer = (await res.json()) as { status?: string; token?: string };
     } catch (e) {
+      if (signal?.aborted) return 'cancelled';
       log.warn('Desktop auth poll error:', e);
     }
+    if (signal?.aborted) return 'cancelled';
     if (answer?.status === 'complete' && answer.token) {
       try {
-        if (!(await (deps.verify ?? verifyDesktopToken)(answer.token))) return false;
+        if (!(await (deps.verify ?? verifyDesktopToken)(answer.token))) return 'refused';
       } catch (e) {
         log.error('Desktop auth OTT verify threw:', e);
-        return false;
+        return 'refused';
       }
       (deps.reload ?? (() => window.location.reload()))();
-      return true;
+      return 'signed-in';
     }
   }
   log.warn('Desktop auth timed out');
-  return false;
+  return 'timed-out';
 }
 
 async function verifyDesktopToken(token: string): Promise<boolean> {

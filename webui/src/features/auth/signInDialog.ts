@@ -1,7 +1,8 @@
-// Whether the closeable sign-in dialog is open: the gate shows it, a guest's "Sign in" opens it.
+// Whether the closeable sign-in dialog is open (the gate shows it, a guest's "Sign in" opens it),
+// and why the last sign-in that did not come from the dialog itself failed (a sign-in link).
 import { create } from 'zustand';
 
-export const useSignInDialog = create<{ open: boolean }>()(() => ({ open: false }));
+export const useSignInDialog = create<{ open: boolean; error: string | null }>()(() => ({ open: false, error: null }));
 
 export function openSignInDialog(): void {
   useSignInDialog.setState({ open: true });
@@ -10,3 +11,9 @@ export function openSignInDialog(): void {
 export function closeSignInDialog(): void {
   useSignInDialog.setState({ open: false });
 }
+
+export function showSignInError(error: string | null): void {
+  useSignInDialog.setState({ error });
+}
+
+export const LINK_FAILED = 'This sign-in link did not work. It may have expired or been used already; please sign in here.';

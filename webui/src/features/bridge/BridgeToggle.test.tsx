@@ -2,6 +2,7 @@ import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeNative } from '../../testing/fakeNative';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../components/ui/dropdown-menu';
 import { BridgeToggle } from './BridgeToggle';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -28,16 +29,19 @@ describe('BridgeToggle', () => {
     // Every command fails, so the start fails at its first step.
     const fake = installFakeNative();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const menuClick = vi.fn();
-    const el = await render(
-      <div role="menu" onClick={menuClick}>
-        <BridgeToggle variant="menu" />
-      </div>,
+    const openChanges = vi.fn();
+    await render(
+      <DropdownMenu open onOpenChange={openChanges}>
+        <DropdownMenuTrigger>Account</DropdownMenuTrigger>
+        <DropdownMenuContent>
+          <BridgeToggle variant="menu" />
+        </DropdownMenuContent>
+      </DropdownMenu>,
     );
-    const item = el.querySelector('[role="menuitem"]') as HTMLButtonElement;
+    const item = document.querySelector('[role="menuitem"]') as HTMLElement;
     expect(item.textContent).toBe('Connect PC');
     await act(async () => item.click());
-    expect(menuClick).not.toHaveBeenCalled();
+    expect(openChanges).not.toHaveBeenCalled();
     await vi.waitFor(() => expect(fake.commands()).toContain('bridge_exec'));
     // whoami failed: the start failed and the toggle is back to "Connect PC".
     await vi.waitFor(() => expect(item.getAttribute('data-status')).toBe('disconnected'));

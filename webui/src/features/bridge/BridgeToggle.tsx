@@ -1,7 +1,8 @@
 // The "Connect PC" toggle: shows the bridge supervisor's state and starts or stops the bridge.
 // Desktop application only; it renders nothing elsewhere.
-import { useEffect, useState, type MouseEvent } from 'react';
+import { useEffect, useState } from 'react';
 import { ConfirmDialog } from '../../components/ui/confirm-dialog';
+import { DropdownMenuItem } from '../../components/ui/dropdown-menu';
 import { createLogger } from '../../lib/logger';
 import { isDesktop } from '../../lib/desktop/setting';
 import { getBridgeStatus, startBridge, stopBridge, subscribeBridgeStatus, type BridgeStatus } from './bridge';
@@ -44,29 +45,45 @@ function PcIcon({ dot }: { dot: string }) {
 }
 
 // Two forms: the sidebar footer's button (the label as its tooltip) and the user menu's entry
-// (the menu stays open while the confirmation is shown).
-export function BridgeToggle({ variant = 'button' }: { variant?: 'button' | 'menu' }) {
+// (the menu stays open while the confirmation is shown; `onConfirming` tells the menu so).
+export function BridgeToggle({
+  variant = 'button',
+  onConfirming,
+}: {
+  variant?: 'button' | 'menu';
+  onConfirming?: (shown: boolean) => void;
+}) {
   const status = useBridgeStatus();
-  const [confirming, setConfirming] = useState(false);
+  const [confirming, setConfirmingState] = useState(false);
   if (!isDesktop()) return null;
+  const setConfirming = (shown: boolean) => {
+    setConfirmingState(shown);
+    onConfirming?.(shown);
+  };
   const view = TOGGLE_VIEW[status];
-  const activate = (e: MouseEvent) => {
-    if (variant === 'menu') e.stopPropagation();
+  const activate = () => {
     const now = getBridgeStatus();
     log.info(`toggle clicked (status=${now})`);
     if (now === 'disconnected') startBridge().catch((err) => log.error('toggle action failed', err));
     else setConfirming(true);
   };
-  const common = { type: 'button' as const, 'data-status': status, disabled: !view.enabled, onClick: activate };
   return (
     <>
       {variant === 'menu' ? (
-        <button {...common} role="menuitem" className="menu-item bridge-toggle-item">
+        <DropdownMenuItem
+          data-status={status}
+          disabled={!view.enabled}
+          className="menu-item bridge-toggle-item"
+          onSelect={(e) => {
+            e.preventDefault();
+            activate();
+          }}
+        >
           <PcIcon dot={view.dot} />
           <span>{view.label}</span>
-        </button>
+        </DropdownMenuItem>
       ) : (
-        <button {...common} className="bridge-toggle" title={view.label} aria-label={view.label}>
+        <button type="button" data-status={status} disabled={!view.enabled} onClick={activate} className="bridge-toggle" title={view.label} aria-label={view.label}>
           <PcIcon dot={view.dot} />
         </button>
       )}

@@ -7,6 +7,10 @@ import { setLocalDeviceIdSource } from '../../lib/api/clientContext';
 import { readSession } from '../auth';
 import { showError } from '../../components/ui/toast';
 import { createBridgeSupervisor, type BridgeCommand } from './supervisor';
+import { readStorage, removeStorage, writeStorage } from '../../lib/storage';
+
+// Local storage: the user id this machine's bridge was enrolled for.
+const BRIDGE_USER_KEY = 'quelmo_bridge_user';
 
 export type { BridgeStatus } from './supervisor';
 
@@ -17,10 +21,17 @@ const supervisor = createBridgeSupervisor({
   readSession,
   mintEnrollToken: () => rpc().enroll.mint.mutate({}),
   showError,
+  enrolledUser: {
+    read: () => readStorage('local', BRIDGE_USER_KEY),
+    write: (id) => (id ? writeStorage('local', BRIDGE_USER_KEY, id) : removeStorage('local', BRIDGE_USER_KEY)),
+  },
 });
 
 export const startBridge = supervisor.startBridge;
 export const stopBridge = supervisor.stopBridge;
+export function followBridgeAccount(userId: string): Promise<void> {
+  return isDesktop() ? supervisor.followAccount(userId) : Promise.resolve();
+}
 export const subscribeBridgeStatus = supervisor.subscribeBridgeStatus;
 export const getBridgeStatus = supervisor.getBridgeStatus;
 export function localBridgeDeviceId(): string {

@@ -1,5 +1,6 @@
 // This machine's bridge agent: the supervisor wired to the native side, and its "Connect PC" toggle.
 export {
+  followBridgeAccount,
   getBridgeStatus,
   localBridgeDeviceId,
   startBridge,

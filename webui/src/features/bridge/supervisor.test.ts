@@ -3,17 +3,26 @@ import { createBridgeSupervisor, type BridgeExecResult, type SupervisorDeps } fr
 import { deviceIdFromWhoami, isPrivateHost, maskArgs } from './privateHost';
 
 // A fake native side: records commands, lets the test emit events and answer bridge_spawn late.
-function fakeNative(opts: { whoami?: BridgeExecResult | Error; host?: string; user?: { isAnonymous: boolean } | null } = {}) {
+function fakeNative(opts: { whoami?: BridgeExecResult | Error; host?: string; user?: { isAnonymous: boolean; id?: string } | null; enrolledFor?: string | null } = {}) {
+  // Whose account the machine is enrolled for; "logout" removes the credentials.
+  let enrolledFor = opts.enrolledFor ?? null;
+  let loggedOut = false;
   const handlers = new Map<string, (p: unknown) => void>();
   const calls: { cmd: string; args?: Record<string, unknown> }[] = [];
   const errors: string[] = [];
   let spawnReply: ((g: number) => void) | null = null;
   let spawnFail: ((e: unknown) => void) | null = null;
-  let session: { user: { isAnonymous: boolean } } | null = opts.user === undefined ? { user: { isAnonymous: false } } : opts.user ? { user: opts.user } : null;
+  let session: { user: { isAnonymous: boolean; id?: string } } | null = opts.user === undefined ? { user: { isAnonymous: false } } : opts.user ? { user: opts.user } : null;
   const deps: SupervisorDeps = {
     async invoke(cmd, args) {
       calls.push({ cmd, args });
       if (cmd === 'bridge_exec') {
+        const first = (args?.['args'] as string[] | undefined)?.[0];
+        if (first === 'logout') {
+          loggedOut = true;
+          return { code: 0, stdout: '', stderr: '' };
+        }
+        if (loggedOut) return { code: 1, stdout: '', stderr: 'not logged in' };
         const w = opts.whoami ?? { code: 0, stdout: '✓ Logged in as a@b.co (id: dev_123)\n', stderr: '' };
         if (w instanceof Error) throw w;
         return w;
@@ -28,6 +37,7 @@ function fakeNative(opts: { whoami?: BridgeExecResult | Error; host?: string; us
     backendHost: () => opts.host ?? 'api.quellmoth.com',
     readSession: async () => session,
     mintEnrollToken: async () => ({ token: 'enr_secret' }),
+    enrolledUser: { read: () => enrolledFor, write: (id) => (enrolledFor = id) },
     showError: (title, text) => errors.push(`${title}: ${text}`),
   };
   const sup = createBridgeSupervisor(deps);
@@ -44,6 +54,7 @@ function fakeNative(opts: { whoami?: BridgeExecResult | Error; host?: string; us
     failSpawn: (e: unknown) => spawnFail!(e),
     spawnArgs: () => calls.find((c) => c.cmd === 'bridge_spawn')?.args?.['args'],
     setSession: (s: typeof session) => (session = s),
+    enrolledFor: () => enrolledFor,
     whenSpawning: async () => {
       await vi.waitFor(() => expect(spawnReply).not.toBeNull());
     },
@@ -75,6 +86,61 @@ describe('bridge supervisor', () => {
     expect(n.sup.localBridgeDeviceId()).toBe('dev_123');
     await vi.advanceTimersByTimeAsync(25_000);
     expect(n.errors).toEqual([]); // the connect limit was cancelled
+  });
+
+  it('follows the connection to the backend: lost, back again, and given up', async () => {
+    const n = fakeNative();
+    await startAs(n, 1);
+    n.output(1, '✓ Authenticated');
+    // A line that merely mentions a reconnection in passing changes nothing.
+    n.output(1, 'shell: Reconnecting in 5s is what the script said');
+    expect(n.sup.getBridgeStatus()).toBe('connected');
+    for (const line of ['Disconnected by server (code=1011): going away.', 'Connection failed: connection refused.', 'Reconnecting in 2s (attempt 1/10)...']) {
+      n.output(1, '✓ Authenticated');
+      n.output(1, line);
+      expect(n.sup.getBridgeStatus(), line).toBe('connecting');
+    }
+    // No connect limit while the bridge tries by itself.
+    await vi.advanceTimersByTimeAsync(25_000);
+    expect(n.calls.filter((c) => c.cmd === 'bridge_kill')).toEqual([]);
+    n.output(1, '✓ Authenticated');
+    expect(n.sup.getBridgeStatus()).toBe('connected');
+    n.output(1, 'Connection failed: timed out.');
+    n.output(1, 'Giving up after 10 attempts.');
+    n.exit(1);
+    expect(n.sup.getBridgeStatus()).toBe('disconnected');
+    // The last four lines say what happened.
+    expect(n.errors).toEqual(['PC connection lost: Reconnecting in 2s (attempt 1/10)...\n✓ Authenticated\nConnection failed: timed out.\nGiving up after 10 attempts.']);
+  });
+
+  it('follows an account switch: the running bridge leaves the old account and enrols for the new one', async () => {
+    const n = fakeNative({ enrolledFor: 'u1', user: { isAnonymous: false, id: 'u2' } });
+    await startAs(n, 1);
+    n.output(1, '✓ Authenticated');
+    // The same account again changes nothing.
+    await n.sup.followAccount('u1');
+    expect(n.calls.filter((c) => c.cmd === 'bridge_kill')).toEqual([]);
+
+    const following = n.sup.followAccount('u2');
+    await vi.waitFor(() => expect(n.calls.some((c) => c.cmd === 'bridge_spawn' && c.args?.['args'] !== undefined && (c.args['args'] as string[])[0] === 'login')).toBe(true));
+    n.reply(2);
+    await following;
+    const cmds = n.calls.map((c) => [c.cmd, ...((c.args?.['args'] as string[] | undefined) ?? []).slice(0, 1)].join(' '));
+    // Stopped, logged out, then enrolled with a minted token for the new account.
+    expect(cmds.slice(cmds.indexOf('bridge_kill'))).toEqual(['bridge_kill', 'bridge_exec logout', 'bridge_exec whoami', 'bridge_spawn login']);
+    expect(n.enrolledFor()).toBe('u2');
+    expect(n.sup.localBridgeDeviceId()).toBe('');
+  });
+
+  it('an account switch while the bridge is stopped only removes the old credentials; a first account is recorded', async () => {
+    const n = fakeNative({ enrolledFor: 'u1' });
+    await n.sup.followAccount('u2');
+    expect(n.calls.map((c) => c.cmd)).toEqual(['bridge_kill', 'bridge_exec']);
+    expect(n.sup.getBridgeStatus()).toBe('disconnected');
+    const fresh = fakeNative({ enrolledFor: null });
+    await fresh.sup.followAccount('u3');
+    expect(fresh.calls).toEqual([]);
+    expect(fresh.enrolledFor()).toBe('u3');
   });
 
   it('accepts an exit that arrives before the spawn reply, reports once and stays stopped', async () => {

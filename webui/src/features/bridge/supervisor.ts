@@ -9,6 +9,9 @@ import type { NativeCommand } from '../../lib/desktop/native-contract';
 export type BridgeStatus = 'disconnected' | 'connecting' | 'connected';
 
 export const CONNECTED_MARKER = 'Authenticated';
+// The lines the bridge prints when it has lost the backend (it then reconnects by itself, and
+// prints "Authenticated" again once it is back): this machine is not reachable meanwhile.
+export const LOST_MARKER = /^(Disconnected by server\b|Connection failed:|Reconnecting in \d+s\b)/;
 export const CONNECT_LIMIT_MS = 20_000;
 export const KEPT_LINES = 4;
 export const SIGN_IN_WAIT_MS = 120_000;
@@ -36,9 +39,11 @@ export interface SupervisorDeps {
   invoke(cmd: BridgeCommand, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
   backendHost(): string;
-  readSession(): Promise<{ user?: { isAnonymous?: boolean | null } | null } | null>;
+  readSession(): Promise<{ user?: { id?: string; isAnonymous?: boolean | null } | null } | null>;
   mintEnrollToken(): Promise<{ token: string }>;
   showError(title: string, text: string): void;
+  // Whose account this machine was enrolled for (kept across runs); null when not known.
+  enrolledUser?: { read(): string | null; write(userId: string | null): void };
   now?(): number;
   sleep?(ms: number): Promise<void>;
 }
@@ -54,6 +59,8 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
   let highestExited = 0;
   let starting = false;
   let recentLines: string[] = [];
+  // Connected once, then the bridge reported that it lost the backend.
+  let lost = false;
   let localDeviceId = '';
   let connectTimer: ReturnType<typeof setTimeout> | null = null;
   const listeners = new Set<(s: BridgeStatus) => void>();
@@ -108,10 +115,15 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     if (recentLines.length > KEPT_LINES) recentLines = recentLines.slice(-KEPT_LINES);
     log.info(`bridge: ${line}`);
     if (line.includes(CONNECTED_MARKER)) {
+      lost = false;
       setStatus('connected');
       if (!localDeviceId) {
         checkEnrolment().catch((e) => log.warn('whoami after connecting failed:', e));
       }
+    } else if (status === 'connected' && LOST_MARKER.test(line)) {
+      // No connect limit here: the bridge's own attempts end it, by connecting or by exiting.
+      lost = true;
+      setStatus('connecting');
     }
   }
 
@@ -120,9 +132,13 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     if (!p || typeof p.generation !== 'number' || !accepted(p.generation)) return;
     currentGeneration = 0;
     highestExited = Math.max(highestExited, p.generation);
-    if (status === 'connecting') {
+    if (lost) {
+      log.error(`bridge lost the backend: ${recentLines.join('\n')}`);
+      deps.showError('PC connection lost', recentLines.length ? recentLines.join('\n') : 'the bridge exited');
+    } else if (status === 'connecting') {
       reportFailure(recentLines.length ? recentLines.join('\n') : 'the bridge exited without connecting');
     }
+    lost = false;
     setStatus('disconnected');
   }
 
@@ -148,7 +164,10 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     const began = now();
     for (;;) {
       const session = await deps.readSession().catch(() => null);
-      if (session?.user && !session.user.isAnonymous) break;
+      if (session?.user && !session.user.isAnonymous) {
+        deps.enrolledUser?.write(session.user.id ?? null);
+        break;
+      }
       if (now() - began > SIGN_IN_WAIT_MS) throw new Error('not signed in — cannot enroll bridge');
       await sleep(SIGN_IN_POLL_MS);
     }
@@ -160,6 +179,7 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
   async function stopBridge(): Promise<void> {
     log.info(`stopBridge() called (status=${status}, generation=${currentGeneration})`);
     currentGeneration = 0;
+    lost = false;
     setStatus('disconnected');
     try {
       await deps.invoke('bridge_kill');
@@ -206,9 +226,33 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     }
   }
 
+  // Another account signed in: the machine leaves the account it was enrolled for (its
+  // credentials are removed) and, when the bridge was running, enrols for the new one.
+  async function followAccount(userId: string): Promise<void> {
+    const enrolledFor = deps.enrolledUser?.read() ?? null;
+    if (enrolledFor === userId) return;
+    if (enrolledFor === null) {
+      // Enrolled before anyone was recorded, or never: taken as this account's.
+      deps.enrolledUser?.write(userId);
+      return;
+    }
+    log.info('another account signed in: the bridge follows it');
+    const wasRunning = currentGeneration !== 0 || starting || status !== 'disconnected';
+    await stopBridge();
+    const reply = (await deps.invoke('bridge_exec', { args: ['logout', ...profileArgs(deps.backendHost())] })) as BridgeExecResult | null;
+    if (reply?.code !== 0) log.warn(`bridge logout failed: ${reply?.stderr ?? ''}`.trim());
+    deps.enrolledUser?.write(null);
+    if (localDeviceId) {
+      localDeviceId = '';
+      notify();
+    }
+    if (wasRunning) await startBridge();
+  }
+
   return {
     startBridge,
     stopBridge,
+    followAccount,
     subscribeBridgeStatus(listener: (s: BridgeStatus) => void): () => void {
       listeners.add(listener);
       listener(status);

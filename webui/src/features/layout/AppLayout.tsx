@@ -7,6 +7,7 @@ import { useProjectMembers, useViewStore } from '../projects';
 import { AppLink } from './AppLink';
 import { BoardPage } from './BoardPage';
 import { Sidebar } from './Sidebar';
+import { UserMenu } from './UserMenu';
 import { useLayoutStore } from './layoutStore';
 import { SidebarIcon } from './icons';
 
@@ -51,11 +52,10 @@ export function AppLayout(props: AppLayoutProps) {
           <AppLink href="/" className="logo" aria-label="Board: return to your tasks">
             Quellmoth
           </AppLink>
-          {signedIn ? (
-            <div className="floating-account">
-              <AccountLinks className="floating-account-button" align="end" />
-            </div>
-          ) : null}
+          <div className="floating-bar-account">
+            {signedIn ? <AccountLinks className="floating-account-button" align="end" /> : null}
+            <UserMenu />
+          </div>
         </header>
         <main className="main-area">{main}</main>
       </div>

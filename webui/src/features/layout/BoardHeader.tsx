@@ -1,6 +1,7 @@
 // The board's header: the project's title, its filters and their chips, the view switch, the
 // activity counters and the project search.
 import { useMemo } from 'react';
+import { ProjectActions } from './ProjectActions';
 import type { Project, ProjectMember, Todo } from '../../lib/api/router';
 import {
   DropdownMenu,
@@ -41,6 +42,8 @@ interface HeaderProps {
   onPeople(next: PeopleSelection): void;
   isSetupAgent: IsSetupAgent;
   readOnly: boolean;
+  // The todos are still on their way: the counters wait rather than show zeros.
+  loading?: boolean;
 }
 
 const statusLabel = (id: StatusFilterId) => STATUS_FILTERS.find((f) => f.id === id)!.label;
@@ -175,8 +178,17 @@ function ActivityCounters(props: HeaderProps) {
         </ul>
       ) : null}
       {counters.map(([id, n, label]) => (
-        <button key={id} type="button" className="counter" data-kind={id} aria-pressed={filter === id} onClick={() => pick(id)}>
-          <span className="counter-value">{n}</span> {label}
+        <button
+          key={id}
+          type="button"
+          className="counter"
+          data-kind={id}
+          aria-pressed={filter === id}
+          aria-busy={props.loading || undefined}
+          disabled={props.loading}
+          onClick={() => pick(id)}
+        >
+          {props.loading ? <span className="counter-value counter-loading" aria-hidden="true" /> : <span className="counter-value">{n}</span>} {label}
         </button>
       ))}
     </div>
@@ -188,7 +200,10 @@ export function BoardHeader(props: HeaderProps) {
   return (
     <header className="board-header">
       <div className="board-header-row">
-        {props.project ? <h1 className="board-title">{props.project.name}</h1> : <div className="title-skeleton" aria-busy="true" />}
+        <div className="board-title-row">
+          {props.project ? <h1 className="board-title">{props.project.name}</h1> : <div className="title-skeleton" aria-busy="true" />}
+          {!props.readOnly ? <ProjectActions project={props.project} isOwner={Boolean(props.project && props.project.ownerId === props.meId)} /> : null}
+        </div>
         <div className="board-tools">
           {props.project ? <ProjectSearch projectId={props.project.id} /> : null}
           <ViewSwitch todos={props.todos} hasMorePages={props.hasMorePages} />

@@ -1,13 +1,13 @@
 // The sidebar: logo, project picker, the board link, the open todo, the project's todos, and at
-// the bottom downloads, this machine's bridge and the signed-in user.
+// the bottom this machine's bridge, downloads and the signed-in user's menu.
 import { useMemo, useState, type ReactNode } from 'react';
 import { useRouter } from '@tanstack/react-router';
-import type { AppUser, Project } from '../../lib/api/router';
-import { authClient, openSignInDialog, useAuthStore } from '../auth';
+import type { Project } from '../../lib/api/router';
+import { useAuthStore } from '../auth';
 import { BridgeToggle } from '../bridge';
 import { useAgentDialogAddress } from '../agents';
-import { openSettings, UserAvatar } from '../settings';
-import { AccountLinks, usePlanName } from '../billing';
+import { openSettings } from '../settings';
+import { AccountLinks } from '../billing';
 import { useProjectList } from '../projects';
 import { todoQuery } from '../todos';
 import { useQueryClient } from '@tanstack/react-query';
@@ -20,6 +20,7 @@ import {
 } from '../../components/ui/dropdown-menu';
 import { AppLink } from './AppLink';
 import { PeopleFilterButton } from './PeopleMenu';
+import { UserMenu } from './UserMenu';
 import { SidebarTodoList } from './SidebarTodoList';
 import { TodoRow } from './TodoRow';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
@@ -54,36 +55,6 @@ function ProjectPicker({ projects, current }: { projects: readonly Project[]; cu
         </DropdownMenuRadioGroup>
       </DropdownMenuContent>
     </DropdownMenu>
-  );
-}
-
-function UserRow({ user }: { user: AppUser | null }) {
-  const session = authClient().useSession();
-  const guest = Boolean((session.data?.user as { isAnonymous?: boolean | null } | undefined)?.isAnonymous);
-  if (!user) {
-    return (
-      <div className="user-row" role="group" aria-label={guest ? 'Signed in as a guest' : 'Not signed in'}>
-        {guest ? <span className="user-row-name">Guest</span> : null}
-        <button type="button" className="primary" onClick={openSignInDialog}>
-          Sign in
-        </button>
-      </div>
-    );
-  }
-  return <SignedInRow user={user} />;
-}
-
-function SignedInRow({ user }: { user: AppUser }) {
-  const name = user.name || user.email || 'You';
-  const plan = usePlanName();
-  return (
-    <div className="user-row" role="group" aria-label={`Signed in as ${user.email ?? name}`}>
-      <UserAvatar user={user} />
-      <span className="user-row-text">
-        <span className="user-row-name">{name}</span>
-        {plan ? <span className="user-row-plan">{plan}</span> : null}
-      </span>
-    </div>
   );
 }
 
@@ -202,14 +173,13 @@ export function Sidebar({
         <AppLink href="/todos" className="nav-row">
           TODO Registry
         </AppLink>
+        <div className="sidebar-footer-row">
+          <BridgeToggle />
+        </div>
         <AppLink href="/downloads" className="nav-row">
           Downloads
         </AppLink>
-        {/* "Connect PC" keeps the window's lower left corner. */}
-        <div className="sidebar-footer-row">
-          <BridgeToggle />
-          <UserRow user={user} />
-        </div>
+        <UserMenu />
       </footer>
     </nav>
   );

@@ -5,6 +5,7 @@ import { trpc } from '../../lib/api/trpc';
 import { groupTodos, passesPeopleFilter, useUpdateTodoContent, type PeopleSelection } from '../todos';
 import type { ProjectGroup, Todo } from '../../lib/api/router';
 import { TodoRow } from './TodoRow';
+import { showAction, showError } from '../../components/ui/toast';
 
 const OVERFLOW_SLACK_PX = 4;
 
@@ -34,6 +35,21 @@ export function SidebarTodoList({
   const status = useMutation(
     trpc.todo.updateStatus.mutationOptions({
       onSettled: () => qc.invalidateQueries({ queryKey: trpc.todo.list.infiniteQueryKey({ projectId }) }),
+    }),
+  );
+  const listKey = trpc.todo.list.infiniteQueryKey({ projectId });
+  const restore = useMutation(
+    trpc.todo.restore.mutationOptions({
+      onError: (e) => showError('The todo could not be restored', e.message),
+      onSettled: () => qc.invalidateQueries({ queryKey: listKey }),
+    }),
+  );
+  // Deleting says so with a way back, which restores the todo as it was.
+  const remove = useMutation(
+    trpc.todo.delete.mutationOptions({
+      onSuccess: (_r, { todoId }) => showAction('Todo deleted', '', 'Undo', () => restore.mutate({ todoId })),
+      onError: (e) => showError('The todo could not be deleted', e.message),
+      onSettled: () => qc.invalidateQueries({ queryKey: listKey }),
     }),
   );
   const shown = useMemo(() => todos.filter((t) => passesPeopleFilter(t, people) && t.status !== 'DELETED'), [todos, people]);
@@ -68,6 +84,7 @@ export function SidebarTodoList({
                   active={t.id === activeTodoId}
                   onRename={(content) => rename.mutate({ todoId: t.id, content })}
                   onDone={(done) => status.mutate({ todoId: t.id, status: done ? 'DONE' : 'READY' })}
+                  onDelete={() => remove.mutate({ todoId: t.id })}
                 />
               ))}
               {g.todos.length === 0 ? <li className="todo-group-empty">Nothing here yet</li> : null}

@@ -2,7 +2,7 @@
 import { useState, type KeyboardEvent } from 'react';
 import type { Todo } from '../../lib/api/router';
 import { AppLink } from './AppLink';
-import { PencilIcon } from './icons';
+import { PencilIcon, TrashIcon } from './icons';
 
 export const UNTITLED = 'Untitled Todo';
 
@@ -11,11 +11,13 @@ export function TodoRow({
   active,
   onRename,
   onDone,
+  onDelete,
 }: {
   todo: Todo;
   active: boolean;
   onRename(content: string): void;
   onDone(done: boolean): void;
+  onDelete?(): void;
 }) {
   const [draft, setDraft] = useState<string | null>(null);
   const title = (todo.content ?? '').trim() || UNTITLED;
@@ -48,6 +50,11 @@ export function TodoRow({
           <button type="button" className="todo-rename" aria-label={`Rename: ${title}`} onClick={() => setDraft(todo.content)}>
             <PencilIcon />
           </button>
+          {onDelete ? (
+            <button type="button" className="todo-rename" aria-label={`Delete: ${title}`} onClick={onDelete}>
+              <TrashIcon />
+            </button>
+          ) : null}
         </>
       ) : (
         <input

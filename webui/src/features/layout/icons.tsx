@@ -28,3 +28,9 @@ export const PencilIcon = () => (
     <path d="M10.5 2.5 13.5 5.5 5.5 13.5H2.5V10.5Z" strokeLinejoin="round" />
   </svg>
 );
+
+export const TrashIcon = () => (
+  <svg width="14" height="14" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.4" aria-hidden="true">
+    <path d="M2.5 4h11M6 4V2.5h4V4M4 4l.7 9.5h6.6L12 4" />
+  </svg>
+);

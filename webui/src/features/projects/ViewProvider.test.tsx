@@ -19,6 +19,8 @@ let seed: { users: { id: string }[]; projects: { launch: string; personal: strin
 
 // The realtime layer's own tests cover the subscription over the socket; here it is who asks.
 const subscriptions = vi.hoisted(() => ({ held: new Map<string, number>(), made: [] as string[] }));
+const toasts = vi.hoisted(() => ({ shown: [] as string[] }));
+vi.mock('../../components/ui/toast', () => ({ showError: (title: string, text?: string) => toasts.shown.push(`${title}: ${text ?? ''}`) }));
 vi.mock('../../lib/realtime', () => ({
   subscribeProject: (projectId: string) => {
     subscriptions.made.push(projectId);
@@ -124,10 +126,11 @@ describe('the view provider', () => {
   });
 
   it.each([
-    ['FORBIDDEN', 'Unauthorized to view project'],
-    ['NOT_FOUND', 'Project not found'],
-    ['INTERNAL_SERVER_ERROR', 'boom'],
-  ])('a %s drops the project and shows the last other one', async (code, message) => {
+    ['FORBIDDEN', 'Unauthorized to view project', 'It no longer exists, or you no longer have access to it.'],
+    ['NOT_FOUND', 'Project not found', 'It no longer exists, or you no longer have access to it.'],
+    ['INTERNAL_SERVER_ERROR', 'boom', 'The service kept failing to load it.'],
+  ])('a %s drops the project, shows the last other one and says so', async (code, message, why) => {
+    toasts.shown.length = 0;
     // A server error stays through all four tries; the others are not tried again.
     const times = code === 'INTERNAL_SERVER_ERROR' ? 4 : 1;
     await standIn.control('model.fail', { path: 'project.members', match: { projectId: seed.projects.personal }, code, message, times });
@@ -138,6 +141,9 @@ describe('the view provider', () => {
       const list = queryClient.getQueryData<{ id: string }[]>([['project', 'list'], { input: {}, type: 'query' }]);
       expect(list?.map((p) => p.id)).toEqual([seed.projects.launch]);
       expect(subscriptions.made).not.toContain(seed.projects.personal);
+      const names = (await standIn.control<{ projects: { id: string; name: string }[] }>('model.dump')).projects;
+      const name = (id: string) => names.find((p) => p.id === id)!.name;
+      expect(toasts.shown).toEqual([`“${name(seed.projects.personal)}” could not be opened: ${why} Showing “${name(seed.projects.launch)}” instead.`]);
     } finally {
       vi.useRealTimers();
     }

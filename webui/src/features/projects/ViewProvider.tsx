@@ -12,6 +12,8 @@ import { projectListQuery } from './api/projectList';
 import { projectMembersQuery } from './api/projectMembers';
 import { projectGroupsQuery } from './api/projectGroups';
 import { defaultProjectId, dropsProject, fallbackPath } from './resolveView';
+import { isServerError } from './serverRetry';
+import { showError } from '../../components/ui/toast';
 import { withServerRetry } from './serverRetry';
 import { useViewStore } from './viewStore';
 
@@ -76,6 +78,12 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
         if (gone) return;
         qc.setQueryData<Project[]>(projectListQuery().queryKey, (old) => old?.filter((p) => p.id !== projectId));
         const to = fallbackPath(list, projectId, useAuthStore.getState().appUser);
+        // Being moved elsewhere must not look like a choice the user made.
+        const name = list.find((p) => p.id === projectId)?.name;
+        const instead = list.find((p) => `/${p.id}` === to)?.name;
+        const title = name ? `“${name}” could not be opened` : 'This project could not be opened';
+        const why = isServerError(e) ? 'The service kept failing to load it.' : 'It no longer exists, or you no longer have access to it.';
+        showError(title, instead ? `${why} Showing “${instead}” instead.` : why);
         void (to === '/' ? router.navigate({ to: '/' }) : router.navigate({ to: '/$viewId', params: { viewId: to.slice(1) } }));
       },
     );

@@ -1,5 +1,6 @@
 // The page's one query cache, shared by both RPC integrations.
-import { QueryClient } from '@tanstack/react-query';
+import { MutationCache, QueryCache, QueryClient } from '@tanstack/react-query';
+import { isUnauthorizedError, reportUnauthorized } from './unauthorized';
 
 interface ErrorLike {
   message?: unknown;
@@ -21,7 +22,14 @@ export function retryDelay(attempt: number): number {
 }
 
 export function createQueryClient(): QueryClient {
+  // A batch that mixes refused and answered calls comes back as one multi-status reply, so a
+  // refused session is also noticed call by call.
+  const onError = (e: unknown) => {
+    if (isUnauthorizedError(e)) reportUnauthorized();
+  };
   return new QueryClient({
+    queryCache: new QueryCache({ onError }),
+    mutationCache: new MutationCache({ onError }),
     defaultOptions: {
       queries: {
         staleTime: 5 * 60_000,

@@ -520,6 +520,9 @@ const appRouter = t.router({
       .mutation(() => ({ ok: true })),
   }),
   todo: t.router({
+    // Deleting keeps the todo for a while: restore brings it back with the status it had.
+    delete: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({ ok: true })),
+    restore: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as Todo),
     reportAiOutput: t.procedure.input(input<{ details: string }>()).mutation(() => ({ ok: true })),
     get: t.procedure
       .input(input<{ todoId: string; messageLimit?: number }>())
@@ -584,6 +587,9 @@ const appRouter = t.router({
   }),
   project: t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
+    create: t.procedure.input(input<{ name: string }>()).mutation(() => ({}) as Project),
+    update: t.procedure.input(input<{ projectId: string; name: string }>()).mutation(() => ({}) as Project),
+    delete: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
     startFromTemplate: t.procedure.input(input<StartFromTemplateInput>()).mutation(() => ({}) as Todo),
     members: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectMember[]),
     groups: t.procedure.input(input<{ projectId: string }>()).query(() => [] as ProjectGroup[]),
@@ -737,6 +743,7 @@ const appRouter = t.router({
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     setWorkspacePaths: t.procedure.input(input<{ id: string; paths: string[] }>()).mutation(() => ({}) as Device),
+    rename: t.procedure.input(input<{ id: string; name: string }>()).mutation(() => ({}) as Device),
     // A command run on a device, to completion.
     exec: t.procedure
       .input(input<{ id: string; cmd: string; timeoutMs: number; output?: string; projectId?: string }>())

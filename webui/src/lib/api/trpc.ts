@@ -9,6 +9,7 @@ import { clientContextHeader } from './clientContext';
 import { bearerHeader } from './bearer';
 import { screenResponse } from './screenResponse';
 import { queryClient } from './queryClient';
+import { reportUnauthorized } from './unauthorized';
 
 export const MAX_URL_LENGTH = 6000;
 
@@ -30,6 +31,7 @@ export function rpcLinks(opts: RpcOptions = {}): TRPCLink<AppRouter>[] {
   const baseFetch = opts.fetch ?? ((input, init) => globalThis.fetch(input, init));
   const screenedFetch = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
     const res = await baseFetch(input, { ...init, credentials: 'include' });
+    if (res.status === 401) reportUnauthorized();
     return screenResponse(res, init?.body);
   };
   const common = {

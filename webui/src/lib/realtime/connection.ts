@@ -3,6 +3,7 @@
 // still the current one: a late event of a replaced socket changes nothing.
 import { createLogger } from '../logger';
 import { newUuid } from '../api/tabId';
+import { reportUnauthorized } from '../api/unauthorized';
 import { frontendSocketUrl } from './socketUrl';
 import { services } from './services';
 import type { RealtimeMessage } from './messageTypes';
@@ -341,6 +342,8 @@ export class RealtimeConnection {
     this.showToast();
     this.setPhase('disconnected');
     if (!wasConfirmed) {
+      // A refused session closes the socket before its confirmation, like a drop does.
+      reportUnauthorized(false);
       this.failAttempt(new Error(`WebSocket closed before confirmation: ${code}`));
       return;
     }
