@@ -8,6 +8,7 @@ foreach(script window ipc frames soak orphan folders desktop chrome drop restart
     add_test(NAME app.${script}
              COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                      QM_DESKTOP_PEER=$<TARGET_FILE:qm_desktop_peer>
+                     QUELLMOTH_DEVELOPER_EXTRAS=${QUELLMOTH_DEVELOPER_EXTRAS}
                      bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
     set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
 endforeach()

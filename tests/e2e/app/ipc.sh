@@ -31,7 +31,10 @@ expect 'hostname false'
 wait_for "$out" '^TEST-REPORT iframe ' 10
 expect 'iframe {"global":"undefined","parent":"blocked","top":"blocked","handler":"undefined","answered":false}'
 grep -q QM_IFRAME_PROBE "$log" && fail "the sandboxed frame reached a command"
-grep -Eq '^quellmoth-trace: devtools-opened main$' "$QUELLMOTH_TEST_TMP/app.err" || fail "no devtools"
+# Only a development build has the inspector; the others take the flag and show nothing.
+devtools=unavailable
+[ "${QUELLMOTH_DEVELOPER_EXTRAS:-OFF}" = ON ] && devtools=opened
+grep -Eq "^quellmoth-trace: devtools-$devtools main\$" "$QUELLMOTH_TEST_TMP/app.err" || fail "no devtools-$devtools"
 grep -q '\[quellmoth_lib\]\[INFO\] Opening devtools due to CLI flag$' "$log" || fail "no devtools log line"
 grep -q 'Environment variable QM_FIXTURE_VAR = \[masked\]' "$log" || fail "no masked value line"
 grep -q hello "$log" && fail "a variable's value reached the log"
