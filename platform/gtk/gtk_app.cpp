@@ -74,6 +74,10 @@ bool is_app_address(const char *uri) {
     return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
 }
 
+bool is_app_blob(const char *uri) {
+    return uri && std::strncmp(uri, kAppBlobPrefix, std::strlen(kAppBlobPrefix)) == 0;
+}
+
 bool is_web_address(const char *uri) {
     return uri && (std::strncmp(uri, "http://", 7) == 0 || std::strncmp(uri, "https://", 8) == 0);
 }
@@ -301,6 +305,12 @@ class GtkApp : public App {
                 is_app_address(uri)) {
                 return FALSE;
             }
+            if (is_app_blob(uri)) {
+                // One of the app's saves opened without a file name: a download all the same.
+                trace(std::string("download-requested ") + uri);
+                webkit_policy_decision_download(decision);
+                return TRUE;
+            }
             return self->refuse_navigation(decision, uri);
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -310,17 +320,13 @@ class GtkApp : public App {
         WebKitNavigationAction *action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char *uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        // The app saves what it made (exports, images) through object URLs with a file name
+        // (an anchor's download attribute), which WebKit turns into downloads of that name; one
+        // without a name is made a download at its response, never shown in the view.
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-            (is_app_address(uri) || is_inline_document(uri) || is_web_address(uri))) {
+            (is_app_address(uri) || is_inline_document(uri) || is_web_address(uri) ||
+             is_app_blob(uri))) {
             return FALSE;
-        }
-        // The app saves what it made (exports, images) through object URLs: those are always
-        // downloads, never documents shown in the view.
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
-            std::strncmp(uri, kAppBlobPrefix, std::strlen(kAppBlobPrefix)) == 0) {
-            trace(std::string("download-requested ") + uri);
-            webkit_policy_decision_download(decision);
-            return TRUE;
         }
         return self->refuse_navigation(decision, uri);
     }
