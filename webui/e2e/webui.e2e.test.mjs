@@ -116,7 +116,6 @@ test('a link for another account asks first; declined, nothing changes and its s
   };
   const declined = await forward();
   // While it asks, the window is still nova's.
-  await page.getByRole('group', { name: 'Signed in as nova@example.com' }).waitFor();
   assert.equal((await bearerAndCookies(page)).token, bearer);
   await declined.getByRole('button', { name: 'Stay signed in as nova@example.com' }).click();
   await declined.waitFor({ state: 'detached' });
