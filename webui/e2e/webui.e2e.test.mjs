@@ -117,7 +117,7 @@ test('a link for another account asks first; declined, nothing changes and its s
   const declined = await forward();
   // While it asks, the window is still nova's.
   assert.equal((await bearerAndCookies(page)).token, bearer);
-  await declined.getByRole('button', { name: 'Stay signed in as nova@example.com' }).click();
+  await declined.getByRole('button', { name: 'Stay signed in' }).click();
   await declined.waitFor({ state: 'detached' });
   await until(async () => (await tomasSessions()) === 0, "the declined link's session ended");
   await signedInAs(page, 'nova@example.com');

@@ -9,7 +9,7 @@ export function AccountSwitchQuestion() {
     <ConfirmDialog
       title={`Sign in as ${asking.next}?`}
       confirmLabel="Switch account"
-      cancelLabel={`Stay signed in as ${asking.current}`}
+      cancelLabel="Stay signed in"
       tone="primary"
       onConfirm={() => asking.answer(true)}
       onCancel={() => asking.answer(false)}
