@@ -12,7 +12,7 @@ log=$XDG_DATA_HOME/com.quellmoth.desktop/logs/quellmoth.log
 
 start_app app -d
 wait_for "$out" '^TEST-REPORT ready$' 60
-expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "missing report: $1"; }
+expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "missing report: $1 ($(grep "TEST-REPORT ${1%% *}" "$out" | head -c 300))"; }
 expect "values linux unix com.quellmoth.desktop 0.9.63 main"
 expect 'env ok "hello"'
 expect 'unset ok null'
@@ -28,6 +28,8 @@ expect 'plugin err plugin:window|maximize not allowed. Command not found'
 expect 'version ok "0.9.63"'
 expect 'unsupported err plugin:menu|new is not supported on this platform'
 expect 'hostname false'
+expect 'deep err IPC message nested deeper than 128 levels'
+expect 'after deep ok "0.9.63"'
 wait_for "$out" '^TEST-REPORT iframe ' 10
 expect 'iframe {"global":"undefined","parent":"blocked","top":"blocked","handler":"undefined","answered":false}'
 grep -q QM_IFRAME_PROBE "$log" && fail "the sandboxed frame reached a command"
