@@ -1,8 +1,16 @@
 #include "platform/fs_scope.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace quellmoth::platform {
 namespace {
@@ -16,7 +24,96 @@ std::optional<std::string> resolve(const std::string &path) {
     return out;
 }
 
+// Whether the kernel has openat2; learnt from the first call.
+std::atomic<bool> g_no_openat2{false};
+
+int openat2_call(int dirfd, const char *path, int flags, uint64_t resolve) {
+    struct open_how how {};
+    how.flags = static_cast<uint64_t>(flags);
+    how.resolve = resolve;
+    return static_cast<int>(syscall(SYS_openat2, dirfd, path, &how, sizeof how));
+}
+
+// `rel` (components joined by "/", none empty, "." or "..") opened from `dirfd` one component
+// at a time, each folder with O_NOFOLLOW, the last with `flags`. `dirfd` is not closed.
+int openat_chain(int dirfd, std::string_view rel, int flags) {
+    int at = dirfd;
+    for (;;) {
+        const size_t slash = rel.find('/');
+        const std::string part(rel.substr(0, slash));
+        if (part.empty() || part == "." || part == "..") {
+            if (at != dirfd) ::close(at);
+            errno = EINVAL;
+            return -1;
+        }
+        const bool last = slash == std::string_view::npos;
+        const int next = ::openat(at, part.c_str(),
+                                  last ? flags : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        if (at != dirfd) ::close(at);
+        if (next < 0 || last) {
+            errno = err;
+            return next;
+        }
+        at = next;
+        rel.remove_prefix(slash + 1);
+    }
+}
+
+// `rel` opened below `dirfd` with no link followed and no way above it.
+int open_below(int dirfd, std::string_view rel, int flags, OpenMethod method) {
+    if (method == OpenMethod::Best && !g_no_openat2.load()) {
+        const std::string path(rel);
+        const int fd = openat2_call(dirfd, path.c_str(), flags,
+                                    RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+        // No openat2 here (or a filter refusing it): the chain does the same work.
+        g_no_openat2.store(true);
+    }
+    return openat_chain(dirfd, rel, flags);
+}
+
 }  // namespace
+
+int open_beneath(const std::string &root, const std::string &path, int flags, OpenMethod method) {
+    flags |= O_CLOEXEC | O_NOFOLLOW;
+    if (root.empty() || root[0] != '/' || !path_within(root, path)) {
+        errno = EXDEV;
+        return -1;
+    }
+    const int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return -1;
+    const std::string_view root_rel = std::string_view(root).substr(1);
+    const std::string_view below =
+        path.size() == root.size()
+            ? std::string_view()
+            : std::string_view(path).substr(root.size() + (root == "/" ? 0 : 1));
+    int fd;
+    if (below.empty()) {
+        // The dropped path itself (a file, or the folder).
+        fd =
+            root_rel.empty() ? ::openat(top, ".", flags) : open_below(top, root_rel, flags, method);
+    } else {
+        const int dir =
+            root_rel.empty()
+                ? ::dup(top)
+                : open_below(top, root_rel, O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW, method);
+        if (dir < 0) {
+            const int err = errno;
+            ::close(top);
+            errno = err;
+            return -1;
+        }
+        fd = open_below(dir, below, flags, method);
+        const int err = errno;
+        ::close(dir);
+        errno = err;
+    }
+    const int err = errno;
+    ::close(top);
+    errno = err;
+    return fd;
+}
 
 bool path_within(const std::string &root, const std::string &path) {
     if (path.compare(0, root.size(), root) != 0) return false;
@@ -35,14 +132,30 @@ void FsScope::allow(const std::string &path) {
 }
 
 Result<std::string> FsScope::check(const std::string &path) const {
+    auto opened = locate(path);
+    if (!opened) return Result<std::string>::err(opened.error());
+    return opened->second;
+}
+
+Result<std::pair<std::string, std::string>> FsScope::locate(const std::string &path) const {
     auto real = resolve(path);
     if (real) {
         std::lock_guard lock(mu_);
         for (const auto &root : allowed_) {
-            if (path_within(root, *real)) return *real;
+            if (path_within(root, *real)) return std::make_pair(root, *real);
         }
     }
-    return Result<std::string>::err("forbidden path: " + path);
+    return Result<std::pair<std::string, std::string>>::err("forbidden path: " + path);
+}
+
+Result<FsScope::Opened> FsScope::open(const std::string &path, int flags) const {
+    auto where = locate(path);
+    if (!where) return Result<Opened>::err(where.error());
+    Opened out;
+    out.path = where->second;
+    out.fd = open_beneath(where->first, where->second, flags);
+    out.error = out.fd < 0 ? errno : 0;
+    return out;
 }
 
 std::vector<std::string> FsScope::allowed() const {

@@ -14,6 +14,46 @@ struct Responder::State {
     bool answered = false;
 };
 
+namespace {
+
+// The deepest nesting of `text`, counting brackets outside strings; stops past `limit`.
+size_t nesting(std::string_view text, size_t limit) {
+    size_t depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest && (deepest = depth) > limit) break;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
+Result<Json> parse_ipc_message(std::string_view text) {
+    if (nesting(text, kMaxIpcDepth) > kMaxIpcDepth) {
+        return Result<Json>::err("IPC message nested deeper than " + std::to_string(kMaxIpcDepth) +
+                                 " levels");
+    }
+    Json message = Json::parse(text, nullptr, false);
+    if (message.is_discarded()) return Result<Json>::err("malformed IPC message");
+    return message;
+}
+
 Responder::Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
 
 void Responder::reply(CommandResult result) const {

@@ -9,6 +9,14 @@ namespace {
 std::mutex g_sink_mu;
 std::shared_ptr<LogSink> g_sink;
 
+// The message's first kMaxLogMessageBytes, not splitting a UTF-8 sequence.
+std::string_view capped(std::string_view message) {
+    if (message.size() <= kMaxLogMessageBytes) return message;
+    size_t end = kMaxLogMessageBytes;
+    while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) --end;
+    return message.substr(0, end);
+}
+
 }  // namespace
 
 std::string_view log_level_name(LogLevel level) {
@@ -53,7 +61,10 @@ std::string format_log_line(const std::tm &t, std::string_view target, LogLevel 
     line += "][";
     line += log_level_name(level);
     line += "] ";
-    line += escape_control(message);
+    const std::string_view kept = capped(message);
+    line += escape_control(kept);
+    if (kept.size() < message.size())
+        line += " [" + std::to_string(message.size() - kept.size()) + " more bytes not logged]";
     return line;
 }
 

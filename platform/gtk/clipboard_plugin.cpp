@@ -1,5 +1,8 @@
-// The clipboard's text and image. Both are requested asynchronously: the answer comes through
-// the event loop, never from a nested main loop that would run other work inside a command.
+// The clipboard's text and image. The page reaches the clipboard only through these commands
+// (the web view's own clipboard access stays off, so framed content never touches it). Reads
+// are requested asynchronously: the answer comes through the event loop, never from a nested
+// main loop that would run other work inside a command.
+#include <glib.h>
 #include <gtk/gtk.h>
 
 #include "platform/plugins/builtin.h"
@@ -60,12 +63,46 @@ void read_text(App &app, Invocation &inv) {
     gtk_clipboard_request_text(clipboard(), on_text, new Request{&app, inv.responder});
 }
 
+void write_text(App &, Invocation &inv) {
+    auto text = arg_string(inv, "text");
+    if (!text) return inv.responder.reject(text.error());
+    gtk_clipboard_set_text(clipboard(), text->data(), static_cast<gint>(text->size()));
+    inv.responder.resolve(nullptr);
+}
+
+// The image comes as the bytes of an image file (PNG, as the page encodes it) in base64.
+void write_image(App &, Invocation &inv) {
+    auto encoded = arg_string(inv, "image");
+    if (!encoded) return inv.responder.reject(encoded.error());
+    gsize size = 0;
+    guchar *bytes = g_base64_decode(encoded->c_str(), &size);
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+    GError *error = nullptr;
+    bool ok = size > 0 && gdk_pixbuf_loader_write(loader, bytes, size, &error);
+    g_free(bytes);
+    // A loader is closed before it is freed, whatever the write did.
+    if (!gdk_pixbuf_loader_close(loader, ok ? &error : nullptr)) ok = false;
+    GdkPixbuf *pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (!pixbuf) {
+        const std::string why = error ? error->message : "no image data";
+        if (error) g_error_free(error);
+        g_object_unref(loader);
+        return inv.responder.reject("failed to read the image: " + why);
+    }
+    gtk_clipboard_set_image(clipboard(), pixbuf);
+    g_object_unref(loader);
+    inv.responder.resolve(nullptr);
+}
+
 }  // namespace
 
 Plugin clipboard_plugin() {
     Plugin p;
     p.name = "clipboard-manager";
-    p.commands = {{"read_image", read_image}, {"read_text", read_text}};
+    p.commands = {{"read_image", read_image},
+                  {"read_text", read_text},
+                  {"write_image", write_image},
+                  {"write_text", write_text}};
     return p;
 }
 

@@ -17,11 +17,13 @@
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/notifications.h"
+#include "platform/gtk/page_downloads.h"
 #include "platform/gtk/trace.h"
 #include "platform/log.h"
 
 extern const char kIpcPageScript[];
 extern const char kIpcBridgeScript[];
+extern const char kFrameGuardScript[];
 
 namespace quellmoth::platform::gtk {
 namespace {
@@ -32,9 +34,18 @@ constexpr const char *kScheme = "qmapp";
 constexpr const char *kOrigin = "qmapp://localhost";
 constexpr const char *kIpcWorld = "quellmoth-ipc";
 constexpr const char *kIpcHandler = "quellmothIpc";
-// The app's pages may frame nothing fetched from an address: a frame of the app's own origin
-// could reach the page global of the top frame. Sandboxed inline snippets (srcdoc) still load.
-constexpr const char *kContentSecurityPolicy = "frame-src 'none'";
+// The app's pages frame only web addresses (previews), never a document of their own origin:
+// qmapp:, blob: and data: frames are refused, and so are plugin documents (object, embed).
+// Inline frames (srcdoc) are not fetched; the frame guard deals with those.
+constexpr const char *kContentSecurityPolicy = "frame-src http: https:; object-src 'none'";
+// The app's own saves: object URLs its top document made.
+constexpr const char *kAppBlobPrefix = "blob:qmapp://localhost/";
+// The inspector ("Inspect Element") belongs to development builds only.
+#ifdef QUELLMOTH_DEVELOPER_EXTRAS
+constexpr gboolean kDeveloperExtras = TRUE;
+#else
+constexpr gboolean kDeveloperExtras = FALSE;
+#endif
 
 std::string env(const char *name) {
     const char *v = std::getenv(name);
@@ -61,6 +72,14 @@ Json os_info() {
 bool is_app_address(const char *uri) {
     const std::string prefix = std::string(kOrigin) + "/";
     return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+bool is_app_blob(const char *uri) {
+    return uri && std::strncmp(uri, kAppBlobPrefix, std::strlen(kAppBlobPrefix)) == 0;
+}
+
+bool is_web_address(const char *uri) {
+    return uri && (std::strncmp(uri, "http://", 7) == 0 || std::strncmp(uri, "https://", 8) == 0);
 }
 
 // Documents a frame may hold without a fetch: their content comes from the page itself.
@@ -137,9 +156,11 @@ class GtkApp : public App {
         const bool main = config.label == kMainWindow;
         if (main) install_ipc(ucm, config);
         WebKitSettings *settings = webkit_settings_new();
-        webkit_settings_set_enable_developer_extras(settings, TRUE);
+        webkit_settings_set_enable_developer_extras(settings, kDeveloperExtras);
         webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
-        webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+        // The setting covers every frame of the view, agents' content included; the app's own
+        // page reads and writes the clipboard through the clipboard commands instead.
+        webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
         webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
         auto *view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                                   "user-content-manager", ucm, "settings", settings,
@@ -158,6 +179,12 @@ class GtkApp : public App {
             install_notifications(
                 view, [](WebKitWebView *v) { return is_app_address(webkit_web_view_get_uri(v)); },
                 context().product_name);
+            install_page_downloads(view, [this](const PageDownload &d) {
+                emit("webview://download",
+                     {{"state", d.path ? "done" : "failed"},
+                      {"url", d.url},
+                      {"path", d.path ? EventPayload(*d.path) : EventPayload(nullptr)}});
+            });
             window->on_configure = [this](Size size, Position position) {
                 if (size != last_size_) {
                     last_size_ = size;
@@ -244,8 +271,15 @@ class GtkApp : public App {
         WebKitUserScript *bridge_script = webkit_user_script_new_for_world(
             kIpcBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kIpcWorld, nullptr, nullptr);
+        const std::string guard =
+            std::string(kFrameGuardScript) + "(" + Json(kOrigin).dump() + ");";
+        WebKitUserScript *guard_script =
+            webkit_user_script_new(guard.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(ucm, guard_script);
         webkit_user_content_manager_add_script(ucm, bridge_script);
         webkit_user_content_manager_add_script(ucm, page_script);
+        webkit_user_script_unref(guard_script);
         webkit_user_script_unref(page_script);
         webkit_user_script_unref(bridge_script);
         webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kIpcHandler,
@@ -256,26 +290,53 @@ class GtkApp : public App {
     }
 
     // The main view shows only the app's own pages. A link or a script sending it elsewhere is
-    // refused; web addresses go to the system's browser instead.
+    // refused; web addresses go to the system's browser instead. Its frames may show web
+    // addresses (previews): WebKit does not say which frame a navigation is for, so a web
+    // address is let through here and refused at its response when it is the view's own
+    // document, before anything of it is shown or run.
     static gboolean on_main_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision,
                                           WebKitPolicyDecisionType type, gpointer data) {
+        auto *self = static_cast<GtkApp *>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto *response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            const char *uri =
+                webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+            if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+                is_app_address(uri)) {
+                return FALSE;
+            }
+            if (is_app_blob(uri)) {
+                // One of the app's saves opened without a file name: a download all the same.
+                trace(std::string("download-requested ") + uri);
+                webkit_policy_decision_download(decision);
+                return TRUE;
+            }
+            return self->refuse_navigation(decision, uri);
+        }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             return FALSE;
         }
-        auto *self = static_cast<GtkApp *>(data);
         WebKitNavigationAction *action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char *uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        // The app saves what it made (exports, images) through object URLs with a file name
+        // (an anchor's download attribute), which WebKit turns into downloads of that name; one
+        // without a name is made a download at its response, never shown in the view.
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-            (is_app_address(uri) || is_inline_document(uri))) {
+            (is_app_address(uri) || is_inline_document(uri) || is_web_address(uri) ||
+             is_app_blob(uri))) {
             return FALSE;
         }
+        return self->refuse_navigation(decision, uri);
+    }
+
+    gboolean refuse_navigation(WebKitPolicyDecision *decision, const char *uri) {
         webkit_policy_decision_ignore(decision);
         const std::string target = uri ? uri : "";
         trace("navigation-refused " + target);
-        if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) {
-            if (auto s = self->open_external(target); !s) {
+        if (is_web_address(uri)) {
+            if (auto s = open_external(target); !s) {
                 log_error(kTarget, "cannot open " + target + ": " + s.error());
             }
         }
@@ -323,8 +384,13 @@ class GtkApp : public App {
         call.app_origin =
             self->main_ && is_app_address(webkit_web_view_get_uri(self->main_->web_view()));
         char *text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-        Json message = text ? Json::parse(text, nullptr, false) : Json();
+        auto parsed = parse_ipc_message(text ? text : "");
         g_free(text);
+        if (!parsed) {
+            call.responder.reject(parsed.error());
+            return TRUE;
+        }
+        Json message = std::move(*parsed);
         if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
             call.responder.reject("malformed IPC message");
             return TRUE;

@@ -192,6 +192,11 @@ Result<bool> GtkWebWindow::is_visible_impl() {
 }
 
 Status GtkWebWindow::open_devtools_impl() {
+    // Builds without developer extras have no inspector to show; the request is a no-op.
+    if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view_))) {
+        trace("devtools-unavailable " + label());
+        return {};
+    }
     WebKitWebInspector *inspector = webkit_web_view_get_inspector(view_);
     if (!inspector) return Status::err("the web view has no inspector");
     webkit_web_inspector_show(inspector);

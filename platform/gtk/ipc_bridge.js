@@ -7,35 +7,25 @@
   var handler = handlers && handlers.quellmothIpc;
   if (!handler) return;
 
-  // A frame of this document's origin shares its realm's reach: it can call the page global
-  // and fire or hear this document's events, and no event tells who fired it. So once such a
-  // frame shows up the channel closes for the rest of this document. Frames fetched from an
-  // address are refused by the page's content policy; what is left are inline documents
-  // (srcdoc, about:blank) without a sandbox that takes their origin away.
+  // Only this document may use the channel. A frame of this document's origin would share its
+  // realm's reach (it could call the page global and fire or hear this document's events, and
+  // no event tells who fired it), so no such frame is let in: the content policy refuses
+  // qmapp:, blob: and data: frames, and the frame guard (frame_guard.js) takes out inline ones
+  // that would inherit the origin before their scripts run. Frames of other origins, sandboxed
+  // or not, cannot reach this document and leave the channel open. Should a frame of this
+  // origin be found all the same, this document may already be in its hands: the channel then
+  // closes for the rest of the document.
   var closed = false;
-  var FRAMES = 'iframe,frame,object,embed';
 
-  function sameOriginCapable(el) {
-    if (el.localName !== 'iframe') return true;
-    var sandbox = el.getAttribute('sandbox');
-    return sandbox === null || /(^|\s)allow-same-origin(\s|$)/i.test(sandbox);
-  }
-
-  function inspect(node) {
-    if (closed || node.nodeType !== 1) return;
-    if (node.matches(FRAMES) && sameOriginCapable(node)) closed = true;
-    var inner = node.querySelectorAll(FRAMES);
-    for (var i = 0; i < inner.length && !closed; i++) {
-      if (sameOriginCapable(inner[i])) closed = true;
-    }
-  }
-
-  // Any frame below this one whose document this world can read is of this origin.
+  // Any frame below this one whose document this world can read is of this origin. A frame's
+  // initial empty document (about:blank, before its own address has loaded, or where the
+  // content policy refused it) shares the origin too, but only this document could put
+  // anything into it.
   function reachable(win) {
     for (var i = 0; i < win.length; i++) {
       var child = win[i];
       try {
-        if (child.document) return true;
+        if (child.document && child.location.href !== 'about:blank') return true;
       } catch (_) { }
       if (reachable(child)) return true;
     }
@@ -47,20 +37,13 @@
     return !closed;
   }
 
-  new MutationObserver(function (records) {
-    records.forEach(function (r) {
-      if (r.type === 'attributes') inspect(r.target);
-      r.addedNodes.forEach(inspect);
-    });
-  }).observe(document, { childList: true, subtree: true, attributes: true, attributeFilter: ['sandbox'] });
-
   function send(name, message) {
     if (!open()) return;
     document.dispatchEvent(new CustomEvent(name, { detail: JSON.stringify(message) }));
   }
 
   document.addEventListener('__quellmoth_ipc_call', function (e) {
-    if (typeof e.detail !== 'string' || !open()) return;
+    if (e.target !== document || typeof e.detail !== 'string' || !open()) return;
     var id;
     try { id = JSON.parse(e.detail).id; } catch (_) { return; }
     handler.postMessage(e.detail).then(

@@ -1,7 +1,8 @@
 // The page global of the application's main view, run in the page's own world before any page
 // script. It talks to the native side only through the isolated bridge script (ipc_bridge.js),
-// by DOM events on this document. A frame of this origin could reach both; the bridge closes
-// the channel for good once one shows up, and the page's content policy keeps fetched frames out.
+// by DOM events on this document. A frame of this origin could reach both: none is let in (the
+// page's content policy and the frame guard), and the bridge closes the channel should one
+// appear all the same.
 (function (init) {
   'use strict';
   if (window.top !== window || window.__QUELLMOTH_IPC__) return;

@@ -1,5 +1,5 @@
 // Reading the files the user dropped onto the window: their status and their bytes. Every path
-// is checked against the drop scope first.
+// is checked against the drop scope and opened beneath the dropped path it lies in.
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -26,22 +26,25 @@ int64_t millis(const struct timespec &t) {
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// The path argument, resolved inside the scope.
-Result<std::string> scoped_path(App &app, const Invocation &inv) {
+// The path argument opened inside the scope: the checked path and a descriptor (or the open's
+// errno).
+Result<FsScope::Opened> scoped_open(App &app, const Invocation &inv, int flags) {
     auto path = arg_string(inv, "path");
-    if (!path) return path;
+    if (!path) return Result<FsScope::Opened>::err(path.error());
     const FsScope *scope = app.try_state<FsScope>();
-    if (!scope) return Result<std::string>::err("forbidden path: " + *path);
-    return scope->check(*path);
+    if (!scope) return Result<FsScope::Opened>::err("forbidden path: " + *path);
+    return scope->open(*path, flags);
 }
 
 void stat_command(App &app, Invocation &inv) {
-    auto path = scoped_path(app, inv);
-    if (!path) return inv.responder.reject(path.error());
+    auto opened = scoped_open(app, inv, O_PATH);
+    if (!opened) return inv.responder.reject(opened.error());
     struct stat st {};
-    if (::stat(path->c_str(), &st) != 0) {
-        return inv.responder.reject("failed to get metadata of path: " + *path + ": " +
-                                    os_error(errno));
+    const int err = opened->fd < 0 ? opened->error : fstat(opened->fd, &st) != 0 ? errno : 0;
+    if (opened->fd >= 0) ::close(opened->fd);
+    if (err != 0) {
+        return inv.responder.reject("failed to get metadata of path: " + opened->path + ": " +
+                                    os_error(err));
     }
     ReplyJson info;
     info["isFile"] = S_ISREG(st.st_mode);
@@ -56,12 +59,11 @@ void stat_command(App &app, Invocation &inv) {
     inv.responder.resolve(std::move(info));
 }
 
-void read_file_blocking(const std::string &path, const Responder &responder) {
-    // The path was resolved by the scope check; a link put in its place since is not followed.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return responder.reject("failed to open file at path: " + path + ": " + os_error(errno));
+// Reads the opened file whole; `fd` is closed.
+void read_file_blocking(const std::string &path, int fd, const Responder &responder) {
     struct stat st {};
+    // Only regular files: a FIFO or a device would hold the thread (and a FIFO's open did not
+    // wait, being non-blocking).
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return responder.reject("failed to read file at path: " + path + ": not a regular file");
@@ -96,11 +98,18 @@ void read_file_blocking(const std::string &path, const Responder &responder) {
 
 // Replies the file's bytes as base64 text; read on the blocking pool, off the UI thread.
 void read_file_command(App &app, Invocation &inv) {
-    auto path = scoped_path(app, inv);
-    if (!path) return inv.responder.reject(path.error());
+    // Opened here, beneath the dropped path, without waiting on a FIFO's writer.
+    auto opened = scoped_open(app, inv, O_RDONLY | O_NONBLOCK);
+    if (!opened) return inv.responder.reject(opened.error());
+    if (opened->fd < 0) {
+        return inv.responder.reject("failed to open file at path: " + opened->path + ": " +
+                                    os_error(opened->error));
+    }
     Responder responder = inv.responder;
+    const int fd = opened->fd;
     if (!app.runtime().spawn_blocking(
-            [path = *path, responder] { read_file_blocking(path, responder); })) {
+            [path = opened->path, fd, responder] { read_file_blocking(path, fd, responder); })) {
+        ::close(fd);
         responder.reject("the task runtime is shutting down");
     }
 }

@@ -1,6 +1,7 @@
 #include "browser/webkit_layer.h"
 
 #include "browser/scripts.h"
+#include "platform/downloads.h"
 
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -93,41 +94,6 @@ Failure check_uri(const std::string &url) {
     return text;
 }
 
-std::string downloads_folder() {
-    const gchar *home = g_get_home_dir();
-    const gchar *dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    if (dir && (!home || strcmp(dir, home) != 0)) return dir;
-    gchar *fallback = g_build_filename(home ? home : g_get_tmp_dir(), "Downloads", nullptr);
-    std::string out(fallback);
-    g_free(fallback);
-    return out;
-}
-
-// A file name of its own in the downloads folder, created empty so that no other download can
-// take it: "name.ext", then "name (1).ext", "name (2).ext" ...
-std::string reserve_download_path(const char *suggested) {
-    std::string base = suggested && *suggested ? g_path_get_basename(suggested) : "download";
-    if (base == "." || base == ".." || base == G_DIR_SEPARATOR_S) base = "download";
-    std::string dir = downloads_folder();
-    g_mkdir_with_parents(dir.c_str(), 0700);
-    const size_t dot = base.rfind('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
-    const std::string ext = dot == std::string::npos || dot == 0 ? "" : base.substr(dot);
-    for (int n = 0; n < 10000; ++n) {
-        std::string name = n == 0 ? base : stem + " (" + std::to_string(n) + ")" + ext;
-        gchar *path = g_build_filename(dir.c_str(), name.c_str(), nullptr);
-        std::string out(path);
-        g_free(path);
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            return out;
-        }
-        if (errno != EEXIST) return out;
-    }
-    return dir + G_DIR_SEPARATOR_S + base;
-}
-
 struct DownloadState {
     uint64_t key;
     std::shared_ptr<PaneHandlers> handlers;
@@ -138,7 +104,7 @@ struct DownloadState {
 
 gboolean on_decide_destination(WebKitDownload *download, gchar *suggested, gpointer data) {
     auto *state = static_cast<DownloadState *>(data);
-    state->path = reserve_download_path(suggested);
+    state->path = platform::reserve_download_path(suggested);
     webkit_download_set_allow_overwrite(download, TRUE);  // the reserved empty file
     gchar *uri = g_filename_to_uri(state->path.c_str(), nullptr, nullptr);
     webkit_download_set_destination(download, uri ? uri : state->path.c_str());

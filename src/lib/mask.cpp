@@ -8,7 +8,8 @@
 namespace quellmoth::lib {
 namespace {
 
-constexpr std::array<std::string_view, 2> kTokenOptions = {"--token", "--session-token"};
+// "-A" is the bridge agent's short form of "--session-token".
+constexpr std::array<std::string_view, 3> kTokenOptions = {"--token", "--session-token", "-A"};
 
 bool is_token_option(std::string_view a) {
     for (auto opt : kTokenOptions) {
@@ -17,8 +18,9 @@ bool is_token_option(std::string_view a) {
     return false;
 }
 
-// "--token=T" -> the length of "--token=", else 0.
+// "--token=T" -> the length of "--token=", "-AT" -> 2, else 0.
 size_t inline_token_prefix(std::string_view a) {
+    if (a.size() > 2 && a.substr(0, 2) == "-A") return 2;
     for (auto opt : kTokenOptions) {
         if (a.size() > opt.size() && a.substr(0, opt.size()) == opt && a[opt.size()] == '=') {
             return opt.size() + 1;

@@ -1,7 +1,7 @@
 // The built web UI in Chromium against the stand-in backend, as the desktop application runs it.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness } from './harness.mjs';
+import { shoot, startHarness, until } from './harness.mjs';
 
 let h;
 before(async () => {
@@ -92,6 +92,44 @@ test('a start-up "quellmoth://" login link signs in without the dialog', { timeo
   await signedInAs(page, 'link@example.com');
   assert.ok((await bearerAndCookies(page)).token);
   assert.equal(await page.evaluate(() => window.__fakeNative.calls.some((c) => c.cmd === 'bridge_spawn')), false);
+  await page.context().close();
+});
+
+test('a link for another account asks first; declined, nothing changes and its session ends; confirmed, it switches', { timeout: 90_000 }, async () => {
+  const { token: mine } = await h.control('web.oneTimeToken', { email: 'nova@example.com' });
+  const page = await h.desktopPage([`quellmoth://auth/login?token=${encodeURIComponent(mine)}`]);
+  await signedInAs(page, 'nova@example.com');
+  // The desktop provider enrols this machine to the signed-in account.
+  await page.waitForFunction(() => window.__fakeNative.generation() === 1);
+  const bearer = (await bearerAndCookies(page)).token;
+  const mints = async () => (await h.control('web.calls')).calls.filter((c) => c.path === 'enroll.mint').length;
+  const minted = await mints();
+  const tomasSessions = async () => (await h.control('web.sessions')).users.filter((u) => u === 'tomas@example.com').length;
+
+  const forward = async () => {
+    const { token } = await h.control('web.oneTimeToken', { email: 'tomas@example.com' });
+    await page.evaluate((t) => window.__fakeNative.emit('deep-link://new-url', [`quellmoth://auth/login?token=${t}`]), token);
+    const question = page.getByRole('alertdialog', { name: 'Sign in as tomas@example.com?' });
+    await question.waitFor({ timeout: 15_000 });
+    assert.ok(await question.getByText('You are signed in as nova@example.com.', { exact: false }).isVisible());
+    return question;
+  };
+  const declined = await forward();
+  // While it asks, the window is still nova's.
+  assert.equal((await bearerAndCookies(page)).token, bearer);
+  await declined.getByRole('button', { name: 'Stay signed in' }).click();
+  await declined.waitFor({ state: 'detached' });
+  await until(async () => (await tomasSessions()) === 0, "the declined link's session ended");
+  await signedInAs(page, 'nova@example.com');
+  assert.equal((await bearerAndCookies(page)).token, bearer);
+  assert.equal(await mints(), minted, 'no enrolment for a declined link');
+  await shoot(page, 'account-switch-declined');
+
+  const confirmed = await forward();
+  await shoot(page, 'account-switch-question');
+  await confirmed.getByRole('button', { name: 'Switch account' }).click();
+  await signedInAs(page, 'tomas@example.com');
+  assert.notEqual((await bearerAndCookies(page)).token, bearer);
   await page.context().close();
 });
 

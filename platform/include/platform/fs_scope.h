@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/result.h"
@@ -18,9 +19,21 @@ class FsScope {
     void allow(const std::string &path);
     // The resolved form of `path` when it lies in the scope, else "forbidden path: {path}".
     Result<std::string> check(const std::string &path) const;
+    // Checks `path` and opens its resolved form beneath the dropped path it lies in
+    // (open_beneath), so that a folder swapped for a link after the check leads nowhere.
+    // `path` is the checked path; `fd` is -1 with `error` the system's errno when the open
+    // failed. A path outside the scope is "forbidden path: {path}".
+    struct Opened {
+        std::string path;
+        int fd = -1;
+        int error = 0;
+    };
+    Result<Opened> open(const std::string &path, int flags) const;
     std::vector<std::string> allowed() const;
 
   private:
+    // The dropped path `path` lies in and its resolved form.
+    Result<std::pair<std::string, std::string>> locate(const std::string &path) const;
     mutable std::mutex mu_;
     std::vector<std::string> allowed_;
 };
@@ -28,5 +41,15 @@ class FsScope {
 // Whether `path` is `root` or lies below it, comparing whole path components ("/a/bc" is not
 // below "/a/b"). Both are absolute and resolved.
 bool path_within(const std::string &root, const std::string &path);
+
+// Opens `path` at or below `root` (both absolute and resolved: no link, no "." or "..") one
+// component at a time without following a symbolic link anywhere, the root's own components
+// included: openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the kernel has it, else a
+// chain of O_NOFOLLOW openat calls. `flags` apply to the last component (O_CLOEXEC and
+// O_NOFOLLOW are added). Returns the descriptor, or -1 with errno set (ELOOP for a link,
+// EXDEV for a path outside the root).
+enum class OpenMethod { Best, OpenatChain };
+int open_beneath(const std::string &root, const std::string &path, int flags,
+                 OpenMethod method = OpenMethod::Best);
 
 }  // namespace quellmoth::platform

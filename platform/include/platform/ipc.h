@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,15 @@ class Responder {
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// The deepest nesting of arrays and objects a message from the page may have. The web UI's
+// deepest argument is a few levels; a message nested 200,000 levels deep once ended the
+// application (a JSON value is copied and torn down recursively).
+constexpr size_t kMaxIpcDepth = 128;
+
+// The page's message `text` as JSON. Errors: "malformed IPC message", or "IPC message nested
+// deeper than 128 levels", for which nothing is built.
+Result<Json> parse_ipc_message(std::string_view text);
 
 // One call of the web UI: a command name and one JSON object of named arguments.
 struct Invocation {

@@ -46,7 +46,10 @@ inline void log_debug(std::string_view target, std::string_view m) {
 // One line of the application's log, without the line end:
 // [2026-12-14][13:49:00][quellmoth_lib][INFO] message
 // Control characters in the message (which may come from outside: URLs, arguments, page text)
-// are written as backslash escapes, so one call is always one line.
+// are written as backslash escapes, so one call is always one line. A message longer than
+// kMaxLogMessageBytes is cut there (on a character boundary) and ends with the number of bytes
+// left out, so one call cannot fill the disk.
+constexpr size_t kMaxLogMessageBytes = 16 * 1024;
 std::string format_log_line(const std::tm &local_time, std::string_view target, LogLevel level,
                             std::string_view message);
 

@@ -1,6 +1,7 @@
 // The rest of a desktop, played by the tests: another application's window to drag a file
 // from, a clipboard owner, and the session bus services of a notification daemon and a file
-// manager. Usage: desktop_peer drag FILE | clipboard | services
+// manager. Usage: desktop_peer drag FILE | clipboard | clipboard-text TEXT | read-clipboard |
+// services
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
@@ -61,6 +62,28 @@ int clipboard() {
     gdk_display_sync(gdk_display_get_default());
     say("clipboard ready");
     gtk_main();
+    return 0;
+}
+
+// Owns the clipboard with TEXT until it is taken or the program ends.
+int clipboard_text(const char *text) {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text, -1);
+    gdk_display_sync(gdk_display_get_default());
+    say("clipboard ready");
+    gtk_main();
+    return 0;
+}
+
+// Prints the clipboard's text as another application sees it: "clipboard: TEXT", or
+// "clipboard empty".
+int read_clipboard() {
+    gchar *text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (text) {
+        say("clipboard: %s", text);
+    } else {
+        say("clipboard empty");
+    }
+    g_free(text);
     return 0;
 }
 
@@ -138,6 +161,10 @@ int main(int argc, char **argv) {
     gtk_init(&argc, &argv);
     if (argc == 3 && std::strcmp(argv[1], "drag") == 0) return drag(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "clipboard") == 0) return clipboard();
-    std::fprintf(stderr, "usage: desktop_peer drag FILE | clipboard | services\n");
+    if (argc == 3 && std::strcmp(argv[1], "clipboard-text") == 0) return clipboard_text(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "read-clipboard") == 0) return read_clipboard();
+    std::fprintf(stderr,
+                 "usage: desktop_peer drag FILE | clipboard | clipboard-text TEXT | "
+                 "read-clipboard | services\n");
     return 2;
 }

@@ -12,7 +12,7 @@ log=$XDG_DATA_HOME/com.quellmoth.desktop/logs/quellmoth.log
 
 start_app app -d
 wait_for "$out" '^TEST-REPORT ready$' 60
-expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "missing report: $1"; }
+expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "missing report: $1 ($(grep "TEST-REPORT ${1%% *}" "$out" | head -c 300))"; }
 expect "values linux unix com.quellmoth.desktop 0.9.63 main"
 expect 'env ok "hello"'
 expect 'unset ok null'
@@ -28,10 +28,15 @@ expect 'plugin err plugin:window|maximize not allowed. Command not found'
 expect 'version ok "0.9.63"'
 expect 'unsupported err plugin:menu|new is not supported on this platform'
 expect 'hostname false'
+expect 'deep err IPC message nested deeper than 128 levels'
+expect 'after deep ok "0.9.63"'
 wait_for "$out" '^TEST-REPORT iframe ' 10
 expect 'iframe {"global":"undefined","parent":"blocked","top":"blocked","handler":"undefined","answered":false}'
 grep -q QM_IFRAME_PROBE "$log" && fail "the sandboxed frame reached a command"
-grep -Eq '^quellmoth-trace: devtools-opened main$' "$QUELLMOTH_TEST_TMP/app.err" || fail "no devtools"
+# Only a development build has the inspector; the others take the flag and show nothing.
+devtools=unavailable
+[ "${QUELLMOTH_DEVELOPER_EXTRAS:-OFF}" = ON ] && devtools=opened
+grep -Eq "^quellmoth-trace: devtools-$devtools main\$" "$QUELLMOTH_TEST_TMP/app.err" || fail "no devtools-$devtools"
 grep -q '\[quellmoth_lib\]\[INFO\] Opening devtools due to CLI flag$' "$log" || fail "no devtools log line"
 grep -q 'Environment variable QM_FIXTURE_VAR = \[masked\]' "$log" || fail "no masked value line"
 grep -q hello "$log" && fail "a variable's value reached the log"

@@ -10,6 +10,7 @@ import { DesktopProvider } from './start/DesktopProvider';
 import { listenForDeepLinks, processStartupArgs } from './start/startupArgs';
 import { SessionProviders } from './start/SessionProviders';
 import { UpdateCheck } from './start/UpdateCheck';
+import { AccountSwitchQuestion } from '../features/auth';
 
 export function Skeleton() {
   return (
@@ -52,6 +53,8 @@ export function MainLayout() {
   return (
     <ErrorBoundary>
       {isDesktop() || isMobileShell() ? <StartupArgsHandler>{gate}</StartupArgsHandler> : gate}
+      {/* Outside the gate: a start-up link asks before the screens are there. */}
+      {isDesktop() || isMobileShell() ? <AccountSwitchQuestion /> : null}
       {isDesktop() ? <UpdateCheck /> : null}
     </ErrorBoundary>
   );

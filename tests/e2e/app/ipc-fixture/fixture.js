@@ -27,6 +27,19 @@ async function main() {
   await report('version ' + (await settle(ipc.invoke('plugin:app|version'))));
   await report('unsupported ' + (await settle(ipc.invoke('plugin:menu|new'))));
   await report('hostname ' + ('hostname' in ipc.os));
+  // A message nested 200,000 levels deep (posted as text on the channel's own event: the page
+  // global's stringify gives up first) is refused with a reason, and the application goes on.
+  const depth = 200000;
+  const deep = new Promise((resolve) => {
+    document.addEventListener('__quellmoth_ipc_reply', (e) => {
+      const m = JSON.parse(e.detail);
+      if (m.id === 999999) resolve(m.ok ? 'ok' : 'err ' + m.error);
+    });
+  });
+  const text = '{"id":999999,"cmd":"get_env_var","args":{"name":' + '['.repeat(depth) + '1' + ']'.repeat(depth) + '}}';
+  document.dispatchEvent(new CustomEvent('__quellmoth_ipc_call', { detail: text }));
+  await report('deep ' + (await deep));
+  await report('after deep ' + (await settle(ipc.invoke('plugin:app|version'))));
   const args = await ipc.invoke('get_cli_args');
   await report('args ' + JSON.stringify(args.slice(1)));
   await report('cwd ' + (await settle(ipc.invoke('get_current_working_directory'))));

@@ -43,6 +43,25 @@ TEST(LogLine, ControlCharactersFromOutsideCannotForgeLines) {
     EXPECT_EQ(escape_control("ünïcode ✓"), "ünïcode ✓");
 }
 
+TEST(LogLine, AHugeMessageIsCutOnACharacterBoundary) {
+    std::tm t{};
+    const size_t prefix = format_log_line(t, "t", LogLevel::Info, "").size();
+    // One call once wrote 52 MB: the line keeps the cap and says what was left out.
+    const std::string huge(4 * 1024 * 1024, 'x');
+    std::string line = format_log_line(t, "t", LogLevel::Info, huge);
+    EXPECT_EQ(line.substr(prefix), std::string(kMaxLogMessageBytes, 'x') + " [" +
+                                       std::to_string(huge.size() - kMaxLogMessageBytes) +
+                                       " more bytes not logged]");
+    // A two-byte character across the cap is left out whole, never split.
+    const std::string straddling = std::string(kMaxLogMessageBytes - 1, 'a') + "\xC3\xA9tail";
+    line = format_log_line(t, "t", LogLevel::Info, straddling);
+    EXPECT_EQ(line.substr(prefix),
+              std::string(kMaxLogMessageBytes - 1, 'a') + " [6 more bytes not logged]");
+    // At the cap exactly nothing is cut.
+    const std::string full(kMaxLogMessageBytes, 'y');
+    EXPECT_EQ(format_log_line(t, "t", LogLevel::Info, full).substr(prefix), full);
+}
+
 TEST(Log, LinesBeforeASinkExistsAreDropped) {
     set_log_sink(nullptr);
     log_info("t", "nobody hears this");  // must not crash or buffer

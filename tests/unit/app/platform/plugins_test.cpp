@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/fake/fake_app.h"
 #include "platform/fake/ipc_call.h"
@@ -116,6 +120,111 @@ TEST(FsPlugin, StatAndReadAnswerForDroppedFilesAndRefuseTheRest) {
     EXPECT_FALSE(call(app, "plugin:fs|read_file", {{"path", t / "a/b/inner"}}).ok());
     EXPECT_EQ(call(app, "plugin:fs|write_file", {{"path", t / "loose.txt"}}).error(),
               "plugin:fs|write_file is not supported on this platform");
+}
+
+std::string read_all(int fd) {
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+// A folder of the dropped tree swapped for a link to the outside after the scope check: a plain
+// open with O_NOFOLLOW still follows it (only its last component is guarded), the open beneath
+// the root does not, by either method.
+TEST(OpenBeneath, AFolderSwappedForALinkLeadsNowhere) {
+    TempTree t;
+    const std::string root = fs::canonical(t.root / "a/b").string();
+    const std::string checked = root + "/inner/doc.txt";
+    fs::create_directories(t.root / "outside/inner");
+    TempTree::write(t.root / "outside/inner/doc.txt", "outside");
+    fs::rename(t.root / "a/b/inner", t.root / "a/b/moved");
+    fs::create_symlink(t.root / "outside/inner", t.root / "a/b/inner");
+
+    const int plain = ::open(checked.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(read_all(plain), "outside");  // the hole
+    for (auto method : {OpenMethod::Best, OpenMethod::OpenatChain}) {
+        errno = 0;
+        EXPECT_EQ(open_beneath(root, checked, O_RDONLY, method), -1);
+        // openat2 names the link; the chain finds no folder where the link is.
+        EXPECT_EQ(errno, method == OpenMethod::Best ? ELOOP : ENOTDIR);
+        // The root's own components are held to the same: a link above the file's folder.
+        EXPECT_EQ(open_beneath(t.root.string() + "/a", t.root.string() + "/a/b/inner/doc.txt",
+                               O_RDONLY, method),
+                  -1);
+        const int fd = open_beneath(root, root + "/moved/doc.txt", O_RDONLY, method);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(read_all(fd), "inside");
+        const int self = open_beneath(root, root, O_PATH | O_DIRECTORY, method);
+        EXPECT_GE(self, 0);
+        ::close(self);
+        errno = 0;
+        EXPECT_EQ(open_beneath(root, t.root.string() + "/a/bc/sibling.txt", O_RDONLY, method), -1);
+        EXPECT_EQ(errno, EXDEV);
+    }
+}
+
+// The same swap racing the plugin's reads: no read ever returns the outside file's bytes.
+TEST(FsPlugin, ReadsRacingAFolderSwapNeverLeaveTheDroppedFolder) {
+    TempTree t;
+    fs::create_directories(t.root / "outside/inner");
+    TempTree::write(t.root / "outside/inner/doc.txt", "outside");
+    fs::create_symlink(t.root / "outside/inner", t.root / "swap-link");
+    fs::create_directories(t.root / "swap-dir");
+    Builder b;
+    b.plugin(plugins::fs_plugin());
+    fake::FakeApp app(std::move(b), plugin_context());
+    ASSERT_TRUE(app.start());
+    app.state<FsScope>().allow(t / "a/b");
+    std::atomic<bool> stop{false};
+    // Flips a/b/inner between the real folder and a link to the outside, atomically each time.
+    std::thread swapper([&] {
+        const fs::path inner = t.root / "a/b/inner";
+        const fs::path real_aside = t.root / "real-aside";
+        while (!stop) {
+            fs::rename(inner, real_aside);
+            fs::create_symlink(t.root / "outside/inner", inner);
+            fs::remove(inner);
+            fs::rename(real_aside, inner);
+        }
+    });
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 3000; ++i) {
+        auto r = call(app, "plugin:fs|read_file", {{"path", t / "a/b/inner/doc.txt"}});
+        if (!r) continue;
+        gsize n = 0;
+        guchar *raw = g_base64_decode(r.value().get<std::string>().c_str(), &n);
+        const std::string text(reinterpret_cast<char *>(raw), n);
+        g_free(raw);
+        (text == "outside" ? outside : inside)++;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
+}
+
+// A FIFO in a dropped folder is refused at once; it used to hold a blocking thread until a
+// writer came (forever).
+TEST(FsPlugin, OnlyRegularFilesAreRead) {
+    TempTree t;
+    const std::string fifo = t / "a/b/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Builder b;
+    b.plugin(plugins::fs_plugin());
+    fake::FakeApp app(std::move(b), plugin_context());
+    ASSERT_TRUE(app.start());
+    app.state<FsScope>().allow(t / "a/b");
+    EXPECT_EQ(call(app, "plugin:fs|read_file", {{"path", fifo}}).error(),
+              "failed to read file at path: " + fifo + ": not a regular file");
+    auto info = call(app, "plugin:fs|stat", {{"path", fifo}});
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info.value()["isFile"], false);
+    EXPECT_EQ(call(app, "plugin:fs|read_file", {{"path", t / "a/b/inner"}}).error(),
+              "failed to read file at path: " + (t / "a/b/inner") + ": not a regular file");
 }
 
 TEST(OpenerPlugin, OpensOnlyTheFourSchemesAndRevealsAbsolutePaths) {

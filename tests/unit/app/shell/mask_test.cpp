@@ -27,6 +27,11 @@ TEST(MaskedArguments, HideQueriesAndTokenValues) {
         {{"q", "--token"}, {"q", "--token"}},  // last: nothing follows to mask
         {{"q", "--token", "--token", "x"}, {"q", "--token", "[masked]", "x"}},
         {{"q", "--tokenx", "x"}, {"q", "--tokenx", "x"}},
+        // The bridge agent's short option, apart and attached.
+        {{"q", "-A", "S", "-W", "/w"}, {"q", "-A", "[masked]", "-W", "/w"}},
+        {{"q", "-AS3cret"}, {"q", "-A[masked]"}},
+        {{"q", "-A"}, {"q", "-A"}},
+        {{"q", "-a", "x", "--A", "y"}, {"q", "-a", "x", "--A", "y"}},
     };
     for (const auto &c : cases) EXPECT_EQ(mask_args(c.in), c.out) << debug_list(c.in);
 }

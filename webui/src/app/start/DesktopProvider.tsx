@@ -10,7 +10,7 @@ import { deviceListQuery, edgeListQuery } from '../../features/devices';
 import { agentSettingsListQuery } from '../../features/agents';
 import { useViewStore } from '../../features/projects';
 import { useAuthStore } from '../../features/auth';
-import { watchPaneDownloads } from '../../features/downloads';
+import { watchDownloads } from '../../features/downloads';
 import { useCliArgs } from './cliArgs';
 import { addWorkspaceFolders, ownDeviceEdge, workspacePathsFromArgs } from './workspaceFolders';
 
@@ -70,7 +70,7 @@ export function DesktopProvider({ children }: { children?: ReactNode }) {
       }
     })();
   }, []);
-  useEffect(() => watchPaneDownloads(), []);
+  useEffect(() => watchDownloads(), []);
   useWorkspaceFolders();
   return <>{children}</>;
 }

@@ -3,7 +3,7 @@ import { installFakeNative } from '../../testing/fakeNative';
 
 const signIn = vi.hoisted(() => ({
   completeOneTimeToken: vi.fn(async () => undefined),
-  completeEmailCode: vi.fn(async () => undefined),
+  completeEmailLink: vi.fn(async () => undefined),
   showSignInError: vi.fn(),
   LINK_FAILED: 'link failed',
 }));
@@ -20,7 +20,7 @@ async function fresh() {
 
 beforeEach(() => {
   signIn.completeOneTimeToken.mockClear();
-  signIn.completeEmailCode.mockClear();
+  signIn.completeEmailLink.mockClear();
   signIn.showSignInError.mockClear();
 });
 
@@ -37,12 +37,12 @@ describe('start-up arguments', () => {
 
   it('complete an e-mail code link, and a failing sign-in leaves the application to proceed', async () => {
     installArgs(['/q', '--pwd', '/w', 'quellmoth://auth/verify?email=a%40b.co&code=123456']);
-    signIn.completeEmailCode.mockRejectedValueOnce(new Error('Invalid OTP'));
+    signIn.completeEmailLink.mockRejectedValueOnce(new Error('Invalid OTP'));
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { processStartupArgs } = await fresh();
     const { useCliArgs } = await import('./cliArgs');
     expect(await processStartupArgs()).toMatchObject({ pwd: '/w', verifyEmail: 'a@b.co', verifyOtp: '123456' });
-    expect(signIn.completeEmailCode).toHaveBeenCalledWith('a@b.co', '123456', 'startup verify link');
+    expect(signIn.completeEmailLink).toHaveBeenCalledWith('a@b.co', '123456', 'startup verify link');
     expect(useCliArgs.getState().processed).toBe(true);
     // ...and the sign-in dialog says why the link did not sign the user in.
     expect(signIn.showSignInError).toHaveBeenCalledWith('link failed');
@@ -57,7 +57,7 @@ describe('start-up arguments', () => {
   ])('a forwarded link list %j signs in with %s', async (urls, kind) => {
     const { handleRuntimeLinks } = await fresh();
     await handleRuntimeLinks(urls);
-    expect(signIn.completeEmailCode).toHaveBeenCalledTimes(kind === 'email' ? 1 : 0);
+    expect(signIn.completeEmailLink).toHaveBeenCalledTimes(kind === 'email' ? 1 : 0);
     expect(signIn.completeOneTimeToken).toHaveBeenCalledTimes(kind === 'token' ? 1 : 0);
   });
 });

@@ -1,11 +1,13 @@
 // Reads the process arguments once per run and completes a sign-in they carry; listens for the
-// sign-in links a second start of the application forwards.
+// sign-in links a second start of the application forwards. A link for another account than
+// the signed-in one asks first (the sign-in steps do), so nothing follows from it, enrolment
+// included, unless the user said yes.
 import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
 import { platformApi } from '../../lib/desktop/platformApi';
 import { listen } from '../../lib/desktop/ipc';
 import { parseCliArgs, useCliArgs, type CliArgs } from './cliArgs';
-import { completeEmailCode, completeOneTimeToken, LINK_FAILED, showSignInError } from '../../features/auth';
+import { completeEmailLink, completeOneTimeToken, LINK_FAILED, showSignInError } from '../../features/auth';
 
 const log = createLogger('startup');
 let running: Promise<CliArgs> | null = null;
@@ -26,7 +28,7 @@ export function processStartupArgs(): Promise<CliArgs> {
       }
       useCliArgs.getState().setArgs(args);
       if (args.token) await completeOneTimeToken(args.token, args.magicLinkUrl ? 'magic link' : 'startup deep link');
-      else if (args.verifyEmail && args.verifyOtp) await completeEmailCode(args.verifyEmail, args.verifyOtp, 'startup verify link');
+      else if (args.verifyEmail && args.verifyOtp) await completeEmailLink(args.verifyEmail, args.verifyOtp, 'startup verify link');
     } catch (e) {
       log.error('❌ Error processing startup arguments:', errorText(e));
       if (args.token || (args.verifyEmail && args.verifyOtp)) showSignInError(LINK_FAILED);
@@ -51,7 +53,7 @@ export async function handleRuntimeLinks(urls: unknown): Promise<void> {
         log.warn('⚠️ Runtime deep link missing email or code');
         return;
       }
-      await completeEmailCode(email, code, 'runtime verify link');
+      await completeEmailLink(email, code, 'runtime verify link');
       showSignInError(null);
     } else {
       const token = q.get('token');

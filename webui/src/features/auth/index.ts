@@ -1,7 +1,8 @@
 // Sign-in: the auth client, the signed-in user's store, the sign-in steps and the dialog.
 export { authClient, readSession, type AuthClient, type SessionUser } from './authClient';
 export { useAuthStore, LAST_BOARD_KEY, BOARD_LAYOUT_LAST_KEY } from './authStore';
-export { AUTH_SUCCESS_KEY, completeEmailCode, completeOneTimeToken, startGuestSession } from './signIn';
+export { AUTH_SUCCESS_KEY, completeEmailCode, completeEmailLink, completeOneTimeToken, startGuestSession } from './signIn';
+export { AccountSwitchQuestion } from './AccountSwitchQuestion';
 export { SignInDialog } from './SignInDialog';
 export { closeSignInDialog, LINK_FAILED, openSignInDialog, showSignInError, useSignInDialog } from './signInDialog';
 export {

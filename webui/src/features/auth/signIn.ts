@@ -7,7 +7,8 @@ import { desktopApi } from '../../lib/desktop/desktopApi';
 import { isNativeShell } from '../../lib/desktop/setting';
 import { writeStorage } from '../../lib/storage';
 import { errorText } from '../../lib/errors';
-import { authClient, readSession } from './authClient';
+import { authClient, readSession, type SessionUser } from './authClient';
+import { askAccountSwitch } from './accountSwitch';
 
 const log = createLogger('auth');
 
@@ -77,13 +78,78 @@ export async function startGuestSession(): Promise<string | null> {
   return NO_COOKIE_TEXT;
 }
 
-// Verifies a one-time token and keeps the session it opens.
-export async function completeOneTimeToken(token: string, source: string): Promise<void> {
-  const res = await authClient().oneTimeToken.verify({ token });
-  if (res.error) throw new Error(res.error.message || 'One-time token verification failed');
-  const sessionToken = (res.data as { session?: { token?: string } } | null)?.session?.token;
-  if (sessionToken) storeBearerToken(sessionToken);
+// Asked before a sign-in link replaces the signed-in account: resolves true to switch.
+export type AskAccountSwitch = (current: string, next: string) => Promise<boolean>;
+
+const accountName = (u: SessionUser): string => u.email || u.name || 'another account';
+
+// The signed-in account a sign-in would replace; a guest counts as none.
+async function replacedAccount(): Promise<SessionUser | null> {
+  const user = (await readSession())?.user;
+  return user && !user.isAnonymous ? user : null;
+}
+
+// The session a one-time token opens, without keeping it: no cookie is stored and the stored
+// bearer token stays as it is, so the signed-in account is untouched until the caller adopts it.
+async function openOneTimeToken(token: string): Promise<{ token: string; user: SessionUser }> {
+  const res = await fetch(`${settings().BASE_URL_HTTP}/api/auth/one-time-token/verify`, {
+    method: 'POST',
+    credentials: 'omit',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ token }),
+  });
+  const body = (await res.json().catch(() => null)) as { session?: { token?: string }; user?: SessionUser; message?: string } | null;
+  const sessionToken = body?.session?.token ?? res.headers.get('set-auth-token');
+  if (!res.ok || !sessionToken || !body?.user) throw new Error(body?.message || 'One-time token verification failed');
+  return { token: sessionToken, user: body.user };
+}
+
+// Ends a session this page opened but did not keep.
+async function discardSession(token: string): Promise<void> {
+  try {
+    await fetch(`${settings().BASE_URL_HTTP}/api/auth/sign-out`, {
+      method: 'POST',
+      credentials: 'omit',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+      body: '{}',
+    });
+  } catch (e) {
+    log.warn('Could not end the declined session:', e);
+  }
+}
+
+// Verifies a one-time token and keeps the session it opens. While another account is signed
+// in, `ask` decides first: the link's session is opened aside, kept only on a yes and ended on
+// a no. Resolves whether the link's session was kept.
+export async function completeOneTimeToken(token: string, source: string, ask: AskAccountSwitch = askAccountSwitch): Promise<boolean> {
+  const current = await replacedAccount();
+  if (!current) {
+    const res = await authClient().oneTimeToken.verify({ token });
+    if (res.error) throw new Error(res.error.message || 'One-time token verification failed');
+    const sessionToken = (res.data as { session?: { token?: string } } | null)?.session?.token;
+    if (sessionToken) storeBearerToken(sessionToken);
+    await waitForSession(source);
+    return true;
+  }
+  const opened = await openOneTimeToken(token);
+  if (opened.user.id !== current.id && !(await ask(accountName(current), accountName(opened.user)))) {
+    log.info(`Sign-in by ${source} for another account declined`);
+    await discardSession(opened.token);
+    return false;
+  }
+  storeBearerToken(opened.token);
   await waitForSession(source);
+  return true;
+}
+
+// An e-mail code from a link: while another account is signed in, `ask` decides first.
+export async function completeEmailLink(email: string, otp: string, source: string, ask: AskAccountSwitch = askAccountSwitch): Promise<boolean> {
+  const current = await replacedAccount();
+  if (current && (current.email ?? '').toLowerCase() !== email.toLowerCase() && !(await ask(accountName(current), email))) {
+    log.info(`Sign-in by ${source} for another account declined`);
+    return false;
+  }
+  return completeEmailCode(email, otp, source);
 }
 
 export async function sendEmailCode(email: string): Promise<void> {

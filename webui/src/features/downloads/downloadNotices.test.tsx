@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { Toaster, useToastStore } from '../../components/ui/toast';
 import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
-import { fileNameOf, watchPaneDownloads } from './downloadNotices';
+import { fileNameOf, watchDownloads } from './downloadNotices';
 
 // The native side's one event listener lives as long as the page, so one fake serves the file.
 let reveal: (args: { paths: string[] }) => null = () => null;
@@ -10,7 +10,7 @@ let native: FakeNative;
 let stop: () => void;
 beforeAll(async () => {
   native = installFakeNative({ 'plugin:opener|reveal_item_in_dir': (args) => reveal(args) });
-  stop = watchPaneDownloads();
+  stop = watchDownloads();
   await new Promise((r) => setTimeout(r, 0));
 });
 afterAll(() => {
@@ -60,6 +60,15 @@ describe('download notices', () => {
     const t = await screen.findByText('Could not open folder');
     expect(t.closest('[data-slot="toast"]')?.getAttribute('data-kind')).toBe('error');
     screen.getByText('no file manager');
+  });
+
+  it("the page's own saves get the same notices", () => {
+    expect(native.listeners('webview://download')).toBe(1);
+    render(<Toaster />);
+    act(() => native.emit('webview://download', { state: 'done', url: 'blob:qmapp://localhost/1', path: '/home/me/Downloads/export.json' }));
+    within(toast('Download complete')).getByText('export.json');
+    act(() => native.emit('webview://download', { state: 'failed', url: 'blob:qmapp://localhost/2', path: null }));
+    within(toast('Download failed')).getByText('blob:qmapp://localhost/2');
   });
 
   it('a failed download names its address; a finished one without a path shows nothing', () => {

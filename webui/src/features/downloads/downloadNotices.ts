@@ -1,6 +1,7 @@
-// Notices for the downloads of the todo browser's native panes: a finished one offers to show the
-// file in its folder, a failed one names the address.
-import { invoke } from '../../lib/desktop/ipc';
+// Notices for downloads: those of the todo browser's native panes and the page's own saves. A
+// finished one offers to show the file in its folder, a failed one names the address.
+import { invoke, listen } from '../../lib/desktop/ipc';
+import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
 import { showAction, showError } from '../../components/ui/toast';
 import { addDownloadListener, type DownloadEvent } from '../browser';
@@ -20,7 +21,21 @@ export function showDownloadNotice(d: DownloadEvent, reveal: (path: string) => P
   }
 }
 
-// For as long as the desktop services run: every pane's downloads, whichever todo it belongs to.
-export function watchPaneDownloads(): () => void {
-  return addDownloadListener((d) => showDownloadNotice(d));
+const log = createLogger('downloads');
+
+// For as long as the desktop services run: every pane's downloads, whichever todo it belongs to,
+// and the files the page saves.
+export function watchDownloads(): () => void {
+  const stopPanes = addDownloadListener((d) => showDownloadNotice(d));
+  let stopPage: (() => void) | null = null;
+  let stopped = false;
+  listen<Omit<DownloadEvent, 'kind'>>('webview://download', (e) => showDownloadNotice({ kind: 'download', ...e.payload })).then(
+    (fn) => (stopped ? fn() : (stopPage = fn)),
+    (e: unknown) => log.warn('could not listen to the page downloads:', errorText(e)),
+  );
+  return () => {
+    stopped = true;
+    stopPanes();
+    stopPage?.();
+  };
 }

@@ -1,4 +1,4 @@
 // Download pages of the service's clients.
 export { CLIENTS, clientById, installerUrl, type Client, type ClientId } from './clients';
 export { DownloadPage, DownloadsFrame, DownloadsOverview } from './components/Downloads';
-export { showDownloadNotice, watchPaneDownloads } from './downloadNotices';
+export { showDownloadNotice, watchDownloads } from './downloadNotices';

@@ -1,5 +1,7 @@
 // Saving bytes the user asked for: a download of a temporary object URL, released after a
 // minute. Everything is saved as a download, never opened in the page.
+import { copyImage } from '../../lib/desktop/clipboard';
+
 const RELEASE_MS = 60_000;
 
 export function saveBlob(blob: Blob, name: string): void {
@@ -14,8 +16,5 @@ export function saveBlob(blob: Blob, name: string): void {
   setTimeout(() => URL.revokeObjectURL(url), RELEASE_MS);
 }
 
-export async function copyPng(png: Blob): Promise<boolean> {
-  if (typeof ClipboardItem === 'undefined' || !navigator.clipboard?.write) return false;
-  await navigator.clipboard.write([new ClipboardItem({ 'image/png': png })]);
-  return true;
-}
+// Where the clipboard takes no images it resolves false (the caller saves the file instead).
+export const copyPng = copyImage;

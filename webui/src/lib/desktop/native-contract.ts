@@ -116,6 +116,10 @@ export interface NativeCommands {
   // The clipboard; read_image replies the resource id of the image.
   'plugin:clipboard-manager|read_image': { args: undefined; reply: number };
   'plugin:clipboard-manager|read_text': { args: undefined; reply: string };
+  // The only way the page writes the clipboard: the web view's own access is off.
+  'plugin:clipboard-manager|write_text': { args: { text: string }; reply: null };
+  // The bytes of a PNG (or another image file) as base64.
+  'plugin:clipboard-manager|write_image': { args: { image: string }; reply: null };
   // Only paths dropped onto the window (and what lies below a dropped folder) are readable;
   // any other path is refused with "forbidden path: {path}".
   'plugin:fs|stat': { args: { path: string }; reply: NativeFileInfo };
@@ -168,6 +172,9 @@ export interface NativeEvents {
   'updater-download': UpdaterDownloadEvent;
   // The native browser panes' loads, address and title changes, new windows and downloads.
   'native-browser': NativeBrowserPayload;
+  // A download of the main view ended (the page's own saves of object URLs): the file in the
+  // downloads folder, or no path when it failed.
+  'webview://download': { state: 'done' | 'failed'; url: string; path: string | null };
 }
 
 // What the native browser reports: a pane's loads, address and title changes and new-window

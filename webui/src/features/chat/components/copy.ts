@@ -1,10 +1,11 @@
 // Copying from the chat: the clipboard, a toast naming what was copied, and the tick.
 import { showError, showSuccess } from '../../../components/ui/toast';
+import { copyText } from '../../../lib/desktop/clipboard';
 
 export async function copyWithToast(text: string, what: string): Promise<boolean> {
   if (!text) return false;
   try {
-    await navigator.clipboard.writeText(text);
+    await copyText(text);
     showSuccess('Content copied', `${what} copied to clipboard.`);
     return true;
   } catch {

@@ -5,6 +5,7 @@ import { isMaskedField, type SignInState } from '../../tools';
 import { browserStatusLine, fieldInputName, fieldPlaceholder, pastePlaceholder, type BrowserPhase } from '../logic/signInForm';
 import { SecretInput } from './SecretInput';
 import { InlineError } from '../../../components/InlineError';
+import { copyText } from '../../../lib/desktop/clipboard';
 
 export function CredentialsForm({ fields, busy, error, onSubmit, onCancel }: { fields: string[]; busy: boolean; error: string | null; onSubmit(values: Record<string, string>): void; onCancel(): void }) {
   const [values, setValues] = useState<Record<string, string>>({});
@@ -65,7 +66,7 @@ export function DeviceCodeForm({ label, state, onCancel }: { label: string; stat
     <div className="signin-status" role="status">
       <p className="device-code">
         <code aria-label="Device code">{code}</code>
-        <button type="button" onClick={() => void navigator.clipboard?.writeText(code).then(() => setCopied(true), () => {})}>
+        <button type="button" onClick={() => void copyText(code).then(() => setCopied(true), () => {})}>
           {copied ? 'Copied ✓' : 'Copy'}
         </button>
       </p>

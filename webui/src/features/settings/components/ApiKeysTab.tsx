@@ -6,13 +6,14 @@ import type { ApiKey } from '../../../lib/api/router';
 import { useApiKeys, useCreateApiKey, useDeleteApiKey, useSetDefaultApiKey } from '../api/apiKeys';
 import { apiKeyNameError } from '../utils/apiKeyName';
 import { Section } from './rows';
+import { copyText } from '../../../lib/desktop/clipboard';
 
 // The list shows only the ends of a key; its copy button copies all of it.
 export const abbreviate = (key: string) => (key.length > 14 ? `${key.slice(0, 7)}…${key.slice(-4)}` : key);
 
 async function copy(text: string) {
   try {
-    await navigator.clipboard.writeText(text);
+    await copyText(text);
     showSuccess('API key copied to clipboard');
   } catch {
     showError('Error', 'The key could not be copied');

@@ -7,6 +7,7 @@ import { openLink } from '../../workspace';
 import { createTunnel, probeLocal } from '../api/showApi';
 import { previewKey } from '../../todo-page';
 import { displayAddress, navigateTarget, webUrl, type ShowBlock } from '../logic';
+import { copyText } from '../../../lib/desktop/clipboard';
 
 export const PREVIEW_SANDBOX = 'allow-scripts allow-same-origin allow-popups allow-modals allow-forms';
 
@@ -144,7 +145,7 @@ export function PreviewViewer({ block }: { block: ShowBlock }) {
               onSelect={async () => {
                 const url = await ensureTunnel();
                 if (!url) return;
-                await navigator.clipboard.writeText(url).then(
+                await copyText(url).then(
                   () => showSuccess('Preview URL copied', url),
                   () => showError('Could not copy the link'),
                 );

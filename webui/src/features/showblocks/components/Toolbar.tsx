@@ -9,6 +9,7 @@ import { saveBlob } from '../../snippet';
 import { attachmentQuery, publicLink } from '../api/attachment';
 import { renameBlock, shareBlock, unshareBlock } from '../api/showApi';
 import type { ShowBlock } from '../logic';
+import { copyText } from '../../../lib/desktop/clipboard';
 
 export interface ToolbarProps {
   block: ShowBlock;
@@ -23,7 +24,7 @@ export interface ToolbarProps {
 
 async function copy(link: string, confirmation = 'Public link copied') {
   try {
-    await navigator.clipboard.writeText(link);
+    await copyText(link);
     showSuccess(confirmation, link);
   } catch {
     showError('Could not copy the link');

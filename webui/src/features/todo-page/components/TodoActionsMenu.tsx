@@ -4,13 +4,14 @@ import { settings } from '../../../lib/api/settings';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { useTodoActions } from '../api/todoActions';
+import { copyText } from '../../../lib/desktop/clipboard';
 
 export const todoLink = (todoId: string) => `${settings().FRONTEND_URL}/t/${todoId}`;
 
 async function copyLink(todoId: string, title: string, text?: string) {
   const link = todoLink(todoId);
   try {
-    await navigator.clipboard.writeText(link);
+    await copyText(link);
     showSuccess(title, text ?? link);
   } catch {
     showError('Could not copy the link');
