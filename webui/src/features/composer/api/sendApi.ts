@@ -42,19 +42,41 @@ export function addToTodo(qc: QueryClient, projectId: string, todoId: string, me
   });
 }
 
+export const OFFLINE_TEXT = 'You are offline: the message was not sent.';
+export const UNREACHABLE_TEXT = 'The server could not be reached: the message was not sent.';
+
+// A request that never reached the backend (no answer at all, as opposed to a refusal).
+const unanswered = (e: unknown) => e instanceof Error && !(e as { data?: unknown }).data && (e.cause instanceof TypeError || e instanceof TypeError || /failed to fetch|network/i.test(e.message));
+
+// A send fails at once while the browser is offline, instead of waiting paused for the network
+// with the composer showing nothing: the composer keeps the message and offers to retry.
+export function reaching<I, O>(call: (input: I) => Promise<O>, online: () => boolean = () => typeof navigator === 'undefined' || navigator.onLine !== false): (input: I) => Promise<O> {
+  return async (input) => {
+    if (!online()) throw new Error(OFFLINE_TEXT);
+    try {
+      return await call(input);
+    } catch (e) {
+      if (unanswered(e)) throw new Error(online() ? UNREACHABLE_TEXT : OFFLINE_TEXT, { cause: e });
+      throw e;
+    }
+  };
+}
+
 export function useSendMutations() {
   const qc = useQueryClient();
+  // "always": an offline browser fails the call instead of pausing it until the network returns.
   const addMessage = useMutation({
     ...trpc.todo.addMessage.mutationOptions(),
+    networkMode: 'always',
     onSuccess: (message, input) => message && addToTodo(qc, input.projectId, input.todoId, message),
     onError: sendFailureNotice,
   });
-  const updateAndStart = useMutation(trpc.todo.updateAndStart.mutationOptions());
-  const createTodo = useMutation(trpc.project.createTodo.mutationOptions());
+  const updateAndStart = useMutation({ ...trpc.todo.updateAndStart.mutationOptions(), networkMode: 'always' });
+  const createTodo = useMutation({ ...trpc.project.createTodo.mutationOptions(), networkMode: 'always' });
   return {
-    addMessage: addMessage.mutateAsync,
-    updateAndStart: updateAndStart.mutateAsync,
-    createTodo: createTodo.mutateAsync,
+    addMessage: reaching(addMessage.mutateAsync),
+    updateAndStart: reaching(updateAndStart.mutateAsync),
+    createTodo: reaching(createTodo.mutateAsync),
     markTodoStale: (todoId: string) => void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey, refetchType: 'none' }),
     queryClient: qc,
   };
