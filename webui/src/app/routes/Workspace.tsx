@@ -135,6 +135,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
     );
   }
   if (!shell) return <Skeleton />;
+  const claimPreview = !!claim && !!todo.data && todo.data.projectId === claim.seedProjectId;
   return (
     <>
       <AppLayout
@@ -146,7 +147,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         floating={false}
         phone={phone}
       >
-        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null, !!claim && !!todo.data && todo.data.projectId === claim.seedProjectId)}
+        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null, claimPreview)}
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
@@ -154,6 +155,21 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <DevicesView />
       <FpsOverlay />
       <FloatingWindows />
+      {phone && ws.activeTodoId && ws.activePage === null ? (
+        // On a phone the todo opens over the board, as a screen of its own in its narrow layout.
+        <div className="todo-overlay" role="dialog" aria-modal="true" aria-label="Todo">
+          <Suspense fallback={<div className="todo-page" aria-busy="true" />}>
+            <TodoPage
+              key={ws.activeTodoId}
+              viewId={ws.activeViewId || decided.viewId || 'default'}
+              todoId={ws.activeTodoId}
+              onBack={() => useWorkspaceStore.getState().closeTodo()}
+              readOnly={claimPreview}
+              claimable={claimPreview}
+            />
+          </Suspense>
+        </div>
+      ) : null}
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
       <ToolOpWindow />
       {children}

@@ -1,0 +1,119 @@
+// The todo page's composer and layout against the stand-in, as the seeded user meets them: a
+// message sent while offline stays in the field with an error and a retry and survives a reload;
+// an "@command" whose machine does not answer shows its progress and can be cancelled without
+// losing what was typed; the board's composer keeps its text and files while a todo is open; a
+// phone-sized window shows the todo itself. Screenshots go to QUELLMOTH_SCREENSHOTS when set.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startHarness, until } from './harness.mjs';
+import { boardRow, signedInPage } from './board.mjs';
+
+const SEED_EMAIL = 'newcomer@quellmoth.test';
+const SURVEY = 'Survey three competitors and summarise their pricing pages';
+const shots = process.env.QUELLMOTH_SCREENSHOTS;
+
+let h;
+let surveyId;
+before(async () => {
+  h = await startHarness();
+  await h.control('model.seed');
+  surveyId = (await h.control('model.dump')).todos.find((t) => t.content === SURVEY).id;
+});
+after(async () => h?.close());
+
+const addMessageCalls = async () => (await h.control('web.calls')).calls.filter((c) => c.path === 'todo.addMessage');
+const chatComposer = (page) => page.locator('.todo-chat > .composer');
+
+async function openSurvey(page) {
+  await page.goto(`${h.origin}/t/${surveyId}`);
+  const field = chatComposer(page).getByRole('textbox', { name: 'Message' });
+  await field.waitFor({ timeout: 20_000 });
+  return field;
+}
+
+test('offline, a message stays in the field with an error and a retry, survives a reload, and goes once back online', { timeout: 120_000 }, async () => {
+  const page = await signedInPage(h, SEED_EMAIL);
+  const field = await openSurvey(page);
+  const before = (await addMessageCalls()).length;
+  await field.fill('Compare the annual plans too');
+  await page.context().setOffline(true);
+  await field.press('Enter');
+  const alert = chatComposer(page).getByRole('alert');
+  await alert.filter({ hasText: 'You are offline: the message was not sent.' }).waitFor();
+  await alert.getByRole('button', { name: 'Retry' }).waitFor();
+  assert.equal(await field.inputValue(), 'Compare the annual plans too');
+  assert.equal(await chatComposer(page).getByRole('button', { name: 'Send' }).isEnabled(), true, 'nothing is left "Sending…"');
+  if (shots) await page.screenshot({ path: path.join(shots, 'composer-offline-1280x800.png') });
+
+  // The window closes (here: reloads) right away; the draft was written as the page went.
+  await page.context().setOffline(false);
+  await page.reload();
+  const again = chatComposer(page).getByRole('textbox', { name: 'Message' });
+  await again.waitFor({ timeout: 20_000 });
+  assert.equal(await again.inputValue(), 'Compare the annual plans too');
+  assert.equal((await addMessageCalls()).length, before, 'nothing reached the backend while offline');
+
+  await chatComposer(page).getByRole('button', { name: 'Send' }).click();
+  await until(async () => (await addMessageCalls()).some((c) => c.input?.content === 'Compare the annual plans too') || null, 'the message sent');
+  await until(async () => (await again.inputValue()) === '', 'the field emptied once the backend had it');
+  await page.getByRole('log', { name: 'Chat' }).getByText('Compare the annual plans too').first().waitFor();
+  await page.close();
+});
+
+test('an "@command" on a machine that does not answer shows its progress; Cancel keeps the text and what was typed meanwhile', { timeout: 120_000 }, async () => {
+  // No machine is scripted: the agent's machine never answers the command list.
+  const page = await signedInPage(h, SEED_EMAIL);
+  const field = await openSurvey(page);
+  const before = (await addMessageCalls()).length;
+  await field.fill('@deploy staging');
+  await field.press('Enter');
+  const progress = chatComposer(page).getByRole('status').filter({ hasText: "Reading @deploy from the agent's machine…" });
+  await progress.waitFor();
+  await field.press('End');
+  await field.pressSequentially(' and then eu');
+  if (shots) await page.screenshot({ path: path.join(shots, 'composer-expanding-1280x800.png') });
+  await progress.getByRole('button', { name: 'Cancel' }).click();
+  await progress.waitFor({ state: 'detached' });
+  assert.equal(await field.inputValue(), '@deploy staging and then eu');
+  assert.equal(await chatComposer(page).getByRole('alert').count(), 0, 'a cancel is no error');
+  assert.equal((await addMessageCalls()).length, before);
+  await page.close();
+});
+
+test('the board composer keeps its text and attachment while a todo is open', { timeout: 120_000 }, async () => {
+  await h.control('attachments.clear');
+  const page = await signedInPage(h, SEED_EMAIL);
+  const dock = page.locator('.composer[data-variant="cta"]');
+  const field = dock.getByRole('textbox', { name: 'Message' });
+  await field.waitFor({ timeout: 20_000 });
+  await dock.locator('input[type="file"]').setInputFiles([{ name: 'näive “quote”.txt', mimeType: 'text/plain', buffer: Buffer.from('notes') }]);
+  await dock.getByRole('button', { name: 'Remove näive “quote”.txt' }).waitFor({ timeout: 20_000 });
+  await field.fill('A todo for later');
+  await boardRow(page, SURVEY).getByText(SURVEY).first().click();
+  await page.getByRole('button', { name: 'Back to board' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Back to board' }).click();
+  await field.waitFor({ timeout: 20_000 });
+  assert.equal(await field.inputValue(), 'A todo for later');
+  await dock.getByRole('button', { name: 'Remove näive “quote”.txt' }).waitFor();
+  const [kept] = (await h.control('attachments.list')).attachments;
+  assert.equal(kept.originalName, 'näive “quote”.txt', 'the stand-in keeps the name exactly');
+  await page.close();
+});
+
+test('a window 640 px wide shows the todo page over the board in its narrow layout, and Back returns to the board', { timeout: 120_000 }, async () => {
+  const page = await signedInPage(h, SEED_EMAIL);
+  await page.setViewportSize({ width: 640, height: 800 });
+  await openSurvey(page);
+  const todo = page.getByRole('dialog', { name: 'Todo' });
+  await todo.getByRole('log', { name: 'Chat' }).waitFor();
+  assert.equal(await todo.locator('.todo-page').getAttribute('data-layout'), 'narrow');
+  await todo.getByRole('button', { name: 'Open side panel' }).waitFor();
+  const box = await todo.boundingBox();
+  assert.deepEqual([box.x, box.y, box.width, box.height], [0, 0, 640, 800], 'the todo fills the screen');
+  if (shots) await page.screenshot({ path: path.join(shots, 'todo-page-phone-640x800.png') });
+  await todo.getByRole('button', { name: 'Back to board' }).click();
+  await todo.waitFor({ state: 'detached' });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
+  await page.close();
+});
