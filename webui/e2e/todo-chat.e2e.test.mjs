@@ -117,3 +117,45 @@ test('a window 640 px wide shows the todo page over the board in its narrow layo
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
   await page.close();
 });
+
+// The page's own RPC call, with its session cookie.
+const rpc = (page, procedure, input) =>
+  page.evaluate(
+    async ({ api, procedure, input }) => {
+      const r = await fetch(`${api}/trpc/cookie/${procedure}?batch=1`, { method: 'POST', credentials: 'include', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ 0: input }) });
+      return { status: r.status, body: await r.json() };
+    },
+    { api: h.api, procedure, input },
+  );
+
+test('a refused rename rolls back with its error; a waiting message written into shows its new text at once', { timeout: 120_000 }, async () => {
+  const page = await signedInPage(h, SEED_EMAIL);
+  await openSurvey(page);
+  const title = page.getByRole('textbox', { name: 'Todo title' });
+  await h.control('model.fail', { path: 'todo.update', code: 'FORBIDDEN', message: 'Only the owner may rename this todo' });
+  await title.fill('Pricing survey');
+  await title.press('Enter');
+  await page.getByRole('alert').filter({ hasText: 'Rename failed: Only the owner may rename this todo' }).waitFor();
+  await until(async () => (await title.inputValue()) === SURVEY, 'the old title back');
+  if (shots) await page.screenshot({ path: path.join(shots, 'todo-rename-refused-1280x800.png') });
+  await title.fill('Pricing survey');
+  await title.press('Enter');
+  await until(async () => (await h.control('model.dump')).todos.find((t) => t.id === surveyId)?.content === 'Pricing survey' || null, 'the rename saved');
+  assert.equal(await page.getByRole('alert').filter({ hasText: 'Rename failed' }).count(), 0);
+  assert.equal(await title.inputValue(), 'Pricing survey');
+
+  // A todo waiting for a manual start: what the user writes into it is what the chat shows.
+  const { projects } = await h.control('model.seed');
+  const todoId = crypto.randomUUID();
+  const made = await rpc(page, 'project.createTodo', { projectId: projects.launch, todoId, content: 'Draft the launch post', scheduledTimestamp: 8_640_000_000_000_000, attachments: [] });
+  assert.equal(made.status, 200);
+  await page.goto(`${h.origin}/t/${todoId}`);
+  const field = chatComposer(page).getByRole('textbox', { name: 'Message' });
+  await field.waitFor({ timeout: 20_000 });
+  await until(async () => (await field.getAttribute('placeholder')) === 'Write your TODO - will require manual start...', 'the waiting state');
+  await field.fill('Draft the launch post for the blog and the newsletter');
+  await field.press('Enter');
+  await page.getByRole('log', { name: 'Chat' }).getByText('Draft the launch post for the blog and the newsletter').waitFor({ timeout: 10_000 });
+  await until(async () => (await field.inputValue()) === '', 'the field emptied');
+  await page.close();
+});

@@ -42,6 +42,16 @@ export function addToTodo(qc: QueryClient, projectId: string, todoId: string, me
   });
 }
 
+// A waiting message the backend took: the chat shows the text it now holds and the todo's new
+// status at once, before any realtime message or refetch.
+export function startedWaiting(qc: QueryClient, todoId: string, messageId: string | undefined, content: string, status: TodoDetail['status'] | undefined): void {
+  qc.setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => {
+    if (!old) return old;
+    const messages = messageId ? old.messages.map((m) => (m.id === messageId ? ({ ...m, content, scheduledTimestamp: 0 } as Message) : m)) : old.messages;
+    return { ...old, messages, ...(status ? { status } : {}) } as TodoDetail;
+  });
+}
+
 export const OFFLINE_TEXT = 'You are offline: the message was not sent.';
 export const UNREACHABLE_TEXT = 'The server could not be reached: the message was not sent.';
 
@@ -71,7 +81,11 @@ export function useSendMutations() {
     onSuccess: (message, input) => message && addToTodo(qc, input.projectId, input.todoId, message),
     onError: sendFailureNotice,
   });
-  const updateAndStart = useMutation({ ...trpc.todo.updateAndStart.mutationOptions(), networkMode: 'always' });
+  const updateAndStart = useMutation({
+    ...trpc.todo.updateAndStart.mutationOptions(),
+    networkMode: 'always',
+    onSuccess: (answer, input) => startedWaiting(qc, input.todoId, input.messageId, input.content ?? '', (answer as { status?: TodoDetail['status'] } | undefined)?.status),
+  });
   const createTodo = useMutation({ ...trpc.project.createTodo.mutationOptions(), networkMode: 'always' });
   return {
     addMessage: reaching(addMessage.mutateAsync),
