@@ -6,7 +6,7 @@ import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router
 import { showError } from '../../../components/ui/toast';
 import { requestFileChunk, callDeviceFunction, wasCancelled } from '../../../lib/realtime';
 import { patchListedTodo, todoQuery } from '../../todos';
-import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
+import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { runCommand } from '../../../lib/device';
 import { catCommand, type ExpandContext, type Skill, type Workspace } from '../utils/expandCommand';
@@ -106,7 +106,7 @@ export async function firstWorkspace(qc: QueryClient, agentSettingsId: string | 
     qc.fetchQuery(cloudDevicesQuery()).catch(() => []),
   ]);
   const agent: AgentSettings | undefined = agents.find((a) => a.id === agentSettingsId) ?? agents.find((a) => a.isDefault) ?? agents[0];
-  const machine = agentMachines(agent ?? null, global, { devices: [...devices, ...cloud], edges, cloudId: cloud[0]?.id ?? null }).find((m) => m.folders.length > 0);
+  const machine = workspaceMachine(agent ?? null, global, { devices: [...devices, ...cloud], edges, cloudId: cloud[0]?.id ?? null });
   return machine ? { kind: machine.kind, id: machine.id, folders: machine.folders } : null;
 }
 

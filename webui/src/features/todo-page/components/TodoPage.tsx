@@ -9,7 +9,8 @@ import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useTodoSubscription } from '../../../lib/realtime';
 import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
-import { agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
+import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { ChatColumn } from '../../chat';
 import { registerTodoView } from '../../capabilities';
 import { todoQuery } from '../../todos';
@@ -154,7 +155,10 @@ export function TodoPage(props: TodoPageProps) {
   const [refreshed, setRefreshed] = useState<Record<string, string>>({});
   useEffect(() => setRefreshed({}), [todoId]);
   const files = useChangedFiles(todo?.fileChanges, refreshed);
-  const children = useMemo(() => todo?.children ?? [], [todo?.children]);
+  // The todos it launched, followed live: a launch or a child's status arrives over the realtime
+  // channel into this list, while the todo's own record only knew them when it was loaded.
+  const launched = useQuery({ ...trpc.todo.listChildren.queryOptions({ todoId }), enabled: !readOnly && !!todo });
+  const children = useMemo(() => (launched.data as Todo[] | undefined) ?? todo?.children ?? [], [launched.data, todo?.children]);
   const [dismissed, setDismissed] = useState<Set<string>>(() => new Set());
   const allPreviews = useMemo(() => todoPreviews(todo?.messages ?? []), [todo?.messages]);
   const previews = useMemo(() => allPreviews.filter((p) => !dismissed.has(p.key)), [allPreviews, dismissed]);
@@ -183,7 +187,7 @@ export function TodoPage(props: TodoPageProps) {
   }, [todoId, instance, panelShown, view]);
 
   // A newly launched sub-todo brings up the list when nothing else was chosen.
-  const latestLaunch = todo?.latestLaunchedTodoId ?? children[0]?.id ?? null;
+  const latestLaunch = children[0]?.id ?? todo?.latestLaunchedTodoId ?? null;
   const seenLaunch = useRef<string | null | undefined>(undefined);
   useEffect(() => {
     if (!todo) return;
@@ -251,15 +255,17 @@ export function TodoPage(props: TodoPageProps) {
     window.addEventListener('pointerup', up);
   };
 
+  // Refreshing changed files reads them on the machine the agent works on now.
+  const devices = useQuery({ ...deviceListQuery(), enabled: !readOnly });
+  const edges = useQuery({ ...edgeListQuery(), enabled: !readOnly });
+  const cloud = useQuery({ ...cloudDevicesQuery(), enabled: !readOnly });
   const edge: EdgeTarget | null = useMemo(() => {
-    const agent = (agents ?? []).find((a) => a.id === todo?.agentSettingsId) ?? globalSettings;
-    const configs = (agent?.edgesMcpConfigs ?? {}) as Record<string, { enabled?: boolean; quelmo_edge?: { workspacePaths: string[] }; quelmo?: { workspacePaths: string[] } }>;
-    for (const [edgeId, c] of Object.entries(configs)) {
-      if (c.enabled === false) continue;
-      return { edgeId, workspacePaths: c.quelmo_edge?.workspacePaths ?? c.quelmo?.workspacePaths ?? [] };
-    }
-    return null;
-  }, [agents, globalSettings, todo?.agentSettingsId]);
+    if (readOnly) return null;
+    const agent = (agents ?? []).find((a) => a.id === todo?.agentSettingsId) ?? agents?.find((a) => a.isDefault) ?? null;
+    const cloudDevices = cloud.data ?? [];
+    const machine = workspaceMachine(agent, globalSettings, { devices: [...(devices.data ?? []), ...cloudDevices], edges: edges.data ?? [], cloudId: cloudDevices[0]?.id ?? null });
+    return machine ? { edgeId: machine.id, workspacePaths: machine.folders } : null;
+  }, [readOnly, agents, globalSettings, todo?.agentSettingsId, devices.data, edges.data, cloud.data]);
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
   if (q.isError) return <ErrorBox title="Something went wrong" text={errorMessage(q.error)} reload onHome={back} />;
