@@ -159,3 +159,32 @@ test('a refused rename rolls back with its error; a waiting message written into
   await until(async () => (await field.inputValue()) === '', 'the field emptied');
   await page.close();
 });
+
+test('a sub-todo launched while the page is open appears and brings up the list; Refresh from disk reads on the agent\'s machine', { timeout: 120_000 }, async () => {
+  const { projects } = await h.control('model.seed');
+  const { devices, edges } = await h.control('model.dump');
+  const fresh = '# Pricing\n\n- Acme: $12 per seat\n- Globex: $9 per seat\n- Initech: $15 per seat\n';
+  for (const m of [...devices, ...edges]) await h.control('edge.script', { machineId: m.id, files: { 'notes/pricing.md': fresh } });
+  const page = await signedInPage(h, SEED_EMAIL);
+  await openSurvey(page);
+  await until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.todos?.includes(surveyId)), 'the page subscribed to the todo');
+
+  await page.getByRole('button', { name: 'Open side panel' }).click();
+  const changes = page.getByRole('region', { name: 'Changes' });
+  await changes.getByRole('button', { name: /notes\/pricing\.md\s*\+3\s*−0/ }).waitFor();
+  await changes.getByRole('button', { name: 'Refresh from disk' }).click();
+  await changes.getByRole('button', { name: /notes\/pricing\.md\s*\+4\s*−0/ }).waitFor();
+  const reads = (await h.control('edge.scriptCalls')).calls.filter((c) => c.kind === 'file_chunk');
+  assert.ok(reads.length >= 1 && reads.every((c) => c.path === 'notes/pricing.md'));
+  await page.getByRole('button', { name: 'Hide side panel' }).click();
+
+  const childId = crypto.randomUUID();
+  const made = await rpc(page, 'project.createTodo', { projectId: projects.launch, todoId: childId, content: 'Check the Initech pricing page', parentTodoId: surveyId, attachments: [] });
+  assert.equal(made.status, 200);
+  const list = page.getByRole('region', { name: 'Sub-todos' });
+  await list.getByRole('button', { name: /Check the Initech pricing page/ }).waitFor({ timeout: 20_000 });
+  // The child is new (status TODO), so the tab counts it.
+  await page.getByRole('button', { name: /^Sub-todos\s*1$/ }).waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'todo-page-subtodos-1280x800.png') });
+  await page.close();
+});
