@@ -12,6 +12,9 @@ const webui = path.join(here, '../webui');
 const { build } = await import(path.join(webui, 'node_modules/vite/dist/node/index.js'));
 const { chromium } = await import(path.join(webui, 'node_modules/playwright-core/index.mjs'));
 const { default: react } = await import(path.join(webui, 'node_modules/@vitejs/plugin-react/dist/index.js'));
+// The virtual modules the application's code imports (the CDP engine, the voice runtime).
+const { cdpEnginePlugin } = await import(path.join(webui, 'tools/cdp-engine.mjs'));
+const { voiceRuntimePlugin } = await import(path.join(webui, 'tools/voice-runtime.mjs'));
 
 const TYPES = { '.js': 'text/javascript', '.css': 'text/css' };
 
@@ -21,7 +24,7 @@ export async function benchPage(name) {
     root: webui,
     configFile: false,
     logLevel: 'warn',
-    plugins: [react()],
+    plugins: [react(), cdpEnginePlugin(), voiceRuntimePlugin()],
     define: { 'process.env.NODE_ENV': '"production"' },
     build: { outDir: out, emptyOutDir: true, rollupOptions: { input: path.join(webui, `e2e/bench/${name}.html`) } },
   });

@@ -49,10 +49,41 @@ function seed(todoId: string, turns: number) {
 const nextTask = () => new Promise<void>((r) => setTimeout(r, 0));
 const painted = () => new Promise<number>((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
 
+// A text of `size` characters as an agent writes it: headings, paragraphs, lists and code.
+function agentText(size: number): string {
+  const parts: string[] = [];
+  let n = 0;
+  for (let i = 0; n < size; i++) {
+    const part =
+      i % 5 === 4
+        ? `\`\`\`ts\n${Array.from({ length: 12 }, (_, j) => `const value${j} = compute(${i}, ${j}); // step ${j}`).join('\n')}\n\`\`\``
+        : i % 5 === 0
+          ? `## Section ${i}\n\n- item one of ${i}\n- item two with **bold** and \`code\``
+          : `Paragraph ${i}: ${'the agent explains what it found and why it matters. '.repeat(8)}`;
+    parts.push(part);
+    n += part.length + 2;
+  }
+  return parts.join('\n\n').slice(0, size);
+}
+
+// Resolves once the text's last piece, the one in view at the bottom, is drawn as markdown.
+const allDrawn = () =>
+  new Promise<void>((resolve) => {
+    const check = () => (document.querySelector('.chat-md > .chat-md-piece:last-child:not(.chat-md-raw)') ? resolve() : setTimeout(check, 5));
+    check();
+  });
+
 declare global {
   interface Window {
     bench: {
       mount(turns: number): Promise<string>;
+      // A todo whose last agent message is one text block of `size` characters; resolves once
+      // its end, in view, is drawn, with the time that took.
+      mountLarge(size: number): Promise<{ drawnMs: number }>;
+      // Scrolls the chat to its top, as a user reading back would.
+      scrollToTop(): Promise<void>;
+      // A streamed turn into `todoId` whose last chunk is `size` characters.
+      streamLarge(todoId: string, size: number): Promise<{ drawnMs: number }>;
       stream(todoId: string, chunks: number, everyMs: number): Promise<{ lastChunkOnScreenMs: number; shown: boolean }>;
     };
   }
@@ -72,6 +103,52 @@ window.bench = {
     await painted();
     await painted();
     return todoId;
+  },
+  async mountLarge(size) {
+    const todoId = `bench-${++serial}`;
+    seed(todoId, 1);
+    const started = performance.now();
+    queryClient().setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => {
+      const messages = [...(old?.messages ?? [])];
+      const last = messages[messages.length - 1]!;
+      messages[messages.length - 1] = { ...last, blocks: [{ id: `${todoId}-big`, type: 'text', content: agentText(size), status: 'COMPLETED', generationCompleted: true }] };
+      return { ...old!, messages };
+    });
+    root?.unmount();
+    root = createRoot(document.getElementById('root')!);
+    root.render(
+      <QueryClientProvider client={queryClient()}>
+        <ChatColumn todoId={todoId} />
+      </QueryClientProvider>,
+    );
+    await painted();
+    await allDrawn();
+    return { drawnMs: (await painted()) - started };
+  },
+  async scrollToTop() {
+    const list = document.querySelector('[role="log"]')!;
+    list.dispatchEvent(new WheelEvent('wheel', { deltaY: -1000, bubbles: true }));
+    list.scrollTop = 0;
+    await painted();
+    await painted();
+  },
+  async streamLarge(todoId, size) {
+    const messageId = `${todoId}-large`;
+    const blockId = `${todoId}-large-block`;
+    dispatchMessage({ type: 'todo:msg_start', payload: { todoId, messageId, parentBlockId: null, userId: null } });
+    dispatchMessage({ type: 'block:start_universal', payload: { todoId, messageId, blockId, block_type: 'text', parentBlockId: null } });
+    for (let i = 0; i < 50; i++) {
+      await nextTask();
+      dispatchMessage({ type: 'block:message', payload: { todoId, messageId, blockId, content: `word${i} `, parentBlockId: null } });
+    }
+    const text = agentText(size);
+    const started = performance.now();
+    dispatchMessage({ type: 'block:message', payload: { todoId, messageId, blockId, content: `\n\n${text}`, parentBlockId: null } });
+    dispatchMessage({ type: 'block:end', payload: { todoId, messageId, blockId } });
+    dispatchMessage({ type: 'todo:msg_done', payload: { todoId, messageId } });
+    await painted();
+    await allDrawn();
+    return { drawnMs: (await painted()) - started };
   },
   // Each chunk arrives in a task of its own, `everyMs` apart; the last one carries a marker, and
   // the time from its arrival to the first frame painted with it on screen is returned.

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { AgentMarkdown, safeHref } from './AgentMarkdown';
 
 afterEach(() => {
@@ -63,14 +63,40 @@ describe('agent text as markdown', () => {
     await waitFor(() => expect(writeText).toHaveBeenCalledWith('echo "hello" && rm -rf /tmp/x'));
   });
 
-  it('draws a long text piece by piece until all of it is there', async () => {
-    const text = Array.from({ length: 300 }, (_, i) => `Paragraph number ${i}. ${'words '.repeat(40)}`).join('\n\n');
-    const { container } = render(<AgentMarkdown text={text} />);
-    const pieces = () => container.querySelectorAll('.chat-md-piece').length;
-    expect(pieces()).toBe(4);
-    await waitFor(() => expect(container.querySelector('.chat-md')?.getAttribute('aria-busy')).toBeNull());
-    expect(pieces()).toBeGreaterThan(4);
-    expect(screen.getByText(/^Paragraph number 299\./)).toBeTruthy();
+  it('a long text is plain text until a piece comes near the view, then that piece is markdown', () => {
+    const seen: { fire(els: Element[]): void; observed: Element[] }[] = [];
+    class FakeObserver {
+      observed: Element[] = [];
+      constructor(private readonly cb: IntersectionObserverCallback) {
+        seen.push(this);
+      }
+      observe(el: Element) {
+        this.observed.push(el);
+      }
+      disconnect() {}
+      fire(els: Element[]) {
+        act(() => this.cb(els.map((target) => ({ target, isIntersecting: true }) as IntersectionObserverEntry), this as unknown as IntersectionObserver));
+      }
+    }
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    try {
+      const text = Array.from({ length: 300 }, (_, i) => `**Paragraph ${i}.** ${'words '.repeat(40)}`).join('\n\n');
+      const { container } = render(<AgentMarkdown text={text} />);
+      const raw = () => container.querySelectorAll('.chat-md-raw').length;
+      const pieces = container.querySelectorAll('.chat-md-piece');
+      expect(pieces.length).toBeGreaterThan(5);
+      expect(raw()).toBe(pieces.length);
+      // Every character is there for the browser's search, before any parsing.
+      expect(container.textContent).toContain('**Paragraph 299.**');
+      const io = seen.at(-1)!;
+      expect(io.observed).toHaveLength(pieces.length);
+      io.fire([pieces[pieces.length - 1]!]);
+      expect(raw()).toBe(pieces.length - 1);
+      expect(screen.getByText('Paragraph 299.').tagName).toBe('STRONG');
+      expect(screen.queryByText('Paragraph 0.')).toBeNull();
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it.each([

@@ -1,8 +1,8 @@
 // An agent's text as GitHub-flavoured markdown. The text is hostile: raw HTML in it is dropped,
 // the result is sanitized, a link opens only through the scheme-checked opener (an application
 // path, http, https, mailto, tel) and an image is shown as a link to it, never loaded. Code
-// blocks are monospaced with a copy button. A long text is parsed piece by piece, a few pieces a
-// task, so a megabyte of output never holds the page.
+// blocks are monospaced with a copy button. A long text is cut into pieces and only the pieces
+// near the view are parsed, so a megabyte of output never holds the page.
 import { memo, useEffect, useMemo, useState, type ComponentProps, type MouseEvent } from 'react';
 import ReactMarkdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
@@ -70,10 +70,19 @@ const REMARK = [remarkGfm];
 const SCHEMA = { ...defaultSchema, protocols: { ...defaultSchema.protocols, href: [...(defaultSchema.protocols?.href ?? []), 'tel'] } };
 const REHYPE: NonNullable<ComponentProps<typeof ReactMarkdown>['rehypePlugins']> = [[rehypeSanitize, SCHEMA]];
 
-// One piece, parsed again only when its own text changes.
-const Piece = memo(function Piece({ text }: { text: string }) {
+// One piece, parsed again only when its own text changes. Until it comes near the view it is
+// its plain text: cheap to lay out, found by the browser's search, and about the height it will
+// have once drawn as markdown.
+const Piece = memo(function Piece({ text, index, near }: { text: string; index: number; near: boolean }) {
+  if (!near) {
+    return (
+      <div className="chat-md-piece chat-md-raw" data-piece={index}>
+        {text}
+      </div>
+    );
+  }
   return (
-    <div className="chat-md-piece">
+    <div className="chat-md-piece" data-piece={index}>
       <ReactMarkdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={COMPONENTS} skipHtml urlTransform={(url) => safeHref(url)}>
         {text}
       </ReactMarkdown>
@@ -81,24 +90,37 @@ const Piece = memo(function Piece({ text }: { text: string }) {
   );
 });
 
-// Pieces drawn at once, and added per task after that.
-const FIRST_PIECES = 4;
-const PIECES_PER_TASK = 2;
+// How far outside the view a piece is drawn ahead of being scrolled to.
+const NEAR_MARGIN = '1500px 0px';
+
+// The pieces that are, or were, near the view. Without an IntersectionObserver (tests, old
+// engines) every piece counts as near.
+function useNearPieces(box: HTMLElement | null, count: number): (i: number) => boolean {
+  const [near, setNear] = useState<ReadonlySet<number>>(() => new Set());
+  const observed = typeof IntersectionObserver !== 'undefined';
+  useEffect(() => {
+    if (!box || !observed || count < 2) return;
+    const io = new IntersectionObserver(
+      (entries) => {
+        const coming = entries.filter((e) => e.isIntersecting).map((e) => Number((e.target as HTMLElement).dataset.piece));
+        if (coming.length > 0) setNear((old) => (coming.every((i) => old.has(i)) ? old : new Set([...old, ...coming])));
+      },
+      { rootMargin: NEAR_MARGIN },
+    );
+    for (const el of Array.from(box.querySelectorAll(':scope > [data-piece]'))) io.observe(el);
+    return () => io.disconnect();
+  }, [box, observed, count]);
+  return (i) => !observed || count < 2 || near.has(i);
+}
 
 export const AgentMarkdown = memo(function AgentMarkdown({ text }: { text: string }) {
   const pieces = useMemo(() => markdownChunks(text), [text]);
-  const [shown, setShown] = useState(FIRST_PIECES);
-  useEffect(() => {
-    if (shown >= pieces.length) return;
-    // A macrotask per step, so input and scrolling are handled between the pieces.
-    const t = setTimeout(() => setShown((n) => n + PIECES_PER_TASK), 0);
-    return () => clearTimeout(t);
-  }, [shown, pieces.length]);
-  const rest = pieces.length - shown;
+  const [box, setBox] = useState<HTMLDivElement | null>(null);
+  const isNear = useNearPieces(box, pieces.length);
   return (
-    <div className="chat-md" aria-busy={rest > 0 || undefined}>
-      {pieces.slice(0, shown).map((p, i) => (
-        <Piece key={i} text={p} />
+    <div className="chat-md" ref={setBox}>
+      {pieces.map((p, i) => (
+        <Piece key={i} index={i} text={p} near={isNear(i)} />
       ))}
     </div>
   );
