@@ -188,3 +188,51 @@ test('a sub-todo launched while the page is open appears and brings up the list;
   if (shots) await page.screenshot({ path: path.join(shots, 'todo-page-subtodos-1280x800.png') });
   await page.close();
 });
+
+test('agent text is markdown: a web link opens outside, a javascript: link is no link, raw HTML is dropped, code copies', { timeout: 120_000 }, async () => {
+  const context = await h.browserContext();
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  const { signInWithEmail } = await import('./board.mjs');
+  await signInWithEmail(h, page, SEED_EMAIL);
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await openSurvey(page);
+  await until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.todos?.includes(surveyId)), 'the page subscribed to the todo');
+  const text = [
+    '## Pricing found',
+    '',
+    'Read [the Acme page](https://acme.example/pricing) or [this](javascript:window.hacked=1).',
+    '',
+    '<img src="x" onerror="window.hacked=2"><script>window.hacked=3</script>',
+    '',
+    '| plan | price |',
+    '| --- | --- |',
+    '| Team | $12 |',
+    '',
+    '```sh',
+    'curl -s https://acme.example/pricing | wc -c',
+    '```',
+    '',
+  ].join('\n');
+  await h.control('chat.streamTurn', { todoId: surveyId, chunks: 1, chunk: text, everyMs: 0 });
+  const chat = page.getByRole('log', { name: 'Chat' });
+  await chat.getByRole('heading', { name: 'Pricing found' }).waitFor({ timeout: 20_000 });
+  await chat.getByRole('table').waitFor();
+  assert.equal(await chat.getByRole('link', { name: 'this' }).count(), 0);
+  await chat.getByText('this', { exact: true }).click();
+  assert.equal(await page.evaluate(() => window.hacked), undefined);
+  // The outside page is answered here: the test reaches no network.
+  await context.route('https://acme.example/**', (r) => r.fulfill({ status: 200, contentType: 'text/html', body: '<title>Acme pricing</title>' }));
+  const popup = page.waitForEvent('popup');
+  await chat.getByRole('link', { name: 'the Acme page' }).click();
+  const opened = await popup;
+  await opened.waitForLoadState();
+  assert.equal(opened.url(), 'https://acme.example/pricing');
+  await opened.close();
+  await chat.getByRole('button', { name: 'Copy code' }).last().click();
+  await page.getByText('Code copied to clipboard.').first().waitFor();
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'curl -s https://acme.example/pricing | wc -c');
+  if (shots) await page.screenshot({ path: path.join(shots, 'chat-markdown-1280x800.png') });
+  await context.close();
+});

@@ -140,6 +140,18 @@ describe('the composer', () => {
     }
   });
 
+  it('text staged for its key ("Use as prompt") joins what is typed on a line of its own, once', async () => {
+    const { stageText } = await import('../stores/stagedText');
+    renderWithProviders(<Composer variant="chat" todoId="t-stage" projectId="p1" />);
+    const field = screen.getByRole('textbox', { name: 'Message' });
+    fireEvent.change(field, { target: { value: 'My own words' } });
+    act(() => stageText('t-stage', 'Tomas commented:\nCheck the annual plan'));
+    await waitFor(() => expect(field).toHaveProperty('value', 'My own words\n\nTomas commented:\nCheck the annual plan'));
+    expect(document.activeElement).toBe(field);
+    act(() => stageText('another-key', 'not for this one'));
+    expect(field).toHaveProperty('value', 'My own words\n\nTomas commented:\nCheck the annual plan');
+  });
+
   it('a composer with its own key keeps its attachments while it is away; one without a key drops them', async () => {
     const pick = (container: HTMLElement, key: string) =>
       fireEvent.change(container.querySelector<HTMLInputElement>(`[id="file-upload-${key}"]`)!, { target: { files: [new File(['x'], 'plan.txt')] } });

@@ -22,6 +22,7 @@ import { expandContext, firstWorkspace, useSendMutations } from '../api/sendApi'
 import { NO_ID, useDraft } from '../hooks/useDraft';
 import { usePageDrag } from '../hooks/usePageDrag';
 import { usePrefill } from '../hooks/usePrefill';
+import { takeStaged, useStagedText } from '../stores/stagedText';
 import { announceFolders } from '../utils/announceFolders';
 import { addBrowserFolders, splitDrop } from '../../folders';
 import { AttachmentStrip } from './AttachmentStrip';
@@ -63,6 +64,15 @@ export function Composer(props: ComposerProps) {
   // its wide and narrow layouts) keeps it.
   useEffect(() => holdComposer(key, keeps), [key, keeps]);
   useEffect(trackShift, []);
+  // Text staged for this composer ("Use as prompt") joins what is typed, on a line of its own.
+  const staged = useStagedText((s) => s.staged[key] !== undefined);
+  useEffect(() => {
+    if (!staged) return;
+    const add = takeStaged(key);
+    if (add === null) return;
+    setText((current: string) => (current.trim() ? `${current.replace(/\s+$/, '')}\n\n${add}` : add));
+    field.current?.focus();
+  }, [staged, key, setText]);
   // --- A composer that creates todos starts from a request another screen prepared.
   const typingPrefill = usePrefill(variant === 'cta' && !props.disabled, setText);
   // --- end of the prefill.

@@ -23,7 +23,7 @@ import { ACKNOWLEDGED, defaultView, narrowActions, shownView, type Availability,
 import { todoPreviews } from '../logic/previews';
 import { useChangedFiles, type EdgeTarget } from './ChangesView';
 import { AgentChips } from './AgentChips';
-import { ComposerSlot } from './ComposerSlot';
+import { ComposerSlot, stageInComposer } from './ComposerSlot';
 import { ReadOnlyFooter } from './ReadOnlyFooter';
 import { SidePanel } from './SidePanel';
 import { TodoConnections } from './TodoConnections';
@@ -299,7 +299,7 @@ export function TodoPage(props: TodoPageProps) {
   );
   const chat = (
     <div className="todo-chat">
-      <ChatColumn todoId={todoId} compact={compact} readOnly={readOnly} composerFollows={!readOnly} />
+      <ChatColumn todoId={todoId} compact={compact} readOnly={readOnly} composerFollows={!readOnly} onUseAsPrompt={readOnly ? undefined : (text) => stageInComposer(todoId, text)} />
       {readOnly ? (
         <ReadOnlyFooter todoId={todoId} claimable={!!props.claimable} />
       ) : (
