@@ -160,6 +160,27 @@ test('a refused rename rolls back with its error; a waiting message written into
   await page.close();
 });
 
+test('a terminal on the agent\'s device opens in the side panel; a typed line runs there through the device runner', { timeout: 120_000 }, async () => {
+  // Before any machine is scripted: an unscripted device answers with the reply set here.
+  await h.control('device.execReply', { exitCode: 0, stdout: 'hello from the machine\n' });
+  const page = await signedInPage(h, SEED_EMAIL);
+  await openSurvey(page);
+  await page.getByRole('button', { name: 'Todo actions' }).click();
+  await page.getByRole('menuitem', { name: /^Open terminal on / }).click();
+  const terminal = page.getByRole('region', { name: 'Terminal' });
+  await terminal.locator('.xterm').waitFor();
+  await page.getByRole('button', { name: /^Terminal/ }).waitFor();
+  await terminal.locator('.xterm-rows').getByText('Connected to', { exact: false }).waitFor();
+  await terminal.locator('.xterm').click();
+  await page.keyboard.type('echo hi');
+  await page.keyboard.press('Enter');
+  await terminal.locator('.xterm-rows').getByText('hello from the machine').waitFor({ timeout: 20_000 });
+  const execs = (await h.control('edge.scriptCalls')).calls.filter((c) => c.kind === 'exec');
+  assert.match(execs.at(-1).cmd, /cd -- '[^']+' && echo hi$/);
+  if (shots) await page.screenshot({ path: path.join(shots, 'todo-terminal-1280x800.png') });
+  await page.close();
+});
+
 test('a sub-todo launched while the page is open appears and brings up the list; Refresh from disk reads on the agent\'s machine', { timeout: 120_000 }, async () => {
   const { projects } = await h.control('model.seed');
   const { devices, edges } = await h.control('model.dump');

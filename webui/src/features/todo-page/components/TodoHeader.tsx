@@ -17,6 +17,9 @@ export interface TodoHeaderProps {
   narrowActions: { label: string; run(): void }[];
   // The todo's tool connections button.
   tools?: ReactNode;
+  // The machine a terminal can be opened on (its name), and opening it in the side panel.
+  terminalOn?: string | null;
+  onOpenTerminal?: () => void;
 }
 
 // The narrow header's panel actions as small pictures of the split they lead to.
@@ -82,7 +85,7 @@ function Title({ todo, readOnly }: { todo: Todo; readOnly: boolean }) {
   );
 }
 
-export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replacement, onTogglePanel, narrowActions, tools }: TodoHeaderProps) {
+export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replacement, onTogglePanel, narrowActions, tools, terminalOn, onOpenTerminal }: TodoHeaderProps) {
   return (
     <header className="todo-header" data-narrow={narrow || undefined}>
       <button type="button" className="todo-back" aria-label="Back to board" title="Board: return to your tasks" onClick={onBack}>
@@ -111,7 +114,7 @@ export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replace
               </button>
             )
           : null}
-        {!narrow && !readOnly ? <TodoActionsMenu todo={todo} /> : null}
+        {!narrow && !readOnly ? <TodoActionsMenu todo={todo} terminalOn={terminalOn} onOpenTerminal={onOpenTerminal} /> : null}
       </div>
     </header>
   );

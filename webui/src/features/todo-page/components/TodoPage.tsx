@@ -9,7 +9,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useTodoSubscription } from '../../../lib/realtime';
 import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
-import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
+import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { ChatColumn } from '../../chat';
 import { registerTodoView } from '../../capabilities';
@@ -259,13 +259,22 @@ export function TodoPage(props: TodoPageProps) {
   const devices = useQuery({ ...deviceListQuery(), enabled: !readOnly });
   const edges = useQuery({ ...edgeListQuery(), enabled: !readOnly });
   const cloud = useQuery({ ...cloudDevicesQuery(), enabled: !readOnly });
-  const edge: EdgeTarget | null = useMemo(() => {
-    if (readOnly) return null;
+  // A terminal opens on the agent's first device with folders (the device runner reaches bridge
+  // devices), in its first folder.
+  const { machine, terminalMachine } = useMemo(() => {
+    if (readOnly) return { machine: null, terminalMachine: null };
     const agent = (agents ?? []).find((a) => a.id === todo?.agentSettingsId) ?? agents?.find((a) => a.isDefault) ?? null;
     const cloudDevices = cloud.data ?? [];
-    const machine = workspaceMachine(agent, globalSettings, { devices: [...(devices.data ?? []), ...cloudDevices], edges: edges.data ?? [], cloudId: cloudDevices[0]?.id ?? null });
-    return machine ? { edgeId: machine.id, workspacePaths: machine.folders } : null;
+    const catalogue = { devices: [...(devices.data ?? []), ...cloudDevices], edges: edges.data ?? [], cloudId: cloudDevices[0]?.id ?? null };
+    return {
+      machine: workspaceMachine(agent, globalSettings, catalogue),
+      terminalMachine: agentMachines(agent, globalSettings, catalogue).find((m) => m.kind === 'device' && m.folders.length > 0) ?? null,
+    };
   }, [readOnly, agents, globalSettings, todo?.agentSettingsId, devices.data, edges.data, cloud.data]);
+  const edge: EdgeTarget | null = useMemo(() => (machine ? { edgeId: machine.id, workspacePaths: machine.folders } : null), [machine]);
+  const openTerminal = useCallback(() => {
+    if (terminalMachine) useCollectedPanelStore.getState().openTerminal(todoId, { deviceId: terminalMachine.id, cwd: terminalMachine.folders[0] });
+  }, [terminalMachine, todoId]);
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
   if (q.isError) return <ErrorBox title="Something went wrong" text={errorMessage(q.error)} reload onHome={back} />;
@@ -359,6 +368,8 @@ export function TodoPage(props: TodoPageProps) {
         onTogglePanel={() => (panelShown ? closePanel() : openDefault())}
         narrowActions={compact && onPanelActions ? [] : actions}
         tools={<TodoConnections todoId={todoId} agentSettingsId={todo.agentSettingsId} />}
+        terminalOn={terminalMachine?.name ?? null}
+        onOpenTerminal={openTerminal}
       />
       {body}
     </div>
