@@ -5,7 +5,9 @@
 // longest task under 50 ms, last chunk on screen under 100 ms.
 // Then the large outputs: a 1 MB text block opened, a streamed turn ending in one, and a turn
 // streamed while the user reads back at the top of a chat of 1,000 messages; each with its longest
-// task and the tasks of 50 ms or more (target: none), and the time until all of the text is drawn.
+// task and the tasks of 50 ms or more (target: none), and the time until all of the text is drawn;
+// and a todo page opened with 20 large changed files: the time to its first paint (target under
+// 100 ms), the diffs drawn only when a file is opened.
 //   node bench/chat_stream.mjs [turns] [chunks] [everyMs] [largeBytes]
 import { benchPage } from './bench_page.mjs';
 
@@ -66,6 +68,8 @@ try {
   await page.evaluate(() => window.bench.scrollToTop());
   const readBack = await traced(page, () => page.evaluate(([id, c, e]) => window.bench.stream(id, c, e), [long, chunks, everyMs]));
   console.log(`a turn of ${chunks} chunks streamed while scrolled up through 1,000 messages: ${tasks(readBack)}`);
+  const page20 = await traced(page, () => page.evaluate(() => window.bench.mountTodoPage(20, 2_000)));
+  console.log(`a todo page opened with 20 changed files of 2,000 lines: first paint after ${ms(page20.result.firstPaintMs)} (target < 100 ms); ${tasks(page20)}`);
 } finally {
   await bench.close();
 }

@@ -12,6 +12,7 @@ import { trpc } from '../../src/lib/api/trpc';
 import { dispatchMessage } from '../../src/lib/realtime/dispatch';
 import { useAuthStore } from '../../src/features/auth';
 import { ChatColumn } from '../../src/features/chat';
+import { TodoPage } from '../../src/features/todo-page';
 import { todoQuery } from '../../src/features/todos';
 
 const PROJECT = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
@@ -82,6 +83,9 @@ declare global {
       mountLarge(size: number): Promise<{ drawnMs: number }>;
       // Scrolls the chat to its top, as a user reading back would.
       scrollToTop(): Promise<void>;
+      // The todo page of a todo with `files` changed files of `lines` lines each; resolves at
+      // the first frame painted with the page, with the time since the render began.
+      mountTodoPage(files: number, lines: number): Promise<{ firstPaintMs: number }>;
       // A streamed turn into `todoId` whose last chunk is `size` characters.
       streamLarge(todoId: string, size: number): Promise<{ drawnMs: number }>;
       stream(todoId: string, chunks: number, everyMs: number): Promise<{ lastChunkOnScreenMs: number; shown: boolean }>;
@@ -124,6 +128,26 @@ window.bench = {
     await painted();
     await allDrawn();
     return { drawnMs: (await painted()) - started };
+  },
+  async mountTodoPage(files, lines) {
+    const todoId = `bench-${++serial}`;
+    seed(todoId, 10);
+    const text = (tag: string) => Array.from({ length: lines }, (_, i) => `${tag} ${i}: export const value${i} = compute(${i});`).join('\n');
+    const fileChanges = Array.from({ length: files }, (_, i) => ({ path: `src/module${i}.ts`, originalContent: text('old'), modifiedContent: text(i % 2 ? 'new' : 'old').replace(': export', ': export /* edited */'), blockId: null, edgeId: null }));
+    queryClient().setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => ({ ...old!, fileChanges }) as TodoDetail);
+    root?.unmount();
+    root = createRoot(document.getElementById('root')!);
+    const started = performance.now();
+    root.render(
+      <QueryClientProvider client={queryClient()}>
+        <TodoPage viewId={PROJECT} todoId={todoId} />
+      </QueryClientProvider>,
+    );
+    await new Promise<void>((resolve) => {
+      const check = () => (document.querySelector('.todo-page[data-layout]') ? resolve() : setTimeout(check, 1));
+      check();
+    });
+    return { firstPaintMs: (await painted()) - started };
   },
   async scrollToTop() {
     const list = document.querySelector('[role="log"]')!;
