@@ -48,13 +48,19 @@ const take = (queue) => {
 };
 const times = (n) => (n === undefined ? 1 : n === 'always' ? Infinity : Number(n));
 
+// A form's file name as the user named it: browsers and fetch write '"', CR and LF in it as
+// %22, %0D and %0A (the HTML form encoding), which busboy leaves as they came.
+const ESCAPES = { '%22': '"', '%0D': '\r', '%0A': '\n' };
+export const formFileName = (name) => (name ?? '').replace(/%(?:22|0D|0A)/gi, (m) => ESCAPES[m.toUpperCase()]);
+
 // The form as it streams: the file's bytes are hashed and counted (and kept for small files),
 // a file over the limit is answered with 413 (busboy stops counting one byte past it).
 function parseUpload(req) {
   return new Promise((resolve, reject) => {
     let bb;
     try {
-      bb = busboy({ headers: req.headers, limits: { files: 1, fileSize: MAX_FILE_BYTES + 1, fields: 8, fieldSize: MAX_FIELD_BYTES } });
+      // Browsers send a file name as UTF-8 bytes; busboy's default reads them as Latin-1.
+      bb = busboy({ headers: req.headers, defParamCharset: 'utf8', limits: { files: 1, fileSize: MAX_FILE_BYTES + 1, fields: 8, fieldSize: MAX_FIELD_BYTES } });
     } catch (e) {
       reject(Object.assign(new Error(e.message), { status: 400 }));
       return;
@@ -70,7 +76,7 @@ function parseUpload(req) {
         return;
       }
       const hash = crypto.createHash('sha256');
-      const f = { originalName: info.filename, mimeType: info.mimeType, size: 0, tooLarge: false, chunks: [] };
+      const f = { originalName: formFileName(info.filename), mimeType: info.mimeType, size: 0, tooLarge: false, chunks: [] };
       stream.on('data', (chunk) => {
         f.size += chunk.length;
         hash.update(chunk);

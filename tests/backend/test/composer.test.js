@@ -45,6 +45,15 @@ test('uploads of 50 MB stream through; one byte more is refused; delays and fail
   });
 });
 
+test('file names come back exactly as the user named them: non-ASCII, quotes, blanks', { timeout: 60_000 }, async () => {
+  await withBackend(async ({ base, control, signIn }) => {
+    const token = await signIn(SEED);
+    const names = ['Überblick – März.pdf', 'say "hi".txt', "it's “curly” 日本語.md", 'a%20b.txt'];
+    for (const name of names) assert.equal((await upload(base, token, new Uint8Array([1]), { name })).status, 200);
+    assert.deepEqual((await control('attachments.list')).attachments.map((a) => a.originalName), names);
+  });
+});
+
 test('addMessage, updateAndStart and createTodo keep what the composer sends; refusals are scripted', async () => {
   await withBackend(async ({ control, signIn, rpc, store }) => {
     const api = rpc(await signIn(SEED));

@@ -12,6 +12,7 @@ import { trpc } from '../../src/lib/api/trpc';
 import { dispatchMessage } from '../../src/lib/realtime/dispatch';
 import { useAuthStore } from '../../src/features/auth';
 import { ChatColumn } from '../../src/features/chat';
+import { TodoPage } from '../../src/features/todo-page';
 import { todoQuery } from '../../src/features/todos';
 
 const PROJECT = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
@@ -49,10 +50,44 @@ function seed(todoId: string, turns: number) {
 const nextTask = () => new Promise<void>((r) => setTimeout(r, 0));
 const painted = () => new Promise<number>((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
 
+// A text of `size` characters as an agent writes it: headings, paragraphs, lists and code.
+function agentText(size: number): string {
+  const parts: string[] = [];
+  let n = 0;
+  for (let i = 0; n < size; i++) {
+    const part =
+      i % 5 === 4
+        ? `\`\`\`ts\n${Array.from({ length: 12 }, (_, j) => `const value${j} = compute(${i}, ${j}); // step ${j}`).join('\n')}\n\`\`\``
+        : i % 5 === 0
+          ? `## Section ${i}\n\n- item one of ${i}\n- item two with **bold** and \`code\``
+          : `Paragraph ${i}: ${'the agent explains what it found and why it matters. '.repeat(8)}`;
+    parts.push(part);
+    n += part.length + 2;
+  }
+  return parts.join('\n\n').slice(0, size);
+}
+
+// Resolves once the text's last piece, the one in view at the bottom, is drawn as markdown.
+const allDrawn = () =>
+  new Promise<void>((resolve) => {
+    const check = () => (document.querySelector('.chat-md > .chat-md-piece:last-child:not(.chat-md-raw)') ? resolve() : setTimeout(check, 5));
+    check();
+  });
+
 declare global {
   interface Window {
     bench: {
       mount(turns: number): Promise<string>;
+      // A todo whose last agent message is one text block of `size` characters; resolves once
+      // its end, in view, is drawn, with the time that took.
+      mountLarge(size: number): Promise<{ drawnMs: number }>;
+      // Scrolls the chat to its top, as a user reading back would.
+      scrollToTop(): Promise<void>;
+      // The todo page of a todo with `files` changed files of `lines` lines each; resolves at
+      // the first frame painted with the page, with the time since the render began.
+      mountTodoPage(files: number, lines: number): Promise<{ firstPaintMs: number }>;
+      // A streamed turn into `todoId` whose last chunk is `size` characters.
+      streamLarge(todoId: string, size: number): Promise<{ drawnMs: number }>;
       stream(todoId: string, chunks: number, everyMs: number): Promise<{ lastChunkOnScreenMs: number; shown: boolean }>;
     };
   }
@@ -72,6 +107,72 @@ window.bench = {
     await painted();
     await painted();
     return todoId;
+  },
+  async mountLarge(size) {
+    const todoId = `bench-${++serial}`;
+    seed(todoId, 1);
+    const started = performance.now();
+    queryClient().setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => {
+      const messages = [...(old?.messages ?? [])];
+      const last = messages[messages.length - 1]!;
+      messages[messages.length - 1] = { ...last, blocks: [{ id: `${todoId}-big`, type: 'text', content: agentText(size), status: 'COMPLETED', generationCompleted: true }] };
+      return { ...old!, messages };
+    });
+    root?.unmount();
+    root = createRoot(document.getElementById('root')!);
+    root.render(
+      <QueryClientProvider client={queryClient()}>
+        <ChatColumn todoId={todoId} />
+      </QueryClientProvider>,
+    );
+    await painted();
+    await allDrawn();
+    return { drawnMs: (await painted()) - started };
+  },
+  async mountTodoPage(files, lines) {
+    const todoId = `bench-${++serial}`;
+    seed(todoId, 10);
+    const text = (tag: string) => Array.from({ length: lines }, (_, i) => `${tag} ${i}: export const value${i} = compute(${i});`).join('\n');
+    const fileChanges = Array.from({ length: files }, (_, i) => ({ path: `src/module${i}.ts`, originalContent: text('old'), modifiedContent: text(i % 2 ? 'new' : 'old').replace(': export', ': export /* edited */'), blockId: null, edgeId: null }));
+    queryClient().setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => ({ ...old!, fileChanges }) as TodoDetail);
+    root?.unmount();
+    root = createRoot(document.getElementById('root')!);
+    const started = performance.now();
+    root.render(
+      <QueryClientProvider client={queryClient()}>
+        <TodoPage viewId={PROJECT} todoId={todoId} />
+      </QueryClientProvider>,
+    );
+    await new Promise<void>((resolve) => {
+      const check = () => (document.querySelector('.todo-page[data-layout]') ? resolve() : setTimeout(check, 1));
+      check();
+    });
+    return { firstPaintMs: (await painted()) - started };
+  },
+  async scrollToTop() {
+    const list = document.querySelector('[role="log"]')!;
+    list.dispatchEvent(new WheelEvent('wheel', { deltaY: -1000, bubbles: true }));
+    list.scrollTop = 0;
+    await painted();
+    await painted();
+  },
+  async streamLarge(todoId, size) {
+    const messageId = `${todoId}-large`;
+    const blockId = `${todoId}-large-block`;
+    dispatchMessage({ type: 'todo:msg_start', payload: { todoId, messageId, parentBlockId: null, userId: null } });
+    dispatchMessage({ type: 'block:start_universal', payload: { todoId, messageId, blockId, block_type: 'text', parentBlockId: null } });
+    for (let i = 0; i < 50; i++) {
+      await nextTask();
+      dispatchMessage({ type: 'block:message', payload: { todoId, messageId, blockId, content: `word${i} `, parentBlockId: null } });
+    }
+    const text = agentText(size);
+    const started = performance.now();
+    dispatchMessage({ type: 'block:message', payload: { todoId, messageId, blockId, content: `\n\n${text}`, parentBlockId: null } });
+    dispatchMessage({ type: 'block:end', payload: { todoId, messageId, blockId } });
+    dispatchMessage({ type: 'todo:msg_done', payload: { todoId, messageId } });
+    await painted();
+    await allDrawn();
+    return { drawnMs: (await painted()) - started };
   },
   // Each chunk arrives in a task of its own, `everyMs` apart; the last one carries a marker, and
   // the time from its arrival to the first frame painted with it on screen is returned.

@@ -41,8 +41,8 @@ const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ de
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
 // `claimPreview`: the todo belongs to the shared project being claimed, which the user may only
-// look at until it is theirs.
-function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null, claimPreview = false): ReactNode {
+// look at until it is theirs. `todoKnown`: the todo's phase is decided as the user's own.
+function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string, phone: boolean, projectId: string | null, claimPreview = false, todoKnown = true): ReactNode {
   if (ws.activePage === 'downloads') return <DownloadsOverview />;
   if (ws.activePage === 'brand') return <BrandWorkspace projectId={projectId} page />;
   if (ws.activePage === 'registry' && !claiming) return <RegistryPage />;
@@ -54,6 +54,9 @@ function mainContent(ws: WorkspaceState, claiming: boolean, greetingText: string
     );
   }
   if (ws.activeTodoId && ws.activePage === null && !phone) {
+    // Until the todo is known to be the user's, its page is not drawn as theirs: a guest's
+    // shared todo would otherwise be subscribed to and asked for the viewer's settings.
+    if (!todoKnown) return <div className="todo-page" aria-busy="true" />;
     return (
       <Suspense fallback={<div className="todo-page" aria-busy="true" />}>
         <TodoPage
@@ -135,6 +138,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
     );
   }
   if (!shell) return <Skeleton />;
+  const claimPreview = !!claim && !!todo.data && todo.data.projectId === claim.seedProjectId;
   return (
     <>
       <AppLayout
@@ -146,7 +150,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         floating={false}
         phone={phone}
       >
-        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null, !!claim && !!todo.data && todo.data.projectId === claim.seedProjectId)}
+        {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null, claimPreview, decided.phase === 'shell')}
       </AppLayout>
       <ClaimDialog />
       <AgentDialog todoId={ws.activeTodoId} projectId={viewProjectId} />
@@ -154,6 +158,21 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <DevicesView />
       <FpsOverlay />
       <FloatingWindows />
+      {phone && ws.activeTodoId && ws.activePage === null && decided.phase === 'shell' ? (
+        // On a phone the todo opens over the board, as a screen of its own in its narrow layout.
+        <div className="todo-overlay" role="dialog" aria-modal="true" aria-label="Todo">
+          <Suspense fallback={<div className="todo-page" aria-busy="true" />}>
+            <TodoPage
+              key={ws.activeTodoId}
+              viewId={ws.activeViewId || decided.viewId || 'default'}
+              todoId={ws.activeTodoId}
+              onBack={() => useWorkspaceStore.getState().closeTodo()}
+              readOnly={claimPreview}
+              claimable={claimPreview}
+            />
+          </Suspense>
+        </div>
+      ) : null}
       <AgentSurfaces todoId={ws.activePage === null ? ws.activeTodoId : null} />
       <ToolOpWindow />
       {children}

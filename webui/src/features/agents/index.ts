@@ -7,4 +7,4 @@ export { AgentDialog } from './components/AgentDialog';
 export { useAgentDialogAddress } from './hooks/agentDialogAddress';
 export { useTodoSessionPermissions } from './stores/todoSessionPermissions';
 export { effectiveSettings } from './utils/effective';
-export { agentMachines, edgeFolders, primaryMachine, workspaceEdge } from './utils/machines';
+export { agentMachines, edgeFolders, primaryMachine, workspaceEdge, workspaceMachine } from './utils/machines';

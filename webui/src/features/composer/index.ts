@@ -2,5 +2,6 @@
 // todos, with its attachments (picked, pasted, dropped) and the sending of what was typed.
 export { Composer } from './components/Composer';
 export type { ComposerProps } from './types';
+export { stageText } from './stores/stagedText';
 // --- The mentions' sources, which the settings can turn off.
 export { MENTION_SOURCES, enabledMentionSources, type MentionSource } from './mentions/sources';

@@ -43,7 +43,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         loading={!projectId || list.isPending}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
-      <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} compact /> : null}</PromptDock>
+      <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} composerKey={`board-${projectId}`} compact /> : null}</PromptDock>
       {projectId && !readOnly ? (
         <CorvaneDock projectId={projectId} userId={user?.id ?? null} boardLoaded={list.isSuccess} agentSettingsId={user?.projectIdToAgentId?.[projectId] ?? null} />
       ) : null}

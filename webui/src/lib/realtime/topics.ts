@@ -45,6 +45,10 @@ function applyStatus(p: Payload): void {
   const newer = (old: { statusRev?: number }) => typeof p.statusRev !== 'number' || typeof old.statusRev !== 'number' || p.statusRev >= old.statusRev;
   patchTodoRows(p.todoId, (row) => (newer(row) ? { ...row, ...patch } : row));
   patchTodo(p.todoId, (todo) => (newer(todo) ? { ...todo, ...patch } : todo));
+  // A sub-todo's status also shows in its parent's list of the todos it launched.
+  patchEntries<TodoRow[]>(trpc.todo.listChildren.pathKey(), (list) =>
+    Array.isArray(list) && list.some((c) => c.id === p.todoId) ? list.map((c) => (c.id === p.todoId && newer(c) ? { ...c, ...patch } : c)) : list,
+  );
 }
 
 const isGone = (s: unknown) => GONE_STATUSES.includes(s as TodoStatus);

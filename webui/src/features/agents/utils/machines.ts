@@ -87,6 +87,12 @@ export function agentMachines(agent: Scope, global: GlobalAgentSettings | null |
   return [...edges, ...devices];
 }
 
+// The machine whose folders the agent's file work reads from: the first it works on now that has
+// folders (edges before devices).
+export function workspaceMachine(agent: Scope, global: GlobalAgentSettings | null | undefined, c: MachineCatalogue): Machine | null {
+  return agentMachines(agent, global, c).find((m) => m.folders.length > 0) ?? null;
+}
+
 export function primaryMachine(machines: readonly Machine[], cloudId: string | null): Machine | null {
   return (
     machines.find((m) => m.id !== cloudId && (m.deviceType === 'PC' || m.deviceType === 'cli')) ??

@@ -2,6 +2,7 @@
 // type replace it; blocks that await approval get the approval row under it.
 import type { BlockRendererProps } from './registry';
 import { ApprovalRow } from './ApprovalRow';
+import { AgentMarkdown } from '../components/AgentMarkdown';
 
 const LABELS: Record<string, string> = { reason: 'Thinking', bash: 'Command', edit: 'Edit', read: 'Read', text: '' };
 
@@ -11,7 +12,7 @@ export function PlainBlock({ block, message, todoId, children, interactive }: Bl
   if (block.type === 'text') {
     return (
       <div className="chat-block chat-block-text" data-streaming={!block.generationCompleted || undefined}>
-        <p className="chat-text">{content}</p>
+        <AgentMarkdown text={content} />
         {children}
       </div>
     );

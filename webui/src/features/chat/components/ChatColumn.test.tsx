@@ -1,6 +1,6 @@
 // The chat column against scripted RPC answers: the window of turns, a fork from a turn's footer,
 // and the note that comments need a shared todo.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
@@ -134,5 +134,35 @@ describe('chat column', () => {
     expect(panel === null).toBe(shown);
     expect(within(mine).getAllByText('Summarise the attached report')).toHaveLength(1);
     if (panel) expect(within(panel).getByText('Summarise the attached report')).toBeTruthy();
+  });
+
+  it('the turn details name the model with its provider\'s icon, the time and the speed', async () => {
+    const t = todo(1);
+    t.messages[1] = { ...t.messages[1]!, runMeta: { model: 'claude-sonnet-4', elapsedMs: 2_000, outputTokens: 100 } } as Message;
+    open(t);
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('button', { name: 'Turn details' }));
+    const details = await screen.findByRole('dialog', { name: 'Turn details' });
+    expect(within(details).getByRole('img', { name: 'Anthropic' })).toBeTruthy();
+    expect(within(details).getByText('claude-sonnet-4')).toBeTruthy();
+    expect(within(details).getByText('50.0 tok/s')).toBeTruthy();
+  });
+
+  it('an open thread says "Loading…" until the comments arrive, then "Use as prompt" hands over the comment', async () => {
+    let answer!: (v: unknown) => void;
+    const comments = new Promise((r) => (answer = r));
+    stubRpc({ 'todo.get': () => todo(1, { isPublic: true }), 'context.getSummaries': () => [], 'comment.list': () => comments });
+    const onUseAsPrompt = vi.fn();
+    renderWithProviders(<ChatColumn todoId={T} onUseAsPrompt={onUseAsPrompt} />);
+    const user = userEvent.setup();
+    const mine = await screen.findByRole('article', { name: 'Your message' });
+    await user.click(within(mine).getByRole('button', { name: 'Comment' }));
+    const thread = await screen.findByRole('region', { name: 'Comments' });
+    expect(within(thread).getByRole('status').textContent).toBe('Loading…');
+    expect(within(thread).queryByText('Comments are turned off for this TODO.')).toBeNull();
+    answer([{ id: 'c1', messageId: 'u1', authorId: 'mate', authorName: 'Tomas', content: 'Check the annual plan too', createdAt: Date.now(), resolved: false }]);
+    await user.click(await within(thread).findByRole('button', { name: 'Use as prompt' }));
+    expect(onUseAsPrompt).toHaveBeenCalledWith('Tomas commented:\nCheck the annual plan too');
+    expect(within(thread).queryByRole('status')).toBeNull();
   });
 });

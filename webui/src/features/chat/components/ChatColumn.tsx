@@ -284,6 +284,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
         open={activeThread === m.id}
         onOpen={(o) => setActiveThread(o ? m.id : null)}
         onUseAsPrompt={onUseAsPrompt}
+        loading={shared && comments.isPending}
         side={sideThreads}
         alignRight={!isAgent(m)}
       />

@@ -19,6 +19,8 @@ export interface CommentThreadProps {
   onUseAsPrompt?(text: string): void;
   side: boolean;
   alignRight: boolean;
+  // The comments have not arrived yet: the thread says so instead of offering or refusing an editor.
+  loading?: boolean;
 }
 
 function useCommentWrites(todoId: string) {
@@ -83,7 +85,7 @@ function Editor({ placeholder, initial = '', onSubmit, onCancel }: { placeholder
   return <textarea className="chat-comment-editor" aria-label={placeholder} placeholder={placeholder} maxLength={COMMENT_MAX} rows={2} value={text} onChange={(e) => setText(e.target.value)} onKeyDown={onKey} />;
 }
 
-export function CommentThread({ todoId, messageId, comments, rights, open, onOpen, onUseAsPrompt, side, alignRight }: CommentThreadProps) {
+export function CommentThread({ todoId, messageId, comments, rights, open, onOpen, onUseAsPrompt, side, alignRight, loading = false }: CommentThreadProps) {
   const w = useCommentWrites(todoId);
   const [editing, setEditing] = useState<string | null>(null);
   const resolved = comments.length > 0 && comments.every((c) => c.resolved);
@@ -152,7 +154,11 @@ export function CommentThread({ todoId, messageId, comments, rights, open, onOpe
           </li>
         ))}
       </ul>
-      {rights.canComment ? (
+      {loading ? (
+        <p className="chat-thread-note" role="status">
+          Loading…
+        </p>
+      ) : rights.canComment ? (
         <Editor placeholder={comments.length > 0 ? 'Reply…' : 'Add a comment…'} onSubmit={(t) => w.add.mutateAsync({ todoId, messageId, content: t })} onCancel={() => onOpen(false)} />
       ) : !rights.signedIn && rights.commentsEnabled ? (
         <button type="button" className="chat-button" onClick={() => openSignInDialog()}>

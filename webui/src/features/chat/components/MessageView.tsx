@@ -6,6 +6,7 @@ import { childBlocks, isAgent, visibleBlocks, type ReasoningRule } from '../logi
 import type { Author } from '../logic/author';
 import { AuthorAvatar } from './AuthorAvatar';
 import { BlockView } from './BlockView';
+import { AgentMarkdown } from './AgentMarkdown';
 import { CopyButton } from './CopyButton';
 import { copyAllText } from './copyAll';
 
@@ -79,7 +80,7 @@ export const MessageView = memo(function MessageView({
   return (
     <article className="chat-message chat-agent" data-comment-anchors={message.id} aria-label="Agent message" aria-busy={message.streaming ? true : undefined}>
       <Attachments message={message} />
-      {text ? <p className="chat-text">{text}</p> : null}
+      {text ? <AgentMarkdown text={text} /> : null}
       {blocks.map((b) => (
         <BlockView key={b.id} block={b} message={message} childrenOf={children} todoId={todoId} projectId={projectId} interactive={interactive} />
       ))}

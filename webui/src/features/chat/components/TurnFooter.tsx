@@ -28,10 +28,39 @@ const time = (v: unknown) => {
   return Number.isNaN(d.getTime()) ? '' : d.toLocaleString();
 };
 
+// The model's provider: as the run names it, else from the model's name.
+const PROVIDERS: [RegExp, string][] = [
+  [/claude|anthropic/i, 'Anthropic'],
+  [/gpt|^o\d|openai|codex/i, 'OpenAI'],
+  [/gemini|google/i, 'Google'],
+  [/mistral|codestral/i, 'Mistral'],
+  [/llama|meta/i, 'Meta'],
+  [/deepseek/i, 'DeepSeek'],
+  [/grok|xai/i, 'xAI'],
+];
+export function providerOf(provider: string | undefined, model: string | undefined): string | null {
+  for (const name of [provider, model]) {
+    if (!name) continue;
+    const hit = PROVIDERS.find(([re]) => re.test(name));
+    if (hit) return hit[1];
+  }
+  return provider?.trim() || null;
+}
+
+function ProviderIcon({ provider }: { provider: string }) {
+  return (
+    <span className="chat-provider-icon" role="img" aria-label={provider} title={provider} data-provider={provider.toLowerCase()}>
+      {provider.charAt(0).toUpperCase()}
+    </span>
+  );
+}
+
 function Details({ agents }: { agents: Message[] }) {
   const last = agents[agents.length - 1];
   const metas = agents.map((m) => m.runMeta as RunMeta | RunMeta[] | undefined).flatMap((r) => (Array.isArray(r) ? r : r ? [r] : []));
-  const model = [...metas].reverse().find((r) => r.model)?.model;
+  const meta = [...metas].reverse().find((r) => r.model);
+  const model = meta?.model;
+  const provider = providerOf(meta?.provider, model);
   const elapsed = metas.reduce((n, r) => n + (r.elapsedMs ?? 0), 0);
   const tokens = metas.reduce((n, r) => n + (r.outputTokens ?? 0), 0);
   return (
@@ -48,7 +77,10 @@ function Details({ agents }: { agents: Message[] }) {
           {model ? (
             <>
               <dt>Model</dt>
-              <dd>{model}</dd>
+              <dd className="chat-details-model">
+                {provider ? <ProviderIcon provider={provider} /> : null}
+                {model}
+              </dd>
             </>
           ) : null}
           {elapsed > 0 ? (

@@ -3,7 +3,7 @@ import { QueryClient } from '@tanstack/react-query';
 import type { Message, TodoDetail } from '../../../lib/api/router';
 import { noteCancelledMessages } from '../../../lib/realtime/cancelledMessages';
 import { todoListQuery, todoQuery, listedTodo } from '../../todos';
-import { addToTodo } from './sendApi';
+import { addToTodo, OFFLINE_TEXT, reaching, UNREACHABLE_TEXT } from './sendApi';
 
 function cache() {
   const qc = new QueryClient();
@@ -51,5 +51,23 @@ describe('the answer to a sent message in the cache', () => {
     addToTodo(c.qc, 'p1', 't1', msg('m9'));
     expect(c.detail().messages.map((m) => m.id)).toEqual(['m0', 'm1', 'm2']);
     expect(c.count()).toBe(1);
+  });
+});
+
+describe('a send that cannot reach the backend', () => {
+  const refused = Object.assign(new Error('Usage limit reached'), { data: { code: 'FORBIDDEN' } });
+  const noAnswer = new Error('Failed to fetch', { cause: new TypeError('Failed to fetch') });
+  it.each([
+    ['offline before the call: fails at once, never calls', false, null, OFFLINE_TEXT, 0],
+    ['online but nothing answered', true, noAnswer, UNREACHABLE_TEXT, 1],
+    ['a refusal keeps its own text', true, refused, 'Usage limit reached', 1],
+  ])('%s', async (_name, online, thrown, text, calls) => {
+    let n = 0;
+    const call = reaching(async () => {
+      n++;
+      throw thrown;
+    }, () => online);
+    await expect(call({})).rejects.toThrow(text);
+    expect(n).toBe(calls);
   });
 });

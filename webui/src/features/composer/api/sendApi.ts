@@ -6,7 +6,7 @@ import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router
 import { showError } from '../../../components/ui/toast';
 import { requestFileChunk, callDeviceFunction, wasCancelled } from '../../../lib/realtime';
 import { patchListedTodo, todoQuery } from '../../todos';
-import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
+import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { runCommand } from '../../../lib/device';
 import { catCommand, type ExpandContext, type Skill, type Workspace } from '../utils/expandCommand';
@@ -42,19 +42,55 @@ export function addToTodo(qc: QueryClient, projectId: string, todoId: string, me
   });
 }
 
+// A waiting message the backend took: the chat shows the text it now holds and the todo's new
+// status at once, before any realtime message or refetch.
+export function startedWaiting(qc: QueryClient, todoId: string, messageId: string | undefined, content: string, status: TodoDetail['status'] | undefined): void {
+  qc.setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => {
+    if (!old) return old;
+    const messages = messageId ? old.messages.map((m) => (m.id === messageId ? ({ ...m, content, scheduledTimestamp: 0 } as Message) : m)) : old.messages;
+    return { ...old, messages, ...(status ? { status } : {}) } as TodoDetail;
+  });
+}
+
+export const OFFLINE_TEXT = 'You are offline: the message was not sent.';
+export const UNREACHABLE_TEXT = 'The server could not be reached: the message was not sent.';
+
+// A request that never reached the backend (no answer at all, as opposed to a refusal).
+const unanswered = (e: unknown) => e instanceof Error && !(e as { data?: unknown }).data && (e.cause instanceof TypeError || e instanceof TypeError || /failed to fetch|network/i.test(e.message));
+
+// A send fails at once while the browser is offline, instead of waiting paused for the network
+// with the composer showing nothing: the composer keeps the message and offers to retry.
+export function reaching<I, O>(call: (input: I) => Promise<O>, online: () => boolean = () => typeof navigator === 'undefined' || navigator.onLine !== false): (input: I) => Promise<O> {
+  return async (input) => {
+    if (!online()) throw new Error(OFFLINE_TEXT);
+    try {
+      return await call(input);
+    } catch (e) {
+      if (unanswered(e)) throw new Error(online() ? UNREACHABLE_TEXT : OFFLINE_TEXT, { cause: e });
+      throw e;
+    }
+  };
+}
+
 export function useSendMutations() {
   const qc = useQueryClient();
+  // "always": an offline browser fails the call instead of pausing it until the network returns.
   const addMessage = useMutation({
     ...trpc.todo.addMessage.mutationOptions(),
+    networkMode: 'always',
     onSuccess: (message, input) => message && addToTodo(qc, input.projectId, input.todoId, message),
     onError: sendFailureNotice,
   });
-  const updateAndStart = useMutation(trpc.todo.updateAndStart.mutationOptions());
-  const createTodo = useMutation(trpc.project.createTodo.mutationOptions());
+  const updateAndStart = useMutation({
+    ...trpc.todo.updateAndStart.mutationOptions(),
+    networkMode: 'always',
+    onSuccess: (answer, input) => startedWaiting(qc, input.todoId, input.messageId, input.content ?? '', (answer as { status?: TodoDetail['status'] } | undefined)?.status),
+  });
+  const createTodo = useMutation({ ...trpc.project.createTodo.mutationOptions(), networkMode: 'always' });
   return {
-    addMessage: addMessage.mutateAsync,
-    updateAndStart: updateAndStart.mutateAsync,
-    createTodo: createTodo.mutateAsync,
+    addMessage: reaching(addMessage.mutateAsync),
+    updateAndStart: reaching(updateAndStart.mutateAsync),
+    createTodo: reaching(createTodo.mutateAsync),
     markTodoStale: (todoId: string) => void qc.invalidateQueries({ queryKey: todoQuery(todoId).queryKey, refetchType: 'none' }),
     queryClient: qc,
   };
@@ -70,7 +106,7 @@ export async function firstWorkspace(qc: QueryClient, agentSettingsId: string | 
     qc.fetchQuery(cloudDevicesQuery()).catch(() => []),
   ]);
   const agent: AgentSettings | undefined = agents.find((a) => a.id === agentSettingsId) ?? agents.find((a) => a.isDefault) ?? agents[0];
-  const machine = agentMachines(agent ?? null, global, { devices: [...devices, ...cloud], edges, cloudId: cloud[0]?.id ?? null }).find((m) => m.folders.length > 0);
+  const machine = workspaceMachine(agent ?? null, global, { devices: [...devices, ...cloud], edges, cloudId: cloud[0]?.id ?? null });
   return machine ? { kind: machine.kind, id: machine.id, folders: machine.folders } : null;
 }
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { QueryClientProvider } from '@tanstack/react-query';
 import { renderWithProviders } from '../../../testing/render';
 import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
 import { useAttachmentStore } from '../stores/attachmentStore';
@@ -107,6 +108,64 @@ describe('the composer', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  it('writes the last change at once when the page is hidden, the key changes or the composer goes', async () => {
+    vi.useFakeTimers();
+    try {
+      const { rerender, unmount, queryClient } = renderWithProviders(<Composer variant="cta" projectId="p1" composerKey="a" />);
+      const field = () => screen.getByRole('textbox', { name: 'Message' });
+      fireEvent.change(field(), { target: { value: 'typed just before closing' } });
+      act(() => void window.dispatchEvent(new Event('pagehide')));
+      expect(localStorage.getItem('a')).toBe('"typed just before closing"');
+      fireEvent.change(field(), { target: { value: 'then more' } });
+      rerender(
+        <QueryClientProvider client={queryClient}>
+          <Composer variant="cta" projectId="p1" composerKey="b" />
+        </QueryClientProvider>,
+      );
+      expect(localStorage.getItem('a')).toBe('"then more"');
+      expect(field()).toHaveProperty('value', '');
+      fireEvent.change(field(), { target: { value: 'for b' } });
+      await act(() => vi.advanceTimersByTimeAsync(100));
+      unmount();
+      expect(localStorage.getItem('b')).toBe('"for b"');
+      // Shown again without typing, nothing is rewritten.
+      localStorage.setItem('b', '"changed elsewhere"');
+      renderWithProviders(<Composer variant="cta" projectId="p1" composerKey="b" />);
+      await act(() => vi.advanceTimersByTimeAsync(1000));
+      expect(localStorage.getItem('b')).toBe('"changed elsewhere"');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('text staged for its key ("Use as prompt") joins what is typed on a line of its own, once', async () => {
+    const { stageText } = await import('../stores/stagedText');
+    renderWithProviders(<Composer variant="chat" todoId="t-stage" projectId="p1" />);
+    const field = screen.getByRole('textbox', { name: 'Message' });
+    fireEvent.change(field, { target: { value: 'My own words' } });
+    act(() => stageText('t-stage', 'Tomas commented:\nCheck the annual plan'));
+    await waitFor(() => expect(field).toHaveProperty('value', 'My own words\n\nTomas commented:\nCheck the annual plan'));
+    expect(document.activeElement).toBe(field);
+    act(() => stageText('another-key', 'not for this one'));
+    expect(field).toHaveProperty('value', 'My own words\n\nTomas commented:\nCheck the annual plan');
+  });
+
+  it('a composer with its own key keeps its attachments while it is away; one without a key drops them', async () => {
+    const pick = (container: HTMLElement, key: string) =>
+      fireEvent.change(container.querySelector<HTMLInputElement>(`[id="file-upload-${key}"]`)!, { target: { files: [new File(['x'], 'plan.txt')] } });
+    const board = renderWithProviders(<Composer variant="cta" projectId="p1" composerKey="board-p1" />);
+    pick(board.container, 'board-p1');
+    await screen.findByRole('button', { name: 'Remove plan.txt' });
+    board.unmount();
+    const anonymous = renderWithProviders(<Composer variant="cta" projectId="p1" />);
+    pick(anonymous.container, 'NO_ID');
+    await screen.findByRole('button', { name: 'Remove plan.txt' });
+    anonymous.unmount();
+    await waitFor(() => expect(useAttachmentStore.getState().lists.NO_ID).toBeUndefined());
+    renderWithProviders(<Composer variant="cta" projectId="p1" composerKey="board-p1" />);
+    expect(await screen.findByRole('button', { name: 'Remove plan.txt' })).toBeTruthy();
   });
 });
 

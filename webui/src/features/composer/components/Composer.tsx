@@ -15,13 +15,14 @@ import { clipboardImages, isShiftHeld, pasteAction, pastedImageFile, pastedTextF
 import { clipboardImagePng } from '../utils/nativeClipboard';
 import { COMPOSER_ELEMENT_ID, droppedFiles, onNativeDrop, readDroppedFile } from '../utils/nativeDrop';
 import { acceptList } from '../utils/fileTypes';
-import { send } from '../utils/send';
-import { expandCommand } from '../utils/expandCommand';
+import { send, textAfterSend } from '../utils/send';
+import { commandName, expandCommand } from '../utils/expandCommand';
 import { placeholderFor, waitingState } from '../utils/waiting';
 import { expandContext, firstWorkspace, useSendMutations } from '../api/sendApi';
 import { NO_ID, useDraft } from '../hooks/useDraft';
 import { usePageDrag } from '../hooks/usePageDrag';
 import { usePrefill } from '../hooks/usePrefill';
+import { takeStaged, useStagedText } from '../stores/stagedText';
 import { announceFolders } from '../utils/announceFolders';
 import { addBrowserFolders, splitDrop } from '../../folders';
 import { AttachmentStrip } from './AttachmentStrip';
@@ -40,10 +41,14 @@ export function Composer(props: ComposerProps) {
   const projectId = props.projectId ?? todo?.projectId ?? '';
   const agentSettings = props.agentSettingsId !== undefined ? props.agentSettingsId : (todo?.agentSettingsId ?? null);
 
-  const [text, setText] = useDraft(key, props.keepDraft ?? true);
+  const keeps = (props.keepDraft ?? true) && key !== NO_ID;
+  const [text, setText] = useDraft(key, keeps);
   const [error, setError] = useState<string | null>(null);
   const [dragTarget, setDragTarget] = useState(false);
   const [sending, setSending] = useState(false);
+  // While an "@command" is read from the agent's machine: its name, and how to stop waiting.
+  const [expanding, setExpanding] = useState<string | null>(null);
+  const [retry, setRetry] = useState(false);
   const attachments = useAttachments(key);
   const uploading = useUploading(key);
   const pageDrag = usePageDrag();
@@ -57,8 +62,17 @@ export function Composer(props: ComposerProps) {
   // The list belongs to this composer while it is shown; leaving drops it and any upload still
   // on its way. A composer of the same key mounted in the same turn (the page switching between
   // its wide and narrow layouts) keeps it.
-  useEffect(() => holdComposer(key), [key]);
+  useEffect(() => holdComposer(key, keeps), [key, keeps]);
   useEffect(trackShift, []);
+  // Text staged for this composer ("Use as prompt") joins what is typed, on a line of its own.
+  const staged = useStagedText((s) => s.staged[key] !== undefined);
+  useEffect(() => {
+    if (!staged) return;
+    const add = takeStaged(key);
+    if (add === null) return;
+    setText((current: string) => (current.trim() ? `${current.replace(/\s+$/, '')}\n\n${add}` : add));
+    field.current?.focus();
+  }, [staged, key, setText]);
   // --- A composer that creates todos starts from a request another screen prepared.
   const typingPrefill = usePrefill(variant === 'cta' && !props.disabled, setText);
   // --- end of the prefill.
@@ -133,19 +147,30 @@ export function Composer(props: ComposerProps) {
     requestAnimationFrame(() => el.setSelectionRange(start + dropped.length, start + dropped.length));
   };
 
-  const clear = () => {
-    setText('');
-    useAttachmentStore.getState().clear(key);
+  const clearSent = (sentText: string, sentList: readonly Attachment[]) => {
+    setText((current: string) => textAfterSend(current, sentText));
+    const store = useAttachmentStore.getState();
+    for (const a of sentList) store.remove(key, a.id);
   };
-  const restore = (old: string, list: Attachment[]) => {
-    setText((current: string) => (current ? `${old}\n${current}` : old));
-    for (const a of list) useAttachmentStore.getState().add(key, a);
+  const expandFor = async (t: string, signal?: AbortSignal) => {
+    const name = commandName(t);
+    if (!name) return t;
+    setExpanding(name);
+    try {
+      return await expandCommand(t, expandContext(await firstWorkspace(mutations.queryClient, agentSettings), todoId, projectId), signal);
+    } finally {
+      setExpanding(null);
+    }
   };
+  const sendAbort = useRef<AbortController | null>(null);
 
   const submit = async () => {
     if (sending || props.disabled || typingPrefill) return;
     setSending(true);
     setError(null);
+    setRetry(false);
+    const abort = new AbortController();
+    sendAbort.current = abort;
     try {
       await send(
         {
@@ -164,24 +189,30 @@ export function Composer(props: ComposerProps) {
           groupTag: props.groupTag,
           groupName: props.groupName,
           parentTodoId: props.parentTodoId,
+          signal: abort.signal,
         },
         {
           updateAndStart: mutations.updateAndStart,
           addMessage: mutations.addMessage,
           createTodo: mutations.createTodo,
-          expand: async (t) => (t.startsWith('@') ? expandCommand(t, expandContext(await firstWorkspace(mutations.queryClient, agentSettings), todoId, projectId)) : t),
+          expand: expandFor,
           markTodoStale: mutations.markTodoStale,
           openTodo: (id, viewId) => appNavigate(viewId ? `/${viewId}/${id}` : `/t/${id}`),
-          clear,
-          restore,
-          onError: setError,
+          clearSent,
+          onError: (message, canRetry) => {
+            setError(message);
+            setRetry(!!canRetry);
+          },
           newId: () => crypto.randomUUID(),
         },
       );
     } finally {
+      sendAbort.current = null;
       setSending(false);
     }
   };
+  // Leaving stops waiting for a machine; what was typed stays in the draft.
+  useEffect(() => () => sendAbort.current?.abort(), []);
 
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (mentions.onKeyDown(e)) return;
@@ -237,9 +268,23 @@ export function Composer(props: ComposerProps) {
         onPaste={onPaste}
         onKeyDown={onKeyDown}
       />
+      {expanding && (
+        <p className="composer-progress" role="status">
+          <span className="composer-spinner" aria-hidden />
+          {`Reading @${expanding} from the agent's machine…`}
+          <button type="button" className="composer-inline-button" onClick={() => sendAbort.current?.abort()}>
+            Cancel
+          </button>
+        </p>
+      )}
       {error && (
         <p className="composer-error" role="alert">
           {error}
+          {retry && !sending && (
+            <button type="button" className="composer-inline-button" onClick={() => void submit()}>
+              Retry
+            </button>
+          )}
         </p>
       )}
       <div className="composer-bar">

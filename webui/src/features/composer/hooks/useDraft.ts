@@ -1,13 +1,15 @@
 // The draft of a composer's text in local storage under its key (JSON text), written 500 ms after
-// the last change and read back when the composer is shown for that key again.
-import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+// the last change and read back when the composer is shown for that key again. A change still
+// waiting for its write is written at once when the key changes, the composer goes, or the page is
+// hidden or unloaded, so closing the window right after typing loses nothing.
+import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { createLogger } from '../../../lib/logger';
 
 const log = createLogger('composer');
 export const DRAFT_DELAY_MS = 500;
 export const NO_ID = 'NO_ID';
 
-function readDraft(key: string): string {
+export function readDraft(key: string): string {
   try {
     const raw = window.localStorage.getItem(key);
     const v: unknown = raw == null ? '' : JSON.parse(raw);
@@ -18,39 +20,61 @@ function readDraft(key: string): string {
   }
 }
 
+function saveDraft(key: string, text: string): void {
+  try {
+    window.localStorage.setItem(key, JSON.stringify(text));
+  } catch (e) {
+    log.warn('Failed to save the draft:', e);
+  }
+}
+
+interface Draft {
+  key: string;
+  text: string;
+}
+
 export function useDraft(key: string, keep: boolean): [string, Dispatch<SetStateAction<string>>] {
   const drafts = keep && key !== NO_ID;
   const [text, setText] = useState(() => (drafts ? readDraft(key) : ''));
+  // What storage holds for the shown key, and a change not yet written.
+  const stored = useRef<Draft>({ key, text });
+  const pending = useRef<Draft | null>(null);
   const shownKey = useRef(key);
   if (shownKey.current !== key) {
     shownKey.current = key;
-    setText(drafts ? readDraft(key) : '');
+    const next = drafts ? readDraft(key) : '';
+    stored.current = { key, text: next };
+    setText(next);
   }
-  const latest = useRef({ key, text });
-  latest.current = { key: shownKey.current, text };
-  const save = (k: string, t: string) => {
-    try {
-      window.localStorage.setItem(k, JSON.stringify(t));
-    } catch (e) {
-      log.warn('Failed to save the draft:', e);
-    }
-  };
-  // What was typed last is kept when the composer goes before its write was due.
+
+  const flush = useCallback(() => {
+    const p = pending.current;
+    if (!p) return;
+    pending.current = null;
+    saveDraft(p.key, p.text);
+  }, []);
+
   useEffect(() => {
-    if (!drafts) return;
-    return () => {
-      if (latest.current.key === key) save(key, latest.current.text);
-    };
-  }, [key, drafts]);
-  const first = useRef(true);
-  useEffect(() => {
-    if (first.current) {
-      first.current = false;
-      return;
-    }
-    if (!drafts) return;
-    const timer = setTimeout(() => save(key, text), DRAFT_DELAY_MS);
+    if (!drafts || shownKey.current !== key) return;
+    if (stored.current.key === key && stored.current.text === text) return;
+    stored.current = { key, text };
+    pending.current = { key, text };
+    const timer = setTimeout(flush, DRAFT_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [key, text, drafts]);
+  }, [key, text, drafts, flush]);
+
+  // Leaving this key (another key, or the composer gone) writes what is still waiting.
+  useEffect(() => flush, [key, flush]);
+  useEffect(() => {
+    const hidden = () => document.visibilityState === 'hidden' && flush();
+    window.addEventListener('pagehide', flush);
+    window.addEventListener('beforeunload', flush);
+    document.addEventListener('visibilitychange', hidden);
+    return () => {
+      window.removeEventListener('pagehide', flush);
+      window.removeEventListener('beforeunload', flush);
+      document.removeEventListener('visibilitychange', hidden);
+    };
+  }, [flush]);
   return [text, setText];
 }

@@ -72,13 +72,16 @@ export const useAttachments = (key: string) => useAttachmentStore((s) => s.lists
 export const useUploading = (key: string) => useAttachmentStore((s) => (s.uploading[key] ?? 0) > 0);
 
 // Composers shown per key. The last one to go disposes the key's list once the current turn is
-// over, unless another composer of that key has come meanwhile.
+// over, unless another composer of that key has come meanwhile. A composer that keeps its draft
+// (`keep`) keeps its list too, uploads still on their way included: the board's composer holds
+// the same text and files after the user has looked into a todo and come back.
 const holders = new Map<string, number>();
-export function holdComposer(key: string): () => void {
+export function holdComposer(key: string, keep = false): () => void {
   holders.set(key, (holders.get(key) ?? 0) + 1);
   useAttachmentStore.getState().revive(key);
   return () => {
     holders.set(key, (holders.get(key) ?? 1) - 1);
+    if (keep) return;
     setTimeout(() => {
       if ((holders.get(key) ?? 0) > 0) return;
       holders.delete(key);

@@ -47,6 +47,14 @@ describe('expandCommand', () => {
     expect(await expandCommand('@deploy x', { ...context(skills, files), workspace: null })).toBe('@deploy x');
   });
 
+  it('a cancel stops waiting for a machine that does not answer and gives the text back', async () => {
+    const abort = new AbortController();
+    const silent = { ...context(skills, files), readFile: () => new Promise<string>(() => undefined) };
+    const pending = expandCommand('@deploy staging', silent, abort.signal);
+    abort.abort();
+    expect(await pending).toBe('@deploy staging');
+  });
+
   it('drops a byte-order mark, the front matter and leading white space, and replaces only whole words', () => {
     expect(commandBody('\uFEFF---\na: 1\n---\n\n  Go $ARGUMENTS')).toBe('Go $ARGUMENTS');
     expect(commandBody('No front matter')).toBe('No front matter');

@@ -41,20 +41,42 @@ export function pickCommand(skills: readonly Skill[], name: string): Skill | nul
   return matches.find((s) => s.scope === 'repository') ?? matches[0] ?? null;
 }
 
-export async function expandCommand(text: string, ctx: ExpandContext): Promise<string> {
+// The name of the command a text starts with, if it starts with one.
+export const commandName = (text: string): string | null => COMMAND.exec(text)?.[1] ?? null;
+
+class Cancelled extends Error {}
+
+// `work` unless `signal` aborts first. The machine's answer may still come; it is then ignored.
+function unlessAborted<T>(work: Promise<T>, signal: AbortSignal | undefined): Promise<T> {
+  if (!signal) return work;
+  if (signal.aborted) return Promise.reject(new Cancelled());
+  return new Promise<T>((resolve, reject) => {
+    const stop = () => reject(new Cancelled());
+    signal.addEventListener('abort', stop, { once: true });
+    work.then(resolve, reject).finally(() => signal.removeEventListener('abort', stop));
+  });
+}
+
+// `signal` cancels waiting for the machine: the text comes back unchanged at once.
+export async function expandCommand(text: string, ctx: ExpandContext, signal?: AbortSignal): Promise<string> {
   const m = COMMAND.exec(text);
   if (!m || !ctx.workspace) return text;
   const name = m[1]!;
+  const workspace = ctx.workspace;
   try {
-    const command = pickCommand(await ctx.listSkills(ctx.workspace), name);
+    const command = pickCommand(await unlessAborted(ctx.listSkills(workspace), signal), name);
     if (!command) return text;
-    const file = await ctx.readFile(ctx.workspace, command.path);
+    const file = await unlessAborted(ctx.readFile(workspace, command.path), signal);
     if (!file) {
       log.warn(`command '${name}' read failed: no content`);
       return text;
     }
     return fillArguments(commandBody(file), text.slice(m[0].length));
   } catch (e) {
+    if (e instanceof Cancelled) {
+      log.info(`command '${name}' expansion cancelled`);
+      return text;
+    }
     log.warn(`command '${name}' expansion failed:`, e);
     return text;
   }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { MANUAL_START, send, WAITING_WITH_ATTACHMENTS, type SendEffects, type SendInputs } from './send';
+import { MANUAL_START, send, textAfterSend, WAITING_WITH_ATTACHMENTS, type SendEffects, type SendInputs } from './send';
 import type { Attachment } from '../types';
 
 const att = (name: string, fileSize = 10): Attachment => ({
@@ -23,8 +23,7 @@ function effects(over: Partial<SendEffects> = {}) {
     expand: vi.fn(async (t: string) => t),
     markTodoStale: vi.fn(),
     openTodo: vi.fn(),
-    clear: vi.fn(() => void order.push('clear')),
-    restore: vi.fn(),
+    clearSent: vi.fn(() => void order.push('clear')),
     onError: vi.fn(),
     newId: () => 'new-id',
     ...over,
@@ -55,7 +54,7 @@ describe('checks before anything is sent', () => {
     const { fx } = effects();
     expect(await send(inputs, fx)).toBe(false);
     expect(fx.onError).toHaveBeenCalledWith(message);
-    expect([fx.addMessage, fx.createTodo, fx.updateAndStart, fx.clear].map((f) => (f as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([0, 0, 0, 0]);
+    expect([fx.addMessage, fx.createTodo, fx.updateAndStart, fx.clearSent].map((f) => (f as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([0, 0, 0, 0]);
   });
 
   it('accepts exactly 100,000 characters and ten attachments of exactly 50 MB', async () => {
@@ -65,24 +64,47 @@ describe('checks before anything is sent', () => {
 });
 
 describe('a message to a todo', () => {
-  it('clears first and sends the expanded text with the attachments without their bytes', async () => {
+  it('sends the expanded text with the attachments without their bytes, and only then clears what it sent', async () => {
     const { fx, order } = effects({ expand: async () => 'Deploy to staging now' });
     (fx.addMessage as ReturnType<typeof vi.fn>).mockImplementation(async () => void order.push('addMessage'));
-    expect(await send(chat({ text: '@deploy staging', attachments: [att('a.pdf')] }), fx)).toBe(true);
-    expect(order).toEqual(['clear', 'addMessage']);
+    const list = [att('a.pdf')];
+    expect(await send(chat({ text: '@deploy staging', attachments: list }), fx)).toBe(true);
+    expect(order).toEqual(['addMessage', 'clear']);
+    expect(fx.clearSent).toHaveBeenCalledWith('@deploy staging', list);
     const input = (fx.addMessage as ReturnType<typeof vi.fn>).mock.calls[0]![0];
     expect(input).toMatchObject({ todoId: 't1', projectId: 'p1', content: 'Deploy to staging now', agentSettings: 'agent-1', scheduledTimestamp: 0, autoDone: false });
     expect(input.attachments).toEqual([expect.not.objectContaining({ data: expect.anything() })]);
     expect(input.attachments[0].id).toBe('id-a.pdf');
   });
 
-  it('restores the typed text and the attachments when the send fails, and posts nothing else', async () => {
+  it('leaves text and attachments in the composer when the send fails, offers a retry and posts nothing else', async () => {
     const { fx } = effects({ expand: async () => 'expanded', addMessage: vi.fn(async () => Promise.reject(new Error('Usage limit reached for today'))) });
     const list = [att('a.pdf')];
     expect(await send(chat({ text: '@deploy staging', attachments: list }), fx)).toBe(false);
-    expect(fx.restore).toHaveBeenCalledWith('@deploy staging', list);
-    expect(fx.onError).toHaveBeenCalledWith('Usage limit reached for today');
+    expect(fx.clearSent).not.toHaveBeenCalled();
+    expect(fx.onError).toHaveBeenCalledWith('Usage limit reached for today', true);
     expect(fx.addMessage).toHaveBeenCalledTimes(1);
+  });
+
+  it('a cancelled expansion sends nothing and reports nothing', async () => {
+    const abort = new AbortController();
+    const { fx } = effects({
+      expand: vi.fn(async (t: string) => {
+        abort.abort();
+        return t;
+      }),
+    });
+    expect(await send(chat({ text: '@deploy staging', signal: abort.signal }), fx)).toBe(false);
+    expect([fx.addMessage, fx.clearSent, fx.onError].map((f) => (f as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([0, 0, 0]);
+  });
+
+  it.each([
+    ['nothing typed since', 'hello', 'hello', ''],
+    ['typed on after it', 'hello more words', 'hello', 'more words'],
+    ['rewritten meanwhile', 'something else', 'hello', 'something else'],
+    ['emptied meanwhile', '', 'hello', ''],
+  ])('what stays after the send: %s', (_name, current, sent, left) => {
+    expect(textAfterSend(current, sent)).toBe(left);
   });
 
   it('a send without a chosen time waits for a manual start', async () => {
@@ -98,14 +120,14 @@ describe('a waiting message', () => {
     expect(await send(chat({ state: 'waiting_message', waitingMessageId: 'w1', text: '  go on  ' }), fx)).toBe(true);
     expect(fx.updateAndStart).toHaveBeenCalledWith({ todoId: 't1', messageId: 'w1', content: 'go on', agentSettings: 'agent-1', autoDone: false });
     expect(fx.markTodoStale).toHaveBeenCalledWith('t1');
-    expect(fx.clear).toHaveBeenCalled();
+    expect(fx.clearSent).toHaveBeenCalled();
   });
 
   it('refuses attachments it cannot carry and keeps them', async () => {
     const { fx } = effects();
     expect(await send(chat({ state: 'waiting_message', waitingMessageId: 'w1', attachments: [att('a.pdf')] }), fx)).toBe(false);
     expect(fx.onError).toHaveBeenCalledWith(WAITING_WITH_ATTACHMENTS);
-    expect(fx.clear).not.toHaveBeenCalled();
+    expect(fx.clearSent).not.toHaveBeenCalled();
     expect(fx.updateAndStart).not.toHaveBeenCalled();
   });
 
@@ -115,8 +137,8 @@ describe('a waiting message', () => {
   ])('%s', async (_name, inputs, message) => {
     const { fx } = effects({ updateAndStart: vi.fn(async () => Promise.reject(new Error(''))) });
     expect(await send(inputs, fx)).toBe(false);
-    expect(fx.onError).toHaveBeenCalledWith(message);
-    expect(fx.clear).not.toHaveBeenCalled();
+    expect((fx.onError as ReturnType<typeof vi.fn>).mock.calls[0]![0]).toBe(message);
+    expect(fx.clearSent).not.toHaveBeenCalled();
   });
 });
 
@@ -128,7 +150,7 @@ describe('a new todo', () => {
     expect(await send(cta({ text: '', attachments: [att('quarterly_sales-report final.pdf')], viewId: 'v1' }), fx)).toBe(true);
     expect((fx.createTodo as ReturnType<typeof vi.fn>).mock.calls[0]![0]).toMatchObject({ content: 'quarterly sales report final.pdf', todoId: 'new-id', projectId: 'p1' });
     expect(fx.openTodo).toHaveBeenCalledWith('created', 'v1');
-    expect(fx.clear).toHaveBeenCalled();
+    expect(fx.clearSent).toHaveBeenCalled();
   });
 
   it.each([
@@ -137,8 +159,8 @@ describe('a new todo', () => {
   ])('%s leaves the composer as it was', async (_name, createTodo, message) => {
     const { fx } = effects({ createTodo: vi.fn(createTodo) });
     expect(await send(cta(), fx)).toBe(false);
-    expect(fx.onError).toHaveBeenCalledWith(message);
-    expect(fx.clear).not.toHaveBeenCalled();
+    expect((fx.onError as ReturnType<typeof vi.fn>).mock.calls[0]![0]).toBe(message);
+    expect(fx.clearSent).not.toHaveBeenCalled();
   });
 
   it('hands the created id to the callback instead of opening it', async () => {

@@ -1,6 +1,7 @@
 // Sending what the composer holds: into a waiting message (which starts the todo), as a message to
-// a todo, or as a new todo. Every check runs before anything is cleared or sent; a message to a
-// todo clears the composer first and puts text and attachments back when it fails.
+// a todo, or as a new todo. Every check runs before anything is sent, and what was sent leaves the
+// composer only once the backend has it: a failed or cancelled send leaves it where it was, so
+// nothing typed is lost to a network that is down or a window closed mid-send.
 import { errorText } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import type { Attachment, MessageAttachment } from '../types';
@@ -61,20 +62,23 @@ export interface SendInputs {
   groupName?: string | null;
   autoDone?: boolean;
   parentTodoId?: string | null;
+  // Aborts the command expansion; nothing is sent then.
+  signal?: AbortSignal;
 }
 
 export interface SendEffects {
   updateAndStart(input: UpdateAndStartInput): Promise<unknown>;
   addMessage(input: AddMessageInput): Promise<unknown>;
   createTodo(input: CreateTodoInput): Promise<{ id: string } | null | undefined>;
-  expand(text: string): Promise<string>;
+  // `signal` aborts a slow expansion; the send then stops without an error.
+  expand(text: string, signal?: AbortSignal): Promise<string>;
   markTodoStale(todoId: string): void;
   openTodo(todoId: string, viewId: string | null | undefined): void;
-  // Empties the field and the attachment list.
-  clear(): void;
-  // Puts text and attachments back after a failed send.
-  restore(text: string, attachments: Attachment[]): void;
-  onError(text: string): void;
+  // Takes what was sent out of the composer: the text as it was sent and those attachments. What
+  // was typed or attached meanwhile stays.
+  clearSent(text: string, attachments: readonly Attachment[]): void;
+  // `retry` is given when the same send can be tried again (the backend or the network failed).
+  onError(text: string, retry?: boolean): void;
   newId(): string;
 }
 
@@ -110,17 +114,17 @@ export async function send(inputs: SendInputs, fx: SendEffects): Promise<boolean
     try {
       await fx.updateAndStart({ todoId: inputs.todoId, messageId: inputs.waitingMessageId, content: text, agentSettings: inputs.agentSettings, autoDone: inputs.autoDone ?? false });
       fx.markTodoStale(inputs.todoId);
-      fx.clear();
+      fx.clearSent(inputs.text, attachments);
       return true;
     } catch (e) {
-      fx.onError(errorText(e) || 'Failed to process message');
+      fx.onError(errorText(e) || 'Failed to process message', true);
       return false;
     }
   }
 
   if (inputs.variant === 'chat' && inputs.todoId) {
-    const content = await fx.expand(text);
-    fx.clear();
+    const content = await fx.expand(text, inputs.signal);
+    if (inputs.signal?.aborted) return false;
     try {
       await fx.addMessage({
         todoId: inputs.todoId,
@@ -131,11 +135,12 @@ export async function send(inputs: SendInputs, fx: SendEffects): Promise<boolean
         attachments: withoutData(attachments),
         autoDone: inputs.autoDone ?? false,
       });
+      fx.clearSent(inputs.text, attachments);
       return true;
     } catch (e) {
-      // The typed text, not its expansion, goes back; nothing is posted to the todo.
-      fx.restore(inputs.text, attachments);
-      fx.onError(errorText(e) || 'Failed to send message');
+      // The typed text and the attachments never left the composer. No "Error: ..." message is
+      // posted to the todo: the agent would take the failure text for the user's words.
+      fx.onError(errorText(e) || 'Failed to send message', true);
       return false;
     }
   }
@@ -161,10 +166,18 @@ export async function send(inputs: SendInputs, fx: SendEffects): Promise<boolean
     }
     if (inputs.onCreated) inputs.onCreated(created.id);
     else if (inputs.openCreated !== false) fx.openTodo(created.id, inputs.viewId);
-    fx.clear();
+    fx.clearSent(inputs.text, attachments);
     return true;
   } catch (e) {
-    fx.onError(errorText(e) || 'Failed to create todo');
+    fx.onError(errorText(e) || 'Failed to create todo', true);
     return false;
   }
+}
+
+// The composer's text once `sent` has gone: empty when nothing changed since, the rest when the
+// user typed on after it, and unchanged when the sent text was edited away meanwhile.
+export function textAfterSend(current: string, sent: string): string {
+  if (current === sent) return '';
+  if (sent && current.startsWith(sent)) return current.slice(sent.length).replace(/^\s+/, '');
+  return current;
 }

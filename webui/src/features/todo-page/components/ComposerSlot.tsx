@@ -13,8 +13,11 @@ export interface ComposerSlotProps {
   compact?: boolean;
 }
 
-const found = import.meta.glob<{ Composer?: ComponentType<ComposerSlotProps> }>('../../composer/index.ts', { eager: true });
+const found = import.meta.glob<{ Composer?: ComponentType<ComposerSlotProps>; stageText?: (key: string, text: string) => void }>('../../composer/index.ts', { eager: true });
 const Composer = Object.values(found)[0]?.Composer;
+
+// Puts text into the composer of `key` ("Use as prompt"); nothing while the composer is absent.
+export const stageInComposer = (key: string, text: string): void => Object.values(found)[0]?.stageText?.(key, text);
 
 export function ComposerSlot(props: ComposerSlotProps) {
   if (Composer) return <Composer {...props} />;

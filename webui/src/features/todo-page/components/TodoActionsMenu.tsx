@@ -18,7 +18,7 @@ async function copyLink(todoId: string, title: string, text?: string) {
   }
 }
 
-export function TodoActionsMenu({ todo }: { todo: TodoDetail }) {
+export function TodoActionsMenu({ todo, terminalOn, onOpenTerminal }: { todo: TodoDetail; terminalOn?: string | null; onOpenTerminal?: () => void }) {
   const actions = useTodoActions(todo.id, todo.projectId ?? null);
   const shared = !!todo.isPublic;
   const finished = todo.status === 'DONE' || todo.status === 'ARCHIVED';
@@ -49,6 +49,12 @@ export function TodoActionsMenu({ todo }: { todo: TodoDetail }) {
         <DropdownMenuSeparator />
         <DropdownMenuItem onSelect={() => actions.setStarred(!todo.starred)}>{todo.starred ? 'Unstar' : 'Star'}</DropdownMenuItem>
         {finished ? null : <DropdownMenuItem onSelect={() => actions.markDone()}>Mark as done</DropdownMenuItem>}
+        {terminalOn && onOpenTerminal ? (
+          <>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem onSelect={onOpenTerminal}>{`Open terminal on ${terminalOn}`}</DropdownMenuItem>
+          </>
+        ) : null}
       </DropdownMenuContent>
     </DropdownMenu>
   );

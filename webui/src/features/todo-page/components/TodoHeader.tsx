@@ -2,6 +2,7 @@
 // the todo's actions.
 import { useEffect, useState, type ReactNode } from 'react';
 import type { Todo, TodoDetail } from '../../../lib/api/router';
+import { errorText } from '../../../lib/errors';
 import { useUpdateTodoContent } from '../../todos';
 import { TodoActionsMenu } from './TodoActionsMenu';
 
@@ -16,6 +17,9 @@ export interface TodoHeaderProps {
   narrowActions: { label: string; run(): void }[];
   // The todo's tool connections button.
   tools?: ReactNode;
+  // The machine a terminal can be opened on (its name), and opening it in the side panel.
+  terminalOn?: string | null;
+  onOpenTerminal?: () => void;
 }
 
 // The narrow header's panel actions as small pictures of the split they lead to.
@@ -34,12 +38,25 @@ const statusText = (s: string) => s.charAt(0) + s.slice(1).toLowerCase().replace
 function Title({ todo, readOnly }: { todo: Todo; readOnly: boolean }) {
   const update = useUpdateTodoContent(todo.projectId ?? '');
   const [text, setText] = useState(todo.content ?? '');
+  const [error, setError] = useState<string | null>(null);
   useEffect(() => setText(todo.content ?? ''), [todo.content]);
   if (readOnly) return <h1 className="todo-title">{todo.content || 'Untitled'}</h1>;
   const save = () => {
     const t = text.trim();
-    if (t && t !== todo.content) update.mutate({ todoId: todo.id, content: t });
-    else setText(todo.content ?? '');
+    const before = todo.content ?? '';
+    setError(null);
+    if (t && t !== todo.content)
+      update.mutate(
+        { todoId: todo.id, content: t },
+        {
+          // The cache is rolled back; the field follows it even when the text was the same before.
+          onError: (e) => {
+            setText(before);
+            setError(`Rename failed: ${errorText(e) || 'the title was not saved'}`);
+          },
+        },
+      );
+    else setText(before);
   };
   return (
     <h1 className="todo-title">
@@ -56,12 +73,19 @@ function Title({ todo, readOnly }: { todo: Todo; readOnly: boolean }) {
             e.currentTarget.blur();
           }
         }}
+        aria-invalid={error ? true : undefined}
+        aria-errormessage={error ? `${todo.id}-title-error` : undefined}
       />
+      {error ? (
+        <span className="todo-title-error" role="alert" id={`${todo.id}-title-error`}>
+          {error}
+        </span>
+      ) : null}
     </h1>
   );
 }
 
-export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replacement, onTogglePanel, narrowActions, tools }: TodoHeaderProps) {
+export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replacement, onTogglePanel, narrowActions, tools, terminalOn, onOpenTerminal }: TodoHeaderProps) {
   return (
     <header className="todo-header" data-narrow={narrow || undefined}>
       <button type="button" className="todo-back" aria-label="Back to board" title="Board: return to your tasks" onClick={onBack}>
@@ -90,7 +114,7 @@ export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replace
               </button>
             )
           : null}
-        {!narrow && !readOnly ? <TodoActionsMenu todo={todo} /> : null}
+        {!narrow && !readOnly ? <TodoActionsMenu todo={todo} terminalOn={terminalOn} onOpenTerminal={onOpenTerminal} /> : null}
       </div>
     </header>
   );

@@ -10,7 +10,8 @@ import { classifyError, type ErrorClass } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import { useTodoSubscription } from '../../../lib/realtime';
 import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
-import { agentSettingsListQuery, globalAgentSettingsQuery } from '../../agents';
+import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { ChatColumn } from '../../chat';
 import { registerTodoView } from '../../capabilities';
 import { todoQuery } from '../../todos';
@@ -23,7 +24,7 @@ import { ACKNOWLEDGED, defaultView, narrowActions, shownView, type Availability,
 import { todoPreviews } from '../logic/previews';
 import { useChangedFiles, type EdgeTarget } from './ChangesView';
 import { AgentChips } from './AgentChips';
-import { ComposerSlot } from './ComposerSlot';
+import { ComposerSlot, stageInComposer } from './ComposerSlot';
 import { ReadOnlyFooter } from './ReadOnlyFooter';
 import { SidePanel } from './SidePanel';
 import { TodoConnections } from './TodoConnections';
@@ -167,7 +168,10 @@ export function TodoPage(props: TodoPageProps) {
   const [refreshed, setRefreshed] = useState<Record<string, string>>({});
   useEffect(() => setRefreshed({}), [todoId]);
   const files = useChangedFiles(todo?.fileChanges, refreshed);
-  const children = useMemo(() => todo?.children ?? [], [todo?.children]);
+  // The todos it launched, followed live: a launch or a child's status arrives over the realtime
+  // channel into this list, while the todo's own record only knew them when it was loaded.
+  const launched = useQuery({ ...trpc.todo.listChildren.queryOptions({ todoId }), enabled: !readOnly && !!todo });
+  const children = useMemo(() => (launched.data as Todo[] | undefined) ?? todo?.children ?? [], [launched.data, todo?.children]);
   const [dismissed, setDismissed] = useState<Set<string>>(() => new Set());
   const allPreviews = useMemo(() => todoPreviews(todo?.messages ?? []), [todo?.messages]);
   const previews = useMemo(() => allPreviews.filter((p) => !dismissed.has(p.key)), [allPreviews, dismissed]);
@@ -196,7 +200,7 @@ export function TodoPage(props: TodoPageProps) {
   }, [todoId, instance, panelShown, view]);
 
   // A newly launched sub-todo brings up the list when nothing else was chosen.
-  const latestLaunch = todo?.latestLaunchedTodoId ?? children[0]?.id ?? null;
+  const latestLaunch = children[0]?.id ?? todo?.latestLaunchedTodoId ?? null;
   const seenLaunch = useRef<string | null | undefined>(undefined);
   useEffect(() => {
     if (!todo) return;
@@ -264,15 +268,26 @@ export function TodoPage(props: TodoPageProps) {
     window.addEventListener('pointerup', up);
   };
 
-  const edge: EdgeTarget | null = useMemo(() => {
-    const agent = (agents ?? []).find((a) => a.id === todo?.agentSettingsId) ?? globalSettings;
-    const configs = (agent?.edgesMcpConfigs ?? {}) as Record<string, { enabled?: boolean; quelmo_edge?: { workspacePaths: string[] }; quelmo?: { workspacePaths: string[] } }>;
-    for (const [edgeId, c] of Object.entries(configs)) {
-      if (c.enabled === false) continue;
-      return { edgeId, workspacePaths: c.quelmo_edge?.workspacePaths ?? c.quelmo?.workspacePaths ?? [] };
-    }
-    return null;
-  }, [agents, globalSettings, todo?.agentSettingsId]);
+  // Refreshing changed files reads them on the machine the agent works on now.
+  const devices = useQuery({ ...deviceListQuery(), enabled: !readOnly });
+  const edges = useQuery({ ...edgeListQuery(), enabled: !readOnly });
+  const cloud = useQuery({ ...cloudDevicesQuery(), enabled: !readOnly });
+  // A terminal opens on the agent's first device with folders (the device runner reaches bridge
+  // devices), in its first folder.
+  const { machine, terminalMachine } = useMemo(() => {
+    if (readOnly) return { machine: null, terminalMachine: null };
+    const agent = (agents ?? []).find((a) => a.id === todo?.agentSettingsId) ?? agents?.find((a) => a.isDefault) ?? null;
+    const cloudDevices = cloud.data ?? [];
+    const catalogue = { devices: [...(devices.data ?? []), ...cloudDevices], edges: edges.data ?? [], cloudId: cloudDevices[0]?.id ?? null };
+    return {
+      machine: workspaceMachine(agent, globalSettings, catalogue),
+      terminalMachine: agentMachines(agent, globalSettings, catalogue).find((m) => m.kind === 'device' && m.folders.length > 0) ?? null,
+    };
+  }, [readOnly, agents, globalSettings, todo?.agentSettingsId, devices.data, edges.data, cloud.data]);
+  const edge: EdgeTarget | null = useMemo(() => (machine ? { edgeId: machine.id, workspacePaths: machine.folders } : null), [machine]);
+  const openTerminal = useCallback(() => {
+    if (terminalMachine) useCollectedPanelStore.getState().openTerminal(todoId, { deviceId: terminalMachine.id, cwd: terminalMachine.folders[0] });
+  }, [terminalMachine, todoId]);
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
   if (q.isError) {
@@ -309,7 +324,7 @@ export function TodoPage(props: TodoPageProps) {
   );
   const chat = (
     <div className="todo-chat">
-      <ChatColumn todoId={todoId} compact={compact} readOnly={readOnly} composerFollows={!readOnly} />
+      <ChatColumn todoId={todoId} compact={compact} readOnly={readOnly} composerFollows={!readOnly} onUseAsPrompt={readOnly ? undefined : (text) => stageInComposer(todoId, text)} />
       {readOnly ? (
         <ReadOnlyFooter todoId={todoId} claimable={!!props.claimable} />
       ) : (
@@ -369,6 +384,8 @@ export function TodoPage(props: TodoPageProps) {
         onTogglePanel={() => (panelShown ? closePanel() : openDefault())}
         narrowActions={compact && onPanelActions ? [] : actions}
         tools={<TodoConnections todoId={todoId} agentSettingsId={todo.agentSettingsId} />}
+        terminalOn={terminalMachine?.name ?? null}
+        onOpenTerminal={openTerminal}
       />
       {body}
     </div>

@@ -45,30 +45,43 @@ export const ACTIVE_CHILD = new Set(['TODO', 'PAUSED', 'RUNNING', 'STOPPING', 'C
 
 export const ACKNOWLEDGED: Record<string, string> = { READY: 'READY_CHECKED', ERROR: 'ERROR_CHECKED', CANCELLED: 'CANCELLED_CHECKED' };
 
+// Above this many cells of the longest-common-subsequence table (after the unchanged head and
+// tail are set aside), the lines are matched as a multiset instead: opening a todo with many
+// large changed files must not hold the page.
+const LCS_CELLS_MAX = 250_000;
+
 // Added and removed lines between two texts, by a longest-common-subsequence over lines; large
-// files fall back to counting lines that appear on one side only.
+// changes fall back to counting lines that appear on one side only.
 export function lineCounts(before: string, after: string): { added: number; removed: number } {
   const a = before === '' ? [] : before.split('\n');
   const b = after === '' ? [] : after.split('\n');
-  if (a.length * b.length > 4_000_000) {
-    const inA = new Map<string, number>();
-    for (const l of a) inA.set(l, (inA.get(l) ?? 0) + 1);
-    let common = 0;
-    for (const l of b) {
-      const n = inA.get(l) ?? 0;
+  // An edit usually touches a part of a file: the lines before and after it are common.
+  let head = 0;
+  while (head < a.length && head < b.length && a[head] === b[head]) head++;
+  let tail = 0;
+  while (tail < a.length - head && tail < b.length - head && a[a.length - 1 - tail] === b[b.length - 1 - tail]) tail++;
+  const x = a.slice(head, a.length - tail);
+  const y = b.slice(head, b.length - tail);
+  let common: number;
+  if (x.length * y.length > LCS_CELLS_MAX) {
+    const inX = new Map<string, number>();
+    for (const l of x) inX.set(l, (inX.get(l) ?? 0) + 1);
+    common = 0;
+    for (const l of y) {
+      const n = inX.get(l) ?? 0;
       if (n > 0) {
         common++;
-        inA.set(l, n - 1);
+        inX.set(l, n - 1);
       }
     }
-    return { added: b.length - common, removed: a.length - common };
+  } else {
+    let prevRow = new Array<number>(y.length + 1).fill(0);
+    for (let i = 1; i <= x.length; i++) {
+      const cur = new Array<number>(y.length + 1).fill(0);
+      for (let j = 1; j <= y.length; j++) cur[j] = x[i - 1] === y[j - 1] ? prevRow[j - 1]! + 1 : Math.max(prevRow[j]!, cur[j - 1]!);
+      prevRow = cur;
+    }
+    common = prevRow[y.length]!;
   }
-  let prev = new Array<number>(b.length + 1).fill(0);
-  for (let i = 1; i <= a.length; i++) {
-    const cur = new Array<number>(b.length + 1).fill(0);
-    for (let j = 1; j <= b.length; j++) cur[j] = a[i - 1] === b[j - 1] ? prev[j - 1]! + 1 : Math.max(prev[j]!, cur[j - 1]!);
-    prev = cur;
-  }
-  const common = prev[b.length]!;
-  return { added: b.length - common, removed: a.length - common };
+  return { added: y.length - common, removed: x.length - common };
 }

@@ -1,7 +1,8 @@
 import { useMutation, useQueryClient, type InfiniteData } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
-import type { Todo, TodoPage } from '../../../lib/api/router';
+import type { Todo, TodoDetail, TodoPage } from '../../../lib/api/router';
+import { todoQuery } from './todoGet';
 
 const log = createLogger('todos');
 
@@ -24,14 +25,18 @@ export function listedTodo(qc: ReturnType<typeof useQueryClient>, projectId: str
   return undefined;
 }
 
-// Edits a todo's text in the project's lists at once; a failed save restores the old text.
+// Edits a todo's text at once, in the project's lists and in the todo's own record (its page's
+// title); a failed save puts the old text back in both, and the caller shows the error.
 export function useUpdateTodoContent(projectId: string) {
   const qc = useQueryClient();
-  const setContent = (todoId: string, content: string) => patchListedTodo(qc, projectId, todoId, (t) => ({ ...t, content }));
+  const setContent = (todoId: string, content: string) => {
+    patchListedTodo(qc, projectId, todoId, (t) => ({ ...t, content }));
+    qc.setQueryData<TodoDetail>(todoQuery(todoId).queryKey, (old) => (old ? { ...old, content } : old));
+  };
   return useMutation(
     trpc.todo.update.mutationOptions({
       onMutate: ({ todoId, content }) => {
-        const old = listedTodo(qc, projectId, todoId)?.content;
+        const old = qc.getQueryData<TodoDetail>(todoQuery(todoId).queryKey)?.content ?? listedTodo(qc, projectId, todoId)?.content;
         if (content !== undefined) setContent(todoId, content);
         return { old };
       },
