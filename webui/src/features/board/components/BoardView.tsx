@@ -151,6 +151,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       start: proposals.start,
       dismiss: proposals.dismiss,
       starting: proposals.starting,
+      searchWords: model.searchWords,
       create: (content, slug, start) => void create({ content, groupTag: slug === UNSORTED_SLUG ? null : slug, start }),
       toggleRows: model.toggle,
       info: (slug) => setDialog({ kind: 'info', slug }),
@@ -161,7 +162,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
     }),
     // The mutation hooks' calls are stable; what they close over is listed here.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [projectId, readOnly, proposals.starting, model.toggle, autoGroup, agentSettingsId, userId],
+    [projectId, readOnly, proposals.starting, model.searchWords, model.toggle, autoGroup, agentSettingsId, userId],
   );
 
   const snapshotRef = useSnapshotWriter({ userId, projectId, width, maxWidth: model.layout.maxWidth, ready: Boolean(model.list.data), layout: model.layout });
