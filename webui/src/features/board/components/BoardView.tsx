@@ -45,6 +45,10 @@ import { BoardSkeleton, useSnapshotWriter } from './BoardSkeleton';
 
 export const KILL_SWITCH_MIN_TODOS = 20;
 
+// During a drag the board scrolls when the pointer nears its top or bottom edge, the nearest
+// scrolling box first. A drop lands where the rows are then; nothing is re-placed while scrolling.
+const BOARD_AUTO_SCROLL = { threshold: { x: 0, y: 0.12 }, acceleration: 12, layoutShiftCompensation: false } as const;
+
 export interface BoardViewProps {
   projectId: string;
   project: Project | undefined;
@@ -264,7 +268,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
         <DndContext
           sensors={sensors}
           collisionDetection={collide}
-          autoScroll={false}
+          autoScroll={BOARD_AUTO_SCROLL}
           onDragStart={({ active }: DragStartEvent) => setDragged((active.data.current as Dragged) ?? null)}
           onDragCancel={() => setDragged(null)}
           onDragEnd={onDragEnd}

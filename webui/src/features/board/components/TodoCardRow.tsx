@@ -105,7 +105,11 @@ export const TodoCardRow = memo(function TodoCardRow({ todo, slug, hits, actions
       data-status={todo.status}
       aria-roledescription={actions.readOnly ? undefined : 'draggable todo'}
       tabIndex={actions.readOnly ? undefined : 0}
-      onPointerEnter={() => onHot(todo.id)}
+      // While a button is held the pressed row stays hot: its draggable is the one waiting for
+      // the move that starts the drag, wherever that move goes.
+      onPointerEnter={(e) => {
+        if (e.buttons === 0) onHot(todo.id);
+      }}
       onFocus={() => onHot(todo.id)}
       onPointerDown={(e) => listeners.current?.onPointerDown?.(e)}
       onKeyDown={(e) => {
