@@ -89,8 +89,8 @@ export function useWindowTitleUpdater(openChatTodoIds: readonly string[] = [], u
   const projectId = useViewStore((s) => s.projectId);
   const agentId = useAuthStore((s) => (projectId ? s.appUser?.projectIdToAgentId?.[projectId] : undefined));
   const agents = useQuery({ ...agentSettingsListQuery(), enabled: false }).data;
-  const global = useQuery(globalAgentSettingsQuery()).data;
-  const catalogue = useMachineCatalogue();
+  const global = useQuery({ ...globalAgentSettingsQuery(), enabled: false }).data;
+  const catalogue = useMachineCatalogue(false);
   const ids = [...new Set([...(activeTodoId ? [activeTodoId] : []), ...(chatsCount ? openChatTodoIds : [])])];
   // Only what the screens have loaded: the title never fetches a todo of its own.
   const todos = useQueries({ queries: ids.map((id) => ({ ...todoQuery(id), enabled: false })) });

@@ -4,10 +4,11 @@ import { useQuery } from '@tanstack/react-query';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import type { MachineCatalogue } from '../utils/machines';
 
-export function useMachineCatalogue(): MachineCatalogue {
-  const devices = useQuery(deviceListQuery()).data ?? [];
-  const edges = useQuery(edgeListQuery()).data ?? [];
-  const clouds = useQuery(cloudDevicesQuery()).data ?? [];
+// `fetch` false: only what other screens have loaded.
+export function useMachineCatalogue(fetch = true): MachineCatalogue {
+  const devices = useQuery({ ...deviceListQuery(), enabled: fetch }).data ?? [];
+  const edges = useQuery({ ...edgeListQuery(), enabled: fetch }).data ?? [];
+  const clouds = useQuery({ ...cloudDevicesQuery(), enabled: fetch }).data ?? [];
   const cloud = clouds[0] ?? null;
   return { devices: cloud ? [...devices.filter((d) => d.id !== cloud.id), cloud] : devices, edges, cloudId: cloud?.id ?? null };
 }
