@@ -40,6 +40,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         onPeople={savePeople}
         isSetupAgent={isSetupAgent}
         readOnly={readOnly}
+        projectId={projectId}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
       <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} compact /> : null}</PromptDock>
