@@ -73,3 +73,28 @@ test('a dropped socket shows "Reconnecting…" until a new one is confirmed, whi
   assert.equal(await done.isChecked(), true);
   await context.close();
 });
+
+test('what changed during an outage shows on the board and in the sidebar once the new socket is confirmed', { timeout: 90_000 }, async () => {
+  const context = await h.browserContext();
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  const { todo, done, project, tabId } = await boardWithRunningTodo(page);
+  const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
+  await h.control('frontend.withholdConfirmation', { on: true });
+  try {
+    await h.control('frontend.drop', { tab: tabId });
+    await until('a new socket', () => h.control('frontend.tabs'), (r) => r.tabs.some((t) => t.tabId === tabId && t.open && !t.confirmed));
+    // Nothing of these reaches the page while its socket is unconfirmed and bound to nothing.
+    await h.control('board.addTodos', { projectId: project, ungrouped: 1, status: 'TODO', prefix: 'Written while you were away' });
+    await h.control('model.setTodoStatus', { todoId: todo.id, status: 'DONE' });
+    assert.equal(await done.isChecked(), false);
+    await h.control('frontend.confirm', { tab: tabId });
+  } finally {
+    await h.control('frontend.withholdConfirmation', { on: false });
+  }
+  await boardRow(page.getByRole('main'), 'Written while you were away 1').waitFor({ timeout: 15_000 });
+  await sidebar.getByRole('checkbox', { name: 'Done: Written while you were away 1' }).waitFor({ state: 'attached', timeout: 15_000 });
+  await page.waitForFunction((name) => [...document.querySelectorAll(`input[aria-label="${name}"]`)].every((i) => i.checked), `Done: ${todo.content}`, { timeout: 15_000 });
+  assert.equal(await boardRow(page, todo.content).getAttribute('data-status'), 'DONE');
+  await context.close();
+});

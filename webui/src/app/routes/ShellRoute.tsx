@@ -1,9 +1,13 @@
 // The shell layout: the workspace, with the child route's own part (a search value to take,
-// nothing else) beside it.
-import { Outlet } from '@tanstack/react-router';
+// nothing else) beside it. The workspace follows the address on its own, so an address the
+// routes refuse must not reach it: it would draw a board for "/foo".
+import { Outlet, useRouterState } from '@tanstack/react-router';
 import { Workspace } from './Workspace';
+import { NotFound } from './NotFound';
 
 export function ShellRoute() {
+  const refused = useRouterState({ select: (s) => s.matches.some((m) => m.status === 'notFound') });
+  if (refused) return <NotFound />;
   return (
     <Workspace>
       <Outlet />

@@ -116,14 +116,17 @@ export const templateRoute = createRoute({
   component: lazyRouteComponent(() => import('./LinkScreens'), 'TemplateLinkScreen'),
 });
 
-// Outside the application's providers. The loading indicators' gallery draws nothing until it
-// comes.
+// Outside the application's providers.
 export const browserRoute = createRoute({
   getParentRoute: () => rootRoute,
   path: '/browser',
   component: lazyRouteComponent(() => import('./BrowserRoute'), 'BrowserRoute'),
 });
-export const thinkingOrbsRoute = createRoute({ getParentRoute: () => rootRoute, path: '/thinking-orbs' });
+export const thinkingOrbsRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: '/thinking-orbs',
+  component: lazyRouteComponent(() => import('./ThinkingOrbs'), 'ThinkingOrbs'),
+});
 
 export const routeTree = rootRoute.addChildren([
   mainRoute.addChildren([

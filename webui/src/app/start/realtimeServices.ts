@@ -1,6 +1,11 @@
 // What the realtime layer uses of the page: the toast area, the signed-in user's store and its
 // settings, navigation, system notifications and sounds.
-import { configureRealtime, DISCONNECTED_TOAST_ID, realtime, type ToastKind } from '../../lib/realtime';
+import { configureRealtime, DISCONNECTED_TOAST_ID, presenceSettingChanged, realtime, reportPresence, type ToastKind } from '../../lib/realtime';
+import { queryClient } from '../../lib/api/queryClient';
+import { isTodoId } from '../../lib/ids';
+import { todoQuery } from '../../features/todos';
+import { useWorkspaceStore } from '../../features/workspace';
+import { useChatWindowStore } from '../../features/windows';
 import { dismissNotice, showNotice } from '../../components/ui/toast';
 import { useAuthStore } from '../../features/auth';
 import { createLogger } from '../../lib/logger';
@@ -29,6 +34,34 @@ function systemNotification(title: string, body: string, onOpen?: () => void): v
   }
 }
 
+// The todos on screen: the one open over the board, then those of the floating windows.
+export function shownTodos(): { todoIds: string[]; focusedTodoId: string | null } {
+  const active = useWorkspaceStore.getState().activeTodoId;
+  const windows = useChatWindowStore.getState();
+  const todoIds = [...new Set([...(active ? [active] : []), ...windows.chats.filter((c) => !c.docked && isTodoId(c.ref)).map((c) => c.ref)])];
+  const focused = windows.focusedWindowId;
+  return { todoIds, focusedTodoId: focused && todoIds.includes(focused) ? focused : null };
+}
+
+function projectOfTodo(todoId: string): string | null {
+  return queryClient().getQueryData(todoQuery(todoId).queryKey)?.projectId ?? null;
+}
+
+// The report follows what is on screen; it is sent only when it changed, and the setting's
+// switch says hello or bye.
+function followPresence(): void {
+  useWorkspaceStore.subscribe((s, before) => {
+    if (s.activeTodoId !== before.activeTodoId) reportPresence();
+  });
+  useChatWindowStore.subscribe((s, before) => {
+    if (s.chats !== before.chats || s.focusedWindowId !== before.focusedWindowId) reportPresence();
+  });
+  useAuthStore.subscribe((s, before) => {
+    const on = s.userSettings?.showOpenElsewhere !== false;
+    if (before.userSettings && on !== (before.userSettings.showOpenElsewhere !== false)) presenceSettingChanged(on);
+  });
+}
+
 export function installRealtimeServices(navigate: (to: string) => void): void {
   configureRealtime({
     connectionNotice: (notice) => {
@@ -44,7 +77,10 @@ export function installRealtimeServices(navigate: (to: string) => void): void {
     playSound: (url) => {
       void new Audio(url).play().catch(() => {});
     },
+    shownTodos,
+    projectOfTodo,
   });
+  followPresence();
 }
 
 // A duplicated tab took a new id: the backend knows this page by it only after a new connection.

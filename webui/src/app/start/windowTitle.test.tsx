@@ -7,7 +7,7 @@ import { agentSettingsListQuery } from '../../features/agents';
 import { useWorkspaceStore } from '../../features/workspace';
 import { useViewStore } from '../../features/projects';
 import { useAuthStore } from '../../features/auth';
-import { agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, useWindowTitleUpdater } from './windowTitle';
+import { agentWorkFolders, agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, useWindowTitleUpdater } from './windowTitle';
 
 const seventy = 'x'.repeat(70);
 
@@ -34,6 +34,19 @@ describe('the window title', () => {
       }),
     ).toEqual(['/a', '/b', '/c']);
     expect(agentWorkspaceFolders(undefined)).toEqual([]);
+  });
+
+  it("takes the primary machine's folders, the machine's own for an agent that names none", () => {
+    const edge = { id: 'e1', name: 'laptop', status: 'ONLINE', deviceType: 'PC', workspacepaths: ['/home/u/projects/launch'] };
+    const cloud = { id: 'c1', name: 'Cloud desktop', status: 'ONLINE', deviceType: 'SANDBOX', workspacePaths: ['/workspace'] };
+    const catalogue = { edges: [edge], devices: [cloud], cloudId: 'c1' } as never;
+    expect(agentWorkFolders({ id: 'a', name: 'a' }, null, catalogue)).toEqual(['/home/u/projects/launch']);
+    const named = { id: 'a', name: 'a', edgesMcpConfigs: { e1: { quelmo_edge: { workspacePaths: ['/srv/one', '/srv/two'] } } } };
+    expect(agentWorkFolders(named, null, catalogue)).toEqual(['/srv/one', '/srv/two']);
+    // Only the cloud desktop online: its folder.
+    expect(agentWorkFolders({ id: 'a', name: 'a' }, null, { ...(catalogue as object), edges: [{ ...edge, status: 'OFFLINE' }] } as never)).toEqual(['/workspace']);
+    // No machine online: the folders the agent names.
+    expect(agentWorkFolders(named, null, { edges: [], devices: [], cloudId: null })).toEqual(['/srv/one', '/srv/two']);
   });
 
   it('is set only when it changes; a failure is logged and tried again on the next change', async () => {

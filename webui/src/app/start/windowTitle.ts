@@ -9,7 +9,8 @@ import { useWorkspaceStore } from '../../features/workspace';
 import { todoQuery } from '../../features/todos';
 import { useViewStore } from '../../features/projects';
 import { useAuthStore } from '../../features/auth';
-import { agentSettingsListQuery } from '../../features/agents';
+import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery, primaryMachine, useMachineCatalogue, type MachineCatalogue } from '../../features/agents';
+import type { GlobalAgentSettings } from '../../lib/api/router';
 
 const log = createLogger('window-title');
 
@@ -48,6 +49,13 @@ export function agentWorkspaceFolders(agent: AgentSettings | undefined): string[
   return out;
 }
 
+// The folders the agent works in now: those of its primary machine (an online machine's own
+// folders count for an agent that names none); with no machine online, every folder it names.
+export function agentWorkFolders(agent: AgentSettings | undefined, global: GlobalAgentSettings | null | undefined, catalogue: MachineCatalogue): string[] {
+  const primary = primaryMachine(agentMachines(agent, global, catalogue), catalogue.cloudId);
+  return primary ? primary.folders : agentWorkspaceFolders(agent);
+}
+
 export interface TitleUpdater {
   update(title: string): Promise<void>;
   last(): string;
@@ -81,12 +89,14 @@ export function useWindowTitleUpdater(openChatTodoIds: readonly string[] = [], u
   const projectId = useViewStore((s) => s.projectId);
   const agentId = useAuthStore((s) => (projectId ? s.appUser?.projectIdToAgentId?.[projectId] : undefined));
   const agents = useQuery({ ...agentSettingsListQuery(), enabled: false }).data;
+  const global = useQuery({ ...globalAgentSettingsQuery(), enabled: false }).data;
+  const catalogue = useMachineCatalogue(false);
   const ids = [...new Set([...(activeTodoId ? [activeTodoId] : []), ...(chatsCount ? openChatTodoIds : [])])];
   // Only what the screens have loaded: the title never fetches a todo of its own.
   const todos = useQueries({ queries: ids.map((id) => ({ ...todoQuery(id), enabled: false })) });
   const contents = todos.map((q) => q.data?.content).filter((c): c is string => typeof c === 'string');
   const agent = agents?.find((a) => a.id === agentId) ?? agents?.find((a) => a.isDefault);
-  const title = computeWindowTitle(contents, agentWorkspaceFolders(agent));
+  const title = computeWindowTitle(contents, agentWorkFolders(agent, global, catalogue));
   useEffect(() => {
     void updater.update(title);
   }, [title, updater]);

@@ -8,3 +8,5 @@ export { useAgentDialogAddress } from './hooks/agentDialogAddress';
 export { useTodoSessionPermissions } from './stores/todoSessionPermissions';
 export { effectiveSettings } from './utils/effective';
 export { agentMachines, edgeFolders, primaryMachine, workspaceEdge, workspaceMachine } from './utils/machines';
+export { useMachineCatalogue } from './hooks/machineCatalogue';
+export type { MachineCatalogue } from './utils/machines';

@@ -4,3 +4,4 @@ export { BoardView } from './components/BoardView';
 export { useUiStore } from './stores/uiStore';
 export { prependTodo } from './api/boardCache';
 export { useCreateTodo } from './api/createTodo';
+export { SEARCH_DEBOUNCE_MS } from './components/useBoardModel';

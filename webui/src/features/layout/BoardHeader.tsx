@@ -31,6 +31,7 @@ import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
 import { ProjectSearch } from './ProjectSearch';
 import { useLayoutStore } from './layoutStore';
 import { useUiStore } from '../board';
+import { useClaimStore } from '../claim';
 
 interface HeaderProps {
   project: Project | undefined;
@@ -44,6 +45,7 @@ interface HeaderProps {
   readOnly: boolean;
   // The todos are still on their way: the counters wait rather than show zeros.
   loading?: boolean;
+  projectId: string | null;
 }
 
 const statusLabel = (id: StatusFilterId) => STATUS_FILTERS.find((f) => f.id === id)!.label;
@@ -197,11 +199,15 @@ function ActivityCounters(props: HeaderProps) {
 
 export function BoardHeader(props: HeaderProps) {
   const searching = useLayoutStore((s) => s.searchText.trim() !== '');
+  // A shared project being claimed is not among the user's projects yet: the claim names it, and
+  // the banner leads back to the claim after its dialog was closed.
+  const claim = useClaimStore((s) => (props.readOnly && props.projectId && s.claim?.seedProjectId === props.projectId ? s.claim : null));
+  const title = props.project?.name ?? claim?.name;
   return (
     <header className="board-header">
       <div className="board-header-row">
         <div className="board-title-row">
-          {props.project ? <h1 className="board-title">{props.project.name}</h1> : <div className="title-skeleton" aria-busy="true" />}
+          {title ? <h1 className="board-title">{title}</h1> : <div className="title-skeleton" aria-busy="true" />}
           {!props.readOnly ? <ProjectActions project={props.project} isOwner={Boolean(props.project && props.project.ownerId === props.meId)} /> : null}
         </div>
         <div className="board-tools">
@@ -212,7 +218,16 @@ export function BoardHeader(props: HeaderProps) {
       </div>
       <div className="board-header-row">
         {!props.readOnly && !searching ? <ActivityCounters {...props} /> : null}
-        {props.readOnly ? <p className="read-only-note">Read-only preview.</p> : null}
+        {claim ? (
+          <p className="read-only-note claim-banner">
+            You’re previewing this workspace —{' '}
+            <button type="button" className="link-button" onClick={() => useClaimStore.getState().openClaimDialog()}>
+              claim it to make it yours
+            </button>
+          </p>
+        ) : props.readOnly ? (
+          <p className="read-only-note">Read-only preview.</p>
+        ) : null}
         <FilterChips people={props.people} onPeople={props.onPeople} members={props.members} />
       </div>
     </header>

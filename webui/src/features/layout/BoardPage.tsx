@@ -41,6 +41,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         isSetupAgent={isSetupAgent}
         readOnly={readOnly}
         loading={!projectId || list.isPending}
+        projectId={projectId}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
       <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} composerKey={`board-${projectId}`} compact /> : null}</PromptDock>

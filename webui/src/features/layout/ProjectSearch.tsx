@@ -1,11 +1,11 @@
-// "Search this project": the text goes to the backend 400 ms after the last keystroke.
+// "Search this project": the text goes to the backend a moment after the last keystroke, when
+// the board asks for it too.
 import { useEffect, useRef, useState } from 'react';
 import { errorText } from '../../lib/errors';
 import { useTodoSearch } from '../todos';
 import { useLayoutStore } from './layoutStore';
 import { SearchIcon } from './icons';
-
-export const SEARCH_DEBOUNCE_MS = 400;
+import { SEARCH_DEBOUNCE_MS } from '../board';
 
 export function ProjectSearch({ projectId }: { projectId: string }) {
   const { searchOpen, searchText, set } = useLayoutStore();

@@ -3,10 +3,12 @@
 import { realtime, setConnectionSetup } from './connection';
 import { dispatchMessage } from './dispatch';
 import { resetPresence } from './presence';
+import { refreshRealtimeLists } from './catchUp';
 
 setConnectionSetup((conn) => {
   conn.setDispatcher(dispatchMessage);
   conn.onClose(resetPresence);
+  conn.onReconnect(refreshRealtimeLists);
 });
 
 export {

@@ -29,8 +29,9 @@ function platform(): string {
   return isDesktop() ? DESKTOP_PLATFORM_TAG : isMobileShell() ? 'mobile' : 'web';
 }
 
+// On unless the user switched it off: the settings show it on by default.
 function enabled(): boolean {
-  return !!services().userSetting('showOpenElsewhere');
+  return services().userSetting('showOpenElsewhere') !== false;
 }
 
 // Sends the page's report when it differs from the last one (or always, as a hello).

@@ -1,13 +1,11 @@
 // The agent settings dialog: the user's agents and the global defaults on the left, the focused
 // one's settings on the right. Its open state and focus live in the page address.
 import { useState } from 'react';
-import { useQuery } from '@tanstack/react-query';
 import { Dialog } from '../../../components/ui/dialog';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { createLogger } from '../../../lib/logger';
 import type { AgentSettingsUpdates } from '../../../lib/api/router';
 import { useAuthStore } from '../../auth';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
 import { useTodo } from '../../todos';
 import { useAgentSettingsList } from '../api/agentSettingsList';
 import { useGlobalAgentSettings } from '../api/globalAgentSettings';
@@ -15,19 +13,11 @@ import { useCreateAgent, useDeleteAgent, useMoveAgent, useUpdateAgent, useUpdate
 import { useUpdateGlobalAgentSettings } from '../api/updateGlobalAgentSettings';
 import { useUpdateTodoAgent } from '../api/todoAgent';
 import { GLOBAL_AGENT_ID, useAgentDialogAddress } from '../hooks/agentDialogAddress';
-import type { MachineCatalogue } from '../utils/machines';
+import { useMachineCatalogue } from '../hooks/machineCatalogue';
 import { AgentEditor, agentName } from './AgentEditor';
 import { ExportDialog } from './ExportDialog';
 
 const log = createLogger('agents');
-
-function useCatalogue(): MachineCatalogue {
-  const devices = useQuery(deviceListQuery()).data ?? [];
-  const edges = useQuery(edgeListQuery()).data ?? [];
-  const clouds = useQuery(cloudDevicesQuery()).data ?? [];
-  const cloud = clouds[0] ?? null;
-  return { devices: cloud ? [...devices.filter((d) => d.id !== cloud.id), cloud] : devices, edges, cloudId: cloud?.id ?? null };
-}
 
 function DeleteConfirm({ onCancel, onConfirm }: { onCancel: () => void; onConfirm: () => void }) {
   return (
@@ -54,7 +44,7 @@ function AgentDialogOpen({
 }) {
   const list = useAgentSettingsList();
   const global = useGlobalAgentSettings();
-  const catalogue = useCatalogue();
+  const catalogue = useMachineCatalogue();
   const todo = useTodo(todoId);
   const user = useAuthStore((s) => s.appUser);
   const exportable = Boolean(useAuthStore((s) => s.userSettings?.['showAgentJsonExport']));

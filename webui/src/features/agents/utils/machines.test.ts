@@ -37,8 +37,11 @@ describe("an agent's machines", () => {
     const edge: Edge = { id: 'e1', status: 'ONLINE', workspacepaths: ['/cat'] };
     expect(edgeFolders({}, g, edge)).toEqual(['/cat']);
     expect(edgeFolders({ edgesMcpConfigs: { e1: { quelmo: { workspacePaths: ['/old-key'] } } } }, g, edge)).toEqual(['/old-key']);
-    expect(edgeFolders({ edgesMcpConfigs: {} }, g, edge)).toEqual(['/g-edge']);
-    expect(edgeFolders({ edgesMcpConfigs: {} }, {}, edge)).toEqual([]);
+    // A new agent's empty map names no edge: the machine's own folders.
+    expect(edgeFolders({ edgesMcpConfigs: {} }, g, edge)).toEqual(['/cat']);
+    // Settings for another edge only: this one falls to the global defaults, else none.
+    expect(edgeFolders({ edgesMcpConfigs: { e2: { enabled: true } } }, g, edge)).toEqual(['/g-edge']);
+    expect(edgeFolders({ edgesMcpConfigs: { e2: { enabled: true } } }, {}, edge)).toEqual([]);
   });
 
   it('names a local PC primary over the cloud desktop, then a machine with folders', () => {

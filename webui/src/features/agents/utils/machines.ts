@@ -61,8 +61,11 @@ const edgeFoldersIn = (scope: Scope, id: string) => {
   return entry?.quelmo_edge?.workspacePaths ?? entry?.quelmo?.workspacePaths;
 };
 
+// An agent without edge settings (a new one has an empty map) works in the machines' own folders.
+const hasEdgeSettings = (agent: Scope) => Object.keys(agent?.edgesMcpConfigs ?? {}).length > 0;
+
 export function edgeFolders(agent: Scope, global: GlobalAgentSettings | null | undefined, edge: Edge): string[] {
-  if (!agent?.edgesMcpConfigs) return catalogueFolders(edge);
+  if (!hasEdgeSettings(agent)) return catalogueFolders(edge);
   return edgeFoldersIn(agent, edge.id) ?? edgeFoldersIn(global, edge.id) ?? [];
 }
 

@@ -45,6 +45,11 @@ import { BoardSkeleton, useSnapshotWriter } from './BoardSkeleton';
 
 export const KILL_SWITCH_MIN_TODOS = 20;
 
+// During a drag the board scrolls when the pointer nears its top or bottom edge (a thin band, so
+// a row just above the edge can still be dropped on), the nearest
+// scrolling box first. A drop lands where the rows are then; nothing is re-placed while scrolling.
+const BOARD_AUTO_SCROLL = { threshold: { x: 0, y: 0.06 }, acceleration: 12, layoutShiftCompensation: false } as const;
+
 export interface BoardViewProps {
   projectId: string;
   project: Project | undefined;
@@ -61,11 +66,27 @@ const collide: CollisionDetection = (args) => {
   return hits.length ? hits.slice(0, 1) : rectIntersection(args).slice(0, 1);
 };
 
+// Where the pointer is: a drag's delta counts the board's scrolling too, so it cannot say which
+// row the pointer is over once the board scrolled during the drag.
+const pointer = { x: 0, y: 0, known: false };
+if (typeof window !== 'undefined') {
+  window.addEventListener(
+    'pointermove',
+    (e) => {
+      pointer.x = e.clientX;
+      pointer.y = e.clientY;
+      pointer.known = true;
+    },
+    { capture: true, passive: true },
+  );
+}
+
 // The todo row under the pointer where a drag ended, if it was a pointer drag.
 function rowAt(event: DragEndEvent): string | null {
   const start = event.activatorEvent as PointerEvent | null;
   if (!start || typeof start.clientX !== 'number') return null;
-  const el = document.elementFromPoint(start.clientX + event.delta.x, start.clientY + event.delta.y);
+  const at = pointer.known ? pointer : { x: start.clientX + event.delta.x, y: start.clientY + event.delta.y };
+  const el = document.elementFromPoint(at.x, at.y);
   return el?.closest<HTMLElement>('[data-todo-id]')?.dataset.todoId ?? null;
 }
 
@@ -151,6 +172,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       start: proposals.start,
       dismiss: proposals.dismiss,
       starting: proposals.starting,
+      searchWords: model.searchWords,
       create: (content, slug, start) => void create({ content, groupTag: slug === UNSORTED_SLUG ? null : slug, start }),
       toggleRows: model.toggle,
       info: (slug) => setDialog({ kind: 'info', slug }),
@@ -161,7 +183,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
     }),
     // The mutation hooks' calls are stable; what they close over is listed here.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [projectId, readOnly, proposals.starting, model.toggle, autoGroup, agentSettingsId, userId],
+    [projectId, readOnly, proposals.starting, model.searchWords, model.toggle, autoGroup, agentSettingsId, userId],
   );
 
   const snapshotRef = useSnapshotWriter({ userId, projectId, width, maxWidth: model.layout.maxWidth, ready: Boolean(model.list.data), layout: model.layout });
@@ -263,7 +285,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
         <DndContext
           sensors={sensors}
           collisionDetection={collide}
-          autoScroll={false}
+          autoScroll={BOARD_AUTO_SCROLL}
           onDragStart={({ active }: DragStartEvent) => setDragged((active.data.current as Dragged) ?? null)}
           onDragCancel={() => setDragged(null)}
           onDragEnd={onDragEnd}

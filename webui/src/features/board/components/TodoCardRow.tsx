@@ -7,6 +7,7 @@ import type { Todo } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../workspace';
 import { useClaimStore } from '../../claim';
 import { todoTitle } from '../logic/weights';
+import { highlightPieces } from '../logic/highlight';
 
 export const UNTITLED = 'Untitled Todo';
 
@@ -16,6 +17,17 @@ export interface RowActions {
   start(todoId: string): void;
   dismiss(todoId: string): void;
   starting: string | undefined;
+  // The words of the search in progress, marked wherever a row shows them.
+  searchWords: readonly string[];
+}
+
+function Marked({ text, words }: { text: string; words: readonly string[] }) {
+  if (words.length === 0) return <>{text}</>;
+  return (
+    <>
+      {highlightPieces(text, words).map((piece, i) => (piece.hit ? <mark key={i}>{piece.text}</mark> : piece.text))}
+    </>
+  );
 }
 
 const RowBody = memo(function RowBody({ todo, hits, actions }: { todo: Todo; hits: string[] | undefined; actions: RowActions }) {
@@ -32,7 +44,7 @@ const RowBody = memo(function RowBody({ todo, hits, actions }: { todo: Todo; hit
     <>
       <span className="status-dot" data-status={todo.status} aria-hidden="true" />
       <a className="card-row-title" href={`/t/${todo.id}`} onClick={open} title={title}>
-        {title}
+        <Marked text={title} words={actions.searchWords} />
       </a>
       {todo.status === 'PROPOSED' && !actions.readOnly ? (
         <span className="card-row-actions">
@@ -46,7 +58,7 @@ const RowBody = memo(function RowBody({ todo, hits, actions }: { todo: Todo; hit
       ) : null}
       {hits?.map((h, i) => (
         <span key={i} className="card-row-hit">
-          {h}
+          <Marked text={h} words={actions.searchWords} />
         </span>
       ))}
     </>
@@ -93,7 +105,11 @@ export const TodoCardRow = memo(function TodoCardRow({ todo, slug, hits, actions
       data-status={todo.status}
       aria-roledescription={actions.readOnly ? undefined : 'draggable todo'}
       tabIndex={actions.readOnly ? undefined : 0}
-      onPointerEnter={() => onHot(todo.id)}
+      // While a button is held the pressed row stays hot: its draggable is the one waiting for
+      // the move that starts the drag, wherever that move goes.
+      onPointerEnter={(e) => {
+        if (e.buttons === 0) onHot(todo.id);
+      }}
       onFocus={() => onHot(todo.id)}
       onPointerDown={(e) => listeners.current?.onPointerDown?.(e)}
       onKeyDown={(e) => {

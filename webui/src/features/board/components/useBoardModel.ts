@@ -13,8 +13,11 @@ import { useSurfaces } from '../api/surfaces';
 import { useWaits } from '../api/waits';
 import { useSnapshotRefresh } from '../api/syncSnapshots';
 import { useUiStore } from '../stores/uiStore';
+import { searchWords as wordsOf } from '../logic/highlight';
 
-export const SEARCH_DEBOUNCE_MS = 300;
+// The project search's text is asked of the backend 400 ms after the last keystroke; the list's
+// own search goes out with it, so the board and its hits change together.
+export const SEARCH_DEBOUNCE_MS = 400;
 const DEVICE_WEIGHT = 3;
 const ADD_DEVICE_WEIGHT = 2;
 
@@ -100,6 +103,7 @@ export function useBoardModel(opts: {
   const ranOnce = useRanOnce(loaded);
   useSnapshotRefresh(loaded);
   const searching = Boolean(search);
+  const searchWords = useMemo(() => wordsOf(search), [search]);
   const filtered = status !== 'all' || filters.starredOnly || Boolean(filters.people);
 
   const model = useMemo(() => {
@@ -196,6 +200,7 @@ export function useBoardModel(opts: {
     layout,
     byKey,
     searching,
+    searchWords,
     filtered,
     searchError: unified.isError,
     toggle,
