@@ -24,10 +24,10 @@ test('the sidebar’s account menu opens the billing page in the desktop applica
   await settledPixels(app.win);
   assert.equal(await billingAsked(), false, 'the board alone does not ask for invoices');
 
-  // "Account" is the footer's row above "TODO Registry" and "Downloads", over the user row. The
-  // menu opens above the row (there is no room below it): Plan, Billing, Usage, Team, Coupon from
-  // the top, so "Billing" is the second item, 126 px above the row. A press that landed while
-  // the page was still laying out is tried again, a bounded number of times.
+  // "Account" is the footer's row above "TODO Registry", the PC toggle and "Downloads", over the
+  // user row. The menu opens below the row: Plan, Billing, Usage, Team, Coupon from the top, so
+  // "Billing" is the second item, 67 px below the row. A press that landed while the page was
+  // still laying out is tried again, a bounded number of times.
   const geo = windowGeometry(app.win);
   const click = async (dy) => {
     xdotool('mousemove', '--sync', String(geo.X + 44), String(geo.Y + geo.HEIGHT - dy));
@@ -35,8 +35,8 @@ test('the sidebar’s account menu opens the billing page in the desktop applica
     await settledPixels(app.win);
   };
   for (let attempt = 1; ; attempt++) {
-    await click(141);
-    await click(267);
+    await click(196);
+    await click(129);
     try {
       await until(billingAsked, 10_000, 'the billing page');
       break;

@@ -8,7 +8,8 @@ export function xdotool(...args) {
 
 export function findWindow() {
   try {
-    return xdotool('search', '--onlyvisible', '--name', '^Quellmoth').split('\n')[0];
+    // "Quellmoth", or once signed in the folder's name before it ("launch - Quellmoth").
+    return xdotool('search', '--onlyvisible', '--name', '(^| - )Quellmoth$').split('\n')[0];
   } catch {
     return null;
   }
