@@ -18,6 +18,7 @@
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/notifications.h"
 #include "platform/gtk/page_downloads.h"
+#include "platform/gtk/script_dialogs.h"
 #include "platform/gtk/trace.h"
 #include "platform/log.h"
 
@@ -179,6 +180,7 @@ class GtkApp : public App {
             install_notifications(
                 view, [](WebKitWebView *v) { return is_app_address(webkit_web_view_get_uri(v)); },
                 context().product_name);
+            install_script_dialogs(view, window->gtk_window());
             install_page_downloads(view, [this](const PageDownload &d) {
                 emit("webview://download",
                      {{"state", d.path ? "done" : "failed"},
