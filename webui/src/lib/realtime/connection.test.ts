@@ -11,7 +11,9 @@ beforeEach(() => {
   vi.stubGlobal('WebSocket', FakeWebSocket);
   FakeWebSocket.reset();
   notices = [];
-  configureRealtime({ connectionNotice: (n) => notices.push(n) });
+  // Presence reports (sent on each confirmation) have tests of their own; these read only the
+  // connection's frames.
+  configureRealtime({ connectionNotice: (n) => notices.push(n), userSetting: (name) => (name === 'showOpenElsewhere' ? false : undefined) });
 });
 
 afterEach(() => {
