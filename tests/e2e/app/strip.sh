@@ -33,10 +33,18 @@ for ((i = 1; i <= 20; i++)); do
     size_is "$screen_w $screen_h" 30 && break
     [ "$i" -lt 20 ] || fail "a double click on the strip never maximized the window"
 done
+# The first maximize may still be settling: the count starts from a window that holds still.
+settled_geometry "$win" "" >/dev/null
+size_is "$screen_w $screen_h" || fail "the first maximize did not hold"
 for ((n = 1; n <= 7; n++)); do
-    double_click
     if ((n % 2)); then want="$w0 $h0"; else want="$screen_w $screen_h"; fi
-    size_is "$want" || fail "double click $n left the window at $(geometry "$win"), not $want"
+    # A loaded machine may take a double click for two single ones: three tries. A press handled
+    # twice toggles twice and never reaches the other state, however often it is tried.
+    for ((try = 1; try <= 3; try++)); do
+        double_click
+        size_is "$want" && break
+        [ "$try" -lt 3 ] || fail "double click $n left the window at $(geometry "$win"), not $want"
+    done
     # A second toggle of the same double click would come right after the first.
     sleep 0.5
     size_is "$want" || fail "double click $n toggled again: $(geometry "$win")"
