@@ -137,7 +137,7 @@ test('the desktop shell: the account menu opens the plan page, and a double clic
   const { token } = await h.control('web.oneTimeToken', { email: SEED_EMAIL });
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`], { contextOptions: { viewport: { width: 1280, height: 800 } } });
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
-  await page.getByRole('button', { name: 'Account' }).click();
+  await page.getByRole('button', { name: 'Account', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Plan' }).click();
   const choose = page.getByRole('button', { name: 'Choose Ultra' });
   await choose.waitFor({ timeout: 20_000 });
@@ -198,14 +198,14 @@ test('the account controls: the plan the subscription says, a menu to every acco
     ['Team', () => page.getByRole('heading', { name: 'Seats' })],
     ['Coupon', () => page.getByLabel('Coupon code')],
   ]) {
-    await page.getByRole('button', { name: 'Account' }).click();
+    await page.getByRole('button', { name: 'Account', exact: true }).click();
     await page.getByRole('menuitem', { name: item }).click();
     await page.getByRole('heading', { level: 1, name: item }).waitFor();
     await ready().waitFor({ timeout: 20_000 });
     assert.equal(new URL(page.url()).pathname, `/${item.toLowerCase()}`);
   }
   if (shots) {
-    await page.getByRole('button', { name: 'Account' }).click();
+    await page.getByRole('button', { name: 'Account', exact: true }).click();
     await page.getByRole('menuitem', { name: 'Billing' }).waitFor();
     await page.screenshot({ path: path.join(shots, 'account-menu-1280x800.png') });
     await page.setViewportSize({ width: 800, height: 600 });

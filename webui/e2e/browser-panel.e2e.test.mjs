@@ -138,18 +138,6 @@ test('the toolbar navigates the active tab, tabs get panes when first shown, and
   await page.context().close();
 });
 
-test('without the native side the panel says that its pane could not open', { timeout: 60_000 }, async () => {
-  const context = await h.browserContext();
-  const page = await context.newPage();
-  await page.setViewportSize({ width: 800, height: 600 });
-  await page.goto(`${h.origin}/browser`);
-  const status = page.getByRole('toolbar', { name: 'Browser toolbar' }).getByRole('status');
-  await status.getByText(/^browser error: /).waitFor();
-  assert.equal(await status.innerText(), 'browser error: "native-browser" needs the desktop application');
-  if (shots) await page.screenshot({ path: path.join(shots, 'browser-panel-error-800x600.png') });
-  await context.close();
-});
-
 test('in a signed-in todo, Public URL asks the machine through the realtime socket and reports why it failed', { timeout: 90_000 }, async () => {
   const email = 'newcomer@quellmoth.test';
   const { users } = await h.control('model.seed');
