@@ -22,5 +22,28 @@ export function useBlockFocus(list: RefObject<HTMLElement | null>, follower: Ref
     served.current = seq;
     follower.current?.unpin();
     el.scrollIntoView({ behavior: 'smooth', block: 'start' });
+    settleAtTop(el, el.closest<HTMLElement>('[role="log"]') ?? list.current);
   }, [blockId, seq, list, follower, drawn]);
+}
+
+// Long texts are laid out as they come near the view, so the heights above the block can change
+// while the smooth scroll runs and it comes to rest short of the block. Once the view has held
+// still for a few frames the block is put at the top once more, without animation. It touches
+// only the page, so a column that has gone meanwhile just ends it.
+function settleAtTop(el: HTMLElement, view: HTMLElement): void {
+  let frame = 0;
+  let still = 0;
+  let last = Number.NaN;
+  const step = () => {
+    if (!el.isConnected || !view.contains(el) || ++frame > 180) return;
+    still = view.scrollTop === last ? still + 1 : 0;
+    last = view.scrollTop;
+    if (still < 3) {
+      requestAnimationFrame(step);
+      return;
+    }
+    const offset = el.getBoundingClientRect().top - view.getBoundingClientRect().top;
+    if (Math.abs(offset) > 2) el.scrollIntoView({ block: 'start' });
+  };
+  requestAnimationFrame(step);
 }
