@@ -54,7 +54,9 @@ class ClaimThread {
     void start(SchemeClaim claim, Result<std::string> entry) {
         claim.stop_fd = fds_[0];
         thread_ = std::thread([claim = std::move(claim), entry = std::move(entry)]() mutable {
-            (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+            // Below the start-up's own work, not below everything else on the machine: at the
+            // lowest priority a busy machine starved the desktop tools past their limit.
+            (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
             const Status done = run(claim, entry);
             if (!done) {
                 log_warn("quellmoth_platform::deep_link",

@@ -19,8 +19,10 @@ struct SchemeClaim {
     std::string exe;
     std::string entry_template;
     std::string icon;
-    std::chrono::milliseconds tool_limit{10000};  // per run of a desktop tool
-    int stop_fd = -1;                             // readable: give up at once
+    // Per run of a desktop tool. xdg-mime is a shell script of many small programs, run in the
+    // background at a low priority: on a busy machine one run takes many seconds.
+    std::chrono::milliseconds tool_limit{60000};
+    int stop_fd = -1;  // readable: give up at once
 };
 
 // The whole of a file, or none when it cannot be read.

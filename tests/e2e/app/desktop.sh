@@ -27,7 +27,7 @@ printf '[Default Applications]\n%s=other.desktop\n' "$mime" >"$XDG_CONFIG_HOME/m
 
 start_app app
 wait_for "$out" '^TEST-REPORT listening$' 60
-wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler of x-scheme-handler/quellmoth$' 30
+wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler of x-scheme-handler/quellmoth$' 120
 grep -q "Wrote the desktop entry $entry for $exe\$" "$log" || fail "the stale entry was not rewritten"
 [ "$(xdg-mime query default $mime)" = com.quellmoth.desktop.desktop ] ||
     fail "default handler is $(xdg-mime query default $mime)"
@@ -53,7 +53,7 @@ inode=$(stat -c %i "$entry")
 printf '[Default Applications]\n%s=other.desktop\n' "$mime" >"$XDG_CONFIG_HOME/mimeapps.list"
 : >"$log"
 start_app again
-wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 60
+wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 120
 stop_app
 grep -q 'Wrote the desktop entry' "$log" && fail "an entry in place was written again"
 [ "$(stat -c %i "$entry")" = "$inode" ] || fail "an entry in place was written again"

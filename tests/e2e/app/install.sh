@@ -47,7 +47,7 @@ printf '[Desktop Entry]\nType=Application\nName=Other\nExec=false %%u\nMimeType=
     >"$XDG_DATA_HOME/applications/other.desktop"
 printf '[Default Applications]\nx-scheme-handler/quellmoth=other.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 XDG_DATA_DIRS="$prefix/share:/usr/share" QUELLMOTH_EXE=$prefix/bin/quellmoth start_app again
-wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 60
+wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 120
 stop_app
 [ ! -e "$user_entry" ] || fail "an entry of its own shadows the installed one"
 echo "install: 1 passed, 0 failed"

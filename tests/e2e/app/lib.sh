@@ -7,6 +7,8 @@ fail() {
     for f in "$QUELLMOTH_TEST_TMP"/app*.err; do
         [ -f "$f" ] && { echo "--- $f" >&2; tail -n 40 "$f" >&2; }
     done
+    local log=${XDG_DATA_HOME:-}/com.quellmoth.desktop/logs/quellmoth.log
+    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
     exit 1
 }
 

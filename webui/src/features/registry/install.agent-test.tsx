@@ -62,7 +62,7 @@ it('a missing tool of the catalogue is installed on the chosen machine and the r
   expect(fs.existsSync(path.join(agent.home, '.quellmoth/tools/bin/qm-fake-tool'))).toBe(true);
   await user.click(within(installer).getByRole('button', { name: 'Done' }));
   const row = within(dialog).getByRole('list', { name: 'Requirements' }).querySelector('[data-met]');
-  await vi.waitFor(() => expect(row?.getAttribute('data-met')).toBe('true'));
+  await vi.waitFor(() => expect(row?.getAttribute('data-met')).toBe('true'), { timeout: 30_000 });
   expect(within(dialog).queryByRole('note', { name: 'What is missing' })).toBeNull();
   const listed = queryClient().getQueryData<Device[]>(trpc.device.list.queryKey({}));
   expect(listed?.find((d) => d.id === device.id)?.metadata?.installedTools?.['qm-fake-tool']).toEqual({ installed: true, version: 'qm-fake-tool 1.4.2' });

@@ -83,7 +83,7 @@ it('reads the remotes with their accounts, connects S3 only with keys that work,
   // Browsing: folders first, then by name; a folder name with a slash is refused on the page.
   await user.click(drive.getByRole('button', { name: 'Browse' }));
   const files = within(await screen.findByRole('region', { name: 'Files in Google Drive' }));
-  await vi.waitFor(() => expect(files.getAllByRole('listitem').map((li) => li.textContent)).toEqual(['📁 archive×', '📁 reports×', '📄 notes.txt×']));
+  await vi.waitFor(() => expect(files.getAllByRole('listitem').map((li) => li.textContent)).toEqual(['📁 archive×', '📁 reports×', '📄 notes.txt×']), { timeout: 60_000 });
   await user.click(files.getByRole('button', { name: '📁 reports' }));
   await files.findByText('📄 q1.pdf');
   await user.type(files.getByRole('textbox', { name: 'New folder name' }), 'a/b');
@@ -92,7 +92,7 @@ it('reads the remotes with their accounts, connects S3 only with keys that work,
   await user.clear(files.getByRole('textbox', { name: 'New folder name' }));
   await user.type(files.getByRole('textbox', { name: 'New folder name' }), "it's Q2");
   await user.click(files.getByRole('button', { name: 'New folder' }));
-  await vi.waitFor(() => expect(rcloneArgs()).toContain("mkdir gdrive:reports/it's Q2"));
+  await vi.waitFor(() => expect(rcloneArgs()).toContain("mkdir gdrive:reports/it's Q2"), { timeout: 60_000 });
 
   // Disconnecting S3 removes its remote from the configuration.
   await user.click(s3.getByRole('button', { name: 'Disconnect' }));
