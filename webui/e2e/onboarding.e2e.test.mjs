@@ -59,7 +59,8 @@ test('"Show setup again" opens a setup todo and keeps the business context and b
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
   const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.getByRole('tab', { name: 'Context' }).click();
-  await dialog.getByText('Nova Bakery').waitFor();
+  const brand = dialog.getByRole('form', { name: 'Brand and voice of Launch plan' });
+  await until(async () => (await brand.getByRole('textbox', { name: 'Business name' }).inputValue()) === 'Nova Bakery', 'the business name');
   await shoot(page, 'onboarding-context-tab');
 
   await dialog.getByRole('button', { name: 'Show setup again' }).click();
@@ -81,7 +82,7 @@ test('"Show setup again" opens a setup todo and keeps the business context and b
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
   await dialog.getByRole('tab', { name: 'Context' }).click();
-  await dialog.getByText('Warm and plain-spoken').waitFor();
+  await until(async () => (await brand.getByRole('textbox', { name: 'Brand voice' }).inputValue()) === 'Warm and plain-spoken', 'the brand voice');
   await dialog.getByRole('button', { name: 'Show setup again' }).click();
   await page.waitForURL((u) => u.pathname === `/t/${todoId}`);
   assert.equal((await setupTodos(projects.launch)).length, 1);

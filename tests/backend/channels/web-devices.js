@@ -4,6 +4,8 @@
 //   devices.add {userId?, name, status?, workspacePaths?} -> {device, edge}: a bridge machine and
 //                                   its edge (default: the seeded user, "ONLINE", no folders)
 //   devices.setStatus {deviceId, status} -> the device, its edge with the same status
+//   devices.setTools {deviceId, tools}  -> the device, with `tools` as what it last reported of
+//                                   its command-line tools (`metadata.installedTools`)
 import { modelState } from '../model/index.js';
 import { DEVICE_STATUSES, newId } from '../model/store.js';
 
@@ -27,6 +29,13 @@ export function attach(ctx) {
     if (!DEVICE_STATUSES.includes(status)) throw new Error(`unknown status ${status}`);
     device.status = status;
     for (const e of s.edges.values()) if (e.deviceId === deviceId) e.status = status;
+    return device;
+  });
+  ctx.control('devices.setTools', ({ deviceId, tools }) => {
+    const device = s.devices.get(deviceId);
+    if (!device) throw new Error(`no device ${deviceId}`);
+    if (!tools || typeof tools !== 'object') throw new Error('tools must be an object of tool states');
+    device.metadata = { ...(device.metadata ?? {}), installedTools: tools };
     return device;
   });
 }

@@ -72,5 +72,6 @@ export async function attach(ctx) {
     devices: [...s.devices.values()],
     edges: [...s.edges.values()],
     agents: [...s.agents.values()],
+    businessContexts: [...s.businessContexts.values()],
   }));
 }

@@ -96,3 +96,35 @@ test('registry: templates by category, packs, likes, suggestions; starting a tem
     await c.mutate('businessContext.restartSetup', { projectId: projects.launch });
     assert.equal(await c.query('businessContext.get', { projectId: projects.launch }), null);
   }));
+
+test("business context: made once per project, changed by its members, refused input and strangers, gone on restart", () =>
+  withBackend(async ({ control, signIn, rpc }) => {
+    const { projects } = await control('model.seed');
+    const c = rpc(await signIn(SEED));
+    const projectId = projects.personal;
+    assert.equal(await c.query('businessContext.get', { projectId }), null);
+    await assert.rejects(c.mutate('businessContext.update', { projectId, updates: { name: 'x' } }), { code: 'NOT_FOUND' });
+    const made = await c.mutate('businessContext.create', { projectId, name: '  Nova at home  ', brandVoice: 'Dry' });
+    assert.deepEqual([made.name, made.description, made.brandVoice], ['Nova at home', '', 'Dry']);
+    await assert.rejects(c.mutate('businessContext.create', { projectId, name: 'Again' }), { code: 'CONFLICT' });
+    const changed = await c.mutate('businessContext.update', { projectId, updates: { description: 'Home chores' } });
+    assert.deepEqual([changed.name, changed.description, changed.brandVoice], ['Nova at home', 'Home chores', 'Dry']);
+    for (const input of [
+      { projectId, updates: {} },
+      { projectId, updates: { name: '   ' } },
+      { projectId, updates: { brandVoice: 'x'.repeat(4001) } },
+      { projectId, updates: { owner: 'someone' } },
+    ]) {
+      await assert.rejects(c.mutate('businessContext.update', input), { code: 'BAD_REQUEST' }, JSON.stringify(input).slice(0, 80));
+    }
+    assert.equal((await c.query('businessContext.get', { projectId })).description, 'Home chores', 'the refusals changed nothing');
+
+    // Only the project's members: the teammate is none of "Personal".
+    const mate = rpc(await signIn('teammate@quellmoth.test'));
+    await assert.rejects(mate.query('businessContext.get', { projectId }), { code: 'FORBIDDEN' });
+    await assert.rejects(mate.mutate('businessContext.update', { projectId, updates: { name: 'Mine' } }), { code: 'FORBIDDEN' });
+
+    await c.mutate('businessContext.restartSetup', { projectId });
+    assert.equal(await c.query('businessContext.get', { projectId }), null);
+    assert.ok(await c.mutate('businessContext.create', { projectId, name: 'Fresh' }), 'made again after the restart');
+  }));

@@ -139,7 +139,7 @@ describe('"Show setup again"', () => {
     renderWithProviders(<SettingsDialog />);
     act(() => openSettings('context'));
     const dialog = screen.getByRole('dialog', { name: 'Settings' });
-    await within(dialog).findByText('Acme');
+    await within(dialog).findByDisplayValue('Acme');
     await userEvent.click(within(dialog).getByRole('button', { name: 'Show setup again' }));
     await waitFor(() => expect(paths).toHaveLength(1));
     return paths[0]!;

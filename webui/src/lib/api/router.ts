@@ -42,6 +42,20 @@ export interface Project {
   killSwitch?: KillSwitch | null;
   businessContextId?: string | null;
 }
+// A project's business: who it is and how it speaks.
+export interface BusinessContextFields {
+  name?: string;
+  description?: string;
+  brandVoice?: string;
+}
+export interface BusinessContext {
+  id?: string;
+  projectId: string;
+  name: string;
+  description?: string | null;
+  brandVoice?: string | null;
+  updatedAt?: number;
+}
 export interface ProjectMember {
   userId: string;
   name?: string;
@@ -651,7 +665,13 @@ const appRouter = t.router({
       .query(() => ({}) as { usedTokens?: number; contextWindow?: number; model?: string }),
   }),
   businessContext: t.router({
-    get: t.procedure.input(input<{ projectId: string }>()).query(() => null as unknown),
+    get: t.procedure.input(input<{ projectId: string }>()).query(() => null as BusinessContext | null),
+    create: t.procedure
+      .input(input<{ projectId: string; name: string; description?: string; brandVoice?: string }>())
+      .mutation(() => ({}) as BusinessContext),
+    update: t.procedure
+      .input(input<{ projectId: string; updates: BusinessContextFields }>())
+      .mutation(() => ({}) as BusinessContext),
     restartSetup: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
   }),
   resource: t.router({

@@ -1,6 +1,7 @@
 // "Where your agent works": the cloud desktop's mode, and the machines the agent works on now
 // with their folders.
 import { useId, useState } from 'react';
+import { FolderList } from '../../../components/FolderList';
 import type { DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
 import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../connections';
 import { agentMachines, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
@@ -26,42 +27,6 @@ const MODES: { mode: CloudMode | 'global'; label: string; agent: string; global:
   { mode: 'global', label: 'Use global default', agent: 'Follow the global defaults.', global: '' },
 ];
 const ENABLED: Record<CloudMode, MachineEnabled> = { on: 'on', auto: 'auto', off: false };
-
-function Folders({ machine, onSave }: { machine: Machine; onSave: (paths: string[]) => void }) {
-  const [path, setPath] = useState('');
-  return (
-    <div className="machine-folders">
-      {machine.folders.length ? (
-        <ul aria-label={`Folders on ${machine.name}`}>
-          {machine.folders.map((f) => (
-            <li key={f}>
-              <code>{f}</code>
-              <button type="button" className="icon-button" aria-label={`Remove folder ${f}`} onClick={() => onSave(machine.folders.filter((x) => x !== f))}>
-                ×
-              </button>
-            </li>
-          ))}
-        </ul>
-      ) : (
-        <p className="field-note">No folders: the agent starts in the machine's default folder.</p>
-      )}
-      <form
-        className="folder-add"
-        onSubmit={(e) => {
-          e.preventDefault();
-          const p = path.trim();
-          if (p && !machine.folders.includes(p)) onSave([...machine.folders, p]);
-          setPath('');
-        }}
-      >
-        <input aria-label={`New folder on ${machine.name}`} placeholder="/path/to/project" value={path} onChange={(e) => setPath(e.target.value)} />
-        <button type="submit" disabled={!path.trim()}>
-          Add folder
-        </button>
-      </form>
-    </div>
-  );
-}
 
 export function MachinesSection(props: MachinesProps) {
   const { scope, catalogue, isGlobal } = props;
@@ -130,7 +95,7 @@ export function MachinesSection(props: MachinesProps) {
                   Tool connections
                 </button>
               </div>
-              <Folders machine={m} onSave={(paths) => saveFolders(m, paths)} />
+              <FolderList name={m.name} folders={m.folders} onSave={(paths) => saveFolders(m, paths)} />
             </li>
           ))}
         </ul>

@@ -1,5 +1,6 @@
 // "Show setup again": the set-up runs once more in a project, its business context and brand
-// voice kept. A set-up todo that is still open is shown instead of making another.
+// voice kept. A set-up todo that is still open is shown instead of making another, unless the
+// set-up starts fresh (its business context was just deleted): then a new one is made.
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
@@ -22,7 +23,8 @@ async function openSetupTodo(qc: QueryClient, projectId: string): Promise<string
 export function useShowSetupAgain(onShown: (todoId: string) => void) {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: (projectId: string) => openSetupTodo(qc, projectId),
+    mutationFn: async ({ projectId, fresh = false }: { projectId: string; fresh?: boolean }) =>
+      fresh ? (await createOnboardingTodo(qc, projectId)).id : openSetupTodo(qc, projectId),
     onSuccess: onShown,
     onError: (e) => showError('Error', `The setup could not be shown again: ${errorText(e)}`),
   });

@@ -1,54 +1,38 @@
-// Brand, voice, files and vault: what the agents know of the user's business, per project, and
-// starting the set-up over.
+// Brand, voice, files and vault: what the agents know of the user's business, per project, the
+// workspace and the connections every project shares, and starting the set-up over.
 import { useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useProjectList, useViewStore } from '../../projects';
 import { trpc } from '../../../lib/api/trpc';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
+import { errorText } from '../../../lib/errors';
 import { useShowSetupAgain } from '../../onboarding';
 import { appNavigate } from '../../workspace';
 import { useSettingsDialog } from '../stores/settingsDialog';
 import { Section, SettingRow } from './rows';
-import { BrowserFolders } from './BrowserFolders';
+import { BrandVoice } from './BrandVoice';
+import { Vault } from './Vault';
+import { WorkspaceFiles } from './WorkspaceFiles';
 
-interface BusinessContext {
-  name?: string | null;
-  brandVoice?: string | null;
-  description?: string | null;
-}
-
-function BrandSummary({ projectId }: { projectId: string }) {
-  const context = useQuery(trpc.businessContext.get.queryOptions({ projectId }));
-  if (context.isPending) return <p className="field-note">Loading brand and voice…</p>;
-  if (context.isError) return <p className="field-error">Could not load the brand and voice of this project.</p>;
-  const c = context.data as BusinessContext | null;
-  if (!c) return <p className="field-note">No brand or voice set up for this project yet.</p>;
-  return (
-    <dl className="brand-summary">
-      <dt>Brand</dt>
-      <dd>{c.name || '—'}</dd>
-      <dt>Voice</dt>
-      <dd>{c.brandVoice || c.description || '—'}</dd>
-    </dl>
-  );
-}
-
-function RestartDialog({ projectId, onClose }: { projectId: string; onClose(): void }) {
+// After the business context is gone the set-up runs again from the start, in a new setup todo.
+function RestartDialog({ projectId, onRestarted, onClose }: { projectId: string; onRestarted(): void; onClose(): void }) {
   const qc = useQueryClient();
   const restart = useMutation(
     trpc.businessContext.restartSetup.mutationOptions({
       onSuccess: () => {
-        void qc.invalidateQueries({ queryKey: trpc.businessContext.get.queryKey({ projectId }) });
+        qc.setQueryData(trpc.businessContext.get.queryKey({ projectId }), null);
+        void qc.invalidateQueries({ queryKey: trpc.project.list.pathKey() });
         showSuccess('Business context removed — onboarding starts fresh');
         onClose();
+        onRestarted();
       },
-      onError: () => showError('Error', 'The set-up could not be restarted'),
+      onError: (e) => showError('Error', `The setup could not be restarted: ${errorText(e)}`),
     }),
   );
   return (
     <ConfirmDialog title="Restart setup" confirmLabel="Delete & restart" busy={restart.isPending} onCancel={onClose} onConfirm={() => restart.mutate({ projectId })}>
-      <p className="dialog-text">This deletes the business context and brand voice of this project, and the set-up starts again.</p>
+      <p className="dialog-text">This deletes the business context and brand voice of this project, and the setup starts again.</p>
     </ConfirmDialog>
   );
 }
@@ -64,6 +48,7 @@ export function ContextTab() {
   });
   const list = projects.data ?? [];
   const projectId = chosen ?? (list.some((p) => p.id === current) ? current : (list[0]?.id ?? null));
+  const project = list.find((p) => p.id === projectId);
   return (
     <>
       <Section title="Brand and voice">
@@ -81,29 +66,29 @@ export function ContextTab() {
             </select>
           )}
         </SettingRow>
-        {projectId ? <BrandSummary projectId={projectId} /> : null}
+        {projectId ? <BrandVoice key={projectId} projectId={projectId} projectName={project?.name ?? 'this project'} /> : null}
       </Section>
       <Section title="Workspace files">
         <p className="field-note">Your workspace, shared by every project.</p>
-        {/* --- The folders this browser holds. */}
-        <BrowserFolders />
+        <WorkspaceFiles />
       </Section>
       <Section title="Vault">
         <p className="field-note">Your secrets and connections, shared by every project.</p>
+        <Vault />
       </Section>
       <Section title="Setup">
         <SettingRow title="Show setup again" description="Runs the setup once more; keeps the business context and brand voice">
-          <button type="button" disabled={!projectId || showAgain.isPending} onClick={() => projectId && showAgain.mutate(projectId)}>
+          <button type="button" disabled={!projectId || showAgain.isPending} onClick={() => projectId && showAgain.mutate({ projectId })}>
             {showAgain.isPending ? 'Opening…' : 'Show setup again'}
           </button>
         </SettingRow>
-        <SettingRow title="Restart setup" description="Deletes this project's business context and brand voice">
-          <button type="button" className="danger" disabled={!projectId} onClick={() => setRestarting(true)}>
+        <SettingRow title="Restart setup" description="Deletes this project's business context and brand voice, then runs the setup from the start">
+          <button type="button" className="danger" disabled={!projectId || showAgain.isPending} onClick={() => setRestarting(true)}>
             Restart setup
           </button>
         </SettingRow>
       </Section>
-      {restarting && projectId ? <RestartDialog projectId={projectId} onClose={() => setRestarting(false)} /> : null}
+      {restarting && projectId ? <RestartDialog projectId={projectId} onRestarted={() => showAgain.mutate({ projectId, fresh: true })} onClose={() => setRestarting(false)} /> : null}
     </>
   );
 }
