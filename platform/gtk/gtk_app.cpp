@@ -337,10 +337,14 @@ class GtkApp : public App {
         webkit_policy_decision_ignore(decision);
         const std::string target = uri ? uri : "";
         trace("navigation-refused " + target);
+        // Handed to the system's browser once WebKit has its answer: starting a program from
+        // inside the policy callback held the view's loads up while it ran.
         if (is_web_address(uri)) {
-            if (auto s = open_external(target); !s) {
-                log_error(kTarget, "cannot open " + target + ": " + s.error());
-            }
+            (void)post([this, target] {
+                if (auto s = open_external(target); !s) {
+                    log_error(kTarget, "cannot open " + target + ": " + s.error());
+                }
+            });
         }
         return TRUE;
     }

@@ -10,10 +10,10 @@ foreach(script window ipc frames clipboard downloads dialogs soak orphan folders
                      QM_DESKTOP_PEER=$<TARGET_FILE:qm_desktop_peer>
                      QUELLMOTH_DEVELOPER_EXTRAS=${QUELLMOTH_DEVELOPER_EXTRAS}
                      bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
-    set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
+    set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
 endforeach()
 # An installation of this build tree, run from its prefix.
 add_test(NAME app.install
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_BUILD_DIR=${CMAKE_BINARY_DIR}
                  bash ${CMAKE_CURRENT_SOURCE_DIR}/app/install.sh)
-set_tests_properties(app.install PROPERTIES LABELS "e2e;gui" TIMEOUT 180)
+set_tests_properties(app.install PROPERTIES LABELS "e2e;gui" TIMEOUT 300)

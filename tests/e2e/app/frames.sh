@@ -7,7 +7,7 @@
 # snippet-like frame. None of the app-origin ones may run, the preview and the snippet load,
 # and the channel stays open: calls answer, a deep link is heard, the window's Minimize and
 # Maximize work. Case "foreign": the view sent to an http page is refused and its channel
-# stays open.
+# stays open, and the address goes to the desktop's browser.
 . "$(dirname "$0")/lib.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 export QUELLMOTH_TEST_WEBUI_DIR="$here/frames-fixture"
@@ -24,6 +24,22 @@ port=$(grep -Eo 'port [0-9]+' "$site_log" | head -n 1 | cut -d' ' -f2)
 [ -n "$port" ] || fail "no foreign site"
 export QM_FOREIGN_URL="http://127.0.0.1:$port/"
 
+# The desktop's browser for web addresses, of the test's own: it notes what it was given.
+opened=$QUELLMOTH_TEST_TMP/opened.log
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+printf '#!/bin/sh\necho "$1" >>"%s"\n' "$opened" >"$QUELLMOTH_TEST_TMP/browser"
+chmod +x "$QUELLMOTH_TEST_TMP/browser"
+printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;\n' \
+    "$QUELLMOTH_TEST_TMP/browser" >"$XDG_DATA_HOME/applications/test-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+
+# hand_link: a second launch with a link, handed over to the running instance, whose page
+# reports it.
+hand_link() {
+    timeout 60 "$QUELLMOTH_EXE" "quellmoth://case/$case" >/dev/null 2>&1 || fail "$case: second launch failed"
+    wait_for "$log" "Forwarding secondary-instance arguments" 60
+    wait_for "$out" '^TEST-REPORT top event$' 60
+}
 reports() { grep '^TEST-REPORT ' "$out" | tr '\n' '|'; }
 expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "$case: missing report '$1': $(reports)"; }
 for case in frames foreign; do
@@ -32,6 +48,11 @@ for case in frames foreign; do
     # One output file per run: start_app's redirection happens in the background.
     out=$QUELLMOTH_TEST_TMP/app-$case.out
     start_app "app-$case"
+    if [ "$case" = foreign ]; then
+        wait_for "$QUELLMOTH_TEST_TMP/app-$case.err" "^quellmoth-trace: navigation-refused $QM_FOREIGN_URL\$" 90
+        wait_for "$opened" "^$QM_FOREIGN_URL\$" 60
+        hand_link
+    fi
     wait_for "$out" '^TEST-REPORT (ready|error)' 90
     expect 'before ok'
     grep -Eq "^TEST-REPORT after answered qmapp://localhost/" "$out" ||
@@ -53,14 +74,8 @@ for case in frames foreign; do
         win=$(window_named 'Frames Fixture')
         xdotool mousemove --window "$win" 300 125 click 1
         wait_for "$out" '^TEST-REPORT maximized true$' 20
-    else
-        grep -Fq "quellmoth-trace: navigation-refused $QM_FOREIGN_URL" "$QUELLMOTH_TEST_TMP/app-$case.err" ||
-            fail "foreign: no refused navigation"
+        hand_link
     fi
-    timeout 30 "$QUELLMOTH_EXE" "quellmoth://case/$case" >/dev/null 2>&1 || fail "$case: second launch failed"
-    for ((i = 0; i < 100; i++)); do grep -q "Forwarding secondary-instance arguments" "$log" && break; sleep 0.1; done
-    grep -q "Forwarding secondary-instance arguments" "$log" || fail "$case: the link was not handed over"
-    wait_for "$out" '^TEST-REPORT top event$' 20
     stop_app
     grep -q QM_FRAME_PROBE "$log" && fail "$case: a command ran for a probe"
     grep -Eq '^TEST-REPORT frame [a-z]+ (answered|refused|reply|event)' "$out" &&

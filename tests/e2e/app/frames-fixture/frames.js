@@ -70,8 +70,12 @@ async function framesCase() {
 
 const CASES = {
   frames: framesCase,
+  // A fetch in flight when WebKit refuses the main frame's response never settles, so the page
+  // sends nothing until it is told, by a link the test hands over once it saw the refusal.
   foreign: async () => {
+    const told = new Promise((resolve) => ipc.listen('deep-link://new-url', resolve));
     location.href = await ipc.invoke('get_env_var', { name: 'QM_FOREIGN_URL' });
+    await told;
   },
 };
 
