@@ -69,6 +69,11 @@ export async function startBackend(opts = {}) {
     }
     sendJson(res, 404, { error: 'not found' });
   });
+  // Clients close idle connections themselves (undici after 4 s). A server that closed them
+  // after its own 5 s raced a loaded client that sent on the connection just then, and the
+  // request failed with "fetch failed": the server never closes an idle connection first.
+  httpServer.keepAliveTimeout = 10 * 60_000;
+  httpServer.headersTimeout = 10 * 60_000 + 5_000;
   httpServer.on('upgrade', (req, socket, head) => {
     const url = new URL(req.url, 'http://localhost');
     for (const handler of upgrades) {

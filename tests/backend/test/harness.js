@@ -15,7 +15,9 @@ export function controlOf(base) {
 }
 
 export async function withBackend(fn) {
-  const b = await startBackend({ lifetime: 30 });
+  // In-process, so it ends with the test's process; the bound only covers a test that hangs,
+  // and sits above every test's own timeout (a 50 MB upload on a loaded machine took 50 s).
+  const b = await startBackend({ lifetime: 300 });
   const base = `http://127.0.0.1:${b.port}`;
   const control = controlOf(base);
   const page = { 'content-type': 'application/json', origin: 'http://127.0.0.1:3001' };

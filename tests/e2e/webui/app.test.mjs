@@ -20,7 +20,7 @@ const { startBackend } = await import(path.join(here, '../../backend/server.js')
 const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'));
 
 test('the embedded web UI signs in from a start-up link, gets the board over the realtime socket, and "Connect PC" starts the bridge', { timeout: 150_000 }, async () => {
-  const backend = await startBackend({ port: 4000, rpcPort: 14100, lifetime: 150 });
+  const backend = await startBackend({ port: 4000, rpcPort: 14100, lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   const control = async (name, body = {}) => {
     const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });

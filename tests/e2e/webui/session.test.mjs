@@ -43,7 +43,7 @@ async function signInAgain(control, win, log, before) {
 }
 
 test('desktop: "Sign out" in the user menu ends the session on the backend and closes the socket', { timeout: 150_000 }, async () => {
-  const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 150 });
+  const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   let app;
   try {
@@ -69,7 +69,7 @@ test('desktop: "Sign out" in the user menu ends the session on the backend and c
 });
 
 test('desktop: a revoked session brings back the sign-in dialog, through which the user signs in again', { timeout: 150_000 }, async () => {
-  const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 150 });
+  const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   let app;
   try {

@@ -24,7 +24,7 @@ export async function startAgentMachine(
   name: string,
   opts: { path?: string[]; env?: Record<string, string>; realtime?: boolean } = {},
 ): Promise<AgentMachine> {
-  const standIn = await startStandInProcess(300);
+  const standIn = await startStandInProcess(600);
   let native: FakeNative | undefined;
   let agent: BridgeAgent | undefined;
   const close = async () => {

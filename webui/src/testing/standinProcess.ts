@@ -7,7 +7,7 @@ import { standInClient, type StandIn } from './standinClient';
 // Tests run from webui/ (a page environment gives modules no file: address to resolve from).
 const SERVER = path.resolve(process.cwd(), '../tests/backend/server.js');
 
-export function startStandInProcess(lifetimeSeconds = 120): Promise<StandIn> {
+export function startStandInProcess(lifetimeSeconds = 600): Promise<StandIn> {
   const child = spawn(process.execPath, [SERVER, '--exit-with-stdin', '--lifetime', String(lifetimeSeconds)], { stdio: ['pipe', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let out = '';
