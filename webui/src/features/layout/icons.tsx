@@ -34,3 +34,9 @@ export const TrashIcon = () => (
     <path d="M2.5 4h11M6 4V2.5h4V4M4 4l.7 9.5h6.6L12 4" />
   </svg>
 );
+
+export const MenuIcon = () => (
+  <svg {...base}>
+    <path d="M2.5 4h11M2.5 8h11M2.5 12h11" strokeLinecap="round" />
+  </svg>
+);
