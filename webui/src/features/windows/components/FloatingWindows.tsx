@@ -26,6 +26,8 @@ function useAutoColumnsSetting() {
   }, [setting]);
 }
 
+const WINDOW_GAP_BELOW_BAR = 8;
+
 // `layoutKey` changes whenever the frame around the windows does (layout mode, sidebar shown).
 function useEnvironment(floatingLayout: boolean, layoutKey: string) {
   useEffect(() => {
@@ -38,6 +40,9 @@ function useEnvironment(floatingLayout: boolean, layoutKey: string) {
         floatingLayout,
         safeTop,
       });
+      // The floating layout's bars stay clear of the windows: they start below them.
+      const bar = floatingLayout ? document.querySelector<HTMLElement>('.app-shell .floating-bar') : null;
+      useWindowLayoutStore.getState().setHeaderReserve(bar ? Math.ceil(bar.getBoundingClientRect().bottom) + WINDOW_GAP_BELOW_BAR : 0);
     };
     apply();
     window.addEventListener('resize', apply);

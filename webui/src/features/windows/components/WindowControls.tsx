@@ -1,7 +1,7 @@
 // The controls of the preview windows in the layout's top bar: "View options" (a new-todo popup,
 // the grid layout, selection mode), parking the previews in tabs, and the bar of the selection
 // mode that copies, marks done or closes the chosen windows.
-import { useEffect } from 'react';
+import { useEffect, useMemo } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import {
   DropdownMenu,
@@ -17,6 +17,8 @@ import { showError, showSuccess } from '../../../components/ui/toast';
 import { copyText } from '../../../lib/desktop/clipboard';
 import { rpc } from '../../../lib/api/trpc';
 import { settings } from '../../../lib/api/settings';
+import { queryClient } from '../../../lib/api/queryClient';
+import { todoQuery } from '../../todos';
 import { createLogger } from '../../../lib/logger';
 import { useChatWindowStore } from '../stores/chatWindowStore';
 import { useWindowLayoutStore } from '../stores/windowLayoutStore';
@@ -34,7 +36,8 @@ export const gridFromValue = (v: string): GridChoice => (v === 'free' ? null : v
 
 // Windows open, new-todo windows included: what the peek and the selection have to work on.
 function useOpenWindows() {
-  return useChatWindowStore(useShallow((s) => [...s.chats.filter((c) => !c.docked).map((c) => ({ id: c.ref, title: c.title })), ...s.newTodos.map((n) => ({ id: n.id, title: '' }))]));
+  const { chats, newTodos } = useChatWindowStore(useShallow((s) => ({ chats: s.chats, newTodos: s.newTodos })));
+  return useMemo(() => [...chats.filter((c) => !c.docked).map((c) => ({ id: c.ref, title: c.title })), ...newTodos.map((n) => ({ id: n.id, title: '' }))], [chats, newTodos]);
 }
 
 export function ViewOptions({ viewId, phone }: { viewId: string | null; phone: boolean }) {
@@ -88,8 +91,14 @@ export function ParkPreviewsButton() {
   );
 }
 
+// A window opened without a title shows its todo's text, as far as this page has it.
+const shownTitle = (w: { id: string; title: string }) => w.title || queryClient().getQueryData(todoQuery(w.id).queryKey)?.content || '';
+
 async function copyLinks(windows: { id: string; title: string }[]) {
-  const { text, count } = copyLinksText(windows, settings().FRONTEND_URL);
+  const { text, count } = copyLinksText(
+    windows.map((w) => ({ id: w.id, title: shownTitle(w) })),
+    settings().FRONTEND_URL,
+  );
   if (count === 0) return;
   try {
     await copyText(text);
