@@ -4,6 +4,7 @@
 // Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
@@ -73,6 +74,16 @@ test('the Sidebar setting switches to the floating layout, which a reload keeps,
   await dialog.waitFor({ state: 'detached' });
   await sidebar(page).waitFor();
   assert.equal(await logo(page).count(), 0);
+
+  // The sidebar's "New TODO" opens a popup and stays highlighted while one is open.
+  const newTodo = sidebar(page).getByRole('button', { name: 'New TODO' });
+  assert.equal(await newTodo.getAttribute('title'), 'New TODO — opens in a popup window');
+  await newTodo.click();
+  const popup = page.getByRole('dialog', { name: 'New todo' });
+  await popup.getByRole('textbox', { name: 'Message' }).waitFor();
+  await until(async () => (await newTodo.getAttribute('data-active')) === 'true', 'the highlighted New TODO');
+  await popup.getByRole('button', { name: 'Close New todo' }).click();
+  await until(async () => (await newTodo.getAttribute('data-active')) === null, 'New TODO without its highlight');
   await page.close();
 });
 
@@ -143,8 +154,8 @@ test('on a phone the menu button opens the side sheet, which closes when the pag
   await sheet.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor();
   const width = await sheet.evaluate((el) => Math.round(el.getBoundingClientRect().width));
   assert.equal(width, 288);
-  await shoot(page, 'floating-phone-menu');
-  await page.setViewportSize({ width: 420, height: 800 });
+  // At a phone's size only: on a wider window the sheet gives way to the wide bars.
+  if (process.env.QUELLMOTH_SCREENSHOTS) await page.screenshot({ path: path.join(process.env.QUELLMOTH_SCREENSHOTS, 'floating-phone-menu-420x800.png') });
   await sheet.getByRole('link', { name: 'TODO Registry' }).click();
   await sheet.waitFor({ state: 'detached' });
   await page.getByRole('button', { name: 'Open menu' }).waitFor();

@@ -135,7 +135,8 @@ export function FloatingBars({ projectId, controls, phone, place }: FloatingBars
             <ViewOptions viewId={projectId} phone={phone} />
           </div>
         ) : null}
-        <AccountControls />
+        {/* The selection is a mode of its own: its bar takes the account controls' room. */}
+        {controls === 'all' && selecting ? null : <AccountControls />}
       </div>
     </header>
   );
