@@ -161,3 +161,21 @@ test('on a phone the menu button opens the side sheet, which closes when the pag
   await page.getByRole('button', { name: 'Open menu' }).waitFor();
   await page.close();
 });
+
+test('the bell counts unread notifications; opening one marks it read and goes to its todo', { timeout: 120_000 }, async () => {
+  const { projects } = await h.control('model.seed');
+  const { todos } = await h.control('model.dump');
+  const survey = todos.find((t) => t.content.startsWith('Survey three competitors'));
+  await h.control('feed.push', { projectId: projects.launch, kind: 'todo_needs_you', todoId: survey.id, title: 'Survey needs you', message: 'Pick the three competitors.' });
+  await h.control('feed.push', { projectId: projects.launch, kind: 'todo_done', title: 'Weekly report sent' });
+  const page = await signedInPage(h, SEED_EMAIL);
+  const bell = sidebar(page).getByRole('button', { name: '2 unread notifications' });
+  await bell.click();
+  const list = page.getByRole('dialog', { name: 'Notifications' });
+  await list.getByRole('button', { name: /Weekly report sent/ }).waitFor();
+  await shoot(page, 'notification-bell');
+  await list.getByRole('button', { name: /Survey needs you/ }).click();
+  await until(() => new URL(page.url()).pathname === `/${projects.launch}/${survey.id}`, 'the todo’s address');
+  await sidebar(page).getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
+  await page.close();
+});

@@ -12,6 +12,7 @@ import { DialogContent, DialogRoot, DialogTitle } from '../../components/ui/dial
 import { AppLink } from './AppLink';
 import { AgentsButton, ProjectPicker, showsProjectPicker } from './Sidebar';
 import { UserMenu } from './UserMenu';
+import { NotificationBell } from './NotificationBell';
 import { MenuIcon } from './icons';
 
 export interface FloatingBarsProps {
@@ -36,6 +37,7 @@ function AccountControls() {
   const signedIn = useAuthStore((s) => s.appUser !== null);
   return (
     <div className="floating-bar-account">
+      {signedIn ? <NotificationBell /> : null}
       {signedIn ? <AccountLinks className="floating-account-button" align="end" /> : null}
       <UserMenu />
     </div>

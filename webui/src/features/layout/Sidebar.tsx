@@ -27,6 +27,7 @@ import { useBoardData, usePeopleFilterSaver } from './useBoardData';
 import { useLayoutStore } from './layoutStore';
 import { DevicesButton } from '../devices';
 import { useChatWindowStore } from '../windows';
+import { NotificationBell } from './NotificationBell';
 
 // "auto" shows the picker to users with team access or more than one project.
 export function showsProjectPicker(setting: unknown, projects: readonly Project[], teamAccess: boolean): boolean {
@@ -120,7 +121,10 @@ export function Sidebar({
         <AppLink href="/" className="logo" aria-label="Quellmoth">
           Quellmoth
         </AppLink>
-        {toggle}
+        <div className="sidebar-top-actions">
+          {user ? <NotificationBell /> : null}
+          {toggle}
+        </div>
       </div>
       {projects.data && showsProjectPicker(settings?.['showProjectPickerInSidebar'], projects.data, teamAccess) ? (
         <ProjectPicker projects={projects.data} current={projectId} />
