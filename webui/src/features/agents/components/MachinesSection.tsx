@@ -3,6 +3,7 @@
 import { useId, useState } from 'react';
 import type { DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
 import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../connections';
+import { useSaveMachineFolders } from '../api/machineFolders';
 import { agentMachines, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
 
 type Scope = Pick<GlobalAgentSettings, 'devicesConfig' | 'edgesMcpConfigs'>;
@@ -27,35 +28,38 @@ const MODES: { mode: CloudMode | 'global'; label: string; agent: string; global:
 ];
 const ENABLED: Record<CloudMode, MachineEnabled> = { on: 'on', auto: 'auto', off: false };
 
-function Folders({ machine, onSave }: { machine: Machine; onSave: (paths: string[]) => void }) {
+// The agent's folders on a machine, or (`own`) the machine's own, which it offers every agent
+// that has none of its own there.
+function Folders({ machine, folders, onSave, own = false, busy = false }: { machine: Machine; folders: string[]; onSave: (paths: string[]) => void; own?: boolean; busy?: boolean }) {
   const [path, setPath] = useState('');
+  const where = own ? `${machine.name}'s own folders` : `Folders on ${machine.name}`;
   return (
     <div className="machine-folders">
-      {machine.folders.length ? (
-        <ul aria-label={`Folders on ${machine.name}`}>
-          {machine.folders.map((f) => (
+      {folders.length ? (
+        <ul aria-label={where}>
+          {folders.map((f) => (
             <li key={f}>
               <code>{f}</code>
-              <button type="button" className="icon-button" aria-label={`Remove folder ${f}`} onClick={() => onSave(machine.folders.filter((x) => x !== f))}>
+              <button type="button" className="icon-button" aria-label={own ? `Remove ${f} from ${machine.name}` : `Remove folder ${f}`} disabled={busy} onClick={() => onSave(folders.filter((x) => x !== f))}>
                 ×
               </button>
             </li>
           ))}
         </ul>
       ) : (
-        <p className="field-note">No folders: the agent starts in the machine's default folder.</p>
+        <p className="field-note">{own ? 'This machine offers no folders of its own.' : "No folders: the agent starts in the machine's default folder."}</p>
       )}
       <form
         className="folder-add"
         onSubmit={(e) => {
           e.preventDefault();
           const p = path.trim();
-          if (p && !machine.folders.includes(p)) onSave([...machine.folders, p]);
+          if (p && !folders.includes(p)) onSave([...folders, p]);
           setPath('');
         }}
       >
-        <input aria-label={`New folder on ${machine.name}`} placeholder="/path/to/project" value={path} onChange={(e) => setPath(e.target.value)} />
-        <button type="submit" disabled={!path.trim()}>
+        <input aria-label={own ? `New folder of ${machine.name}` : `New folder on ${machine.name}`} placeholder="/path/to/project" value={path} onChange={(e) => setPath(e.target.value)} />
+        <button type="submit" disabled={!path.trim() || busy}>
           Add folder
         </button>
       </form>
@@ -81,6 +85,12 @@ export function MachinesSection(props: MachinesProps) {
     return m.kind === 'edge' ? edgeMachine(record as (typeof catalogue.edges)[number]) : deviceMachine(record as (typeof catalogue.devices)[number]);
   };
   const toolsMachine = tools ? panelMachine(tools) : null;
+  const machineFolders = useSaveMachineFolders();
+  const ownFolders = (m: Machine) => {
+    if (m.kind === 'device') return catalogue.devices.find((d) => d.id === m.id)?.workspacePaths ?? [];
+    const e = catalogue.edges.find((x) => x.id === m.id);
+    return e?.workspacePaths ?? e?.workspacepaths ?? [];
+  };
 
   const setMode = (next: CloudMode | 'global') => {
     if (!cloudId) return;
@@ -130,7 +140,11 @@ export function MachinesSection(props: MachinesProps) {
                   Tool connections
                 </button>
               </div>
-              <Folders machine={m} onSave={(paths) => saveFolders(m, paths)} />
+              <Folders machine={m} folders={m.folders} onSave={(paths) => saveFolders(m, paths)} />
+              <details className="machine-own-folders">
+                <summary>This machine's own folders</summary>
+                <Folders machine={m} folders={ownFolders(m)} own busy={machineFolders.isPending} onSave={(paths) => machineFolders.mutate({ machine: m, paths })} />
+              </details>
             </li>
           ))}
         </ul>

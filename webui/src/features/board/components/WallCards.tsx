@@ -70,9 +70,14 @@ function FilesCard() {
   const devices = useQuery(deviceListQuery());
   const edges = useQuery(edgeListQuery());
   const browser = useBrowserFolders((s) => s.folders);
+  const shown = ((devices.data ?? []) as Device[]).filter(online);
+  // An edge that runs on a listed device shares that device's folders: listed once.
+  const ids = new Set(shown.map((d) => d.id));
   const machines: { id: string; name: string; paths: string[] }[] = [
-    ...((devices.data ?? []) as Device[]).filter(online).map((d) => ({ id: d.id, name: d.name, paths: d.workspacePaths ?? [] })),
-    ...((edges.data ?? []) as Edge[]).filter(online).map((e) => ({ id: e.id, name: e.name ?? e.id, paths: e.workspacePaths ?? [] })),
+    ...shown.map((d) => ({ id: d.id, name: d.name, paths: d.workspacePaths ?? [] })),
+    ...((edges.data ?? []) as Edge[])
+      .filter((e) => online(e) && !(e.deviceId && ids.has(e.deviceId)))
+      .map((e) => ({ id: e.id, name: e.name ?? e.id, paths: e.workspacePaths ?? e.workspacepaths ?? [] })),
   ].filter((m) => m.paths.length);
   return (
     <>
