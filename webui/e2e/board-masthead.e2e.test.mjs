@@ -34,6 +34,7 @@ test('the masthead shows the brand and the machines; the wall card is the voice,
 
   await wallOption(page, 'menuitemradio', 'Voice');
   await page.getByRole('region', { name: 'Voice' }).getByText('Plain and warm; short sentences; no hype.').waitFor();
+  await masthead.scrollIntoViewIfNeeded();
   await shoot(page, 'board-masthead-voice');
 
   await wallOption(page, 'menuitemradio', 'Files');
@@ -43,7 +44,7 @@ test('the masthead shows the brand and the machines; the wall card is the voice,
   assert.equal(await page.getByRole('region', { name: 'Voice' }).count(), 0, 'one chrome card at a time');
 
   await wallOption(page, 'menuitemradio', 'Vault');
-  await page.getByRole('region', { name: 'Vault' }).waitFor();
+  await page.getByRole('region', { name: 'Vault' }).scrollIntoViewIfNeeded();
   await shoot(page, 'board-masthead-vault');
 
   await page.reload();

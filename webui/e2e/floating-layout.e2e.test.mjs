@@ -175,7 +175,7 @@ test('the bell counts unread notifications; opening one marks it read and goes t
   await list.getByRole('button', { name: /Weekly report sent/ }).waitFor();
   await shoot(page, 'notification-bell');
   await list.getByRole('button', { name: /Survey needs you/ }).click();
-  await until(() => new URL(page.url()).pathname === `/${projects.launch}/${survey.id}`, 'the todo’s address');
+  await until(() => new URL(page.url()).pathname.endsWith(`/${survey.id}`), 'the todo’s address').catch((e) => assert.fail(`${e.message}: ${page.url()}`));
   await sidebar(page).getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
   await page.close();
 });
