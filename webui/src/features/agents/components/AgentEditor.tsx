@@ -8,6 +8,7 @@ import { effectiveSettings } from '../utils/effective';
 import { thinkingLevels } from '../utils/thinkingLevels';
 import type { MachineCatalogue } from '../utils/machines';
 import { MachinesSection } from './MachinesSection';
+import { ContextDocuments } from './ContextDocuments';
 import { PermissionRulesEditor } from './PermissionRules';
 import { PromptEditor } from './PromptEditor';
 
@@ -124,6 +125,11 @@ export function AgentEditor({ agent, global, catalogue, save, saveEdgeFolders, a
           }}
         />
       </Section>
+      {agent ? (
+        <Section title="Reference documents">
+          <ContextDocuments agent={agent} save={(contextDocuments) => save({ contextDocuments })} />
+        </Section>
+      ) : null}
     </div>
   );
 }
