@@ -1,6 +1,6 @@
-// An agent's reference documents against the stand-in: picked files are uploaded for the agent
-// and listed with their sizes; a file over the limit is refused before any upload; a refused save
-// takes the list back; removing one saves the rest.
+// An agent's reference documents against the stand-in: a picked file is uploaded for the agent
+// and listed with its size; a refused save takes the list back; removing one saves the rest.
+// (The limits are checked before any upload: ContextDocuments.test.ts.)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
@@ -12,7 +12,7 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('reference documents are uploaded, listed, refused over the limit, and removed', { timeout: 120_000 }, async () => {
+test('reference documents are uploaded, listed and removed; a refused save is taken back', { timeout: 120_000 }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
   const dialog = page.getByRole('dialog', { name: 'Agents' });
@@ -25,11 +25,7 @@ test('reference documents are uploaded, listed, refused over the limit, and remo
     return agents.filter((a) => a.name === 'New Agent').at(-1)?.contextDocuments ?? [];
   };
 
-  await files.setInputFiles([
-    { name: 'brief.md', mimeType: 'text/markdown', buffer: Buffer.from('# Launch brief\nShip in May.\n') },
-    { name: 'huge.pdf', mimeType: 'application/pdf', buffer: Buffer.alloc(10 * 1024 * 1024 + 1) },
-  ]);
-  await page.getByText('huge.pdf is over 10 MB.', { exact: true }).waitFor();
+  await files.setInputFiles([{ name: 'brief.md', mimeType: 'text/markdown', buffer: Buffer.from('# Launch brief\nShip in May.\n') }]);
   const list = section.getByRole('list', { name: 'Reference documents' });
   await list.getByText('brief.md').waitFor({ timeout: 20_000 });
   await list.getByText('28 B').waitFor();
@@ -38,7 +34,6 @@ test('reference documents are uploaded, listed, refused over the limit, and remo
   assert.equal(saved[0].fileSize, 28);
   const { attachments } = await h.control('attachments.list');
   assert.ok(attachments.some((a) => a.attachmentId === saved[0].id && a.originalName === 'brief.md'), 'the file was uploaded');
-  assert.ok(!attachments.some((a) => a.originalName === 'huge.pdf'), 'the refused file never left the page');
   await section.scrollIntoViewIfNeeded();
   await shoot(page, 'agent-documents');
 
