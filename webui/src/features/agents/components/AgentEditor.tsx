@@ -119,6 +119,7 @@ export function AgentEditor({ agent, global, catalogue, save, saveEdgeFolders, a
           catalogue={catalogue}
           saveDevicesConfig={(devicesConfig) => save({ devicesConfig })}
           saveEdgeFolders={saveEdgeFolders}
+          saveMachineSettings={save}
           toolPermissions={{
             rules: effective.permissions,
             onSet: (patterns, decision) => save({ permissions: patterns.reduce((r, p) => setRule(r, p, decision), normalizeRules(record.permissions)) }),

@@ -1,10 +1,10 @@
 // "Where your agent works": the cloud desktop's mode, and the machines the agent works on now
 // with their folders.
 import { useId, useState } from 'react';
-import type { DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
+import type { AgentSettingsUpdates, DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
 import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../connections';
 import { useSaveMachineFolders } from '../api/machineFolders';
-import { agentMachines, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
+import { agentMachines, machineSwitches, withMachineEnabled, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
 
 type Scope = Pick<GlobalAgentSettings, 'devicesConfig' | 'edgesMcpConfigs'>;
 
@@ -16,6 +16,8 @@ export interface MachinesProps {
   catalogue: MachineCatalogue;
   saveDevicesConfig: (next: Record<string, DeviceAgentConfig>) => void;
   saveEdgeFolders: (edgeId: string, paths: string[]) => void;
+  // The machines switched on or off (their entries in either map).
+  saveMachineSettings: (patch: Pick<AgentSettingsUpdates, 'devicesConfig' | 'edgesMcpConfigs'>) => void;
   // What the agent may use on a machine, edited in its tool connections.
   toolPermissions: PanelPermissions;
 }
@@ -75,6 +77,7 @@ export function MachinesSection(props: MachinesProps) {
   const following = !isGlobal && followsGlobalCloudMode(scope, cloudId);
   const localOnline = localDesktopOnline(scope, global, catalogue);
   const machines = agentMachines(scope, global, catalogue);
+  const switches = machineSwitches(scope, global, catalogue);
   const primary = primaryMachine(machines, cloudId);
   const edge = catalogue.edges.length ? workspaceEdge(scope, global, catalogue.edges) : null;
   const group = useId();
@@ -123,6 +126,24 @@ export function MachinesSection(props: MachinesProps) {
               </label>
             );
           })}
+        </fieldset>
+      ) : null}
+      {switches.length ? (
+        <fieldset className="machine-switches">
+          <legend>{isGlobal ? 'Machines agents work on by default' : 'Machines this agent works on'}</legend>
+          {switches.map((m) => (
+            <label key={`${m.kind}:${m.id}`} className="switch-row">
+              <input
+                type="checkbox"
+                role="switch"
+                aria-checked={m.enabled}
+                checked={m.enabled}
+                onChange={(e) => props.saveMachineSettings(withMachineEnabled(scope, global, catalogue, m, e.target.checked))}
+              />
+              <span className="radio-label">{m.name}</span>
+              <span className="machine-type">{m.kind === 'edge' ? 'Edge' : 'Device'}</span>
+            </label>
+          ))}
         </fieldset>
       ) : null}
       {machines.length === 0 ? (
