@@ -21,7 +21,7 @@ export function MastheadCard({ projectId, readOnly }: { projectId: string; readO
     <section className="board-card masthead-card" aria-label="Masthead">
       {c ? (
         <div className="masthead-brand">
-          <h2 className="card-title">{c.name || 'Your brand'}</h2>
+          <h2 className="group-card-title">{c.name || 'Your brand'}</h2>
           {c.description ? <p className="masthead-text">{c.description}</p> : null}
         </div>
       ) : (
@@ -56,7 +56,7 @@ function VoiceCard({ projectId }: { projectId: string }) {
   const voice = brand.data?.brandVoice?.trim();
   return (
     <>
-      <h2 className="card-title">Voice</h2>
+      <h2 className="group-card-title">Voice</h2>
       {voice ? <p className="masthead-text">{voice}</p> : <p className="card-empty">{brand.isPending ? 'Loading the voice…' : 'No brand voice yet: the brand agent writes one with you.'}</p>}
       <button type="button" className="small" onClick={() => useWorkspaceStore.getState().openPage('brand')}>
         Edit the voice
@@ -81,7 +81,7 @@ function FilesCard() {
   ].filter((m) => m.paths.length);
   return (
     <>
-      <h2 className="card-title">Files</h2>
+      <h2 className="group-card-title">Files</h2>
       {machines.length === 0 && browser.length === 0 ? <p className="card-empty">No shared folders yet: add one to a machine in the agent settings.</p> : null}
       {machines.map((m) => (
         <div key={m.id} className="wall-list-group">
@@ -124,7 +124,7 @@ function VaultCard() {
   ].filter((r) => r.tools.length);
   return (
     <>
-      <h2 className="card-title">Vault</h2>
+      <h2 className="group-card-title">Vault</h2>
       {rows.length === 0 ? <p className="card-empty">No signed-in connections yet.</p> : null}
       {rows.map((r) => (
         <div key={r.id} className="wall-list-group">
