@@ -94,3 +94,18 @@ test('feed entries drain once seen; the assistant\'s socket writes become the th
     assert.equal(reply.blocks[1].results[0].meta.text, 'ok');
     assert.ok(store.todos.get(todoId).kind === 'orchestrator');
   }));
+
+test('the bell lists its user’s feed newest first until marked read, and only its user’s', () =>
+  withBackend(async ({ control, signIn, rpc }) => {
+    const c = rpc(await signIn(SEED));
+    const { projects, users } = await control('model.seed');
+    await control('feed.push', { projectId: projects.launch, kind: 'todo_done', title: 'Shipped' });
+    await control('feed.push', { projectId: projects.launch, kind: 'todo_failed', title: 'Broke' });
+    const mate = users.find((u) => u.email !== SEED);
+    await control('feed.push', { projectId: projects.launch, userId: mate.id, title: 'For the teammate' });
+    const list = await c.query('feed.list', {});
+    assert.deepEqual(list.map((e) => [e.title, e.read, e.scope]), [['Broke', false, 'proj'], ['Shipped', false, 'proj']]);
+    await c.mutate('feed.markRead', { scope: 'proj', seqs: [list[0].seq, 999] });
+    assert.deepEqual((await c.query('feed.list', {})).map((e) => e.read), [true, false]);
+    await assert.rejects(c.mutate('feed.markRead', { scope: 'proj', seqs: Array.from({ length: 1001 }, (_, i) => i) }), /too_big|1000/i);
+  }));

@@ -1,24 +1,33 @@
 // The folders of one machine, each with a way to remove it, and a field that adds one. The
-// caller saves the whole new list.
+// caller saves the whole new list. `own`: the machine's own folders, which it offers every agent
+// that has none of its own there, rather than one agent's folders on it.
 import { useState } from 'react';
 
-export function FolderList({ name, folders, onSave }: { name: string; folders: readonly string[]; onSave: (paths: string[]) => void }) {
+interface Props {
+  name: string;
+  folders: readonly string[];
+  onSave: (paths: string[]) => void;
+  own?: boolean;
+  busy?: boolean;
+}
+
+export function FolderList({ name, folders, onSave, own = false, busy = false }: Props) {
   const [path, setPath] = useState('');
   return (
     <div className="machine-folders">
       {folders.length ? (
-        <ul aria-label={`Folders on ${name}`}>
+        <ul aria-label={own ? `${name}'s own folders` : `Folders on ${name}`}>
           {folders.map((f) => (
             <li key={f}>
               <code>{f}</code>
-              <button type="button" className="icon-button" aria-label={`Remove folder ${f}`} onClick={() => onSave(folders.filter((x) => x !== f))}>
+              <button type="button" className="icon-button" aria-label={own ? `Remove ${f} from ${name}` : `Remove folder ${f}`} disabled={busy} onClick={() => onSave(folders.filter((x) => x !== f))}>
                 ×
               </button>
             </li>
           ))}
         </ul>
       ) : (
-        <p className="field-note">No folders: the agent starts in the machine's default folder.</p>
+        <p className="field-note">{own ? 'This machine offers no folders of its own.' : "No folders: the agent starts in the machine's default folder."}</p>
       )}
       <form
         className="folder-add"
@@ -29,8 +38,8 @@ export function FolderList({ name, folders, onSave }: { name: string; folders: r
           setPath('');
         }}
       >
-        <input aria-label={`New folder on ${name}`} placeholder="/path/to/project" value={path} onChange={(e) => setPath(e.target.value)} />
-        <button type="submit" disabled={!path.trim()}>
+        <input aria-label={own ? `New folder of ${name}` : `New folder on ${name}`} placeholder="/path/to/project" value={path} onChange={(e) => setPath(e.target.value)} />
+        <button type="submit" disabled={!path.trim() || busy}>
           Add folder
         </button>
       </form>

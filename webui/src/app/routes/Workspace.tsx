@@ -27,11 +27,14 @@ import { RegistryPage } from '../../features/registry';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { FloatingWindows } from '../../features/windows';
+import { isFloatingLayout, useUiStore } from '../../features/board';
+import { useLayoutStore } from '../../features/layout';
 import { AgentSurfaces } from '../../features/capabilities';
 import { ToolOpWindow } from '../../features/tools';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 import { DevicesView } from '../../features/devices';
+import { useNewTodoWindowContent } from './newTodoWindow';
 
 const TODO_PATH = /^\/t\/[^/]+\/?$/;
 
@@ -90,6 +93,9 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
   );
 
   const phone = usePhoneScreen();
+  useNewTodoWindowContent();
+  const floating = isFloatingLayout(useUiStore((s) => s.layoutMode));
+  const sidebarOpen = useLayoutStore((s) => s.sidebarOpen);
   const session = authClient().useSession();
   const user = session.data?.user as { name?: string | null; isAnonymous?: boolean | null } | undefined;
   const registered = !!user && !user.isAnonymous;
@@ -147,7 +153,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
         page={ws.activePage}
         todoInMain={Boolean(ws.activeTodoId) && !phone}
         claiming={!!claim}
-        floating={false}
+        floating={floating}
         phone={phone}
       >
         {mainContent(ws, !!claim, greeting(user), phone, viewProjectId ?? null, claimPreview, decided.phase === 'shell')}
@@ -157,7 +163,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
       <SettingsDialog />
       <DevicesView />
       <FpsOverlay />
-      <FloatingWindows />
+      <FloatingWindows floatingLayout={floating} layoutKey={`${floating}|${sidebarOpen}`} />
       {phone && ws.activeTodoId && ws.activePage === null && decided.phase === 'shell' ? (
         // On a phone the todo opens over the board, as a screen of its own in its narrow layout.
         <div className="todo-overlay" role="dialog" aria-modal="true" aria-label="Todo">

@@ -9,4 +9,5 @@ export { useTodoSessionPermissions } from './stores/todoSessionPermissions';
 export { effectiveSettings } from './utils/effective';
 export { agentMachines, edgeFolders, primaryMachine, workspaceEdge, workspaceMachine } from './utils/machines';
 export { useMachineCatalogue } from './hooks/machineCatalogue';
+export { useSaveMachineFolders, type FolderChange } from './api/machineFolders';
 export type { MachineCatalogue } from './utils/machines';

@@ -1,7 +1,7 @@
 // The board of todos: group cards in columns, dragging between groups, group order, automatic
 // grouping, the emergency stop, the other views, and the persisted UI settings.
 export { BoardView } from './components/BoardView';
-export { useUiStore } from './stores/uiStore';
+export { useUiStore, isFloatingLayout, type LayoutMode } from './stores/uiStore';
 export { prependTodo } from './api/boardCache';
 export { useCreateTodo } from './api/createTodo';
 export { SEARCH_DEBOUNCE_MS } from './components/useBoardModel';

@@ -2,12 +2,10 @@
 // sidebar or the floating top bar around it.
 import type { ReactNode } from 'react';
 import { useAuthStore } from '../auth';
-import { AccountLinks } from '../billing';
 import { useProjectMembers, useViewStore } from '../projects';
-import { AppLink } from './AppLink';
 import { BoardPage } from './BoardPage';
+import { FloatingBars } from './FloatingLayout';
 import { Sidebar } from './Sidebar';
-import { UserMenu } from './UserMenu';
 import { useLayoutStore } from './layoutStore';
 import { SidebarIcon } from './icons';
 
@@ -41,22 +39,16 @@ export function AppLayout(props: AppLayoutProps) {
   const projectId = resolved ?? (props.viewId && props.viewId !== 'default' ? props.viewId : null);
   const { sidebarOpen, setSidebarOpen } = useLayoutStore();
   const readOnly = useReadOnly(projectId, props.claiming);
-  const signedIn = useAuthStore((s) => s.appUser !== null);
   const onBoard = !props.todoInMain && (props.page === null || ((props.page === 'registry' || props.page === 'new') && props.claiming));
   const main = onBoard ? <BoardPage projectId={projectId} readOnly={readOnly} /> : props.children;
 
   if (props.floating) {
+    // The brand, downloads, account and registry pages carry the account controls alone; a todo
+    // open on a phone fills the screen without bars.
+    const controls = props.phone && props.todoId ? 'none' : onBoard || props.page === null || props.page === 'new' ? 'all' : 'account';
     return (
       <div className="app-shell" data-layout="floating">
-        <header className="floating-bar">
-          <AppLink href="/" className="logo" aria-label="Board: return to your tasks">
-            Quellmoth
-          </AppLink>
-          <div className="floating-bar-account">
-            {signedIn ? <AccountLinks className="floating-account-button" align="end" /> : null}
-            <UserMenu />
-          </div>
-        </header>
+        <FloatingBars projectId={projectId} controls={controls} phone={props.phone} place={`${projectId}|${props.page}|${props.todoId}`} />
         <main className="main-area">{main}</main>
       </div>
     );
@@ -76,7 +68,7 @@ export function AppLayout(props: AppLayoutProps) {
   return (
     <div className="app-shell" data-layout="sidebar" data-sidebar={open ? 'open' : 'closed'}>
       {open ? (
-        <Sidebar projectId={projectId} activeTodoId={props.todoId} boardActive={props.page === null && !props.todoId} phone={props.phone} toggle={toggle} />
+        <Sidebar projectId={projectId} activeTodoId={props.todoId} boardActive={props.page === null && !props.todoId} phone={props.phone} readOnly={readOnly} toggle={toggle} />
       ) : null}
       <main className="main-area">
         {open ? null : toggle}

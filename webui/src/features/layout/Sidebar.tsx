@@ -26,6 +26,8 @@ import { TodoRow } from './TodoRow';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
 import { useLayoutStore } from './layoutStore';
 import { DevicesButton } from '../devices';
+import { useChatWindowStore } from '../windows';
+import { NotificationBell } from './NotificationBell';
 
 // "auto" shows the picker to users with team access or more than one project.
 export function showsProjectPicker(setting: unknown, projects: readonly Project[], teamAccess: boolean): boolean {
@@ -34,7 +36,7 @@ export function showsProjectPicker(setting: unknown, projects: readonly Project[
   return true;
 }
 
-function ProjectPicker({ projects, current }: { projects: readonly Project[]; current: string | null }) {
+export function ProjectPicker({ projects, current }: { projects: readonly Project[]; current: string | null }) {
   const router = useRouter();
   const name = projects.find((p) => p.id === current)?.name ?? 'Select project';
   return (
@@ -58,11 +60,27 @@ function ProjectPicker({ projects, current }: { projects: readonly Project[]; cu
   );
 }
 
-function AgentsButton() {
+export function AgentsButton() {
   const dialog = useAgentDialogAddress();
   return (
     <button type="button" className="nav-row" aria-haspopup="dialog" onClick={() => dialog.open()}>
       Agents
+    </button>
+  );
+}
+
+// Opens a new-todo window; highlighted while any is open.
+function NewTodoButton({ projectId }: { projectId: string | null }) {
+  const open = useChatWindowStore((s) => s.newTodos.length > 0);
+  return (
+    <button
+      type="button"
+      className="nav-row new-todo-row"
+      data-active={open || undefined}
+      title="New TODO — opens in a popup window"
+      onClick={() => useChatWindowStore.getState().addNewTodo(projectId)}
+    >
+      New TODO
     </button>
   );
 }
@@ -72,12 +90,14 @@ export function Sidebar({
   activeTodoId,
   boardActive,
   phone,
+  readOnly,
   toggle,
 }: {
   projectId: string | null;
   activeTodoId: string | null;
   boardActive: boolean;
   phone: boolean;
+  readOnly: boolean;
   toggle: ReactNode;
 }) {
   const user = useAuthStore((s) => s.appUser);
@@ -101,7 +121,10 @@ export function Sidebar({
         <AppLink href="/" className="logo" aria-label="Quellmoth">
           Quellmoth
         </AppLink>
-        {toggle}
+        <div className="sidebar-top-actions">
+          {user ? <NotificationBell /> : null}
+          {toggle}
+        </div>
       </div>
       {projects.data && showsProjectPicker(settings?.['showProjectPickerInSidebar'], projects.data, teamAccess) ? (
         <ProjectPicker projects={projects.data} current={projectId} />
@@ -116,6 +139,7 @@ export function Sidebar({
       >
         Dashboard
       </AppLink>
+      {phone || readOnly || !projectId ? null : <NewTodoButton projectId={projectId} />}
       {activeRow ? (
         <ul className="todo-rows open-todos" aria-label="Open todos">
           <TodoRow todo={activeRow} active onRename={() => undefined} onDone={() => undefined} />

@@ -34,3 +34,16 @@ export const TrashIcon = () => (
     <path d="M2.5 4h11M6 4V2.5h4V4M4 4l.7 9.5h6.6L12 4" />
   </svg>
 );
+
+export const MenuIcon = () => (
+  <svg {...base}>
+    <path d="M2.5 4h11M2.5 8h11M2.5 12h11" strokeLinecap="round" />
+  </svg>
+);
+
+export const BellIcon = () => (
+  <svg {...base}>
+    <path d="M4 11V7a4 4 0 0 1 8 0v4l1.5 1.5h-11Z" strokeLinejoin="round" />
+    <path d="M6.5 14a1.5 1.5 0 0 0 3 0" strokeLinecap="round" />
+  </svg>
+);

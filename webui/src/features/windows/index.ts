@@ -61,3 +61,7 @@ export { registerWindowContent, type WindowContentProps, type WindowKind } from 
 export { FloatingWindows } from './components/FloatingWindows';
 // --- A page showing a todo outside the windows holds the todo's window until it lets go.
 export { holdTodoWindow, releaseTodoWindow, isWindowHeld, useWindowHoldStore } from './stores/holdStore';
+// --- The layout's top bar: the windows' view options, the peek and the selection mode.
+export { ViewOptions, ParkPreviewsButton, WindowSelectionBar } from './components/WindowControls';
+export { usePreviewControls } from './stores/previewControls';
+export { copyLinksText } from './logic/selection';

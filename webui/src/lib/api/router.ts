@@ -681,7 +681,7 @@ const appRouter = t.router({
     listGrids: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
   }),
   feed: t.router({
-    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
+    list: t.procedure.input(input<Record<string, never>>()).query(() => [] as (FeedEntry & { scope: string; read: boolean })[]),
     markRead: t.procedure.input(input<{ scope: string; seqs: number[] }>()).mutation(() => ({ ok: true })),
     // The assistant's catch-up on what finished, failed or needs the user.
     drain: t.procedure

@@ -8,6 +8,7 @@ import { effectiveSettings } from '../utils/effective';
 import { thinkingLevels } from '../utils/thinkingLevels';
 import type { MachineCatalogue } from '../utils/machines';
 import { MachinesSection } from './MachinesSection';
+import { ContextDocuments } from './ContextDocuments';
 import { PermissionRulesEditor } from './PermissionRules';
 import { PromptEditor } from './PromptEditor';
 
@@ -118,12 +119,18 @@ export function AgentEditor({ agent, global, catalogue, save, saveEdgeFolders, a
           catalogue={catalogue}
           saveDevicesConfig={(devicesConfig) => save({ devicesConfig })}
           saveEdgeFolders={saveEdgeFolders}
+          saveMachineSettings={save}
           toolPermissions={{
             rules: effective.permissions,
             onSet: (patterns, decision) => save({ permissions: patterns.reduce((r, p) => setRule(r, p, decision), normalizeRules(record.permissions)) }),
           }}
         />
       </Section>
+      {agent ? (
+        <Section title="Reference documents">
+          <ContextDocuments agent={agent} save={(contextDocuments) => save({ contextDocuments })} />
+        </Section>
+      ) : null}
     </div>
   );
 }

@@ -2,9 +2,10 @@
 // with their folders.
 import { useId, useState } from 'react';
 import { FolderList } from '../../../components/FolderList';
-import type { DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
+import type { AgentSettingsUpdates, DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
 import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../connections';
-import { agentMachines, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
+import { useSaveMachineFolders } from '../api/machineFolders';
+import { agentMachines, machineSwitches, withMachineEnabled, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
 
 type Scope = Pick<GlobalAgentSettings, 'devicesConfig' | 'edgesMcpConfigs'>;
 
@@ -16,6 +17,8 @@ export interface MachinesProps {
   catalogue: MachineCatalogue;
   saveDevicesConfig: (next: Record<string, DeviceAgentConfig>) => void;
   saveEdgeFolders: (edgeId: string, paths: string[]) => void;
+  // The machines switched on or off (their entries in either map).
+  saveMachineSettings: (patch: Pick<AgentSettingsUpdates, 'devicesConfig' | 'edgesMcpConfigs'>) => void;
   // What the agent may use on a machine, edited in its tool connections.
   toolPermissions: PanelPermissions;
 }
@@ -36,6 +39,7 @@ export function MachinesSection(props: MachinesProps) {
   const following = !isGlobal && followsGlobalCloudMode(scope, cloudId);
   const localOnline = localDesktopOnline(scope, global, catalogue);
   const machines = agentMachines(scope, global, catalogue);
+  const switches = machineSwitches(scope, global, catalogue);
   const primary = primaryMachine(machines, cloudId);
   const edge = catalogue.edges.length ? workspaceEdge(scope, global, catalogue.edges) : null;
   const group = useId();
@@ -46,6 +50,12 @@ export function MachinesSection(props: MachinesProps) {
     return m.kind === 'edge' ? edgeMachine(record as (typeof catalogue.edges)[number]) : deviceMachine(record as (typeof catalogue.devices)[number]);
   };
   const toolsMachine = tools ? panelMachine(tools) : null;
+  const machineFolders = useSaveMachineFolders();
+  const ownFolders = (m: Machine) => {
+    if (m.kind === 'device') return catalogue.devices.find((d) => d.id === m.id)?.workspacePaths ?? [];
+    const e = catalogue.edges.find((x) => x.id === m.id);
+    return e?.workspacePaths ?? e?.workspacepaths ?? [];
+  };
 
   const setMode = (next: CloudMode | 'global') => {
     if (!cloudId) return;
@@ -80,6 +90,24 @@ export function MachinesSection(props: MachinesProps) {
           })}
         </fieldset>
       ) : null}
+      {switches.length ? (
+        <fieldset className="machine-switches">
+          <legend>{isGlobal ? 'Machines agents work on by default' : 'Machines this agent works on'}</legend>
+          {switches.map((m) => (
+            <label key={`${m.kind}:${m.id}`} className="switch-row">
+              <input
+                type="checkbox"
+                role="switch"
+                aria-checked={m.enabled}
+                checked={m.enabled}
+                onChange={(e) => props.saveMachineSettings(withMachineEnabled(scope, global, catalogue, m, e.target.checked))}
+              />
+              <span className="radio-label">{m.name}</span>
+              <span className="machine-type">{m.kind === 'edge' ? 'Edge' : 'Device'}</span>
+            </label>
+          ))}
+        </fieldset>
+      ) : null}
       {machines.length === 0 ? (
         <p className="field-note">No machine is online for this agent. Connect a PC or start the cloud desktop.</p>
       ) : (
@@ -96,6 +124,10 @@ export function MachinesSection(props: MachinesProps) {
                 </button>
               </div>
               <FolderList name={m.name} folders={m.folders} onSave={(paths) => saveFolders(m, paths)} />
+              <details className="machine-own-folders">
+                <summary>This machine's own folders</summary>
+                <FolderList name={m.name} folders={ownFolders(m)} own busy={machineFolders.isPending} onSave={(paths) => machineFolders.mutate({ kind: m.kind, id: m.id, paths })} />
+              </details>
             </li>
           ))}
         </ul>

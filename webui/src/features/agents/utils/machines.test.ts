@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Device, Edge } from '../../../lib/api/router';
-import { agentMachines, cloudMode, deviceFolders, edgeFolders, primaryMachine, workspaceEdge, type MachineCatalogue } from './machines';
+import { agentMachines, cloudMode, deviceFolders, edgeFolders, machineSwitches, primaryMachine, withMachineEnabled, workspaceEdge, type MachineCatalogue } from './machines';
 
 const pc = (status: Device['status']): Device => ({ id: 'pc', name: 'Laptop', status, deviceType: 'PC', workspacePaths: ['/home/me/src'] });
 const cloud: Device = { id: 'cloud', name: 'Cloud desktop', status: 'ONLINE', deviceType: 'SANDBOX', workspacePaths: ['/workspace'] };
@@ -61,5 +61,42 @@ describe("an agent's machines", () => {
     expect(workspaceEdge({}, {}, edges)?.id).toBe('work');
     expect(workspaceEdge({}, {}, edges.slice(0, 2))?.id).toBe('bare');
     expect(workspaceEdge({}, {}, edges.slice(0, 1))?.id).toBe('off');
+  });
+});
+
+describe('the per-machine switch', () => {
+  const edge: Edge = { id: 'e1', name: 'Laptop edge', status: 'ONLINE', deviceType: 'PC', workspacepaths: ['/home/me/src'] };
+  const other: Edge = { id: 'e2', name: 'Desk edge', status: 'ONLINE', deviceType: 'PC', workspacepaths: ['/srv/site'] };
+  const c = catalogue([pc('ONLINE'), cloud], [edge, other]);
+
+  it('offers every online machine but the cloud desktop, with its state for the agent', () => {
+    expect(machineSwitches({ devicesConfig: { pc: { enabled: false } } }, {}, c).map((m) => [m.kind, m.id, m.enabled])).toEqual([
+      ['edge', 'e1', true],
+      ['edge', 'e2', true],
+      ['device', 'pc', false],
+    ]);
+  });
+
+  it.each([
+    ['a device without an entry keeps its own folders', { kind: 'device' as const, id: 'pc' }, {}, ['e1', 'e2'], { devicesConfig: { pc: { workspacePaths: ['/home/me/src'], enabled: false } } }],
+    [
+      'a first edge setting keeps every edge in its own folders',
+      { kind: 'edge' as const, id: 'e1' },
+      {},
+      ['pc', 'e2'],
+      { edgesMcpConfigs: { e1: { quelmo_edge: { workspacePaths: ['/home/me/src'] }, enabled: false }, e2: { quelmo_edge: { workspacePaths: ['/srv/site'] } } } },
+    ],
+  ])('%s', (_, machine, agent, left, settings) => {
+    const next = withMachineEnabled(agent, {}, c, machine, false);
+    expect(next).toEqual(settings);
+    // Off: the machine is gone from the agent's machines; the others keep their folders.
+    const after = agentMachines({ ...agent, ...next }, {}, c);
+    expect(after.map((m) => m.id).sort()).toEqual([...left, 'cloud'].sort());
+    for (const m of after) if (m.id !== 'cloud') expect(m.folders.length).toBe(1);
+  });
+
+  it('switches a machine back on keeping its entry', () => {
+    const off = { devicesConfig: { pc: { workspacePaths: ['/x'], enabled: false as const } } };
+    expect(withMachineEnabled(off, {}, c, { kind: 'device', id: 'pc' }, true)).toEqual({ devicesConfig: { pc: { workspacePaths: ['/x'], enabled: true } } });
   });
 });

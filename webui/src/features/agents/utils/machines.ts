@@ -119,3 +119,41 @@ export function workspaceEdge(agent: Scope, global: GlobalAgentSettings | null |
   if (edges[0]) log.warn('No online edges available, using first available edge');
   return edges[0] ?? null;
 }
+
+// --- The per-machine switch: every online machine but the cloud desktop (which has its mode),
+// on or off for the agent.
+export interface MachineSwitch {
+  kind: 'device' | 'edge';
+  id: string;
+  name: string;
+  enabled: boolean;
+}
+
+export function machineSwitches(agent: Scope, global: GlobalAgentSettings | null | undefined, c: MachineCatalogue): MachineSwitch[] {
+  return [
+    ...c.edges.filter((e) => e.status === 'ONLINE').map((e): MachineSwitch => ({ kind: 'edge', id: e.id, name: e.name ?? e.id, enabled: edgeEnabled(agent, global, e.id) })),
+    ...c.devices
+      .filter((d) => d.status === 'ONLINE' && d.id !== c.cloudId)
+      .map((d): MachineSwitch => ({ kind: 'device', id: d.id, name: d.name, enabled: deviceEnabled(agent, global, d.id) })),
+  ];
+}
+
+// The settings that switch one machine on or off. A first entry keeps the folders the agent had
+// there: an agent without edge settings works in every edge's own folders, and one without an
+// entry for a device in that device's own folders, which a bare entry would end.
+export function withMachineEnabled(
+  agent: NonNullable<Scope>,
+  global: GlobalAgentSettings | null | undefined,
+  c: MachineCatalogue,
+  machine: Pick<MachineSwitch, 'kind' | 'id'>,
+  on: boolean,
+): Pick<AgentSettings, 'devicesConfig'> | Pick<AgentSettings, 'edgesMcpConfigs'> {
+  if (machine.kind === 'device') {
+    const device = c.devices.find((d) => d.id === machine.id);
+    const entry = agent.devicesConfig?.[machine.id] ?? { workspacePaths: device ? deviceFolders(agent, global, device) : [] };
+    return { devicesConfig: { ...(agent.devicesConfig ?? {}), [machine.id]: { ...entry, enabled: on } } };
+  }
+  const configs = { ...(agent.edgesMcpConfigs ?? {}) };
+  if (!hasEdgeSettings(agent)) for (const e of c.edges) configs[e.id] = { quelmo_edge: { workspacePaths: catalogueFolders(e) } };
+  return { edgesMcpConfigs: { ...configs, [machine.id]: { ...(configs[machine.id] ?? {}), enabled: on } } };
+}

@@ -17,13 +17,23 @@ import {
 } from '@dnd-kit/core';
 import type { Project, Todo } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
+import {
+  DropdownMenu,
+  DropdownMenuCheckboxItem,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuLabel,
+  DropdownMenuRadioGroup,
+  DropdownMenuRadioItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from '../../../components/ui/dropdown-menu';
 import { agentSettingsListQuery } from '../../agents';
 import { useAuthStore } from '../../auth';
 import { effectiveViewMode, offeredViewModes, patchListedTodo, type IsSetupAgent } from '../../todos';
 import { PRIVATE_SLUG, UNSORTED_SLUG, isReorderable, newGroupSlug } from '../logic/groups';
 import { canReorder, reorderedSlugs } from '../logic/reorder';
-import { todoTitle } from '../logic/weights';
+import { isChromeCard, todoTitle } from '../logic/weights';
 import { useUiStore } from '../stores/uiStore';
 import { useCreateTodo } from '../api/createTodo';
 import { useMoveTodo } from '../api/moveTodo';
@@ -38,6 +48,7 @@ import { GroupCardView, type GroupActions } from './GroupCardView';
 import { ScheduledCard } from './ScheduledCard';
 import { SurfaceCard } from './SurfaceCard';
 import { AddDeviceCard, DeviceCard, NewGroupCard } from './SideCards';
+import { ChromeCard, MastheadCard } from './WallCards';
 import { KillSwitchDialog, StopBanner, canPress } from './KillSwitch';
 import { GroupInfoDialog, StarTodosDialog } from './GroupDialogs';
 import { ListView, TimeView } from './OtherViews';
@@ -116,6 +127,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
   const { ref, width } = useInnerWidth();
   const model = useBoardModel({ projectId, userId, width, filters, isSetupAgent, readOnly, privateOffered });
   const chosen = useUiStore((s) => s.boardViewMode);
+  const { mastheadOpen, openWallCard, setUi } = useUiStore();
   const mode = model.searching ? 'board' : effectiveViewMode(chosen, offeredViewModes(model.loaded, Boolean(model.list.hasNextPage)));
 
   const create = useCreateTodo(projectId, { agentSettingsId, userId });
@@ -215,6 +227,10 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
             onCreate={(name) => void upsert(newGroupSlug(), { name, order: highestOrder + 1 }, 'Failed to create the group')}
           />
         );
+      case 'masthead':
+        return <MastheadCard projectId={projectId} readOnly={readOnly} />;
+      case 'chrome':
+        return <ChromeCard card={item.card} projectId={projectId} />;
       case 'device':
         return <DeviceCard name={item.name} />;
       case 'add-device':
@@ -257,6 +273,17 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
               <DropdownMenuItem disabled={!reorderOffered || mode !== 'board'} onSelect={() => setReordering(true)}>
                 Reorder cards
               </DropdownMenuItem>
+              <DropdownMenuSeparator />
+              <DropdownMenuCheckboxItem checked={mastheadOpen} onCheckedChange={(on) => setUi({ mastheadOpen: on === true })}>
+                Show masthead
+              </DropdownMenuCheckboxItem>
+              <DropdownMenuLabel>Wall card</DropdownMenuLabel>
+              <DropdownMenuRadioGroup value={isChromeCard(openWallCard) ? openWallCard : 'resources'} onValueChange={(v) => setUi({ openWallCard: v })}>
+                <DropdownMenuRadioItem value="resources">Machines only</DropdownMenuRadioItem>
+                <DropdownMenuRadioItem value="voice">Voice</DropdownMenuRadioItem>
+                <DropdownMenuRadioItem value="files">Files</DropdownMenuRadioItem>
+                <DropdownMenuRadioItem value="vault">Vault</DropdownMenuRadioItem>
+              </DropdownMenuRadioGroup>
               {offerStop ? (
                 <DropdownMenuItem className="danger-item" onSelect={() => setKillOpen(true)}>
                   The big red button

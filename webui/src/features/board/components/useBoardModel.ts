@@ -8,7 +8,8 @@ import { useProjectGroups } from '../../projects';
 import { normalizeStatusFilter, passesPeopleFilter, passesStatusFilter, useTodoList, useTodoSearch, type IsSetupAgent, type PeopleSelection } from '../../todos';
 import { planBoard, type BoardLayout, type LayoutItem, type LayoutMemory } from '../logic/columns';
 import { isRunning, placeTodos, visibleRows, type GroupCard } from '../logic/groups';
-import { BOARD_CARD_WEIGHT, NEW_GROUP_WEIGHT, groupWeight, scheduledWeight } from '../logic/weights';
+import { BOARD_CARD_WEIGHT, CHROME_WEIGHTS, NEW_GROUP_WEIGHT, groupWeight, isChromeCard, mastheadWeight, scheduledWeight, type ChromeCardId } from '../logic/weights';
+import { useBusinessContext } from '../api/businessContext';
 import { useSurfaces } from '../api/surfaces';
 import { useWaits } from '../api/waits';
 import { useSnapshotRefresh } from '../api/syncSnapshots';
@@ -43,6 +44,8 @@ export type BoardItem =
   | { kind: 'group'; key: string; group: ShownGroup }
   | { kind: 'surface'; key: string; surfaceId: string }
   | { kind: 'new-group'; key: string }
+  | { kind: 'masthead'; key: string }
+  | { kind: 'chrome'; key: string; card: ChromeCardId }
   | { kind: 'device'; key: string; deviceId: string; name: string }
   | { kind: 'add-device'; key: string };
 
@@ -96,6 +99,9 @@ export function useBoardModel(opts: {
   const surfaces = useSurfaces(projectId);
   const waits = useWaits();
   const devices = useQuery(deviceListQuery());
+  const mastheadOpen = useUiStore((s) => s.mastheadOpen);
+  const openWallCard = useUiStore((s) => s.openWallCard);
+  const brand = useBusinessContext(projectId, mastheadOpen);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const memory = useRef<LayoutMemory | null>(null);
 
@@ -151,6 +157,15 @@ export function useBoardModel(opts: {
     const system: BoardItem[] = [];
     const systemWeights: LayoutItem[] = [];
     if (!searching) {
+      const online = (devices.data ?? []).some((x) => x.status === 'ONLINE');
+      if (mastheadOpen) {
+        system.push({ kind: 'masthead', key: 'masthead' });
+        systemWeights.push({ key: 'masthead', weight: mastheadWeight({ brand: Boolean(brand.data), deviceTiles: online }) });
+      }
+      if (isChromeCard(openWallCard)) {
+        system.push({ kind: 'chrome', key: `chrome:${openWallCard}`, card: openWallCard });
+        systemWeights.push({ key: `chrome:${openWallCard}`, weight: CHROME_WEIGHTS[openWallCard] });
+      }
       for (const d of (devices.data ?? []).filter((x) => x.status === 'ONLINE')) {
         system.push({ kind: 'device', key: `device:${d.id}`, deviceId: d.id, name: d.name });
         systemWeights.push({ key: `device:${d.id}`, weight: DEVICE_WEIGHT });
@@ -161,7 +176,7 @@ export function useBoardModel(opts: {
       }
     }
     return { cards, work, weights, system, systemWeights, narrowed };
-  }, [loaded, unified.data, searching, status, filters.people, filters.showArchived, groups.data, surfaces.data, waits.data, devices.data, expanded, ranOnce, filtered, projectId, opts.userId, opts.privateOffered, opts.readOnly, opts.isSetupAgent]);
+  }, [loaded, unified.data, searching, status, filters.people, filters.showArchived, groups.data, surfaces.data, waits.data, devices.data, mastheadOpen, openWallCard, brand.data, expanded, ranOnce, filtered, projectId, opts.userId, opts.privateOffered, opts.readOnly, opts.isSetupAgent]);
 
   const layout: BoardLayout = useMemo(() => {
     const plan = planBoard({

@@ -5,7 +5,7 @@ import { PRIVATE_SLUG, UNSORTED_SLUG, placeTodos, visibleRows, type PlacementInp
 import { OrderSaver, canReorder, reorderedSlugs } from './reorder';
 import { AUTO_GROUP_MAX, createAutoGrouper, type AutoGroupDeps } from './autoGroup';
 import { parseSnapshot } from './snapshot';
-import { groupWeight } from './weights';
+import { CHROME_WEIGHTS, groupWeight, mastheadWeight } from './weights';
 
 let n = 0;
 const todo = (extra: Partial<Todo> = {}, status: TodoStatus = 'TODO'): Todo => ({
@@ -129,6 +129,20 @@ describe('group cards', () => {
   it('weighs a card by its rows, long titles counting twice', () => {
     const shown = [todo({ content: 'short' }), todo({ content: 'x'.repeat(46) })];
     expect(groupWeight({ surfaces: 1, hitRows: 2, rowsHidden: true, shown })).toBe(2 + 7 + 2 + 1 + 1 + 2);
+  });
+});
+
+describe('system card weights', () => {
+  it.each([
+    [{ brand: true, deviceTiles: true }, 8],
+    [{ brand: true, deviceTiles: false }, 7],
+    [{ brand: false, deviceTiles: true }, 4],
+    [{ brand: false, deviceTiles: false }, 3],
+  ])('the masthead with %o weighs %i', (opts, weight) => {
+    expect(mastheadWeight(opts)).toBe(weight);
+  });
+  it('weighs the chrome cards as voice 6, files 8, vault 8', () => {
+    expect(CHROME_WEIGHTS).toEqual({ voice: 6, files: 8, vault: 8 });
   });
 });
 

@@ -26,3 +26,13 @@ export function scheduledWeight(waits: readonly Wait[]): number {
 
 export const BOARD_CARD_WEIGHT = 8;
 export const NEW_GROUP_WEIGHT = 2;
+
+// The masthead: the brand (5 rows with one, else a line saying there is none), the set-up row,
+// and a row of device tiles when machines are online.
+export function mastheadWeight(opts: { brand: boolean; deviceTiles: boolean }): number {
+  return (opts.brand ? 5 : 1) + 2 + (opts.deviceTiles ? 1 : 0);
+}
+
+export type ChromeCardId = 'voice' | 'files' | 'vault';
+export const CHROME_WEIGHTS: Record<ChromeCardId, number> = { voice: 6, files: 8, vault: 8 };
+export const isChromeCard = (id: unknown): id is ChromeCardId => id === 'voice' || id === 'files' || id === 'vault';

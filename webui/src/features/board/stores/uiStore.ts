@@ -30,11 +30,17 @@ export const UI_DEFAULTS: UiSettings = {
   mastheadOpen: false,
   openWallCard: 'resources',
   hostCardView: 'icons',
-  layoutMode: 'floating',
+  // The sidebar until the desktop application's window tests, which find their way by the
+  // sidebar's place on the screen, choose their layout themselves.
+  layoutMode: 'sidebar',
   scheduledTimestamps: {},
   systemPromptExpanded: false,
   sidebarTodosExpanded: false,
 };
+
+export type LayoutMode = 'floating' | 'sidebar';
+// Anything but "sidebar" is the floating layout: an unknown stored value takes the default frame.
+export const isFloatingLayout = (mode: unknown): boolean => mode !== 'sidebar';
 
 const DROPPED_IN_V4 = ['showAuthModal', 'authModalCloseable', 'projectAgentIds', 'boardStatus'];
 

@@ -1,6 +1,7 @@
 // Theme, layout and appearance.
 import { chooseTheme, useTheme } from '../../../lib/theme';
 import { useWindowLayoutStore } from '../../windows';
+import { isFloatingLayout, useUiStore } from '../../board';
 import { saveSetting } from '../api/saveSetting';
 import { usePageSettings, type VirtualDesktopsMode } from '../stores/pageSettings';
 import { VIEW_ROWS } from '../utils/settingRows';
@@ -14,13 +15,17 @@ export function ViewTab() {
   // The windows' layer takes a saved value into its grid (and a restored one back out of it).
   const columns = useWindowLayoutStore((s) => s.autoColumns);
   const page = usePageSettings();
+  const sidebar = !isFloatingLayout(useUiStore((s) => s.layoutMode));
   return (
     <>
       <Section title="Appearance">
         <SwitchRow title="Dark Mode" checked={theme === 'dark'} onChange={(on) => chooseTheme(on ? 'dark' : 'light')} />
-        {/* The shell of this version always draws the sidebar; the row stays, fixed, until it reads
-            the layout mode. */}
-        <SwitchRow title="Sidebar" description="This version always shows the sidebar" checked disabled onChange={() => undefined} />
+        <SwitchRow
+          title="Sidebar"
+          description="A sidebar beside the board; off, the controls float over it"
+          checked={sidebar}
+          onChange={(on) => useUiStore.getState().setUi({ layoutMode: on ? 'sidebar' : 'floating' })}
+        />
         <SelectRow
           title="Automatic Preview Layout"
           description="Columns of the automatic window grid"

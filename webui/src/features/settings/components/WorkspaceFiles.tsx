@@ -5,7 +5,7 @@ import { useQuery } from '@tanstack/react-query';
 import { FolderList } from '../../../components/FolderList';
 import type { Device, Edge } from '../../../lib/api/router';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
-import { useSaveMachineFolders, type FolderChange } from '../api/machineFolders';
+import { useSaveMachineFolders, type FolderChange } from '../../agents';
 import { BrowserFolders } from './BrowserFolders';
 
 interface WorkspaceMachine {

@@ -5,7 +5,6 @@ import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react
 import { useShallow } from 'zustand/react/shallow';
 import { parseSurfaceRef, type SurfaceRef } from '../../../lib/surfaceRef';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuRadioGroup, DropdownMenuRadioItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
-import { useLayoutStore } from '../../layout';
 import { useAuthStore } from '../../auth';
 import { useWorkspaceStore } from '../../workspace';
 import { useTodo } from '../../todos';
@@ -13,13 +12,11 @@ import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowSto
 import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
 import { applyGrid, bindWindowStores, openTodoWindow } from '../openTodoWindow';
 import { useWindowHoldStore } from '../stores/holdStore';
-import { GRID_PRESETS, type GridChoice } from '../logic/grid';
+import { GRID_PRESETS } from '../logic/grid';
 import { windowContent } from '../content';
+import { usePreviewControls } from '../stores/previewControls';
 import { AttachIcon, CloseIcon, DetachIcon, DockIcon, GridIcon } from './icons';
-
-const gridLabel = (g: GridChoice) => (g === null ? 'Free' : g === 'auto' ? 'Auto' : `${g.cols}×${g.rows}`);
-const gridValue = (g: GridChoice) => (g === null ? 'free' : g === 'auto' ? 'auto' : `${g.cols}x${g.rows}`);
-const fromValue = (v: string): GridChoice => (v === 'free' ? null : v === 'auto' ? 'auto' : { cols: Number(v[0]), rows: Number(v[2]) });
+import { gridFromValue as fromValue, gridLabel, gridValue } from './WindowControls';
 
 // The user setting of the automatic column count, once the settings are known.
 function useAutoColumnsSetting() {
@@ -29,8 +26,10 @@ function useAutoColumnsSetting() {
   }, [setting]);
 }
 
-function useEnvironment() {
-  const sidebarOpen = useLayoutStore((s) => s.sidebarOpen);
+const WINDOW_GAP_BELOW_BAR = 8;
+
+// `layoutKey` changes whenever the frame around the windows does (layout mode, sidebar shown).
+function useEnvironment(floatingLayout: boolean, layoutKey: string) {
   useEffect(() => {
     const apply = () => {
       const sidebar = document.querySelector<HTMLElement>('.app-shell .sidebar');
@@ -38,13 +37,17 @@ function useEnvironment() {
       useWindowLayoutStore.getState().setEnvironment({
         viewport: { width: window.innerWidth, height: window.innerHeight },
         sidebarWidth: sidebar ? Math.round(sidebar.getBoundingClientRect().width) : 0,
+        floatingLayout,
         safeTop,
       });
+      // The floating layout's bars stay clear of the windows: they start below them.
+      const bar = floatingLayout ? document.querySelector<HTMLElement>('.app-shell .floating-bar') : null;
+      useWindowLayoutStore.getState().setHeaderReserve(bar ? Math.ceil(bar.getBoundingClientRect().bottom) + WINDOW_GAP_BELOW_BAR : 0);
     };
     apply();
     window.addEventListener('resize', apply);
     return () => window.removeEventListener('resize', apply);
-  }, [sidebarOpen]);
+  }, [floatingLayout, layoutKey]);
 }
 
 function windowTitle(ref: SurfaceRef | null, fallback: string, id: string): string {
@@ -87,6 +90,8 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
   const highlighted = useChatWindowStore((s) => s.highlightedTodoId === id);
   const drag = useRef<{ dx: number; dy: number; moved: boolean } | null>(null);
   const { ref, name } = useWindowName(id, title);
+  const selecting = usePreviewControls((s) => s.selecting);
+  const selected = usePreviewControls((s) => s.selected.includes(id));
   if (!rect) return null;
   const layout = () => useWindowLayoutStore.getState();
   const chats = () => useChatWindowStore.getState();
@@ -96,7 +101,7 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
   };
 
   const onPointerDown = (e: ReactPointerEvent<HTMLElement>) => {
-    if (e.button !== 0 || (e.target as HTMLElement).closest('button')) return;
+    if (e.button !== 0 || (e.target as HTMLElement).closest('button, input')) return;
     front();
     const r = windowRect(layout(), id)!;
     drag.current = { dx: e.clientX - r.left, dy: window.innerHeight - e.clientY - r.bottom, moved: false };
@@ -137,10 +142,14 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
       data-highlighted={highlighted || undefined}
       data-swap-target={swapTarget || undefined}
       data-detached={detached || undefined}
+      data-selected={selected || undefined}
       style={{ left: rect.left, bottom: rect.bottom, width: rect.width, height: rect.height, zIndex: rect.zIndex }}
       onPointerDownCapture={() => chats().focus(id)}
     >
       <header className="floating-window-bar" onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}>
+        {selecting ? (
+          <input type="checkbox" className="floating-window-select" aria-label={`Select ${name}`} checked={selected} onChange={() => usePreviewControls.getState().toggleSelected(id)} />
+        ) : null}
         <span className="floating-window-title" title={name}>
           {name}
         </span>
@@ -187,8 +196,8 @@ function GridMenu() {
   );
 }
 
-export function FloatingWindows() {
-  useEnvironment();
+export function FloatingWindows({ floatingLayout = false, layoutKey = '' }: { floatingLayout?: boolean; layoutKey?: string }) {
+  useEnvironment(floatingLayout, layoutKey);
   useAutoColumnsSetting();
   useEffect(() => {
     bindWindowStores();
@@ -204,6 +213,8 @@ export function FloatingWindows() {
   const chats = useChatWindowStore((s) => s.chats);
   const newTodos = useChatWindowStore((s) => s.newTodos);
   const held = useWindowHoldStore((s) => s.holders);
+  // Parked previews wait in the tabs; the new-todo windows, which have no tab, wait hidden.
+  const parked = usePreviewControls((s) => s.parked);
   const shown = chats.filter((c) => !c.docked && c.ref !== overlay && !held[c.ref]);
   const docked = chats.filter((c) => c.docked);
   if (shown.length === 0 && docked.length === 0 && newTodos.length === 0) return null;
@@ -212,14 +223,16 @@ export function FloatingWindows() {
       {shown.map((c) => (
         <Window key={c.ref} id={c.ref} title={c.title} viewId={c.viewId} />
       ))}
-      {newTodos.map((n) => (
-        <Window key={n.id} id={n.id} title="" viewId={n.viewId} />
-      ))}
+      {parked
+        ? null
+        : newTodos.map((n) => (
+            <Window key={n.id} id={n.id} title="" viewId={n.viewId} />
+          ))}
       <nav className="floating-windows-bar" aria-label="Window controls">
         {docked.map((c) => (
           <DockedWindow key={c.ref} chat={c} />
         ))}
-        <GridMenu />
+        {floatingLayout ? null : <GridMenu />}
       </nav>
     </div>
   );

@@ -1,5 +1,4 @@
-// The folders of one of the user's machines, which every agent works in unless it has folders of
-// its own there. A device's edges follow it; an edge without a device is saved on its own. The
+// A machine's own folders, which every agent works in unless it has folders of its own there. A device's edges follow it; an edge without a device is saved on its own. The
 // lists show the change at once and put it back with an "Error" toast when it is refused.
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { showError } from '../../../components/ui/toast';

@@ -1,0 +1,181 @@
+// The floating layout against the stand-in, as the seeded user: the settings' "Sidebar" switch
+// chooses it and it survives a reload; its bars open new-todo popups, park and restore the
+// previews, and act on a selection of windows; on a phone the menu opens as a side sheet.
+// Screenshots go to QUELLMOTH_SCREENSHOTS when set.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { shoot, startHarness, until } from './harness.mjs';
+import { signedInPage } from './board.mjs';
+
+const SEED_EMAIL = 'newcomer@quellmoth.test';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(async () => h?.close());
+
+const logo = (page) => page.getByRole('link', { name: 'Board: return to your tasks' });
+const sidebar = (page) => page.getByRole('navigation', { name: 'Sidebar' });
+
+async function sidebarSwitch(page, openSettings) {
+  await openSettings();
+  const dialog = page.getByRole('dialog', { name: 'Settings' });
+  await dialog.getByRole('tab', { name: 'View' }).click();
+  return { dialog, row: dialog.getByRole('switch', { name: 'Sidebar' }) };
+}
+
+// The seeded board in the floating layout, chosen as a user does: in the settings.
+async function floatingBoard() {
+  const page = await signedInPage(h, SEED_EMAIL);
+  const { dialog, row } = await sidebarSwitch(page, () => sidebar(page).getByRole('button', { name: 'Settings' }).click());
+  assert.equal(await row.getAttribute('aria-checked'), 'true', 'the sidebar layout first');
+  await row.click();
+  await until(async () => (await row.getAttribute('aria-checked')) === 'false', 'the switch turned off');
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+  await logo(page).waitFor();
+  return page;
+}
+
+test('the Sidebar setting switches to the floating layout, which a reload keeps, and back', { timeout: 120_000 }, async () => {
+  const page = await floatingBoard();
+  assert.equal(await sidebar(page).count(), 0, 'no sidebar in the floating layout');
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
+  await page.getByRole('button', { name: 'View options' }).waitFor();
+  await page.getByRole('button', { name: 'Account menu' }).waitFor();
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'floating');
+  await shoot(page, 'floating-board');
+
+  await page.reload();
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await logo(page).waitFor();
+  assert.equal(await sidebar(page).count(), 0, 'kept across the reload');
+
+  // A page shows the account controls alone; the logo leads back to the board.
+  await page.getByRole('button', { name: 'More' }).click();
+  const menu = page.getByRole('dialog', { name: 'Menu' });
+  await menu.getByRole('link', { name: 'Downloads' }).click();
+  await menu.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Account menu' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'View options' }).count(), 0, 'no window controls over a page');
+  await logo(page).click();
+  await page.getByRole('button', { name: 'View options' }).waitFor({ timeout: 20_000 });
+
+  // Back to the sidebar through the same row, from the menu beside the logo.
+  const { dialog, row } = await sidebarSwitch(page, async () => {
+    await page.getByRole('button', { name: 'More' }).click();
+    await page.getByRole('dialog', { name: 'Menu' }).getByRole('button', { name: 'Settings' }).click();
+  });
+  await row.click();
+  await until(async () => (await row.getAttribute('aria-checked')) === 'true', 'the switch turned on');
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+  await sidebar(page).waitFor();
+  assert.equal(await logo(page).count(), 0);
+
+  // The sidebar's "New TODO" opens a popup and stays highlighted while one is open.
+  const newTodo = sidebar(page).getByRole('button', { name: 'New TODO' });
+  assert.equal(await newTodo.getAttribute('title'), 'New TODO — opens in a popup window');
+  await newTodo.click();
+  const popup = page.getByRole('dialog', { name: 'New todo' });
+  await popup.getByRole('textbox', { name: 'Message' }).waitFor();
+  await until(async () => (await newTodo.getAttribute('data-active')) === 'true', 'the highlighted New TODO');
+  await popup.getByRole('button', { name: 'Close New todo' }).click();
+  await until(async () => (await newTodo.getAttribute('data-active')) === null, 'New TODO without its highlight');
+  await page.close();
+});
+
+test('the view options open a new-todo popup whose todo becomes its preview; peek, restore and the window selection', { timeout: 150_000 }, async () => {
+  const page = await floatingBoard();
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: h.origin });
+  const viewOptions = page.getByRole('button', { name: 'View options' });
+  await viewOptions.click();
+  await page.getByRole('menuitem', { name: 'New todo popup' }).click();
+  const popup = page.getByRole('dialog', { name: 'New todo' });
+  await popup.getByRole('textbox', { name: 'Message' }).fill('Draft the launch announcement');
+  await popup.getByRole('button', { name: 'Send' }).click();
+  const preview = page.getByRole('dialog', { name: 'Draft the launch announcement' });
+  await preview.waitFor({ timeout: 20_000 });
+  await popup.waitFor({ state: 'detached' });
+  const created = await until(async () => (await h.control('model.dump')).todos.find((t) => t.content === 'Draft the launch announcement'), 'the created todo');
+
+  // A second, empty popup beside it.
+  await viewOptions.click();
+  await page.getByRole('menuitem', { name: 'New todo popup' }).click();
+  await popup.waitFor();
+  await shoot(page, 'floating-windows');
+
+  // Peek parks the preview in a tab and hides the popup; restore brings both back.
+  await page.getByRole('button', { name: 'Peek' }).click();
+  await preview.waitFor({ state: 'detached' });
+  await popup.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Show Draft the launch announcement' }).waitFor();
+  await shoot(page, 'floating-peek');
+  await page.getByRole('button', { name: 'Restore previews' }).click();
+  await preview.waitFor();
+  await popup.waitFor();
+
+  // The selection: copy the todo's link, mark it done, close the popup; Esc leaves the mode.
+  await viewOptions.click();
+  await page.getByRole('menuitem', { name: 'Select windows…' }).click();
+  const bar = page.getByRole('toolbar', { name: 'Window selection' });
+  assert.equal(await bar.getByRole('button', { name: 'Copy links' }).isDisabled(), true, 'nothing chosen yet');
+  await bar.getByRole('button', { name: 'Select all' }).click();
+  await bar.getByRole('button', { name: 'Clear' }).waitFor();
+  await bar.getByRole('button', { name: 'Clear' }).click();
+  await preview.getByRole('checkbox', { name: 'Select Draft the launch announcement' }).check();
+  await bar.getByRole('button', { name: 'Copy links' }).click();
+  await page.getByText('1 private link copied.', { exact: true }).waitFor();
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `Draft the launch announcement\n${h.api}/t/${created.id}`);
+  await bar.getByRole('button', { name: 'Mark done' }).click();
+  await page.getByText('1 TODO marked done.', { exact: true }).waitFor();
+  await until(async () => (await h.control('model.dump')).todos.find((t) => t.id === created.id)?.status === 'DONE', 'the todo marked done');
+  await popup.getByRole('checkbox', { name: 'Select New todo' }).check();
+  await shoot(page, 'floating-selection');
+  await bar.getByRole('button', { name: 'Close' }).click();
+  await page.getByText('1 preview closed.', { exact: true }).waitFor();
+  await popup.waitFor({ state: 'detached' });
+  assert.equal(await preview.count(), 1, 'the unchosen window stays');
+  await page.keyboard.press('Escape');
+  await bar.waitFor({ state: 'detached' });
+  await viewOptions.waitFor();
+  await page.close();
+});
+
+test('on a phone the menu button opens the side sheet, which closes when the page changes', { timeout: 120_000 }, async () => {
+  const page = await floatingBoard();
+  await page.setViewportSize({ width: 420, height: 800 });
+  await page.getByRole('button', { name: 'Open menu' }).click();
+  const sheet = page.getByRole('dialog', { name: 'Menu' });
+  await sheet.getByRole('link', { name: 'Board: return to your tasks' }).waitFor();
+  await sheet.getByRole('button', { name: 'Agents' }).waitFor();
+  await sheet.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor();
+  const width = await sheet.evaluate((el) => Math.round(el.getBoundingClientRect().width));
+  assert.equal(width, 288);
+  // At a phone's size only: on a wider window the sheet gives way to the wide bars.
+  if (process.env.QUELLMOTH_SCREENSHOTS) await page.screenshot({ path: path.join(process.env.QUELLMOTH_SCREENSHOTS, 'floating-phone-menu-420x800.png') });
+  await sheet.getByRole('link', { name: 'TODO Registry' }).click();
+  await sheet.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Open menu' }).waitFor();
+  await page.close();
+});
+
+test('the bell counts unread notifications; opening one marks it read and goes to its todo', { timeout: 120_000 }, async () => {
+  const { projects } = await h.control('model.seed');
+  const { todos } = await h.control('model.dump');
+  const survey = todos.find((t) => t.content.startsWith('Survey three competitors'));
+  await h.control('feed.push', { projectId: projects.launch, kind: 'todo_needs_you', todoId: survey.id, title: 'Survey needs you', message: 'Pick the three competitors.' });
+  await h.control('feed.push', { projectId: projects.launch, kind: 'todo_done', title: 'Weekly report sent' });
+  const page = await signedInPage(h, SEED_EMAIL);
+  const bell = sidebar(page).getByRole('button', { name: '2 unread notifications' });
+  await bell.click();
+  const list = page.getByRole('dialog', { name: 'Notifications' });
+  await list.getByRole('button', { name: /Weekly report sent/ }).waitFor();
+  await shoot(page, 'notification-bell');
+  await list.getByRole('button', { name: /Survey needs you/ }).click();
+  await until(() => new URL(page.url()).pathname.endsWith(`/${survey.id}`), 'the todo’s address').catch((e) => assert.fail(`${e.message}: ${page.url()}`));
+  await sidebar(page).getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
+  await page.close();
+});
