@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/spawn_piped.h"
+#include "src/bridge_proc/bridge_ports.h"
 #include "src/bridge_proc/bridge_secrets.h"
 
 extern char **environ;
@@ -58,6 +59,9 @@ std::variant<BridgeCommand, std::string> build_bridge_command(
     command.argv.push_back("bridge");
     command.argv.insert(command.argv.end(), handed.args.begin(), handed.args.end());
     command.env = std::move(handed.env);
+    // The agent learns only the backend's host from its arguments; its ports follow the API
+    // address the application was pointed at.
+    for (auto &entry : port_env_from_environment()) command.env.push_back(std::move(entry));
     return command;
 }
 

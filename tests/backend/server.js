@@ -9,6 +9,10 @@
 // for a bound: --lifetime ends it after that many seconds, --exit-with-stdin when its standard
 // input closes, so a stand-in whose test crashed does not linger.
 //
+// Without --rpc-port the CLI RPC listens 10100 above the HTTP port (4000 and 14100 when run with
+// --port 4000), as the application expects of a local backend whose API address it was given;
+// --rpc-port 0 asks for any free port instead.
+//
 // Prints one line "READY {json}" on stdout once listening: {"port":N,"rpcPort":M,"pagesPort":P,...}
 // (P serves the agent browser's fixture pages, channels/web-resource.js).
 // Test controls: POST /__control/<name> with a JSON body; GET /__control/state dumps state.
@@ -20,8 +24,39 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
+// How far above the HTTP port the CLI RPC listens unless told otherwise.
+export const RPC_PORT_OFFSET = 10100;
+
+function listen(server, port, host) {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => {
+      server.off('error', reject);
+      resolve();
+    });
+  });
+}
+
+// The HTTP port and the RPC port RPC_PORT_OFFSET above it. With no HTTP port asked for, free
+// pairs are tried until one is found (a bounded number of times).
+async function listenPaired(httpServer, rpcServer, opts) {
+  for (let attempt = 0; attempt < 64; attempt++) {
+    await listen(httpServer, opts.port, opts.host);
+    const rpcPort = httpServer.address().port + RPC_PORT_OFFSET;
+    if (rpcPort <= 65535) {
+      try {
+        return await listen(rpcServer, rpcPort, opts.host);
+      } catch (e) {
+        if (e.code !== 'EADDRINUSE' || opts.port) throw e;
+      }
+    } else if (opts.port) throw new Error(`no RPC port ${RPC_PORT_OFFSET} above ${opts.port}`);
+    await new Promise((r) => httpServer.close(r));
+  }
+  throw new Error('no free pair of HTTP and RPC ports');
+}
+
 function parseArgs(argv) {
-  const opts = { port: 0, rpcPort: 0, lifetime: 0, exitWithStdin: false, seed: null, host: '127.0.0.1' };
+  const opts = { port: 0, rpcPort: undefined, lifetime: 0, exitWithStdin: false, seed: null, host: '127.0.0.1' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const next = () => argv[++i];
@@ -38,7 +73,7 @@ function parseArgs(argv) {
 }
 
 export async function startBackend(opts = {}) {
-  opts = { port: 0, rpcPort: 0, lifetime: 600, seed: null, host: '127.0.0.1', ...opts };
+  opts = { port: 0, lifetime: 600, seed: null, host: '127.0.0.1', ...opts };
   const controls = new Map();
   const routes = [];
   const upgrades = [];
@@ -111,8 +146,11 @@ export async function startBackend(opts = {}) {
     if (typeof mod.attach === 'function') await mod.attach(ctx);
   }
 
-  await new Promise((r) => httpServer.listen(opts.port, opts.host, r));
-  await new Promise((r) => rpcServer.listen(opts.rpcPort, opts.host, r));
+  if (opts.rpcPort === undefined) await listenPaired(httpServer, rpcServer, opts);
+  else {
+    await listen(httpServer, opts.port, opts.host);
+    await listen(rpcServer, opts.rpcPort, opts.host);
+  }
   const info = { port: httpServer.address().port, rpcPort: rpcServer.address().port };
   ctx.ports = info;
   for (const [k, v] of Object.entries(state.info || {})) info[k] = v;

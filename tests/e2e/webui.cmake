@@ -1,11 +1,10 @@
 # The desktop application with its embedded web UI under Xvfb, against the stand-in backend on
-# the fixed loopback ports the bridge agent uses (hence the resource lock): a start-up sign-in
-# link signs the window in and "Connect PC" starts the real bridge agent.
+# free ports (the bridge agent's follow the API address): a start-up sign-in link signs the
+# window in and "Connect PC" starts the real bridge agent.
 add_test(NAME webui.app_sign_in_and_connect
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/webui/app.test.mjs)
-set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" TIMEOUT 240
-                     RESOURCE_LOCK quellmoth_loopback_backend_ports)
+set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" TIMEOUT 240)
 # A session's end in the real application: "Sign out" in the user menu, and a session the
 # stand-in revokes; both bring back the sign-in dialog, through which the user signs in again
 # (the stand-in on ports of its own).

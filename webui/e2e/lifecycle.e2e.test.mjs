@@ -1,5 +1,6 @@
 // The board's entry points for a project's and a todo's life: a new project, renamed and
-// deleted from the project menu; a todo deleted from the sidebar and brought back with "Undo".
+// deleted from the project menu; a todo deleted from the sidebar and brought back with "Undo";
+// a machine renamed from the devices view.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
@@ -55,5 +56,48 @@ test('a todo deleted from the sidebar comes back with "Undo"', { timeout: 120_00
   await page.getByRole('button', { name: 'Undo' }).click();
   await sidebar.getByRole('listitem').filter({ hasText: FOOTER }).waitFor({ timeout: 15_000 });
   await until(async () => (await todo()).status !== 'DELETED', 'the todo restored');
+  await page.context().close();
+});
+
+test('a machine is renamed from the devices view, and a refused name says why', { timeout: 120_000 }, async () => {
+  await h.control('model.seed');
+  const page = await signedInPage(h, SEED_EMAIL);
+  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Devices' }).click();
+  const devices = page.getByRole('dialog', { name: 'Devices' });
+  const open = async (name) => {
+    const button = devices.getByRole('button', { name: `Rename ${name}` });
+    await button.waitFor({ timeout: 15_000 });
+    await button.click();
+    return page.getByRole('dialog', { name: 'Rename machine' });
+  };
+  let dialog = await open('nova-laptop');
+  const field = dialog.getByRole('textbox', { name: 'Machine name' });
+  assert.equal(await field.inputValue(), 'nova-laptop');
+  // White space alone is no name.
+  await field.fill('   ');
+  assert.equal(await dialog.getByRole('button', { name: 'Save' }).isDisabled(), true);
+
+  // The backend's refusal stays in the dialog, with what was typed.
+  await h.control('model.fail', { path: 'device.rename', code: 'BAD_REQUEST', message: 'That name is taken', times: 1 });
+  await field.fill('Studio desk');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await dialog.getByRole('alert').filter({ hasText: 'That name is taken' }).waitFor({ timeout: 15_000 });
+  assert.equal(await field.inputValue(), 'Studio desk');
+  await shoot(page, 'machine-rename-refused');
+
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await dialog.waitFor({ state: 'detached', timeout: 15_000 });
+  // The list is read again: the picker, the header and the panel carry the new name.
+  await devices.getByRole('region', { name: 'Tool connections of Studio desk' }).waitFor({ timeout: 15_000 });
+  await devices.getByRole('heading', { name: 'Studio desk' }).waitFor();
+  const { devices: stored } = await h.control('model.dump');
+  assert.ok(stored.some((d) => d.name === 'Studio desk' && d.kind === 'bridge'));
+  await shoot(page, 'machine-renamed');
+
+  // The cloud desktop is renamed the same way; an edge-only machine has no rename.
+  await devices.getByRole('navigation', { name: 'Machines' }).getByRole('button', { name: /Cloud desktop/ }).click();
+  dialog = await open('Cloud desktop');
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  await dialog.waitFor({ state: 'detached', timeout: 15_000 });
   await page.context().close();
 });

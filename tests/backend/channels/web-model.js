@@ -12,6 +12,7 @@
 //   model.delay {path, match?, ms, times?} -> the next such calls answer after ms
 //   model.clearFaults                 -> removes every fail and delay
 //   model.dump                        -> the store's records, for assertions
+//   metaOauth.approve {pages?}        -> every pending Meta sign-in completes with these pages
 //   model.addClaim {seedProjectId?, name?} -> {token}: a fresh claim link (default: the starter
 //                                        project); the seed's is "claim-newsletter"
 //   model.addShare {text}             -> {id}: a shared prompt
@@ -64,6 +65,15 @@ export async function attach(ctx) {
     model.faults.length = 0;
     model.delays.length = 0;
     return { ok: true };
+  });
+  ctx.control('metaOauth.approve', ({ pages = [{ id: 'page-1', name: 'Nova Bakery' }] } = {}) => {
+    let approved = 0;
+    for (const m of s.metaOauth.values()) {
+      if (!m.state || m.connected) continue;
+      Object.assign(m, { connected: true, pages, state: null });
+      approved += 1;
+    }
+    return { approved };
   });
   ctx.control('model.dump', () => ({
     summary: storeSummary(s),

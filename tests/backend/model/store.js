@@ -38,6 +38,11 @@ export function createStore() {
     aiReports: [], // {userId, details, createdAt}: AI output users reported
     onboarding: new Map(), // userId -> {completed, todoId, updatedAt}: the user's onboarding document
     agentGlobals: new Map(), // userId -> the user's global agent defaults
+    offers: new Map(), // userId -> [{id, title, kind, snoozedUntil, redeemedAt}]: the bell's offers
+    voiceSources: new Map(), // projectId -> [{id, url, collectedAt}]: the brand voice's sources
+    tiles: new Map(), // gridId -> [{id, q, r, label, color}]
+    resources: new Map(), // projectId -> Map(uri -> {uri, name, kind, content, size, modifiedAt})
+    metaOauth: new Map(), // userId -> {state, connected, pages}
   };
 }
 

@@ -4,6 +4,7 @@ import { randomUUID } from 'node:crypto';
 import {
   MAX_AMOUNT,
   MIN_AMOUNT,
+  MODEL_PROMOS,
   PLAN_TIERS,
   TAX_RATE,
   accountOf,
@@ -216,6 +217,13 @@ export default ({ t, z, signedIn, registered, empty, id, store, state, TRPCError
       if (outcome === 'newMethod') return { clientSecret: `pi_seats_${quote.quoteId}_secret_standin` };
       if (outcome === 'hosted') return { hostedInvoiceUrl: invoiceUrl };
       return {};
+    }),
+    getSubscriptionPlans: signedIn.input(empty).query(() => PLAN_TIERS.map((tier) => ({ tier, intervals: ['month', 'year'] }))),
+    // The model promotions that run today, and whether this account's plan boosts them.
+    promoInfo: signedIn.input(empty).query(({ ctx }) => {
+      const today = new Date().toISOString().slice(0, 10);
+      const promos = MODEL_PROMOS.promos.filter((p) => p.starts <= today && today <= p.ends);
+      return { promos, boosted: Boolean(me(ctx).promoBoost), boostRemainingPriceFactor: MODEL_PROMOS.boost_remaining_price_factor };
     }),
   });
 };

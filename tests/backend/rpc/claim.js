@@ -1,8 +1,8 @@
 // Claim links: a preview of the shared project, and taking a copy of it. A used or unknown link is
 // NOT_FOUND either way, so a link cannot be probed for having been used.
-import { redeemClaim } from '../model/store.js';
+import { addClaim, redeemClaim } from '../model/store.js';
 
-export default ({ t, z, signedIn, TRPCError, store }) => {
+export default ({ t, z, signedIn, registered, TRPCError, store, id, projectFor }) => {
   const token = z.object({ token: z.string().min(1) });
   const unusable = () => new TRPCError({ code: 'NOT_FOUND', message: 'Claim link not found' });
   return t.router({
@@ -16,6 +16,12 @@ export default ({ t, z, signedIn, TRPCError, store }) => {
       const copy = redeemClaim(store, input.token, ctx.auth.user);
       if (!copy) throw unusable();
       return { newProjectId: copy.id };
+    }),
+    // A link to a copy of one of the caller's own projects.
+    mint: registered.input(z.object({ projectId: id, name: z.string().trim().min(1).max(200).optional() })).mutation(({ ctx, input }) => {
+      const project = projectFor(ctx.userId, input.projectId);
+      if (project.ownerId !== ctx.userId) throw new TRPCError({ code: 'FORBIDDEN', message: 'Only the owner can share a copy' });
+      return { token: addClaim(store, { seedProjectId: project.id, name: input.name ?? null }).token };
     }),
   });
 };

@@ -1,3 +1,4 @@
+import { randomUUID } from 'node:crypto';
 import { workspacePathList } from './_paths.js';
 import { edgeScriptState, shellWord } from '../model/edgeScript.js';
 import { hasAgent, runOnAgent } from '../model/agentRun.js';
@@ -99,5 +100,64 @@ export default ({ t, z, TRPCError, signedIn, empty, store, id, state }) => {
       }
     }),
     // --- end of the tool operations.
+    // --- A device's own settings, sharing and upkeep.
+    update: signedIn
+      .input(z.object({ id, name: z.string().trim().min(1).max(100).optional(), description: z.string().max(2_000).optional() }))
+      .mutation(({ ctx, input }) => {
+        const device = ownDevice(ctx, input.id);
+        if (input.name !== undefined) device.name = input.name;
+        if (input.description !== undefined) device.description = input.description;
+        return { ...device };
+      }),
+    access: signedIn.input(z.object({ id })).query(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      return { owner: true, sharedWith: [...(device.sharedWith ?? [])] };
+    }),
+    share: signedIn.input(z.object({ id, email: z.string().trim().toLowerCase().email('Enter a valid e-mail address') })).mutation(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      device.sharedWith ??= [];
+      if (!device.sharedWith.includes(input.email)) device.sharedWith.push(input.email);
+      return { sharedWith: [...device.sharedWith] };
+    }),
+    unshare: signedIn.input(z.object({ id, email: z.string().trim().toLowerCase().email() })).mutation(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      device.sharedWith = (device.sharedWith ?? []).filter((e) => e !== input.email);
+      return { sharedWith: [...device.sharedWith] };
+    }),
+    // Whether the device is the one the asking page runs on (its client context names it).
+    locality: signedIn.input(z.object({ id })).query(({ ctx, input }) => {
+      ownDevice(ctx, input.id);
+      let local = null;
+      try {
+        local = JSON.parse(ctx.req.headers['x-client-context'] ?? '{}').localDeviceId ?? null;
+      } catch {
+        /* an unreadable context names no device */
+      }
+      return { isLocal: local === input.id };
+    }),
+    latestBridgeVersion: signedIn.input(empty).query(() => ({ version: 'd1d7fa9' })),
+    reboot: signedIn.input(z.object({ id })).mutation(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      if (device.status !== 'ONLINE') throw new TRPCError({ code: 'PRECONDITION_FAILED', message: 'The device is offline' });
+      device.rebootedAt = Date.now();
+      return { ok: true };
+    }),
+    setWallpaperMode: signedIn.input(z.object({ id, mode: z.enum(['off', 'status', 'daily']) })).mutation(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      device.wallpaperMode = input.mode;
+      return { ...device };
+    }),
+    refreshWallpaper: signedIn.input(z.object({ id })).mutation(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      device.wallpaperRefreshedAt = Date.now();
+      return { ok: true };
+    }),
+    // A new browser-debugging token for the device's CDP address; the old one stops working.
+    rotateCdpToken: signedIn.input(z.object({ id })).mutation(({ ctx, input }) => {
+      const device = ownDevice(ctx, input.id);
+      device.cdpToken = randomUUID().replaceAll('-', '');
+      return { token: device.cdpToken };
+    }),
+    // --- end of a device's own settings.
   });
 };

@@ -1,4 +1,4 @@
-import { addGroup, addMessage, addProject, addTodo, newAgent, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
+import { addGroup, addMember, addMessage, addProject, addTodo, newAgent, projectsOf, publish, publishStatus, todosOf } from '../model/store.js';
 import { boardState, heldReply, stopRunning, suggestGroup } from '../model/board.js';
 import { attachmentList } from './_attachments.js';
 
@@ -254,5 +254,30 @@ export default ({ t, z, TRPCError, signedIn, registered, empty, store, id, proje
       frontendFor(ctx).projects.add(input.projectId);
       return { ok: true };
     }),
+    // The project's brand: its business context's name and voice, when there is one.
+    getBrand: signedIn.input(z.object({ projectId: id })).query(({ ctx, input }) => {
+      projectFor(ctx.userId, input.projectId);
+      const bc = store.businessContexts.get(input.projectId);
+      return bc ? { name: bc.name ?? null, website: bc.website ?? null, brandVoice: bc.brandVoice ?? null } : null;
+    }),
+    // A registered user becomes a member at once; another address is kept as an invitation.
+    share: registered
+      .input(z.object({ projectId: id, email: z.string().trim().toLowerCase().email('Enter a valid e-mail address'), role: z.enum(['editor', 'viewer']).optional() }))
+      .mutation(async ({ ctx, input }) => {
+        const project = projectFor(ctx.userId, input.projectId);
+        if (project.ownerId !== ctx.userId) throw new TRPCError({ code: 'FORBIDDEN', message: 'Only the owner can share the project' });
+        const members = store.members.get(project.id);
+        if (members.some((m) => m.email === input.email)) throw new TRPCError({ code: 'CONFLICT', message: `${input.email} is already a member` });
+        const auth = await ctx.authContext?.();
+        const user = auth ? (await auth.internalAdapter.findUserByEmail(input.email))?.user : null;
+        project.isShared = true;
+        if (user) {
+          const member = { userId: user.id, name: user.name, email: input.email, role: input.role ?? 'editor' };
+          addMember(store, project.id, member);
+          return { member, invited: false };
+        }
+        project.invites = [...(project.invites ?? []), { email: input.email, role: input.role ?? 'editor', createdAt: Date.now() }];
+        return { member: null, invited: true };
+      }),
   });
 };

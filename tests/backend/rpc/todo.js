@@ -185,5 +185,23 @@ export default ({ t, z, TRPCError, open, signedIn, store, id, projectFor, viewFo
       return todo ? withMessages(todo, input.messageLimit ?? 50) : null;
     }),
     // --- end of the shared todo.
+    // --- Editing what was said: a user's own message text, and a block's stored result.
+    updateMessage: signedIn.input(z.object({ todoId: id, messageId: id, content: z.string().trim().min(1).max(200_000) })).mutation(({ ctx, input }) => {
+      todoFor(ctx.userId, input.todoId);
+      const message = (store.messages.get(input.todoId) ?? []).find((m) => m.id === input.messageId);
+      if (!message) throw new TRPCError({ code: 'NOT_FOUND', message: 'Message not found' });
+      if (message.role !== 'user' || (message.userId && message.userId !== ctx.userId)) throw new TRPCError({ code: 'FORBIDDEN', message: 'Only your own messages can be edited' });
+      message.content = input.content;
+      message.editedAt = Date.now();
+      return { ...message };
+    }),
+    clearBlockResult: signedIn.input(z.object({ todoId: id, blockId: id })).mutation(({ ctx, input }) => {
+      todoFor(ctx.userId, input.todoId);
+      const block = store.blocks.get(input.blockId);
+      if (!block || block.todoId !== input.todoId) throw new TRPCError({ code: 'NOT_FOUND', message: 'Block not found' });
+      block.result = null;
+      return { ok: true };
+    }),
+    // --- end of editing.
   });
 };

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBackend } from '../server.js';
+import { RPC_PORT_OFFSET, startBackend } from '../server.js';
 
 test('controls answer and unknown paths are 404', async () => {
   const b = await startBackend({ lifetime: 30 });
@@ -11,5 +11,16 @@ test('controls answer and unknown paths are 404', async () => {
     assert.equal(nf.status, 404);
   } finally {
     await b.close();
+  }
+});
+
+test('the CLI RPC listens 10100 above the HTTP port unless another port is asked for', async () => {
+  // Several at once find free pairs of their own.
+  const paired = await Promise.all([1, 2, 3, 4].map(() => startBackend({ lifetime: 30 })));
+  try {
+    for (const b of paired) assert.equal(b.rpcPort, b.port + RPC_PORT_OFFSET);
+    assert.equal(new Set(paired.map((b) => b.port)).size, paired.length);
+  } finally {
+    for (const b of paired) await b.close();
   }
 });

@@ -3,8 +3,9 @@
 // realtime socket and a pushed status change reaches the screen, and "Connect PC" starts the
 // real bridge agent, which enrols with the minted token and connects.
 //
-// The stand-in listens on the ports the agent uses for a loopback backend (4000 for the
-// WebSocket, 14100 for the CLI RPC), because the web UI hands the agent only "--host".
+// The web UI hands the agent only "--host"; the application gives it the ports of the API
+// address it was pointed at (the WebSocket on the API's port, the CLI RPC 10100 above it, as the
+// stand-in listens by default), so the stand-in runs on free ports.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -20,7 +21,7 @@ const { startBackend } = await import(path.join(here, '../../backend/server.js')
 const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'));
 
 test('the embedded web UI signs in from a start-up link, gets the board over the realtime socket, and "Connect PC" starts the bridge', { timeout: 150_000 }, async () => {
-  const backend = await startBackend({ port: 4000, rpcPort: 14100, lifetime: 600 });
+  const backend = await startBackend({ lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   const control = async (name, body = {}) => {
     const r = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });

@@ -1,44 +1,16 @@
 // The board's project menu: a new project, and renaming or deleting the one shown (deleting is
 // its owner's alone).
-import { useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { useRouter } from '@tanstack/react-router';
 import type { Project } from '../../lib/api/router';
 import { trpc } from '../../lib/api/trpc';
 import { errorText } from '../../lib/errors';
-import { Dialog } from '../../components/ui/dialog';
+import { NameDialog } from '../../components/ui/name-dialog';
 import { ConfirmDialog } from '../../components/ui/confirm-dialog';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../components/ui/dropdown-menu';
 
 type Asking = null | 'create' | 'rename' | 'delete';
-
-function NameDialog({ title, initial, busy, error, onSave, onCancel }: { title: string; initial: string; busy: boolean; error: string; onSave(name: string): void; onCancel(): void }) {
-  const [name, setName] = useState(initial);
-  const submit = (e: FormEvent) => {
-    e.preventDefault();
-    if (name.trim()) onSave(name.trim());
-  };
-  return (
-    <Dialog title={title} onClose={busy ? undefined : onCancel}>
-      <form className="name-form" onSubmit={submit}>
-        <input aria-label="Project name" value={name} maxLength={200} autoFocus onChange={(e) => setName(e.target.value)} disabled={busy} />
-        {error ? (
-          <p className="form-error" role="alert">
-            {error}
-          </p>
-        ) : null}
-        <div className="dialog-buttons">
-          <button type="button" onClick={onCancel} disabled={busy}>
-            Cancel
-          </button>
-          <button type="submit" className="primary" disabled={busy || !name.trim()}>
-            Save
-          </button>
-        </div>
-      </form>
-    </Dialog>
-  );
-}
 
 export function ProjectActions({ project, isOwner }: { project: Project | undefined; isOwner: boolean }) {
   const [asking, setAsking] = useState<Asking>(null);
@@ -74,9 +46,9 @@ export function ProjectActions({ project, isOwner }: { project: Project | undefi
           {project && isOwner ? <DropdownMenuItem onSelect={() => ask('delete')}>Delete project…</DropdownMenuItem> : null}
         </DropdownMenuContent>
       </DropdownMenu>
-      {asking === 'create' ? <NameDialog title="New project" initial="" busy={busy} error={error} onSave={(name) => create.mutate({ name })} onCancel={() => setAsking(null)} /> : null}
+      {asking === 'create' ? <NameDialog title="New project" label="Project name" initial="" busy={busy} error={error} onSave={(name) => create.mutate({ name })} onCancel={() => setAsking(null)} /> : null}
       {asking === 'rename' && project ? (
-        <NameDialog title="Rename project" initial={project.name} busy={busy} error={error} onSave={(name) => rename.mutate({ projectId: project.id, name })} onCancel={() => setAsking(null)} />
+        <NameDialog title="Rename project" label="Project name" initial={project.name} busy={busy} error={error} onSave={(name) => rename.mutate({ projectId: project.id, name })} onCancel={() => setAsking(null)} />
       ) : null}
       {asking === 'delete' && project ? (
         <ConfirmDialog title={`Delete “${project.name}”?`} confirmLabel="Delete project" busy={busy} onCancel={() => setAsking(null)} onConfirm={() => remove.mutate({ projectId: project.id })}>

@@ -97,7 +97,9 @@ describe('the backend contract', () => {
   it('names only procedures the stand-in has, with the same input shape', async () => {
     const contract = contractProcedures();
     const standIn = await standInProcedureShapes();
-    expect(Object.keys(contract).length).toBeGreaterThan(10);
+    // The whole catalogue the screens may call: 170 procedures in 28 routers.
+    expect(Object.keys(contract).length).toBe(170);
+    expect(new Set(Object.keys(contract).map((p) => p.split('.')[0])).size).toBe(28);
     const mismatches = Object.entries(contract)
       .filter(([path, shape]) => JSON.stringify(standIn[path] ?? 'missing') !== JSON.stringify(shape))
       .map(([path, shape]) => ({ path, contract: shape, standIn: standIn[path] ?? 'missing' }));

@@ -45,6 +45,7 @@ export interface Project {
 // A project's business: who it is and how it speaks.
 export interface BusinessContextFields {
   name?: string;
+  website?: string;
   description?: string;
   brandVoice?: string;
 }
@@ -52,6 +53,7 @@ export interface BusinessContext {
   id?: string;
   projectId: string;
   name: string;
+  website?: string | null;
   description?: string | null;
   brandVoice?: string | null;
   updatedAt?: number;
@@ -506,10 +508,12 @@ export interface FeedEntry {
 
 const appRouter = t.router({
   claim: t.router({
+    mint: t.procedure.input(input<{ projectId: string; name?: string }>()).mutation(() => ({}) as { token: string }),
     preview: t.procedure.input(input<{ token: string }>()).query(() => ({}) as ClaimPreview),
     redeem: t.procedure.input(input<{ token: string }>()).mutation(() => ({}) as { newProjectId: string }),
   }),
   share: t.router({
+    create: t.procedure.input(input<{ text: string }>()).mutation(() => ({}) as { id: string }),
     get: t.procedure.input(input<{ id: string }>()).query(() => ({}) as Share),
   }),
   todoRegistry: t.router({
@@ -534,6 +538,8 @@ const appRouter = t.router({
       .mutation(() => ({ ok: true })),
   }),
   todo: t.router({
+    updateMessage: t.procedure.input(input<{ todoId: string; messageId: string; content: string }>()).mutation(() => ({}) as Message),
+    clearBlockResult: t.procedure.input(input<{ todoId: string; blockId: string }>()).mutation(() => ({ ok: true })),
     // Deleting keeps the todo for a while: restore brings it back with the status it had.
     delete: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({ ok: true })),
     restore: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({}) as Todo),
@@ -600,6 +606,10 @@ const appRouter = t.router({
     // --- end of the shared todo.
   }),
   project: t.router({
+    getBrand: t.procedure.input(input<{ projectId: string }>()).query(() => null as ProjectBrand | null),
+    share: t.procedure
+      .input(input<{ projectId: string; email: string; role?: 'editor' | 'viewer' }>())
+      .mutation(() => ({}) as { member: ProjectMember | null; invited: boolean }),
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Project[]),
     create: t.procedure.input(input<{ name: string }>()).mutation(() => ({}) as Project),
     update: t.procedure.input(input<{ projectId: string; name: string }>()).mutation(() => ({}) as Project),
@@ -659,6 +669,7 @@ const appRouter = t.router({
     // --- end of the comment writes.
   }),
   context: t.router({
+    compact: t.procedure.input(input<{ todoId: string }>()).mutation(() => ({ ok: true })),
     getSummaries: t.procedure.input(input<{ todoId: string }>()).query(() => [] as CompactionSummaryRecord[]),
     getContextInfo: t.procedure
       .input(input<{ todoId: string; model?: string }>())
@@ -667,17 +678,29 @@ const appRouter = t.router({
   businessContext: t.router({
     get: t.procedure.input(input<{ projectId: string }>()).query(() => null as BusinessContext | null),
     create: t.procedure
-      .input(input<{ projectId: string; name: string; description?: string; brandVoice?: string }>())
+      .input(input<{ projectId: string; name: string; website?: string; description?: string; brandVoice?: string }>())
       .mutation(() => ({}) as BusinessContext),
     update: t.procedure
       .input(input<{ projectId: string; updates: BusinessContextFields }>())
       .mutation(() => ({}) as BusinessContext),
+    delete: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
+    voiceSources: t.procedure.input(input<{ projectId: string }>()).query(() => [] as VoiceSource[]),
+    collectVoiceSource: t.procedure.input(input<{ projectId: string; url: string }>()).mutation(() => ({}) as VoiceSource),
+    removeVoiceSource: t.procedure.input(input<{ projectId: string; sourceId: string }>()).mutation(() => ({ ok: true })),
+    refineBrandVoice: t.procedure.input(input<{ projectId: string; instructions: string }>()).mutation(() => ({}) as BusinessContext),
     restartSetup: t.procedure.input(input<{ projectId: string }>()).mutation(() => ({ ok: true })),
   }),
   resource: t.router({
+    list: t.procedure.input(input<{ projectId: string; parentUri?: string }>()).query(() => [] as ResourceEntry[]),
+    createFolder: t.procedure.input(input<{ projectId: string; parentUri?: string; name: string }>()).mutation(() => ({}) as ResourceEntry),
+    putContent: t.procedure.input(input<{ projectId: string; uri: string; content: string }>()).mutation(() => ({}) as ResourceEntry),
+    delete: t.procedure.input(input<{ projectId: string; uri: string }>()).mutation(() => ({ ok: true })),
+    storageUsage: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as { usedBytes: number; limitBytes: number }),
     getContent: t.procedure.input(input<{ uri: string; projectId: string }>()).query(() => null as unknown),
   }),
   hexGrid: t.router({
+    listTiles: t.procedure.input(input<{ gridId: string }>()).query(() => [] as HexTile[]),
+    updateTile: t.procedure.input(input<{ gridId: string; q: number; r: number; label?: string; color?: string }>()).mutation(() => ({}) as HexTile),
     listGrids: t.procedure.input(input<{ projectId: string }>()).query(() => [] as unknown[]),
   }),
   feed: t.router({
@@ -691,9 +714,13 @@ const appRouter = t.router({
     markHeard: t.procedure.input(input<{ seqs: number[] }>()).mutation(() => ({ ok: true })),
   }),
   activationOffer: t.router({
+    redeem: t.procedure.input(input<{ offerId: string }>()).mutation(() => ({}) as ActivationOffer),
+    snooze: t.procedure.input(input<{ offerId: string; until?: number }>()).mutation(() => ({}) as ActivationOffer),
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as unknown[]),
   }),
   billing: t.router({
+    getSubscriptionPlans: t.procedure.input(input<Record<string, never>>()).query(() => [] as { tier: string; intervals: string[] }[]),
+    promoInfo: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as PromoInfo),
     getUsageStatus: t.procedure.input(input<{ projectId?: string }>()).query(() => ({}) as UsageStatus),
     getBalance: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as { balance: number }),
     getSubscription: t.procedure.input(input<Record<string, never>>()).query(() => null as Subscription | null),
@@ -760,6 +787,16 @@ const appRouter = t.router({
     ensureForSpec: t.procedure.input(input<{ specId: string }>()).mutation(() => ({}) as AgentSettings),
   }),
   device: t.router({
+    update: t.procedure.input(input<{ id: string; name?: string; description?: string }>()).mutation(() => ({}) as Device),
+    access: t.procedure.input(input<{ id: string }>()).query(() => ({}) as { owner: boolean; sharedWith: string[] }),
+    share: t.procedure.input(input<{ id: string; email: string }>()).mutation(() => ({}) as { sharedWith: string[] }),
+    unshare: t.procedure.input(input<{ id: string; email: string }>()).mutation(() => ({}) as { sharedWith: string[] }),
+    locality: t.procedure.input(input<{ id: string }>()).query(() => ({}) as { isLocal: boolean }),
+    latestBridgeVersion: t.procedure.input(input<Record<string, never>>()).query(() => ({}) as { version: string }),
+    reboot: t.procedure.input(input<{ id: string }>()).mutation(() => ({ ok: true })),
+    setWallpaperMode: t.procedure.input(input<{ id: string; mode: 'off' | 'status' | 'daily' }>()).mutation(() => ({}) as Device),
+    refreshWallpaper: t.procedure.input(input<{ id: string }>()).mutation(() => ({ ok: true })),
+    rotateCdpToken: t.procedure.input(input<{ id: string }>()).mutation(() => ({}) as { token: string }),
     list: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     cloud: t.procedure.input(input<Record<string, never>>()).query(() => [] as Device[]),
     setWorkspacePaths: t.procedure.input(input<{ id: string; paths: string[] }>()).mutation(() => ({}) as Device),
@@ -824,6 +861,16 @@ const appRouter = t.router({
     cancel: t.procedure.input(input<{ state: string; error: string }>()).mutation(() => ({}) as RcloneOauthFlow),
   }),
   // --- end of the cloud-storage sign-ins.
+  metaOauth: t.router({
+    start: t.procedure.input(input<{ returnUrl?: string }>()).mutation(() => ({}) as { url: string; state: string }),
+    status: t.procedure.input(input<{ state?: string }>()).query(() => ({}) as { connected: boolean; pending: boolean }),
+    pages: t.procedure.input(input<Record<string, never>>()).query(() => [] as { id: string; name: string }[]),
+    disconnect: t.procedure.input(input<Record<string, never>>()).mutation(() => ({ ok: true })),
+  }),
+  sandbox: t.router({
+    create: t.procedure.input(input<{ kind?: 'lite' | 'full' }>()).mutation(() => ({}) as Device),
+    delete: t.procedure.input(input<{ id: string }>()).mutation(() => ({ ok: true })),
+  }),
 });
 
 // --- A cloud-storage sign-in: "pending" until the service has configured the remote.
@@ -835,6 +882,45 @@ export interface RcloneOauthFlow {
 }
 // --- end of the cloud-storage sign-in.
 export type AppRouter = typeof appRouter;
+
+// A project's business context as the brand workspace edits it.
+export interface VoiceSource {
+  id: string;
+  url: string;
+  collectedAt: number;
+}
+export interface ProjectBrand {
+  name: string | null;
+  website: string | null;
+  brandVoice: string | null;
+}
+// One entry of a project's stored files.
+export interface ResourceEntry {
+  uri: string;
+  name: string;
+  kind: 'file' | 'folder';
+  size: number;
+  modifiedAt: number;
+}
+export interface HexTile {
+  q: number;
+  r: number;
+  label?: string;
+  color?: string;
+}
+// An offer of the notification bell.
+export interface ActivationOffer {
+  id: string;
+  title?: string;
+  kind?: string;
+  snoozedUntil?: number | null;
+  redeemedAt?: number | null;
+}
+export interface PromoInfo {
+  promos: { family?: string; provider?: string; rate: number; starts: string; ends: string }[];
+  boosted: boolean;
+  boostRemainingPriceFactor: number;
+}
 
 // Whether the user's set-up is done, and the todo that runs it when one was made.
 export interface OnboardingDocument {

@@ -4,7 +4,7 @@
 const JSON_TYPE = /^application\/(?:[\w.-]+\+)?json\b/i;
 const MB = 1024 * 1024;
 
-function envelope(message: string, dataCode: string, code: number, httpStatus: number): Response {
+export function envelope(message: string, dataCode: string, code: number, httpStatus: number): Response {
   const body = { error: { message, code, data: { code: dataCode, httpStatus } } };
   return new Response(JSON.stringify(body), {
     status: httpStatus,

@@ -20,9 +20,10 @@ beforeEach(async () => {
   await control('web.reset');
 });
 
-function client() {
+function client(queryLimitMs?: number) {
   return createRpcClient({
     url: `${base}/trpc/cookie`,
+    queryLimitMs,
     headers: () => ({ 'x-tab-id': 'tab-1', 'x-client-context': '{"client":"web"}', Authorization: `Bearer ${bearer}` }),
   });
 }
@@ -38,6 +39,19 @@ async function failure(p: Promise<unknown>) {
 }
 
 describe('RPC client against the stand-in', () => {
+  it('gives up on a query the backend leaves unanswered, naming the address, and waits for a mutation', async () => {
+    await control('model.delay', { path: 'user.profile', ms: 20_000 });
+    await control('model.delay', { path: 'todo.reportAiOutput', ms: 1_000 });
+    try {
+      const c = client(300);
+      expect(await failure(c.user.profile.query({}))).toEqual({ message: `The server at ${new URL(base).origin} did not answer within 1 s.`, code: 'TIMEOUT', httpStatus: 504 });
+      // A mutation runs as long as its work: the bound is the queries' alone.
+      await expect(c.todo.reportAiOutput.mutate({ details: 'slow but answered' })).resolves.toEqual({ ok: true });
+    } finally {
+      await control('model.clearFaults');
+    }
+  });
+
   it('batches queries of one tick as one GET and records the identity headers', async () => {
     const c = client();
     const [a, b] = await Promise.all([c.todo.searchUnified.query({ query: 'x' }), c.user.profile.query({})]);

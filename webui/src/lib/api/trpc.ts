@@ -7,11 +7,22 @@ import { settings } from './settings';
 import { getTabId } from './tabId';
 import { clientContextHeader } from './clientContext';
 import { bearerHeader } from './bearer';
-import { screenResponse } from './screenResponse';
+import { envelope, screenResponse } from './screenResponse';
 import { queryClient } from './queryClient';
 import { reportUnauthorized } from './unauthorized';
 
 export const MAX_URL_LENGTH = 6000;
+// How long a query waits for the backend's answer. A backend that takes connections and never
+// answers would otherwise hold the screens that wait for it (start-up among them) for good.
+// Mutations are not bounded here: some run as long as the work they start (a command on a
+// machine, an upload).
+export const QUERY_LIMIT_MS = 30_000;
+
+// The answer to a query the backend left unanswered: an error envelope like the server's, so
+// the cache's retry rule and the screens treat it as any other failure.
+export function unansweredQuery(address: string, limitMs: number): Response {
+  return envelope(`The server at ${address} did not answer within ${Math.ceil(limitMs / 1000)} s.`, 'TIMEOUT', -32603, 504);
+}
 
 export function requestHeaders(): Record<string, string> {
   const headers: Record<string, string> = {};
@@ -25,12 +36,24 @@ export interface RpcOptions {
   url?: string;
   headers?: () => Record<string, string>;
   fetch?: typeof fetch;
+  queryLimitMs?: number;
 }
 
 export function rpcLinks(opts: RpcOptions = {}): TRPCLink<AppRouter>[] {
   const baseFetch = opts.fetch ?? ((input, init) => globalThis.fetch(input, init));
+  const limitMs = opts.queryLimitMs ?? QUERY_LIMIT_MS;
   const screenedFetch = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
-    const res = await baseFetch(input, { ...init, credentials: 'include' });
+    const isQuery = (init?.method ?? 'GET').toUpperCase() === 'GET';
+    const limit = isQuery ? AbortSignal.timeout(limitMs) : null;
+    const signal = limit ? (init?.signal ? AbortSignal.any([init.signal, limit]) : limit) : init?.signal;
+    let res: Response;
+    try {
+      res = await baseFetch(input, { ...init, credentials: 'include', signal });
+    } catch (e) {
+      // The caller's own abort stays an abort; only the bound becomes the server's silence.
+      if (limit?.aborted && !init?.signal?.aborted) return unansweredQuery(new URL(String(input instanceof Request ? input.url : input)).origin, limitMs);
+      throw e;
+    }
     if (res.status === 401) reportUnauthorized();
     return screenResponse(res, init?.body);
   };

@@ -1,6 +1,6 @@
 // The tool connections of several machines in one dialog: the machines on the left, the chosen
 // one's panel on the right.
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
 import { ToolConnectionsPanel, type PanelTab } from './ToolConnectionsPanel';
@@ -13,10 +13,12 @@ export interface ConnectionsDialogProps {
   permissionsFor?: (m: PanelMachine) => PanelPermissions | undefined;
   context: PanelContext;
   initialTab?: PanelTab;
+  // What the user can do to the chosen machine itself, shown above its panel.
+  machineActions?: (m: PanelMachine) => ReactNode;
   onClose(): void;
 }
 
-export function ConnectionsDialog({ title, machines, loading, initialMachineId, permissionsFor, context, initialTab, onClose }: ConnectionsDialogProps) {
+export function ConnectionsDialog({ title, machines, loading, initialMachineId, permissionsFor, context, initialTab, machineActions, onClose }: ConnectionsDialogProps) {
   const [chosen, setChosen] = useState<string | null>(initialMachineId ?? null);
   const machine = machines.find((m) => m.id === chosen) ?? machines.find((m) => m.online) ?? machines[0] ?? null;
   return (
@@ -39,7 +41,10 @@ export function ConnectionsDialog({ title, machines, loading, initialMachineId, 
               Loading your machines…
             </p>
           ) : machine ? (
-            <ToolConnectionsPanel key={`${machine.kind}:${machine.id}`} machine={machine} permissions={permissionsFor?.(machine)} context={context} initialTab={initialTab} />
+            <>
+              {machineActions?.(machine)}
+              <ToolConnectionsPanel key={`${machine.kind}:${machine.id}`} machine={machine} permissions={permissionsFor?.(machine)} context={context} initialTab={initialTab} />
+            </>
           ) : (
             <div className="empty-state">
               <p>No machine is connected yet. Click “Connect PC” in the sidebar, or start the cloud desktop, to give the agent a machine to work on.</p>

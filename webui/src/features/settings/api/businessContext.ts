@@ -7,7 +7,7 @@ import { rpc, trpc } from '../../../lib/api/trpc';
 import type { BusinessContext, BusinessContextFields } from '../../../lib/api/router';
 import { errorText } from '../../../lib/errors';
 
-export type BrandFields = Required<BusinessContextFields>;
+export type BrandFields = Required<Omit<BusinessContextFields, 'website'>>;
 
 export function useSaveBrand(projectId: string) {
   const qc = useQueryClient();
