@@ -66,9 +66,11 @@ const entry = (download: Partial<BinaryDownload>): ToolEntry => ({
 // Runs without blocking the event loop, which serves the downloads.
 function run(cmd: string) {
   const home = fs.mkdtempSync(path.join(scratch, 'home-'));
-  return new Promise<{ code: number; stdout: string; stderr: string; home: string }>((resolve) => {
-    execFile('/bin/sh', ['-c', cmd], { env: { HOME: home, PATH: process.env.PATH ?? '/usr/bin:/bin' }, encoding: 'utf8' }, (err, stdout, stderr) => {
-      resolve({ code: err ? ((err as { code?: number }).code ?? 1) : 0, stdout, stderr, home });
+  const tmp = path.join(home, 'tmp');
+  fs.mkdirSync(tmp);
+  return new Promise<{ code: number; stdout: string; stderr: string; home: string; leftInTmp: string[] }>((resolve) => {
+    execFile('/bin/sh', ['-c', cmd], { env: { HOME: home, TMPDIR: tmp, PATH: process.env.PATH ?? '/usr/bin:/bin' }, encoding: 'utf8' }, (err, stdout, stderr) => {
+      resolve({ code: err ? ((err as { code?: number }).code ?? 1) : 0, stdout, stderr, home, leftInTmp: fs.readdirSync(tmp) });
     });
   });
 }
@@ -94,16 +96,18 @@ describe('a binary install', () => {
     expect(fs.statSync(installed(r.home)).mode & 0o777).toBe(0o755);
     expect(execFileSync(installed(r.home), { env: { HOME: r.home } }).toString().trim()).toBe('qm-dl 1.0');
     expect(fs.readdirSync(path.dirname(installed(r.home)))).toEqual(['qm-dl']);
+    expect(r.leftInTmp).toEqual([]);
   });
 
   it('of a tampered download is refused: nothing is unpacked, installed or run', async () => {
     const r = await run(cmdOf(entry({ url: `${base}/tampered.tar.gz` })));
     expect(r.code).toBe(1);
     expect(r.stderr).toContain(`Checksum mismatch for ${base}/tampered.tar.gz: expected ${sha(files['/good.tar.gz']!)}, got ${sha(files['/tampered.tar.gz']!)}. Nothing was installed.`);
+    expect(requests).toContain('/tampered.tar.gz');
     expect(fs.existsSync(path.join(r.home, '.quellmoth'))).toBe(false);
     expect(fs.existsSync(path.join(r.home, 'ran.log')) || fs.existsSync(path.join(r.home, 'pwned'))).toBe(false);
     // The private download folder went with the shell.
-    expect(requests).toContain('/tampered.tar.gz');
+    expect(r.leftInTmp).toEqual([]);
   });
 
   it('keeps a tool already installed when the new download fails or does not match', async () => {
