@@ -38,18 +38,19 @@ function recordingBrowser(dir) {
   return { env, opened: () => (fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n').filter(Boolean) : []) };
 }
 
-// The pixels of the colour in a PPM capture: their count and bounding box.
+// The pixels of the colour in a PPM capture (8 or 16 bits a sample): their count and bounding box.
 function colourArea(ppm) {
-  const header = ppm.subarray(0, 64).toString('latin1').match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
-  assert.ok(header, 'a P6 capture');
-  const [, w, h] = header.map(Number);
+  const header = ppm.subarray(0, 64).toString('latin1').match(/^P6\s+(?:#[^\n]*\n\s*)*(\d+)\s+(\d+)\s+(\d+)\s/);
+  assert.ok(header, `a P6 capture: ${JSON.stringify(ppm.subarray(0, 24).toString('latin1'))}`);
+  const [w, h, max] = header.slice(1).map(Number);
+  const bytes = max > 255 ? 2 : 1;
   const start = header[0].length;
   let count = 0;
   let left = w, right = -1, top = h, bottom = -1;
   for (let y = 0; y < h; y++) {
     for (let x = 0; x < w; x++) {
-      const i = start + (y * w + x) * 3;
-      if (ppm[i] !== COLOUR[0] || ppm[i + 1] !== COLOUR[1] || ppm[i + 2] !== COLOUR[2]) continue;
+      const i = start + (y * w + x) * 3 * bytes;
+      if (ppm[i] !== COLOUR[0] || ppm[i + bytes] !== COLOUR[1] || ppm[i + 2 * bytes] !== COLOUR[2]) continue;
       count++;
       left = Math.min(left, x);
       right = Math.max(right, x);
@@ -89,7 +90,10 @@ test('an image block clicked in the desktop application opens its file preview t
     return area.count > 2_000 ? area : null;
   }, 60_000, `the shown image in the chat\n${app.log()}`);
   const geo = windowGeometry(app.win);
-  const preview = (area) => area.count > inline.count * 1.2 && Math.abs(area.left - inline.left) + Math.abs(area.top - inline.top) > 20;
+  // The dialog's backdrop dims the chat, so the colour left on screen is the preview's own image,
+  // elsewhere than the chat's and centred in the window.
+  const centred = (area) => Math.abs(area.left + area.width / 2 - area.windowWidth / 2) < 24;
+  const preview = (area) => area.count > 2_000 && Math.abs(area.left - inline.left) + Math.abs(area.top - inline.top) > 20 && centred(area);
   let large = null;
   for (let attempt = 1; !large; attempt++) {
     xdotool('mousemove', '--sync', String(geo.X + inline.left + Math.round(inline.width / 2)), String(geo.Y + inline.top + Math.round(inline.height / 2)));
@@ -103,9 +107,10 @@ test('an image block clicked in the desktop application opens its file preview t
       if (attempt === 3) throw new Error(`${e.message} after ${attempt} clicks on the image at ${JSON.stringify(inline)}\n${app.log()}`);
     }
   }
-  // Drawn whole, at the image's own proportions, centred in the window.
+  // Drawn whole: a solid rectangle at the image's own proportions.
   assert.ok(Math.abs(large.width / large.height - IMAGE.width / IMAGE.height) < 0.1, JSON.stringify(large));
-  assert.ok(Math.abs(large.left + large.width / 2 - large.windowWidth / 2) < 24, `centred: ${JSON.stringify(large)}`);
+  assert.ok(large.count >= large.width * large.height * 0.98, `whole: ${JSON.stringify(large)}`);
+  assert.ok(!centred(inline), `the chat's image is not where the preview is: ${JSON.stringify(inline)}`);
   if (process.env.QUELLMOTH_SCREENSHOTS) fs.writeFileSync(path.join(process.env.QUELLMOTH_SCREENSHOTS, 'image-preview-desktop.ppm'), await settledPixels(app.win));
 
   // Escape closes it and the chat is back as it was.
