@@ -40,3 +40,9 @@ add_test(NAME webui.account_menu
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/account/)
 set_tests_properties(webui.account_menu PROPERTIES LABELS "e2e;gui" TIMEOUT 200)
+# An image block clicked in a todo's chat of the real application opens the file preview inside
+# it, and nothing goes to the system browser (the stand-in on ports of its own).
+add_test(NAME webui.image_preview
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/showblocks/)
+set_tests_properties(webui.image_preview PROPERTIES LABELS "e2e;gui" TIMEOUT 240)

@@ -20,12 +20,13 @@ export async function until(check, ms, what) {
   }
 }
 
-export async function startSignedInApp(exe, api) {
+// `env` adds to the test's own environment (a test's desktop settings, for one).
+export async function startSignedInApp(exe, api, env = {}) {
   const control = controller(api);
   const { token } = await control('web.oneTimeToken', { email: SEED_USER.email });
   let output = '';
   const app = spawn(exe, ['--no-daemon', `quellmoth://auth/login?token=${token}`], {
-    env: { ...process.env, QUELLMOTH_API_URL: api },
+    env: { ...process.env, ...env, QUELLMOTH_API_URL: api },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   app.stdout.on('data', (d) => (output += d));

@@ -19,6 +19,7 @@ export {
   type MachineTools,
 } from './catalog/types';
 export { uninstallCommand, requirementName } from './catalog/uninstall';
+export { binaryInstall, type InstallPlan } from './catalog/install';
 // --- Tool operations.
 export { runToolOp, cancelToolOp, LOST_ANSWER_WAIT_MS, type ToolOpOptions } from './ops/operations';
 export { useToolOp, reopenToolOp, currentToolOp, OUTPUT_MAX_CHARS } from './ops/registry';

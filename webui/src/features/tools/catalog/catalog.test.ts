@@ -12,6 +12,7 @@ import { PLATFORM_KEYS, TOOL_CATEGORIES, type ToolEntry } from './types';
 import { requirementName, uninstallCommand } from './uninstall';
 import { fillPlaceholders, loginKind, loginPlaceholders } from '../login/kinds';
 import { testToolCatalog } from '../../../../tools/test-tool-catalog.mjs';
+import { quotePosix } from '../../../lib/shell/quote';
 
 describe('the platform key', () => {
   it.each([
@@ -57,6 +58,36 @@ describe('what ships', () => {
     expect(by('binary')).toBeGreaterThanOrEqual(5);
     expect(by('pip')).toBeGreaterThanOrEqual(5);
     for (const key of ['curl', 'jq', 'ripgrep', 'fd', 'node', 'npm', 'python3', 'uv', 'bun']) expect(shipped[key]?.commodity, key).toBe(true);
+  });
+
+  // Outside parties' tools under their usual command names, and the basic utilities.
+  const NAMED = [
+    'zele', 'zele-calendar', 'xurl', 'slack-cli', 'telegram-send', 'meta-ads', 'ffmpeg', 'ntn', 'gh', 'mcporter', 'glab', 'vercel', 'eas', 'netlify',
+    'firebase', 'wrangler', 'stripe', 'flyctl', 'supabase', 'railway', 'shopify', 'datadog-ci', 'sentry-cli', 'curl', 'cloudflared', 'vault', 'rclone',
+    'aws', 'gcloud', 'az', 'doctl', 'rdt', 'pymupdf', 'pyhanko', 'anydoc', 'agent-browser', 'ews-api', 'neonctl', 'm365', 'hubspot', 'posthog-cli',
+    'canva', 'webflow', 'readwise', 'granola', 'trello', 'mapps', 'exa-cli', 'mobbin', 'blender-mcp', 'google-ads', 'cua-driver',
+    'bun', 'bunx', 'node', 'python3', 'npm', 'npx', 'pip3', 'uv', 'uvx', 'ripgrep', 'ast-grep', 'fd', 'jq', 'patch', 'sed', 'grep',
+  ];
+
+  it('holds every outside party’s tool and basic utility under its usual name, and nothing else', () => {
+    expect(Object.keys(shipped).sort()).toEqual([...NAMED].sort());
+  });
+
+  // An entry with no way to install it here: its install only says why (the same words the agent
+  // is given), and a copy installed by hand is still found by its version probe.
+  const unavailable = Object.entries(shipped).filter(([, e]) => e.installer === 'system' && e.setupGuidance && e.installCmd === `echo ${quotePosix(e.setupGuidance)} >&2; exit 1`);
+  it.each(unavailable)('%s cannot be installed here: its install says why and changes nothing', (key, e) => {
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'qlm-unavailable-'));
+    try {
+      const r = spawnSync('/bin/sh', ['-c', e.installCmd!], { env: { HOME: home, PATH: '/nonexistent' }, encoding: 'utf8' });
+      expect(r.status).toBe(1);
+      expect(r.stderr.trim()).toBe(e.setupGuidance);
+      expect(fs.readdirSync(home)).toEqual([]);
+      expect(spawnSync('/bin/sh', ['-c', e.uninstallCmd!], { env: { HOME: home, PATH: '/nonexistent' } }).status).toBe(0);
+      expect(e.versionCmd?.split(' ')[0]).toBe(key);
+    } finally {
+      fs.rmSync(home, { recursive: true, force: true });
+    }
   });
 
   it.each(Object.entries(shipped))('%s: its sign-in kind is known and a typed secret only ever reaches its environment', (_key, e) => {

@@ -22,6 +22,9 @@ export interface BinaryDownload {
   archive?: 'tar.gz' | 'zip';
   // The executable's path inside the archive.
   extract?: string;
+  // The download's SHA-256 (hex). A download without one, or whose bytes do not match it, is
+  // never unpacked or run.
+  sha256?: string;
 }
 
 // One kind of cloud storage reached through rclone remotes.
