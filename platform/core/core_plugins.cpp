@@ -9,6 +9,7 @@ std::vector<Plugin> core_plugins() {
     out.push_back(window_core_plugin());
     out.push_back(image_core_plugin());
     out.push_back(resources_core_plugin());
+    out.push_back(path_core_plugin());
     return out;
 }
 

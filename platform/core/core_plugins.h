@@ -8,7 +8,7 @@ namespace quellmoth::platform {
 
 // The framework's own parts, present in every application before its plugins: the window
 // ("window"), event ("event"), application information ("app"), image ("image") and resource
-// ("resources") commands.
+// ("resources") and path ("path") commands.
 std::vector<Plugin> core_plugins();
 
 Plugin window_core_plugin();
@@ -16,5 +16,6 @@ Plugin event_core_plugin();
 Plugin app_core_plugin();
 Plugin image_core_plugin();
 Plugin resources_core_plugin();
+Plugin path_core_plugin();
 
 }  // namespace quellmoth::platform

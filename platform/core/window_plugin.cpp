@@ -29,12 +29,48 @@ CommandFn action(Status (Window::*op)()) {
     };
 }
 
-void is_maximized(App &app, Invocation &inv) {
-    Window *w = target(app, inv);
-    if (!w) return;
-    auto r = w->is_maximized();
-    if (!r) return inv.responder.reject(r.error());
-    inv.responder.resolve(*r);
+ReplyJson position_json(const Position &p) {
+    return {{"x", p.x}, {"y", p.y}};
+}
+
+ReplyJson size_json(const Size &s) {
+    return {{"width", s.width}, {"height", s.height}};
+}
+
+ReplyJson monitor_json(const Monitor &m) {
+    return {{"name", m.name},
+            {"size", size_json(m.area.size)},
+            {"position", position_json(m.area.position)},
+            {"workArea",
+             {{"position", position_json(m.work_area.position)},
+              {"size", size_json(m.work_area.size)}}},
+            {"scaleFactor", m.scale_factor}};
+}
+
+// A query of the addressed window, its answer in the page's form.
+template <typename T>
+CommandFn query(Result<T> (Window::*op)(), ReplyJson (*to_json)(const T &)) {
+    return [op, to_json](App &app, Invocation &inv) {
+        Window *w = target(app, inv);
+        if (!w) return;
+        auto r = (w->*op)();
+        if (!r) return inv.responder.reject(r.error());
+        inv.responder.resolve(to_json(*r));
+    };
+}
+
+ReplyJson monitors_json(const std::vector<Monitor> &ms) {
+    ReplyJson out = ReplyJson::array();
+    for (const auto &m : ms) out.push_back(monitor_json(m));
+    return out;
+}
+
+ReplyJson optional_monitor_json(const std::optional<Monitor> &m) {
+    return m ? monitor_json(*m) : ReplyJson(nullptr);
+}
+
+ReplyJson bool_json(const bool &b) {
+    return b;
 }
 
 void set_title(App &app, Invocation &inv) {
@@ -90,7 +126,13 @@ Plugin window_core_plugin() {
         {"set_focus", action(&Window::set_focus)},
         {"start_dragging", action(&Window::start_dragging)},
         {"start_resize_dragging", start_resize_dragging},
-        {"is_maximized", is_maximized},
+        {"is_maximized", query(&Window::is_maximized, bool_json)},
+        {"outer_position", query(&Window::outer_position, position_json)},
+        {"outer_size", query(&Window::outer_size, size_json)},
+        {"inner_size", query(&Window::inner_size, size_json)},
+        {"available_monitors", query(&Window::available_monitors, monitors_json)},
+        {"primary_monitor", query(&Window::primary_monitor, optional_monitor_json)},
+        {"is_visible", query(&Window::is_visible, bool_json)},
         {"set_title", set_title},
     };
     return p;

@@ -3,7 +3,6 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -21,6 +20,7 @@
 #include "platform/gtk/script_dialogs.h"
 #include "platform/gtk/trace.h"
 #include "platform/log.h"
+#include "platform/plugins/builtin.h"
 
 extern const char kIpcPageScript[];
 extern const char kIpcBridgeScript[];
@@ -51,23 +51,6 @@ constexpr gboolean kDeveloperExtras = FALSE;
 std::string env(const char *name) {
     const char *v = std::getenv(name);
     return v ? v : "";
-}
-
-Json os_info() {
-    struct utsname u {};
-    uname(&u);
-    Json locale = nullptr;
-    for (const char *var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        std::string v = env(var);
-        if (v.empty() || v == "C" || v == "POSIX") continue;
-        v = v.substr(0, v.find('.'));
-        for (auto &c : v) c = c == '_' ? '-' : c;
-        locale = v;
-        break;
-    }
-    // The capability grants no hostname query, so the page is not handed the hostname either.
-    return {{"platform", "linux"}, {"family", "unix"}, {"arch", u.machine},  {"version", u.release},
-            {"type", "Linux"},     {"eol", "\n"},      {"exeExtension", ""}, {"locale", locale}};
 }
 
 bool is_app_address(const char *uri) {
@@ -260,7 +243,7 @@ class GtkApp : public App {
     }
 
     void install_ipc(WebKitUserContentManager *ucm, const WindowConfig &config) {
-        const Json init = {{"os", os_info()},
+        const Json init = {{"os", plugins::os_facts()},
                            {"app",
                             {{"name", context().product_name},
                              {"version", context().version.text()},

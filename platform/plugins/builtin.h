@@ -17,11 +17,13 @@ struct OpenerHooks {
 };
 
 // Plugins of the framework that the application adds in its fixed order. Their commands reach
-// the web UI only through the capability check. A plugin without commands here (os)
-// is registered by name; the operating-system facts reach the page with its global. The
-// updater is platform/updater's.
-// restart: a new run of the executable with the arguments `restart_args` gives.
+// the web UI only through the capability check. The updater is platform/updater's.
+// restart: a new run of the executable with the arguments `restart_args` gives; exit: the
+// application's exit with the page's code.
 Plugin process_plugin(std::function<std::vector<std::string>()> restart_args);
+// The operating-system facts ({platform, family, arch, version, type, eol, exeExtension,
+// locale}), also handed to the page with its global at start.
+Json os_facts();
 Plugin os_plugin();
 // open_url within the capability's URL scope; reveal_item_in_dir.
 Plugin opener_plugin(OpenerHooks hooks);

@@ -9,7 +9,7 @@ import { projectListQuery } from '../../features/projects';
 import type { RealtimeConnection } from '../../lib/realtime';
 import { agentSettingsListQuery, defaultApiKeyQuery } from '../../features/agents';
 import { deviceListQuery, edgeListQuery } from '../../features/devices';
-import { useWindowTitleUpdater } from './windowTitle';
+import { usePageWindowTitle } from './windowTitle';
 
 const log = createLogger('data');
 
@@ -37,7 +37,7 @@ export async function loadAfterSignIn(qc: QueryClient, realtime: RealtimeLink, l
 
 export function DataProvider({ userId, realtime }: { userId: string; realtime: RealtimeLink }) {
   const qc = useQueryClient();
-  useWindowTitleUpdater();
+  usePageWindowTitle();
   useEffect(() => {
     let live = true;
     void loadAfterSignIn(qc, realtime, () => live);

@@ -7,7 +7,8 @@ import { agentSettingsListQuery } from '../../features/agents';
 import { useWorkspaceStore } from '../../features/workspace';
 import { useViewStore } from '../../features/projects';
 import { useAuthStore } from '../../features/auth';
-import { agentWorkFolders, agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, useWindowTitleUpdater } from './windowTitle';
+import { useChatWindowStore } from '../../features/windows';
+import { agentWorkFolders, agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, usePageWindowTitle, useWindowTitleUpdater } from './windowTitle';
 
 const seventy = 'x'.repeat(70);
 
@@ -90,5 +91,29 @@ describe('the title hook', () => {
     act(() => useWorkspaceStore.setState({ activeTodoId: null }));
     await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('site - Quellmoth'));
     expect(setTitle).toHaveBeenCalledTimes(3);
+  });
+
+  it('counts the shown chat windows on the board, not the docked or special ones, nor on other pages', async () => {
+    const id = (n: number) => `00000000-0000-4000-8000-00000000000${n}`;
+    const qc = testQueryClient();
+    for (const n of [1, 2, 3, 4]) qc.setQueryData(todoQuery(id(n)).queryKey, { id: id(n), content: `\n  Todo ${n}\nmore` } as never);
+    useChatWindowStore.setState({
+      chats: [
+        { ref: id(2), viewId: 'p1', title: '' },
+        { ref: 'connect:dev-1/ssh', viewId: 'p1', title: '' },
+        { ref: id(3), viewId: 'p1', title: '' },
+        { ref: id(4), viewId: 'p1', title: '', docked: true },
+      ],
+    });
+    useWorkspaceStore.setState({ activeTodoId: id(1), onBoardRoute: true, activePage: null });
+    const setTitle = vi.fn(async (_t: string) => undefined);
+    renderHook(() => usePageWindowTitle(createTitleUpdater(setTitle)), {
+      wrapper: ({ children }) => <QueryClientProvider client={qc}>{children}</QueryClientProvider>,
+    });
+    await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('(3) Todo 1 - Quellmoth'));
+    act(() => useChatWindowStore.getState().close(id(3)));
+    await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('(2) Todo 1 - Quellmoth'));
+    act(() => useWorkspaceStore.setState({ onBoardRoute: false, activePage: 'usage' }));
+    await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('Todo 1 - Quellmoth'));
   });
 });

@@ -6,6 +6,7 @@ import { createLogger } from '../../lib/logger';
 import { platformApi } from '../../lib/desktop/platformApi';
 import type { AgentSettings } from '../../lib/api/router';
 import { useWorkspaceStore } from '../../features/workspace';
+import { useOpenChatTodoIds } from '../../features/windows';
 import { todoQuery } from '../../features/todos';
 import { useViewStore } from '../../features/projects';
 import { useAuthStore } from '../../features/auth';
@@ -100,4 +101,9 @@ export function useWindowTitleUpdater(openChatTodoIds: readonly string[] = [], u
   useEffect(() => {
     void updater.update(title);
   }, [title, updater]);
+}
+
+// The page's title: the active todo and the todos of the shown chat windows.
+export function usePageWindowTitle(updater: TitleUpdater = pageUpdater): void {
+  useWindowTitleUpdater(useOpenChatTodoIds(), updater);
 }

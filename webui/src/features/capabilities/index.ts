@@ -34,4 +34,4 @@ export { ChatPanelSurface } from './components/ChatPanelSurface';
 export { SuggestionChips } from './components/SuggestionChips';
 export { CapabilityPrompts } from './components/CapabilityPrompts';
 export { AgentSurfaces } from './components/AgentSurfaces';
-export { Markdown } from './components/Markdown';
+export { Markdown, SlicedPre } from './components/Markdown';

@@ -32,6 +32,7 @@ import { ProjectSearch } from './ProjectSearch';
 import { useLayoutStore } from './layoutStore';
 import { useUiStore } from '../board';
 import { useClaimStore } from '../claim';
+import { useWindowReserve } from '../windows';
 
 interface HeaderProps {
   project: Project | undefined;
@@ -198,13 +199,15 @@ function ActivityCounters(props: HeaderProps) {
 }
 
 export function BoardHeader(props: HeaderProps) {
+  // The windows stay below the header.
+  const reserve = useWindowReserve('header');
   const searching = useLayoutStore((s) => s.searchText.trim() !== '');
   // A shared project being claimed is not among the user's projects yet: the claim names it, and
   // the banner leads back to the claim after its dialog was closed.
   const claim = useClaimStore((s) => (props.readOnly && props.projectId && s.claim?.seedProjectId === props.projectId ? s.claim : null));
   const title = props.project?.name ?? claim?.name;
   return (
-    <header className="board-header">
+    <header className="board-header" ref={reserve}>
       <div className="board-header-row">
         <div className="board-title-row">
           {title ? <h1 className="board-title">{title}</h1> : <div className="title-skeleton" aria-busy="true" />}

@@ -2,9 +2,11 @@
 // page as "--board-dock-clearance", so the board keeps its last row clear of it.
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { dockClearance, placeDock, type DockPlacement } from './dockPlacement';
+import { useWindowReserve } from '../windows';
 
 export function PromptDock({ children, inReservedCell = false }: { children?: ReactNode; inReservedCell?: boolean }) {
   const dock = useRef<HTMLDivElement>(null);
+  const reserve = useWindowReserve('composer');
   const [place, setPlace] = useState<DockPlacement | null>(null);
   useLayoutEffect(() => {
     const el = dock.current;
@@ -28,7 +30,10 @@ export function PromptDock({ children, inReservedCell = false }: { children?: Re
   if (!children) return null;
   return (
     <div
-      ref={dock}
+      ref={(el) => {
+        dock.current = el;
+        reserve(el);
+      }}
       className="prompt-dock"
       data-pill={place?.pill || undefined}
       style={place ? { width: place.width, bottom: place.bottom } : undefined}

@@ -57,6 +57,8 @@ export {
   type Position,
   type Size,
 } from './logic/grid';
+export { openChatTodoIds, useOpenChatTodoIds } from './openChatTodos';
+export { useWindowReserve, type ReserveKind } from './reserves';
 export { registerWindowContent, type WindowContentProps, type WindowKind } from './content';
 export { FloatingWindows } from './components/FloatingWindows';
 // --- A page showing a todo outside the windows holds the todo's window until it lets go.

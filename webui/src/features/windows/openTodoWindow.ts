@@ -77,9 +77,11 @@ export function openTodoWindow(ref: string, options: OpenWindowOptions = {}): Op
   const ws = useWorkspaceStore.getState();
   if (ws.activeTodoId === id && ws.activePage === null) ws.closeTodo();
   bindWindowStores();
-  useChatWindowStore.getState().open(id, options.viewId ?? ws.activeViewId ?? null, options.title ?? '');
+  // The size goes first: the window enters the layout detached, never as a tiled window that a
+  // full pinned grid would have to give way to.
   const seeded = specialSize(id) ?? (options.detached ? { ...DETACHED_REQUEST_SIZE } : null);
   if (seeded && !useWindowLayoutStore.getState().windows.find((w) => w.id === id)?.size) useWindowLayoutStore.getState().seedSize(id, seeded);
+  useChatWindowStore.getState().open(id, options.viewId ?? ws.activeViewId ?? null, options.title ?? '');
   useWindowLayoutStore.getState().bringToFront(id);
   return { ok: true, created };
 }

@@ -47,6 +47,30 @@ describe('a pinned grid', () => {
     expect(win('connect:dev-1/ssh')?.size).toEqual({ w: 448, h: 560 });
   });
 
+  it.each([
+    ['a connect window', 'connect:dev-1/ssh', {}, { w: 448, h: 560 }],
+    ['a stream window', 'stream:dev-1/gh', {}, { w: 1280, h: 876 }],
+    ['a detached todo', todo(9), { detached: true }, { w: 720, h: 560 }],
+  ] as const)('%s opened into a full pinned grid floats beside it and the grid holds', (_name, ref, options, size) => {
+    layout().setGrid({ cols: 2, rows: 1 });
+    openTodoWindow(todo(1));
+    openTodoWindow(todo(2));
+    const cells = [todo(1), todo(2)].map((id) => ({ slot: win(id)!.slot, position: win(id)!.position }));
+    const flashes = layout().gridFlashKey;
+    expect(openTodoWindow(ref, options).ok).toBe(true);
+    expect(layout().grid).toEqual({ cols: 2, rows: 1 });
+    expect(layout().gridFlashKey).toBe(flashes);
+    expect([todo(1), todo(2)].map((id) => ({ slot: win(id)!.slot, position: win(id)!.position }))).toEqual(cells);
+    const w = win(ref)!;
+    const area = usableArea(layout());
+    const drawn = { w: Math.min(size.w, area.width), h: Math.min(size.h, area.height) };
+    expect(w.size).toEqual(drawn);
+    // Centred in the usable area, on top of the tiled windows.
+    expect(w.position!.left).toBeCloseTo(area.left + (area.width - drawn.w) / 2, -1);
+    expect(w.zIndex).toBeGreaterThan(Math.max(win(todo(1))!.zIndex, win(todo(2))!.zIndex));
+    expect(useToastStore.getState().notices.some((n) => n.key === GRID_FULL_TOAST_ID)).toBe(false);
+  });
+
   it('windows fill the cells in fill order and take each cell\'s place', () => {
     layout().setGrid({ cols: 3, rows: 2 });
     for (let i = 1; i <= 3; i++) openTodoWindow(todo(i));

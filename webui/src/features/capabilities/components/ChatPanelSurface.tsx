@@ -1,9 +1,9 @@
 // The agent's side panel beside a todo's chat: what the agent rendered into "chat.panel", in a
 // panel the user can resize (280 to 600 pixels) or close.
-import { useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useMemo, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { SURFACE_REGISTRY } from '../manifest';
 import { setPanel, usePanelContent } from '../stores/surfaceStore';
-import { Markdown } from './Markdown';
+import { Markdown, SlicedPre } from './Markdown';
 
 const LIMITS = SURFACE_REGISTRY.find((s) => s.id === 'chat.panel')!.width!;
 const STEP = 20;
@@ -12,6 +12,8 @@ const clampWidth = (w: number) => Math.min(LIMITS.max, Math.max(LIMITS.min, Math
 export function ChatPanelSurface({ todoId }: { todoId: string }) {
   const content = usePanelContent(todoId);
   const [width, setWidth] = useState<number>(LIMITS.initial);
+  // Once per value, not on every resize step.
+  const data = useMemo(() => (content && content.type !== 'markdown' ? (JSON.stringify(content.value, null, 2) ?? '') : ''), [content]);
   if (!content) return null;
   const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
     e.preventDefault();
@@ -52,7 +54,7 @@ export function ChatPanelSurface({ todoId }: { todoId: string }) {
         </button>
       </header>
       <div className="agent-panel-body">
-        {content.type === 'markdown' ? <Markdown text={content.value} /> : <pre className="agent-panel-json">{JSON.stringify(content.value, null, 2)}</pre>}
+        {content.type === 'markdown' ? <Markdown text={content.value} /> : <SlicedPre className="agent-panel-json" text={data} />}
       </div>
     </aside>
   );

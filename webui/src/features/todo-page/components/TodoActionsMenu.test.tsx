@@ -11,6 +11,7 @@ import { settings } from '../../../lib/api/settings';
 import { useToastStore } from '../../../components/ui/toast';
 import { todoQuery } from '../../todos';
 import { TodoActionsMenu } from './TodoActionsMenu';
+import { useChatWindowStore } from '../../windows';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';
@@ -43,6 +44,14 @@ afterEach(() => {
 });
 
 describe('the todo actions menu', () => {
+  it('opens the todo in a floating window named after it', async () => {
+    useChatWindowStore.setState({ chats: [], newTodos: [], focusedWindowId: null, closed: [] });
+    open({});
+    await choose('Open in a window');
+    expect(useChatWindowStore.getState().chats).toEqual([{ ref: T, viewId: P, title: 'Release notes' }]);
+    expect(useChatWindowStore.getState().focusedWindowId).toBe(T);
+  });
+
   it('shares by link, copies the address, then offers to stop sharing', async () => {
     const writeText = vi.fn(async () => {});
     Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText } });
@@ -76,6 +85,6 @@ describe('the todo actions menu', () => {
     const { qc } = open({});
     qc.setQueryData(todoQuery(T).queryKey, { ...base, status: 'DONE', starred: true });
     await userEvent.click(screen.getByRole('button', { name: 'Todo actions' }));
-    expect((await screen.findAllByRole('menuitem')).map((m) => m.textContent)).toEqual(['Copy link', 'Share by link', 'Unstar']);
+    expect((await screen.findAllByRole('menuitem')).map((m) => m.textContent)).toEqual(['Open in a window', 'Copy link', 'Share by link', 'Unstar']);
   });
 });

@@ -5,6 +5,7 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSepara
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { useTodoActions } from '../api/todoActions';
 import { copyText } from '../../../lib/desktop/clipboard';
+import { openTodoWindow } from '../../windows';
 
 export const todoLink = (todoId: string) => `${settings().FRONTEND_URL}/t/${todoId}`;
 
@@ -34,6 +35,8 @@ export function TodoActionsMenu({ todo, terminalOn, onOpenTerminal }: { todo: To
         </button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" aria-label="Todo actions">
+        {/* The todo goes to a floating window; the page it was shown on gives way to it. */}
+        <DropdownMenuItem onSelect={() => void openTodoWindow(todo.id, { viewId: todo.projectId, title: todo.content.split('\n')[0]?.trim() ?? '' })}>Open in a window</DropdownMenuItem>
         <DropdownMenuItem onSelect={() => void copyLink(todo.id, 'Link copied')}>Copy link</DropdownMenuItem>
         {shared ? (
           <DropdownMenuItem onSelect={() => void actions.setShared(false)}>Stop sharing</DropdownMenuItem>

@@ -1,6 +1,6 @@
 // The windows layer as a user meets it: a window's bar docks and closes it, a docked window
 // comes back from its tab, and the layout menu pins a grid.
-import { afterEach, beforeEach, expect, it } from 'vitest';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
@@ -10,6 +10,7 @@ import { initialLayoutState, useWindowLayoutStore } from '../stores/windowLayout
 import { openTodoWindow } from '../openTodoWindow';
 import { FloatingWindows } from './FloatingWindows';
 import { stubRpc } from '../../../testing/fakeRpc';
+import { registerNavigator, useWorkspaceStore } from '../../workspace';
 
 const todo = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 
@@ -59,4 +60,46 @@ it('names a window opened without a title after its todo, in its bar and on its 
   fireEvent.click(within(win).getByRole('button', { name: 'Dock Book the venue' }));
   expect(screen.getByRole('button', { name: 'Show Book the venue' })).toBeTruthy();
   expect(screen.queryByText('Untitled Todo')).toBeNull();
+});
+
+it('a todo shown over the board covers the windows; opening a window from it goes to the composer', () => {
+  const go = vi.fn();
+  registerNavigator(go);
+  renderWithProviders(<FloatingWindows />);
+  act(() => void openTodoWindow(todo(1), { title: 'Notes' }));
+  expect(screen.getByRole('dialog', { name: 'Notes' })).toBeTruthy();
+  act(() => useWorkspaceStore.setState({ activeTodoId: todo(2), activePage: null }));
+  // Still open beneath the todo, not drawn over it.
+  expect(screen.queryByRole('dialog', { name: 'Notes' })).toBeNull();
+  expect(useChatWindowStore.getState().chats.map((c) => c.ref)).toEqual([todo(1)]);
+  act(() => void openTodoWindow(todo(3), { title: 'Third' }));
+  expect(go).toHaveBeenCalledWith('/new', false);
+  act(() => useWorkspaceStore.setState({ activeTodoId: null, activePage: 'new' }));
+  expect(screen.getByRole('dialog', { name: 'Notes' })).toBeTruthy();
+  expect(screen.getByRole('dialog', { name: 'Third' })).toBeTruthy();
+  registerNavigator(null);
+});
+
+it('dragging or resizing a window selects nothing on the page', () => {
+  renderWithProviders(
+    <>
+      <p>Text of the board</p>
+      <FloatingWindows />
+    </>,
+  );
+  act(() => void openTodoWindow(todo(1), { title: 'Notes', detached: true }));
+  const text = screen.getByText('Text of the board');
+  window.getSelection()!.selectAllChildren(text);
+  const bar = screen.getByRole('dialog', { name: 'Notes' }).querySelector('.floating-window-bar')!;
+  fireEvent.pointerDown(bar, { button: 0, clientX: 300, clientY: 300, pointerId: 1 });
+  expect(window.getSelection()!.toString()).toBe('');
+  expect(document.documentElement.classList.contains('window-dragging')).toBe(true);
+  fireEvent.pointerMove(bar, { clientX: 340, clientY: 320, pointerId: 1 });
+  fireEvent.pointerUp(bar, { pointerId: 1 });
+  expect(document.documentElement.classList.contains('window-dragging')).toBe(false);
+  const grip = document.querySelector('.floating-window-resize')!;
+  fireEvent.pointerDown(grip, { button: 0, clientX: 500, clientY: 500 });
+  expect(document.documentElement.classList.contains('window-dragging')).toBe(true);
+  fireEvent.pointerUp(window);
+  expect(document.documentElement.classList.contains('window-dragging')).toBe(false);
 });

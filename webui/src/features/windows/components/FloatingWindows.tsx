@@ -50,6 +50,17 @@ function useEnvironment(floatingLayout: boolean, layoutKey: string) {
   }, [floatingLayout, layoutKey]);
 }
 
+// While a window is dragged or resized nothing on the page is selected: the pointer sweeps
+// across text it is not meant to pick up.
+const DRAGGING_CLASS = 'window-dragging';
+function holdSelection(): void {
+  document.documentElement.classList.add(DRAGGING_CLASS);
+  window.getSelection()?.removeAllRanges();
+}
+function releaseSelection(): void {
+  document.documentElement.classList.remove(DRAGGING_CLASS);
+}
+
 function windowTitle(ref: SurfaceRef | null, fallback: string, id: string): string {
   if (isNewTodoId(id)) return 'New todo';
   if (fallback) return fallback;
@@ -102,6 +113,7 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
 
   const onPointerDown = (e: ReactPointerEvent<HTMLElement>) => {
     if (e.button !== 0 || (e.target as HTMLElement).closest('button, input')) return;
+    holdSelection();
     front();
     const r = windowRect(layout(), id)!;
     drag.current = { dx: e.clientX - r.left, dy: window.innerHeight - e.clientY - r.bottom, moved: false };
@@ -115,15 +127,18 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
     layout().hoverMark(id);
   };
   const onPointerUp = () => {
+    releaseSelection();
     const d = drag.current;
     drag.current = null;
     if (d?.moved) layout().snapToGrid(id);
   };
   const onResize = (e: ReactPointerEvent<HTMLElement>) => {
     e.preventDefault();
+    holdSelection();
     const start = { x: e.clientX, y: e.clientY, w: rect.width, h: rect.height };
     const move = (ev: PointerEvent) => layout().resize(id, start.w + ev.clientX - start.x, start.h + ev.clientY - start.y);
     const up = () => {
+      releaseSelection();
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', up);
     };
@@ -203,9 +218,10 @@ export function FloatingWindows({ floatingLayout = false, layoutKey = '' }: { fl
     bindWindowStores();
     // A todo window opened while a page other than the composer is shown brings the composer
     // back beneath the windows.
+    // So does one opened while a todo is shown over the board, which would hide it.
     setWindowPageSwitch(() => {
       const ws = useWorkspaceStore.getState();
-      if (ws.activePage !== null && ws.activePage !== 'new') ws.openPage('new');
+      if (ws.activePage === null ? ws.activeTodoId !== null : ws.activePage !== 'new') ws.openPage('new');
     });
     return () => setWindowPageSwitch(null);
   }, []);
@@ -218,8 +234,10 @@ export function FloatingWindows({ floatingLayout = false, layoutKey = '' }: { fl
   const shown = chats.filter((c) => !c.docked && c.ref !== overlay && !held[c.ref]);
   const docked = chats.filter((c) => c.docked);
   if (shown.length === 0 && docked.length === 0 && newTodos.length === 0) return null;
+  // A todo shown over the board covers the windows; they stay open (and keep their state)
+  // beneath it.
   return (
-    <div className="floating-windows" aria-label="Windows">
+    <div className="floating-windows" aria-label="Windows" hidden={overlay !== null}>
       {shown.map((c) => (
         <Window key={c.ref} id={c.ref} title={c.title} viewId={c.viewId} />
       ))}

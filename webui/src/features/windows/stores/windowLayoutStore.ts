@@ -51,6 +51,9 @@ export interface WindowLayoutState extends Environment {
   swapTargetId: string | null;
   // A tiled window being dragged over a grid: where it is drawn until the drop snaps it.
   drag: { id: string; position: Position } | null;
+  // Sizes given to windows about to open (special and detached ones): they arrive detached, so a
+  // full pinned grid never sees them as one tiled window too many.
+  seeds: Record<string, Size>;
 }
 
 export interface WindowLayoutOps {
@@ -125,6 +128,7 @@ export function initialLayoutState(): WindowLayoutState {
     saved: {},
     swapTargetId: null,
     drag: null,
+    seeds: {},
     composerReserve: 0,
     headerReserve: 0,
     viewport: initialViewport(),
@@ -148,6 +152,13 @@ function laidOut(s: WindowLayoutState, windows: LayoutWindow[] = s.windows): Par
   if (grid && grid !== 'auto' && tiled.length > grid.cols * grid.rows) grid = 'auto';
   const next = layoutPass(windows, effectiveGrid(grid, s, tiled), s);
   return grid === s.grid ? { windows: next } : { windows: next, grid, gridFlashKey: s.gridFlashKey + 1 };
+}
+
+function withoutSeeds(seeds: Record<string, Size>, ids: string[]): Record<string, Size> {
+  if (!ids.some((id) => id in seeds)) return seeds;
+  const next = { ...seeds };
+  for (const id of ids) delete next[id];
+  return next;
 }
 
 function raise(windows: LayoutWindow[], nextZ: number, id: string): { windows: LayoutWindow[]; nextZ: number } {
@@ -174,6 +185,8 @@ function remember(saved: Record<string, SavedGeometry>, w: LayoutWindow): Record
 
 function restored(s: WindowLayoutState, id: string): LayoutWindow {
   const g = s.saved[id];
+  const seed = s.seeds[id];
+  if (seed && !g?.size) return { id, slot: -1, position: null, height: seed.h, zIndex: g?.z ?? s.nextZ, size: { ...seed } };
   if (!g) return { id, slot: -1, position: null, height: 0, zIndex: s.nextZ };
   let slot = g.slot;
   if (s.grid === 'auto' && slot >= 0) {
@@ -226,7 +239,7 @@ export const useWindowLayoutStore = create<WindowLayoutStore>()(
               windows = [...windows, w];
               if (!s.saved[id]) ({ windows, nextZ } = raise(windows, nextZ, id));
             }
-            return { windows, saved, nextZ };
+            return { windows, saved, nextZ, seeds: withoutSeeds(s.seeds, ids) };
           });
         },
 
@@ -238,7 +251,8 @@ export const useWindowLayoutStore = create<WindowLayoutStore>()(
           update((s) => {
             const w = restored(s, id);
             const windows = [...s.windows, w];
-            return s.saved[id] ? { windows } : raise(windows, s.nextZ, id);
+            const seeds = withoutSeeds(s.seeds, [id]);
+            return s.saved[id] ? { windows, seeds } : { ...raise(windows, s.nextZ, id), seeds };
           });
         },
 
@@ -283,7 +297,11 @@ export const useWindowLayoutStore = create<WindowLayoutStore>()(
         },
 
         seedSize(id, size) {
-          update((s) => ({ windows: s.windows.map((w) => (w.id === id ? { ...w, size: { ...size }, height: size.h } : w)) }));
+          update((s) =>
+            s.windows.some((w) => w.id === id)
+              ? { windows: s.windows.map((w) => (w.id === id ? { ...w, size: { ...size }, height: size.h } : w)) }
+              : { seeds: { ...s.seeds, [id]: { ...size } } },
+          );
         },
 
         setDetached(id, on) {

@@ -1,0 +1,44 @@
+// The agent's side panel given 1.5 MB at once, in Chromium: as markdown and as a data value,
+// the renderer main thread's longest task (from the browser's trace, "RunTask" events), the
+// tasks of 50 ms or more (target: none) and the time until all of it is drawn.
+//   node bench/agent_panel.mjs [bytes]
+import { benchPage } from './bench_page.mjs';
+
+const bytes = Number(process.argv[2] || 1_500_000);
+const ms = (v) => `${v.toFixed(1)} ms`;
+const bench = await benchPage('panel');
+
+async function traced(page, fn) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
+  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline', transferMode: 'ReportEvents' });
+  const result = await fn();
+  await cdp.send('Tracing.end');
+  await done;
+  await cdp.detach();
+  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'RunTask' && main && e.pid === main.pid && e.tid === main.tid).map((e) => e.dur / 1000);
+  return { result, longest: Math.max(0, ...tasks), over50: tasks.filter((d) => d >= 50).length };
+}
+
+try {
+  const page = await bench.browser.newPage({ viewport: { width: 900, height: 800 } });
+  await page.goto(bench.url);
+  await page.waitForFunction(() => document.title === 'ready');
+  // Warm-up: the code paths compiled once.
+  await page.evaluate(() => window.bench.prepare('markdown', 50_000));
+  await page.evaluate(() => window.bench.open());
+  for (const kind of ['markdown', 'json']) {
+    await page.evaluate(([k, n]) => window.bench.prepare(k, n), [kind, bytes]);
+    const t = await traced(page, () => page.evaluate(() => window.bench.open()));
+    const chars = await page.evaluate(() => window.bench.chars());
+    console.log(
+      `a ${Math.round(bytes / 1000)} kB ${kind} panel: longest main-thread task ${ms(t.longest)}, ${t.over50} tasks of 50 ms or more (target: none); ` +
+        `all ${chars} characters drawn after ${ms(t.result.drawnMs)}`,
+    );
+  }
+} finally {
+  await bench.close();
+}

@@ -1,0 +1,70 @@
+// The agent panel bench's page: the real side panel beside a todo's chat, given a large
+// markdown text or a large data value as the capability dispatcher would set it. Driven from
+// bench/agent_panel.mjs.
+import { createRoot, type Root } from 'react-dom/client';
+import '../../src/config/theme.css';
+import '../../src/app/styles.css';
+import { ChatPanelSurface, setPanel, type PanelContent } from '../../src/features/capabilities';
+
+let root: Root | null = null;
+let serial = 0;
+let prepared: { kind: 'markdown' | 'json'; text: string; content: PanelContent } | null = null;
+
+function markdown(size: number): string {
+  const parts: string[] = [];
+  let n = 0;
+  for (let i = 0; n < size; i++) {
+    const part =
+      i % 4 === 3
+        ? `\`\`\`\n${Array.from({ length: 20 }, (_, j) => `const v${j} = f(${i}, ${j});`).join('\n')}\n\`\`\``
+        : i % 4 === 0
+          ? `## Result ${i}\n\n${Array.from({ length: 10 }, (_, j) => `- row ${j} of ${i} with **bold** and \`code\``).join('\n')}`
+          : `Paragraph ${i}: the agent found *several* things worth a look, see [the todo](/t/00000000-0000-4000-8000-000000000001). `.repeat(4);
+    parts.push(part);
+    n += part.length + 2;
+  }
+  return parts.join('\n\n');
+}
+
+const painted = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+
+declare global {
+  interface Window {
+    bench: {
+      // Makes a panel of about `size` characters; `open` sets it and resolves once all of it is
+      // drawn, with the time since it was set.
+      prepare(kind: 'markdown' | 'json', size: number): void;
+      open(): Promise<{ drawnMs: number }>;
+      // The characters the panel shows.
+      chars(): number;
+    };
+  }
+}
+
+window.bench = {
+  prepare(kind, size) {
+    const text = markdown(size);
+    prepared = { kind, text, content: kind === 'markdown' ? { type: 'markdown', value: text } : { type: 'json', value: { text: text.split('\n') } } };
+  },
+  async open() {
+    const { kind, text, content } = prepared!;
+    const todoId = `bench-${++serial}`;
+    root?.unmount();
+    root = createRoot(document.getElementById('root')!);
+    root.render(<ChatPanelSurface todoId={todoId} />);
+    await painted();
+    const started = performance.now();
+    setPanel(todoId, content);
+    const body = () => document.querySelector('.agent-panel-body');
+    const want = kind === 'markdown' ? 'Result ' + String(Math.floor((text.match(/## Result \d+/g) ?? []).length - 1) * 4) : text.split('\n').at(-1)!;
+    // Only the newest slice is read while waiting: reading the whole panel would be a long task
+    // of the bench's own.
+    for (;;) {
+      await painted();
+      if (body()?.querySelector('.sliced-part:last-child')?.textContent?.includes(want)) break;
+    }
+    return { drawnMs: performance.now() - started };
+  },
+};
+window.bench.chars = () => document.querySelector('.agent-panel-body')?.textContent?.length ?? 0;
+document.title = 'ready';

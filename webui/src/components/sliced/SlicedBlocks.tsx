@@ -1,0 +1,123 @@
+// Long content drawn a slice at a time: the blocks come from a generator and each slice is
+// committed in a task of its own, so a megabyte of agent text never holds the page. A slice
+// ends at a character budget that follows how long the last slice took to commit, and at a
+// time budget for producing its blocks.
+import { Fragment, memo, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+
+export interface Block {
+  node: ReactNode;
+  // About how much the block costs to draw: its characters.
+  size: number;
+}
+
+// Characters in the first slice (drawn in the first render) and the bounds of later ones.
+export const FIRST_SLICE_CHARS = 16_000;
+const MIN_SLICE_CHARS = 2_000;
+const MAX_SLICE_CHARS = 64_000;
+// A slice's commit aims between these (ms): a long task is one over 50.
+const COMMIT_LOW_MS = 8;
+const COMMIT_HIGH_MS = 20;
+// Producing one slice's blocks stops after this long, whatever the budget.
+const PRODUCE_MS = 12;
+
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+function take(blocks: Iterator<Block>, chars: number): { nodes: ReactNode[]; done: boolean } {
+  const nodes: ReactNode[] = [];
+  const start = now();
+  let used = 0;
+  for (;;) {
+    const next = blocks.next();
+    if (next.done) return { nodes, done: true };
+    nodes.push(next.value.node);
+    used += next.value.size;
+    if (used >= chars || now() - start > PRODUCE_MS) return { nodes, done: false };
+  }
+}
+
+// A drawn slice never draws again: later slices only add siblings.
+// Each slice lays itself out on its own and is skipped while off screen, so a new slice costs
+// its own layout, not the whole content's again.
+const Slice = memo(function Slice({ nodes }: { nodes: ReactNode[] }) {
+  return <div className="sliced-part">{nodes}</div>;
+});
+
+interface Progress {
+  source: () => Iterator<Block>;
+  slices: ReactNode[][];
+  done: boolean;
+}
+
+function begin(source: () => Iterator<Block>): { progress: Progress; rest: Iterator<Block> } {
+  const rest = source();
+  const first = take(rest, FIRST_SLICE_CHARS);
+  return { progress: { source, slices: [first.nodes], done: first.done }, rest };
+}
+
+// `source` makes a fresh generator of the content's blocks; a new function starts over (pass a
+// memoised one). `onDone` is told once every block is drawn.
+export function SlicedBlocks({ source, onDone }: { source: () => Iterator<Block>; onDone?: () => void }) {
+  const rest = useRef<Iterator<Block> | null>(null);
+  const [progress, setProgress] = useState<Progress>(() => {
+    const b = begin(source);
+    rest.current = b.rest;
+    return b.progress;
+  });
+  let shown = progress;
+  if (progress.source !== source) {
+    // New content: its first slice in this render, the old slices gone.
+    const b = begin(source);
+    rest.current = b.rest;
+    shown = b.progress;
+    setProgress(shown);
+  }
+  const budget = useRef(FIRST_SLICE_CHARS);
+  const renderedAt = useRef(0);
+  renderedAt.current = now();
+
+  useLayoutEffect(() => {
+    // Render and commit of the slice just added: the next slice grows or shrinks with it.
+    const took = now() - renderedAt.current;
+    if (took > COMMIT_HIGH_MS) budget.current = Math.max(MIN_SLICE_CHARS, Math.floor(budget.current / 2));
+    else if (took < COMMIT_LOW_MS) budget.current = Math.min(MAX_SLICE_CHARS, budget.current * 2);
+  });
+
+  useEffect(() => {
+    if (shown.done) {
+      onDone?.();
+      return;
+    }
+    const from = rest.current;
+    if (!from) return;
+    // A task of its own, so input and painting come between slices.
+    const timer = setTimeout(() => {
+      const next = take(from, budget.current);
+      setProgress((p) => (p.source === shown.source ? { ...p, slices: [...p.slices, next.nodes], done: next.done } : p));
+    }, 0);
+    return () => clearTimeout(timer);
+  }, [shown, onDone]);
+
+  return (
+    <>
+      {shown.slices.map((nodes, i) => (
+        <Slice key={i} nodes={nodes} />
+      ))}
+    </>
+  );
+}
+
+// A long text as line-aligned pieces (for a <pre>): each piece ends at a newline past `piece`
+// characters, or at `piece` characters when no newline comes.
+export function* textPieces(text: string, piece = 8_000): Generator<Block> {
+  let at = 0;
+  let n = 0;
+  while (at < text.length) {
+    let end = Math.min(text.length, at + piece);
+    if (end < text.length) {
+      const nl = text.indexOf('\n', end);
+      if (nl !== -1 && nl - end < piece) end = nl + 1;
+    }
+    yield { node: <Fragment key={n++}>{text.slice(at, end)}</Fragment>, size: end - at };
+    at = end;
+  }
+}
