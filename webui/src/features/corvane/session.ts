@@ -124,7 +124,7 @@ export class CorvaneSessionController {
   async start(apiKey: string | null, ctx: StartContext, keep: { history?: EngineTurn[]; held?: boolean } = {}): Promise<boolean> {
     const gen = ++this.generation;
     this.shutEngine();
-    patchSession({ state: 'thinking', running: false, status: null, visible: true, global: ctx.global ?? true, inlineOwner: ctx.owner ?? null });
+    patchSession({ state: 'thinking', running: false, status: null, notice: null, visible: true, global: ctx.global ?? true, inlineOwner: ctx.owner ?? null });
     const current = () => gen === this.generation;
     try {
       if (!ctx.boardLoaded || !ctx.projectId) throw new Error('Board still loading');
@@ -215,7 +215,7 @@ export class CorvaneSessionController {
         log.warn('Dropped the assistant\u2019s own voice heard back:', e.text);
         return;
       case 'diag':
-        if (e.listening === false) patchSession({ status: e.message });
+        if (e.listening === false) patchSession({ notice: e.message });
         else log.info(e.message);
         return;
       case 'error':
@@ -230,7 +230,8 @@ export class CorvaneSessionController {
         }
         return;
       default:
-        patchSession({ messages: applyToTranscript(s.messages, e, this.userTurn) });
+        // A turn that came to its end answered: an earlier failure no longer describes the session.
+        patchSession({ messages: applyToTranscript(s.messages, e, this.userTurn), ...(e.type === 'assistant' && e.final ? { status: null } : {}) });
         this.thread.engineEvent(e);
     }
   }
@@ -302,7 +303,7 @@ export class CorvaneSessionController {
     this.end();
     this.thread.unbind();
     this.context = null;
-    patchSession({ visible: false, global: false, inlineOwner: null, status: null });
+    patchSession({ visible: false, global: false, inlineOwner: null, status: null, notice: null });
   }
 
   closeAll(): void {

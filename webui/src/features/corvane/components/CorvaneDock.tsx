@@ -49,6 +49,7 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
       visible: s.visible,
       olderBefore: s.olderBefore,
       status: s.status,
+      notice: s.notice,
     })),
   );
   const queryClient = useQueryClient();
@@ -72,10 +73,19 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
     log.current?.scrollTo({ top: log.current.scrollHeight });
   }, [session.messages]);
 
+  // A start the user asked for puts the caret in the input once it can take text: the input is
+  // disabled until the session runs, so focusing it at the click would do nothing.
+  const focusWhenRunning = useRef(false);
+  useEffect(() => {
+    if (!session.running || !focusWhenRunning.current) return;
+    focusWhenRunning.current = false;
+    input.current?.focus();
+  }, [session.running]);
+
   const key = apiKey.data?.apiKey ?? null;
   const start = () => {
+    focusWhenRunning.current = true;
     void corvane.start(apiKey.isPending ? null : key, { projectId, boardLoaded: boardLoaded && !apiKey.isPending, userId, queryClient, global: true });
-    requestAnimationFrame(() => input.current?.focus());
   };
   const send = (e: FormEvent) => {
     e.preventDefault();
@@ -140,8 +150,13 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
           <li className="corvane-empty">{session.running ? 'Ask about the board, or tell Corvane what to do.' : session.state === 'thinking' ? 'Starting…' : 'Corvane is off.'}</li>
         )}
       </ol>
-      {session.status ? (
+      {session.notice ? (
         <p className="corvane-status" role="status">
+          {session.notice}
+        </p>
+      ) : null}
+      {session.status ? (
+        <p className="corvane-status" role="status" data-error>
           {session.status}
         </p>
       ) : null}
