@@ -7,7 +7,9 @@ import { defaultApiKeyQuery } from '../../agents';
 import { useCreateTodo } from '../../board';
 import { corvane } from '../session';
 import { useCorvaneSession, type TranscriptEntry } from '../stores/session';
+import { useVoiceSettings } from '../stores/settings';
 import type { ComposerHost } from '../tools';
+import { VoiceSettingsDialog } from './VoiceSettingsDialog';
 import './corvane.css';
 
 const STATE_LABELS: Record<string, string> = {
@@ -63,6 +65,15 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
     [projectId],
   );
   const [draft, setDraft] = useState('');
+  // The voice settings as they were when their dialog opened; a running session picks up a
+  // change by starting again with its conversation.
+  const [settingsFrom, setSettingsFrom] = useState<string | null>(null);
+  const openVoiceSettings = () => setSettingsFrom(JSON.stringify(useVoiceSettings.getState()));
+  const closeVoiceSettings = () => {
+    const changed = settingsFrom !== JSON.stringify(useVoiceSettings.getState());
+    setSettingsFrom(null);
+    if (changed && useCorvaneSession.getState().running) void corvane.restart();
+  };
   const log = useRef<HTMLOListElement>(null);
   const input = useRef<HTMLInputElement>(null);
 
@@ -112,6 +123,9 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
         <span className="corvane-state" aria-live="polite">
           {session.held ? 'On hold' : label}
         </span>
+        <button type="button" className="corvane-button corvane-settings" aria-label="Voice settings" onClick={openVoiceSettings}>
+          ⚙
+        </button>
         <button type="button" className="corvane-button corvane-close" aria-label="Close Corvane" onClick={() => corvane.close()}>
           ✕
         </button>
@@ -174,6 +188,7 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
           Send
         </button>
       </form>
+      {settingsFrom !== null ? <VoiceSettingsDialog hasKey={Boolean(key)} onClose={closeVoiceSettings} /> : null}
     </section>
   );
 }
