@@ -2,6 +2,7 @@
 // browser's speech recognition where the browser has one, and the server voice. Without a way
 // to listen it still takes typed turns and says why it does not listen.
 import { errorText } from '../../../lib/errors';
+import { closestVoice, synthesis } from './localVoice';
 import { TurnTaker } from './turns';
 import type { EngineEvent, EngineFactory, EngineTurn, EngineVoice, ToolResult } from './types';
 import { MicrophoneError, startVoiceActivity, type VoiceActivity } from './voiceActivity';
@@ -120,9 +121,44 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     send({ type: 'state', state: idleState() });
   }
 
+  // The local voice: the web view's own synthesiser, offline. Resolves when it has finished,
+  // was cancelled, or could not speak.
+  function speakLocally(text: string, v: Extract<EngineVoice, { kind: 'local' }>): Promise<void> {
+    const synth = synthesis();
+    const Utterance = (globalThis as { SpeechSynthesisUtterance?: typeof SpeechSynthesisUtterance }).SpeechSynthesisUtterance;
+    if (!synth || !Utterance) {
+      send({ type: 'diag', message: 'Voice unavailable: this browser has no speech synthesis' });
+      return Promise.resolve();
+    }
+    const u = new Utterance(text);
+    const chosen = closestVoice(synth.getVoices(), v.voiceId, config.speech.language);
+    if (chosen) u.voice = chosen;
+    u.lang = chosen?.lang ?? config.speech.language;
+    u.rate = v.speed;
+    return new Promise<void>((resolve) => {
+      u.onstart = () => {
+        taker.speaking(text);
+        send({ type: 'state', state: 'speaking' });
+      };
+      u.onend = () => resolve();
+      u.onerror = (e) => {
+        if (e.error !== 'interrupted' && e.error !== 'canceled') send({ type: 'diag', message: `Voice unavailable: ${e.error}` });
+        resolve();
+      };
+      synth.speak(u);
+    });
+  }
+
   async function speak(text: string) {
     if (ttsMuted || stopped) return;
-    if (voice.kind === 'local') return;
+    if (voice.kind === 'local') {
+      try {
+        await speakLocally(text, voice);
+      } finally {
+        taker.speaking(null);
+      }
+      return;
+    }
     try {
       const r = await fetch(voice.url, { method: 'POST', headers: { 'content-type': 'application/json', ...voice.headers }, body: JSON.stringify({ text }) });
       if (!r.ok) throw new Error(`The voice failed (${r.status})`);
@@ -146,6 +182,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
 
   function stopSpeaking() {
     audio?.pause();
+    if (voice.kind === 'local') synthesis()?.cancel();
     taker.speaking(null);
   }
 
@@ -218,7 +255,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
       const rec = recognizer;
       recognizer = null;
       rec?.stop();
-      audio?.pause();
+      stopSpeaking();
       activity?.destroy();
       activity = null;
     },
@@ -234,7 +271,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     },
     setTtsMuted(m) {
       ttsMuted = m;
-      if (m) audio?.pause();
+      if (m) stopSpeaking();
     },
     setHeld(h) {
       held = h;
