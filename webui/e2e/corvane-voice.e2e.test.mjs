@@ -67,7 +67,13 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   await page.getByRole('button', { name: 'Talk to Corvane' }).click();
   const panel = assistant();
   await until(async () => panel.getByRole('textbox', { name: 'Message Corvane' }).isEnabled(), 'the assistant started');
-  await panel.getByText('Starting them.').waitFor({ timeout: 60_000 });
+  const spoken = (e) => e.type !== 'level';
+  await panel
+    .getByText('Starting them.')
+    .waitFor({ timeout: 60_000 })
+    .catch(async (e) => {
+      throw new Error(`${e.message}\ntrace: ${JSON.stringify((await trace()).filter(spoken))}\nlevels: ${(await trace()).filter((x) => x.type === 'level').length}`);
+    });
   if (shots) await page.screenshot({ path: path.join(shots, 'corvane-heard-1280x800.png') });
   const events = await trace();
   const at = (type, summary) => events.findIndex((e) => e.type === type && (typeof summary === 'string' ? e.summary === summary : summary.test(e.summary)));
@@ -75,8 +81,8 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   const partial = at('stt', 'partial: start the tests now');
   const silence = events.findIndex((e, i) => i > speech && e.type === 'vad' && e.summary === 'silence');
   const complete = at('stt', 'complete: start the tests now');
-  assert.ok(speech >= 0, `the detector heard speech: ${JSON.stringify(events.filter((e) => e.type !== 'level'))}`);
-  assert.ok(speech < partial && partial < silence && silence < complete, `the turn ended on silence: ${JSON.stringify(events.filter((e) => e.type !== 'level'))}`);
+  assert.ok(speech >= 0, `the detector heard speech: ${JSON.stringify(events.filter(spoken))}`);
+  assert.ok(speech < partial && partial < silence && silence < complete, `the turn ended on silence: ${JSON.stringify(events.filter(spoken))}`);
   assert.ok(events.some((e) => e.type === 'level' && Number(e.summary) > 0.05), 'the input level rose with the voice');
   const llm = (await h.control('corvane.calls')).llm;
   assert.equal(llm.length, 1);
