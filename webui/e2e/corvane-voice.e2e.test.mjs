@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startHarness, until } from './harness.mjs';
+import { shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -87,4 +87,30 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   const llm = (await h.control('corvane.calls')).llm;
   assert.equal(llm.length, 1);
   assert.deepEqual(llm[0].messages.at(-1), { role: 'user', content: 'start the tests now' });
+});
+
+test('the voice settings list the microphones once allowed, and a changed choice restarts the session', { timeout: 90_000 }, async () => {
+  const panel = assistant();
+  await panel.getByRole('button', { name: 'Voice settings' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Voice settings' });
+  await dialog.waitFor();
+  const allow = dialog.getByRole('button', { name: 'Allow microphone' });
+  if (await allow.isVisible()) await allow.click();
+  const device = dialog.getByRole('combobox', { name: 'Input device' });
+  await device.waitFor();
+  const names = await device.getByRole('option').allTextContents();
+  assert.equal(names[0], 'System default');
+  assert.ok(names.length >= 2, `the fake microphone is listed: ${names}`);
+  assert.equal(await dialog.getByRole('combobox', { name: 'Mode' }).inputValue(), 'local');
+  await shoot(page, 'corvane-voice-settings');
+  const listening = async () => (await trace()).filter((e) => e.type === 'state' && e.summary === 'listening').length;
+  const before = await listening();
+  await dialog.getByRole('combobox', { name: 'Language' }).selectOption('de');
+  await dialog.getByRole('button', { name: 'Close' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('voice-agent-settings')).state);
+  assert.equal(stored.sttLang, 'de');
+  // The session starts again with the new language and keeps the conversation.
+  await until(async () => (await listening()) > before && panel.getByRole('textbox', { name: 'Message Corvane' }).isEnabled(), 'the session restarted and listens');
+  await panel.getByText('Starting them.').waitFor();
 });

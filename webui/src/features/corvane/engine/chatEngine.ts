@@ -191,9 +191,12 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     if (!config.runtime || activity) return;
     try {
       const next = await startVoiceActivity(config.runtime, config.speech.micDeviceId, {
+        // The turn-taker knows of speech before anyone told of it acts, and the turn a silence
+        // ends comes after the silence.
         active: (on) => {
+          if (on) taker.vad(true);
           send({ type: 'vad', active: on });
-          taker.vad(on);
+          if (!on) taker.vad(false);
         },
         level: (level) => send({ type: 'level', level }),
         segment: () => undefined,
