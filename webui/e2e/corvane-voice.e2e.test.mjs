@@ -62,7 +62,7 @@ after(async () => h?.close());
 const assistant = () => page.getByRole('region', { name: 'Corvane' });
 const trace = () => page.evaluate(() => (globalThis.__corvaneTrace ?? []).map(({ type, summary }) => ({ type, summary })));
 
-test('the detector hears the recorded voice: speech, level, and the turn ending on its silence', { timeout: 120_000 }, async () => {
+test('the detector hears the recorded voice: speech, level, and the turn ending on its silence', { timeout: 300_000 }, async () => {
   await h.control('corvane.script', { replies: [{ text: 'Starting them.' }] });
   await page.getByRole('button', { name: 'Talk to Corvane' }).click();
   const panel = assistant();
@@ -70,7 +70,8 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   const spoken = (e) => e.type !== 'level';
   await panel
     .getByText('Starting them.')
-    .waitFor({ timeout: 60_000 })
+    // Loading the detector's model and compiling the runtime's WebAssembly is slow on a loaded machine.
+    .waitFor({ timeout: 240_000 })
     .catch(async (e) => {
       throw new Error(`${e.message}\ntrace: ${JSON.stringify((await trace()).filter(spoken))}\nlevels: ${(await trace()).filter((x) => x.type === 'level').length}`);
     });
