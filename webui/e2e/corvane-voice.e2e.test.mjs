@@ -103,6 +103,13 @@ test('the voice settings list the microphones once allowed, and a changed choice
   assert.equal(names[0], 'System default');
   assert.ok(names.length >= 2, `the fake microphone is listed: ${names}`);
   assert.equal(await dialog.getByRole('combobox', { name: 'Mode' }).inputValue(), 'local');
+  // The open dialog covers the assistant's panel like the rest of the page. It hides the rest
+  // from the accessibility tree too, so the panel is found by its class.
+  const covering = await page.locator('.corvane-actions').evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    return document.elementFromPoint(r.right - 4, r.top + r.height / 2)?.getAttribute('data-slot') ?? null;
+  });
+  assert.equal(covering, 'dialog-overlay');
   await shoot(page, 'corvane-voice-settings');
   const listening = async () => (await trace()).filter((e) => e.type === 'state' && e.summary === 'listening').length;
   const before = await listening();
