@@ -42,6 +42,8 @@ test('a typed request makes the model call a tool, and the board shows its effec
   const panel = assistant();
   const input = panel.getByRole('textbox', { name: 'Message Corvane' });
   await until(async () => input.isEnabled(), 'the assistant started');
+  // The caret is in the input as soon as it can take text, without another click.
+  await until(async () => input.evaluate((el) => el === document.activeElement), 'the input to have the focus');
   // This browser has no speech recognition reachable here: the status line says so.
   await panel.getByRole('status').waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'corvane-started-1280x800.png') });
@@ -71,6 +73,23 @@ test('a typed request makes the model call a tool, and the board shows its effec
   await panel.getByText('Done — it is renamed.').waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'corvane-turn-800x600.png') });
   await page.setViewportSize({ width: 1280, height: 800 });
+});
+
+test('a failed turn says so until the next turn answers', { timeout: 60_000 }, async () => {
+  const panel = assistant();
+  const input = panel.getByRole('textbox', { name: 'Message Corvane' });
+  await h.control('corvane.fail', { endpoint: 'llm', status: 503 });
+  await input.fill('What is running?');
+  await panel.getByRole('button', { name: 'Send' }).click();
+  const failure = panel.getByRole('status').filter({ hasText: 'The language model failed (503)' });
+  await failure.waitFor();
+  await h.control('corvane.script', { replies: [{ text: 'Nothing is running.' }] });
+  await input.fill('And now?');
+  await panel.getByRole('button', { name: 'Send' }).click();
+  await panel.getByText('Nothing is running.').waitFor();
+  await failure.waitFor({ state: 'detached' });
+  // The notice of why it does not listen is not an error and stays.
+  await panel.getByRole('status').waitFor();
 });
 
 test('a tool acts through the agent capabilities: a web page put on the board as a card', { timeout: 60_000 }, async () => {

@@ -25,7 +25,7 @@ const CHROMIUM_ARGS = [
   '--disable-quic',
 ];
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2' };
 
 function serveStatic(root) {
   const server = http.createServer((req, res) => {
@@ -38,7 +38,8 @@ function serveStatic(root) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-export async function startHarness() {
+// `chromiumArgs` adds switches to the browser's (a fake microphone, for example).
+export async function startHarness({ chromiumArgs = [] } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-webui-e2e-'));
   const outDir = path.join(tmp, 'dist');
   const backend = await startBackend({ lifetime: 300 });
@@ -52,7 +53,7 @@ export async function startHarness() {
   const origin = `http://127.0.0.1:${web.address().port}`;
   // Playwright starts the browser with a fresh temporary profile (--user-data-dir) of its own;
   // every page gets a context of its own, so no storage or cookie leaks between cases.
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...chromiumArgs] });
   const control = async (name, body = {}) => {
     const res = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
     const out = await res.json();

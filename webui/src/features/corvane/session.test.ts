@@ -220,21 +220,33 @@ describe('a running session', () => {
     expect(await reset).toBe(true);
   });
 
-  it('the switches reach the engine; a status line comes from a diagnostic that says it does not listen', async () => {
+  it('the switches reach the engine; a notice comes from a diagnostic that says it does not listen', async () => {
     const { s, made } = await running();
     s.toggleMic();
     s.toggleVoice();
     expect(made[0]!.engine.setMuted).toHaveBeenCalledWith(true);
     expect(made[0]!.engine.setTtsMuted).toHaveBeenCalledWith(true);
     made[0]!.emit({ type: 'diag', message: 'a detail' });
-    expect(useCorvaneSession.getState().status).toBeNull();
+    expect(useCorvaneSession.getState()).toMatchObject({ status: null, notice: null });
     made[0]!.emit({ type: 'diag', message: 'This browser has no speech recognition. Type to talk.', listening: false });
-    expect(useCorvaneSession.getState().status).toBe('This browser has no speech recognition. Type to talk.');
+    expect(useCorvaneSession.getState()).toMatchObject({ status: null, notice: 'This browser has no speech recognition. Type to talk.' });
     made[0]!.emit({ type: 'state', state: 'ready' });
     expect(useCorvaneSession.getState().state).toBe('ready');
     s.close();
     expect(useCorvaneSession.getState()).toMatchObject({ visible: false, running: false, global: false });
     expect(s.thread.projectId).toBeNull();
+  });
+
+  it('a failed turn shows its error until a later turn answers; the notice stays', async () => {
+    const { made } = await running();
+    const emit = made[0]!.emit;
+    emit({ type: 'diag', message: 'No recognition here.', listening: false });
+    emit({ type: 'error', error: 'The language model failed (503)' });
+    emit({ type: 'stt', text: 'again', turnComplete: true, committed: true, typed: true });
+    emit({ type: 'assistant', turn: 2, text: 'Working', full: 'Working', final: false });
+    expect(useCorvaneSession.getState().status).toBe('The language model failed (503)');
+    emit({ type: 'assistant', turn: 2, text: 'Done.', full: 'Done.', final: true });
+    expect(useCorvaneSession.getState()).toMatchObject({ status: null, notice: 'No recognition here.' });
   });
 
   it('loading earlier turns of the thread that fails says so', async () => {

@@ -9,6 +9,7 @@ import { createLogger } from '../../lib/logger';
 import { createChatEngine, browserRecognition } from './engine/chatEngine';
 import { loadVoiceRuntime } from './engine/runtime';
 import type { EngineConfig, EngineEvent, EngineFactory, EngineTurn, EngineVoice, VoiceEngine } from './engine/types';
+import type { ActivityRuntime } from './engine/voiceActivity';
 import { KEY_TERMS, PERSONA } from './persona';
 import { patchSession, SESSION_DEFAULTS, useCorvaneSession } from './stores/session';
 import { defaultLocalVoice, effectiveSttProvider, sttModelFor, useVoiceSettings, type SttProvider } from './stores/settings';
@@ -85,7 +86,7 @@ export class CorvaneSessionController {
     return { kind: 'local', voiceId: s.voiceId || defaultLocalVoice(s.sttLang), speed: s.speed };
   }
 
-  private config(apiKey: string, ctx: StartContext & { projectId: string }, history: EngineTurn[], held: boolean): EngineConfig {
+  private config(apiKey: string, ctx: StartContext & { projectId: string }, history: EngineTurn[], held: boolean, runtime: ActivityRuntime): EngineConfig {
     const s = useVoiceSettings.getState();
     const provider = effectiveSttProvider(s, browserRecognition() !== null);
     return {
@@ -116,6 +117,7 @@ export class CorvaneSessionController {
       voice: this.voice(apiKey),
       history,
       held,
+      runtime,
     };
   }
 
@@ -124,7 +126,7 @@ export class CorvaneSessionController {
   async start(apiKey: string | null, ctx: StartContext, keep: { history?: EngineTurn[]; held?: boolean } = {}): Promise<boolean> {
     const gen = ++this.generation;
     this.shutEngine();
-    patchSession({ state: 'thinking', running: false, status: null, visible: true, global: ctx.global ?? true, inlineOwner: ctx.owner ?? null });
+    patchSession({ state: 'thinking', running: false, status: null, notice: null, visible: true, global: ctx.global ?? true, inlineOwner: ctx.owner ?? null });
     const current = () => gen === this.generation;
     try {
       if (!ctx.boardLoaded || !ctx.projectId) throw new Error('Board still loading');
@@ -132,7 +134,7 @@ export class CorvaneSessionController {
       this.apiKey = apiKey;
       this.context = ctx;
       const projectId = ctx.projectId;
-      await loadVoiceRuntime();
+      const runtime = await loadVoiceRuntime();
       if (!current()) return false;
       this.thread.bind(projectId);
       let history = keep.history;
@@ -141,7 +143,7 @@ export class CorvaneSessionController {
         if (!current()) return false;
       }
       const held = keep.held ?? useCorvaneSession.getState().held;
-      const engine = this.factory(this.config(apiKey, { ...ctx, projectId }, history, held), (e) => this.onEvent(gen, e));
+      const engine = this.factory(this.config(apiKey, { ...ctx, projectId }, history, held, runtime), (e) => this.onEvent(gen, e));
       this.engine = engine;
       await engine.start();
       if (!current()) {
@@ -215,7 +217,7 @@ export class CorvaneSessionController {
         log.warn('Dropped the assistant\u2019s own voice heard back:', e.text);
         return;
       case 'diag':
-        if (e.listening === false) patchSession({ status: e.message });
+        if (e.listening === false) patchSession({ notice: e.message });
         else log.info(e.message);
         return;
       case 'error':
@@ -230,7 +232,8 @@ export class CorvaneSessionController {
         }
         return;
       default:
-        patchSession({ messages: applyToTranscript(s.messages, e, this.userTurn) });
+        // A turn that came to its end answered: an earlier failure no longer describes the session.
+        patchSession({ messages: applyToTranscript(s.messages, e, this.userTurn), ...(e.type === 'assistant' && e.final ? { status: null } : {}) });
         this.thread.engineEvent(e);
     }
   }
@@ -302,7 +305,7 @@ export class CorvaneSessionController {
     this.end();
     this.thread.unbind();
     this.context = null;
-    patchSession({ visible: false, global: false, inlineOwner: null, status: null });
+    patchSession({ visible: false, global: false, inlineOwner: null, status: null, notice: null });
   }
 
   closeAll(): void {

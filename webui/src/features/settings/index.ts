@@ -7,3 +7,5 @@ export { UserAvatar } from './components/UserAvatar';
 // --- The shortcuts' one consumer: screens that own an action run it on its stored binding.
 export { useShortcut } from './hooks/useShortcut';
 export type { ShortcutActionId } from './utils/hotkeys';
+// The settings' row, for screens of other features that show settings of their own.
+export { SettingRow } from './components/rows';

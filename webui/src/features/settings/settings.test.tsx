@@ -11,7 +11,7 @@ import { SettingsDialog } from './components/SettingsDialog';
 import { DeleteAccountDialog } from './components/DataTab';
 import { openSettings } from './stores/settingsDialog';
 import { useKeyboardStore } from './stores/keyboardStore';
-import { hotkeyConflict, hotkeyError, recordCombo, DEFAULT_BINDINGS, ALTGRAPH_REFUSAL } from './utils/hotkeys';
+import { hotkeyConflict, hotkeyError, recordCombo, DEFAULT_BINDINGS, ALTGRAPH_REFUSAL, BARE_KEY_REFUSAL } from './utils/hotkeys';
 import { pictureRefusal, PICTURE_MAX_BYTES } from './utils/profilePicture';
 
 vi.mock('../auth/authClient', () => import('../../testing/fakeAuthClient'));
@@ -118,6 +118,10 @@ describe('keyboard shortcuts', () => {
     ['Ctrl+[KeyS', 'Invalid physical key: use a bracketed KeyboardEvent.code, such as [KeyS]'],
     ['Ctrl+[KeyS]', null],
     ['Ctrl+Shift+P,F6', null],
+    ['[F12]', null],
+    ['Q', BARE_KEY_REFUSAL],
+    ['Shift+Q', BARE_KEY_REFUSAL],
+    ['Ctrl+S,Backspace', BARE_KEY_REFUSAL],
   ])('"%s" -> %s', (text, message) => {
     expect(hotkeyError(text)).toBe(message);
   });
@@ -134,6 +138,33 @@ describe('keyboard shortcuts', () => {
     expect(recordCombo(altGr, true)).toEqual({ error: ALTGRAPH_REFUSAL });
     expect(recordCombo(altGr, false)).toEqual({ combo: 'Ctrl+Alt+@' });
     expect(recordCombo({ ...altGr, key: 's', code: 'KeyS', getModifierState: () => false }, true)).toEqual({ combo: 'Ctrl+Alt+[KeyS]' });
+  });
+
+  it('in the editor Backspace clears what was recorded and a bare key is refused, never recorded', async () => {
+    const dialog = openOn('keyboard');
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Go up: Alt+W. Change' }));
+    const input = within(dialog).getByRole('textbox', { name: 'Shortcut for Go up' }) as HTMLInputElement;
+    const save = within(dialog).getByRole('button', { name: 'Save' }) as HTMLButtonElement;
+    await userEvent.click(input);
+    await userEvent.keyboard('{Backspace}');
+    expect(input.value).toBe('');
+    expect(within(dialog).getByRole('alert').textContent).toBe('Hotkey cannot be empty');
+    await userEvent.keyboard('{Alt>}q{/Alt}');
+    expect(input.value).toBe('Alt+Q');
+    for (const key of ['q', '{Shift>}q{/Shift}', '{ArrowDown}', '{Backspace}']) {
+      await userEvent.keyboard('{Alt>}q{/Alt}');
+      await userEvent.keyboard(key);
+      if (key === '{Backspace}') expect(input.value, key).toBe('');
+      else {
+        expect(input.value, key).toBe('Alt+Q');
+        expect(within(dialog).getByRole('alert').textContent, key).toBe(BARE_KEY_REFUSAL);
+        expect(save.disabled, key).toBe(true);
+      }
+    }
+    await userEvent.keyboard('{F6}');
+    expect(input.value).toBe('F6');
+    expect(save.disabled).toBe(false);
+    expect(useKeyboardStore.getState().bindings['goUp'] ?? 'Alt+W').toBe('Alt+W');
   });
 
   it('the editor refuses a conflict; a binding the service did not take stays in this tab', async () => {

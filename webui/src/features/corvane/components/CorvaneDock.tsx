@@ -7,7 +7,9 @@ import { defaultApiKeyQuery } from '../../agents';
 import { useCreateTodo } from '../../board';
 import { corvane } from '../session';
 import { useCorvaneSession, type TranscriptEntry } from '../stores/session';
+import { useVoiceSettings } from '../stores/settings';
 import type { ComposerHost } from '../tools';
+import { VoiceSettingsDialog } from './VoiceSettingsDialog';
 import './corvane.css';
 
 const STATE_LABELS: Record<string, string> = {
@@ -49,6 +51,7 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
       visible: s.visible,
       olderBefore: s.olderBefore,
       status: s.status,
+      notice: s.notice,
     })),
   );
   const queryClient = useQueryClient();
@@ -62,6 +65,15 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
     [projectId],
   );
   const [draft, setDraft] = useState('');
+  // The voice settings as they were when their dialog opened; a running session picks up a
+  // change by starting again with its conversation.
+  const [settingsFrom, setSettingsFrom] = useState<string | null>(null);
+  const openVoiceSettings = () => setSettingsFrom(JSON.stringify(useVoiceSettings.getState()));
+  const closeVoiceSettings = () => {
+    const changed = settingsFrom !== JSON.stringify(useVoiceSettings.getState());
+    setSettingsFrom(null);
+    if (changed && useCorvaneSession.getState().running) void corvane.restart();
+  };
   const log = useRef<HTMLOListElement>(null);
   const input = useRef<HTMLInputElement>(null);
 
@@ -72,10 +84,19 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
     log.current?.scrollTo({ top: log.current.scrollHeight });
   }, [session.messages]);
 
+  // A start the user asked for puts the caret in the input once it can take text: the input is
+  // disabled until the session runs, so focusing it at the click would do nothing.
+  const focusWhenRunning = useRef(false);
+  useEffect(() => {
+    if (!session.running || !focusWhenRunning.current) return;
+    focusWhenRunning.current = false;
+    input.current?.focus();
+  }, [session.running]);
+
   const key = apiKey.data?.apiKey ?? null;
   const start = () => {
+    focusWhenRunning.current = true;
     void corvane.start(apiKey.isPending ? null : key, { projectId, boardLoaded: boardLoaded && !apiKey.isPending, userId, queryClient, global: true });
-    requestAnimationFrame(() => input.current?.focus());
   };
   const send = (e: FormEvent) => {
     e.preventDefault();
@@ -102,6 +123,9 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
         <span className="corvane-state" aria-live="polite">
           {session.held ? 'On hold' : label}
         </span>
+        <button type="button" className="corvane-button corvane-settings" aria-label="Voice settings" onClick={openVoiceSettings}>
+          ⚙
+        </button>
         <button type="button" className="corvane-button corvane-close" aria-label="Close Corvane" onClick={() => corvane.close()}>
           ✕
         </button>
@@ -140,8 +164,13 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
           <li className="corvane-empty">{session.running ? 'Ask about the board, or tell Corvane what to do.' : session.state === 'thinking' ? 'Starting…' : 'Corvane is off.'}</li>
         )}
       </ol>
-      {session.status ? (
+      {session.notice ? (
         <p className="corvane-status" role="status">
+          {session.notice}
+        </p>
+      ) : null}
+      {session.status ? (
+        <p className="corvane-status" role="status" data-error>
           {session.status}
         </p>
       ) : null}
@@ -159,6 +188,7 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
           Send
         </button>
       </form>
+      {settingsFrom !== null ? <VoiceSettingsDialog hasKey={Boolean(key)} onClose={closeVoiceSettings} /> : null}
     </section>
   );
 }

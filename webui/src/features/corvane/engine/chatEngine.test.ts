@@ -44,9 +44,10 @@ describe('the page engine', () => {
     engine.sendText('  what is open?  ');
     await vi.waitFor(() => expect(events.at(-1)).toEqual({ type: 'state', state: 'ready' }));
     const kinds = events.map((e) => (e.type === 'tool' ? `tool ${e.running ? 'running' : e.result?.text}` : e.type === 'assistant' ? `assistant ${e.final ? 'final' : 'partial'}` : e.type));
-    expect(kinds).toEqual(['diag', 'state', 'stt', 'state', 'assistant partial', 'tool running', 'tool listed 3', 'assistant final', 'state']);
+    // This page has no speech synthesis: the local voice says so and the turn still ends.
+    expect(kinds).toEqual(['diag', 'state', 'stt', 'state', 'assistant partial', 'tool running', 'tool listed 3', 'assistant final', 'diag', 'state']);
     expect(events.find((e) => e.type === 'diag')).toMatchObject({ listening: false, message: 'This browser has no speech recognition. Type to talk.' });
-    expect(events.at(-2)).toMatchObject({ full: 'Let me look.\n\nYou have three.', text: 'You have three.', turn: 1 });
+    expect(events.at(-3)).toMatchObject({ full: 'Let me look.\n\nYou have three.', text: 'You have three.', turn: 1 });
     expect(sent[0]!.headers['x-api-key']).toBe('qm_key');
     expect(sent[0]!.body.messages).toEqual([
       { role: 'system', content: 'You are a test.' },
@@ -80,5 +81,62 @@ describe('the page engine', () => {
     expect(fetchSttToken).toHaveBeenCalledWith('deepgram');
     expect(events[0]).toMatchObject({ type: 'diag', listening: false });
     expect(events[1]).toEqual({ type: 'state', state: 'ready' });
+  });
+
+  it('the local voice speaks with the closest offline voice; words over it interrupt it, its own words heard back do not', async () => {
+    scriptedModel([{ text: 'Here is the plan for today.' }]);
+    const spoken: { text: string; voice: string | null; rate: number; lang: string }[] = [];
+    let current: { onstart?: () => void; onerror?: (e: { error: string }) => void } | null = null;
+    const synth = {
+      getVoices: () => [
+        { name: 'cmu_us_slt', voiceURI: 'cmu_us_slt', lang: 'en-US', localService: true },
+        { name: 'cmu_us_rms', voiceURI: 'cmu_us_rms', lang: 'en-US', localService: true },
+      ],
+      speak: vi.fn((u: { text: string; voice: { name: string } | null; rate: number; lang: string; onstart?: () => void }) => {
+        spoken.push({ text: u.text, voice: u.voice?.name ?? null, rate: u.rate, lang: u.lang });
+        current = u;
+        setTimeout(() => u.onstart?.(), 0);
+      }),
+      // Cancelling interrupts the utterance, as the browsers report it.
+      cancel: vi.fn(() => current?.onerror?.({ error: 'interrupted' })),
+    };
+    vi.stubGlobal('speechSynthesis', synth);
+    vi.stubGlobal(
+      'SpeechSynthesisUtterance',
+      class {
+        voice: unknown = null;
+        rate = 1;
+        lang = '';
+        constructor(public text: string) {}
+      },
+    );
+    const recognizers: { onresult: ((e: unknown) => void) | null }[] = [];
+    vi.stubGlobal(
+      'webkitSpeechRecognition',
+      class {
+        onresult = null;
+        constructor() {
+          recognizers.push(this);
+        }
+        start() {}
+        stop() {}
+      },
+    );
+    const events: EngineEvent[] = [];
+    const engine = createChatEngine(config(), (e) => events.push(e));
+    await engine.start();
+    engine.sendText('what is the plan?');
+    await vi.waitFor(() => expect(events).toContainEqual({ type: 'state', state: 'speaking' }));
+    expect(spoken).toEqual([{ text: 'Here is the plan for today.', voice: 'cmu_us_rms', rate: 1.2, lang: 'en-US' }]);
+    const hear = (transcript: string, isFinal = false) => recognizers[0]!.onresult!({ resultIndex: 0, results: [Object.assign([{ transcript }], { isFinal })] });
+    hear('the plan for today');
+    expect(events.at(-1)).toEqual({ type: 'echo', text: 'the plan for today' });
+    expect(synth.cancel).not.toHaveBeenCalled();
+    hear('no wait');
+    expect(synth.cancel).toHaveBeenCalledTimes(1);
+    expect(events).toContainEqual({ type: 'diag', message: 'Barge-in: the assistant stopped speaking' });
+    hear('no wait, stop', true);
+    await vi.waitFor(() => expect(events).toContainEqual({ type: 'stt', text: 'no wait, stop', turnComplete: true, committed: true }));
+    engine.stop();
   });
 });

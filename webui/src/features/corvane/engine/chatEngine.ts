@@ -2,7 +2,10 @@
 // browser's speech recognition where the browser has one, and the server voice. Without a way
 // to listen it still takes typed turns and says why it does not listen.
 import { errorText } from '../../../lib/errors';
+import { closestVoice, synthesis } from './localVoice';
+import { TurnTaker } from './turns';
 import type { EngineEvent, EngineFactory, EngineTurn, EngineVoice, ToolResult } from './types';
+import { MicrophoneError, startVoiceActivity, type VoiceActivity } from './voiceActivity';
 
 const PROVIDER_NAMES = { soniox: 'Soniox', deepgram: 'Deepgram' } as const;
 
@@ -40,11 +43,28 @@ export const createChatEngine: EngineFactory = (config, emit) => {
   let voice: EngineVoice = config.voice;
   let recognizer: Recognizer | null = null;
   let audio: HTMLAudioElement | null = null;
+  let activity: VoiceActivity | null = null;
   let queue: Promise<void> = Promise.resolve();
   const idleState = () => (recognizer && !held && !micMuted ? 'listening' : 'ready');
   const send = (e: EngineEvent) => {
     if (!stopped) emit(e);
   };
+  const taker = new TurnTaker(
+    { eotThreshold: config.speech.eotThreshold, bargeInMinChars: config.speech.bargeInMinChars },
+    {
+      interim: (text) => send({ type: 'stt', text, turnComplete: false, committed: false }),
+      endTurn: (text) => {
+        send({ type: 'stt', text, turnComplete: true, committed: true });
+        userTurn(text);
+      },
+      bargeIn: () => {
+        stopSpeaking();
+        send({ type: 'diag', message: 'Barge-in: the assistant stopped speaking' });
+        send({ type: 'state', state: idleState() });
+      },
+      echo: (text) => send({ type: 'echo', text }),
+    },
+  );
 
   async function callModel(): Promise<ModelReply> {
     const r = await fetch(config.llmUrl, {
@@ -101,21 +121,97 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     send({ type: 'state', state: idleState() });
   }
 
+  // The local voice: the web view's own synthesiser, offline. Resolves when it has finished,
+  // was cancelled, or could not speak.
+  function speakLocally(text: string, v: Extract<EngineVoice, { kind: 'local' }>): Promise<void> {
+    const synth = synthesis();
+    const Utterance = (globalThis as { SpeechSynthesisUtterance?: typeof SpeechSynthesisUtterance }).SpeechSynthesisUtterance;
+    if (!synth || !Utterance) {
+      send({ type: 'diag', message: 'Voice unavailable: this browser has no speech synthesis' });
+      return Promise.resolve();
+    }
+    const u = new Utterance(text);
+    const chosen = closestVoice(synth.getVoices(), v.voiceId, config.speech.language);
+    if (chosen) u.voice = chosen;
+    u.lang = chosen?.lang ?? config.speech.language;
+    u.rate = v.speed;
+    return new Promise<void>((resolve) => {
+      u.onstart = () => {
+        taker.speaking(text);
+        send({ type: 'state', state: 'speaking' });
+      };
+      u.onend = () => resolve();
+      u.onerror = (e) => {
+        if (e.error !== 'interrupted' && e.error !== 'canceled') send({ type: 'diag', message: `Voice unavailable: ${e.error}` });
+        resolve();
+      };
+      synth.speak(u);
+    });
+  }
+
   async function speak(text: string) {
     if (ttsMuted || stopped) return;
-    if (voice.kind === 'local') return;
+    if (voice.kind === 'local') {
+      try {
+        await speakLocally(text, voice);
+      } finally {
+        taker.speaking(null);
+      }
+      return;
+    }
     try {
       const r = await fetch(voice.url, { method: 'POST', headers: { 'content-type': 'application/json', ...voice.headers }, body: JSON.stringify({ text }) });
       if (!r.ok) throw new Error(`The voice failed (${r.status})`);
       const blob = await r.blob();
       if (typeof Audio === 'undefined' || typeof URL.createObjectURL !== 'function') return;
       audio?.pause();
-      audio = new Audio(URL.createObjectURL(blob));
+      const playing = new Audio(URL.createObjectURL(blob));
+      audio = playing;
+      taker.speaking(text);
       send({ type: 'state', state: 'speaking' });
-      await audio.play().catch(() => undefined);
+      await new Promise<void>((resolve) => {
+        playing.onended = playing.onpause = playing.onerror = () => resolve();
+        playing.play().catch(() => resolve());
+      });
     } catch (e) {
       send({ type: 'diag', message: `Voice unavailable: ${errorText(e)}` });
+    } finally {
+      taker.speaking(null);
     }
+  }
+
+  function stopSpeaking() {
+    audio?.pause();
+    if (voice.kind === 'local') synthesis()?.cancel();
+    taker.speaking(null);
+  }
+
+  // The microphone through the voice-activity detector, while the engine listens.
+  async function startActivity() {
+    if (!config.runtime || activity) return;
+    try {
+      const next = await startVoiceActivity(config.runtime, config.speech.micDeviceId, {
+        // The turn-taker knows of speech before anyone told of it acts, and the turn a silence
+        // ends comes after the silence.
+        active: (on) => {
+          if (on) taker.vad(true);
+          send({ type: 'vad', active: on });
+          if (!on) taker.vad(false);
+        },
+        level: (level) => send({ type: 'level', level }),
+        segment: () => undefined,
+      });
+      if (stopped) next.destroy();
+      else activity = next;
+    } catch (e) {
+      if (e instanceof MicrophoneError) send({ type: 'diag', message: `${e.message}. Type to talk.`, listening: false });
+      else send({ type: 'diag', message: `Voice activity unavailable: ${errorText(e)}` });
+    }
+  }
+
+  function pauseActivity(paused: boolean) {
+    if (!activity) return;
+    void (paused ? activity.pause() : activity.resume()).catch((e: unknown) => send({ type: 'diag', message: `Voice activity: ${errorText(e)}` }));
   }
 
   const userTurn = (text: string) => {
@@ -137,10 +233,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
       for (let i = e.resultIndex; i < e.results.length; i++) {
         const r = e.results[i];
         if (!r) continue;
-        const text = r[0].transcript.trim();
-        if (!text) continue;
-        send({ type: 'stt', text, turnComplete: r.isFinal, committed: r.isFinal });
-        if (r.isFinal) userTurn(text);
+        taker.heard(r[0].transcript, r.isFinal);
       }
     };
     rec.onerror = (e) => send({ type: 'diag', message: `Speech recognition: ${e.error}` });
@@ -157,6 +250,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
       if (config.speech.provider !== 'webspeech') await config.fetchSttToken(config.speech.provider).catch(() => undefined);
       const why = listen();
       if (why) send({ type: 'diag', message: why, listening: false });
+      else await startActivity();
       send({ type: 'state', state: idleState() });
     },
     stop() {
@@ -164,7 +258,9 @@ export const createChatEngine: EngineFactory = (config, emit) => {
       const rec = recognizer;
       recognizer = null;
       rec?.stop();
-      audio?.pause();
+      stopSpeaking();
+      activity?.destroy();
+      activity = null;
     },
     destroy() {
       this.stop();
@@ -173,14 +269,16 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     history: () => [...turns],
     setMuted(m) {
       micMuted = m;
+      pauseActivity(micMuted || held);
       send({ type: 'state', state: idleState() });
     },
     setTtsMuted(m) {
       ttsMuted = m;
-      if (m) audio?.pause();
+      if (m) stopSpeaking();
     },
     setHeld(h) {
       held = h;
+      pauseActivity(micMuted || held);
       send({ type: 'state', state: idleState() });
     },
     setVoice(v) {

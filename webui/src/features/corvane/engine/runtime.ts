@@ -9,6 +9,9 @@ export const ORT_VERSION = '1.22.0';
 export interface VoiceRuntime {
   vad: unknown;
   ort: unknown;
+  // Where the detector finds its worklet and model, and the runtime its WebAssembly.
+  vadBase: string;
+  ortBase: string;
 }
 
 export type RuntimeManifest = typeof manifest;
@@ -45,7 +48,7 @@ export function loadVoiceRuntime(): Promise<VoiceRuntime> {
       await loader(source.vad);
       const g = globalThis as { ort?: { env?: { wasm?: { wasmPaths?: string } } }; vad?: unknown };
       if (g.ort?.env?.wasm) g.ort.env.wasm.wasmPaths = source.ortBase;
-      return { vad: g.vad, ort: g.ort };
+      return { vad: g.vad, ort: g.ort, vadBase: source.vadBase, ortBase: source.ortBase };
     })();
     pending.catch(() => {
       pending = null;

@@ -1,6 +1,7 @@
 // The voice engine as the application sees it: what it is given, what it reports, and what it
 // can be asked. How it recognises, detects the end of a turn, barges in and speaks is its own.
 import type { SttProvider } from '../stores/settings';
+import type { ActivityRuntime } from './voiceActivity';
 
 export interface ToolResult {
   text: string;
@@ -51,6 +52,8 @@ export interface EngineConfig {
   voice: EngineVoice;
   history: EngineTurn[];
   held: boolean;
+  // The loaded voice-activity detector; without it turns end on the recogniser's word alone.
+  runtime?: ActivityRuntime;
 }
 
 export type EngineEvent =

@@ -25,8 +25,10 @@ export interface CorvaneSession {
   orphaned: boolean;
   replayingId: string | null;
   olderBefore: string | null;
-  // The line under the assistant: why it is not listening, or the last failure.
+  // The last failure, shown under the assistant until a later turn or start succeeds.
   status: string | null;
+  // Why the assistant does not listen (typed turns still work); it stays while the session runs.
+  notice: string | null;
   level: number;
 }
 
@@ -45,6 +47,7 @@ export const SESSION_DEFAULTS: CorvaneSession = {
   replayingId: null,
   olderBefore: null,
   status: null,
+  notice: null,
   level: 0,
 };
 

@@ -1,7 +1,7 @@
 // Shortcuts: all on or off, one binding editor per action, and the defaults back.
 import { useState, type KeyboardEvent } from 'react';
 import { useKeyboardStore } from '../stores/keyboardStore';
-import { SHORTCUT_ACTIONS, hotkeyConflict, hotkeyError, recordCombo, type ShortcutAction } from '../utils/hotkeys';
+import { SHORTCUT_ACTIONS, hotkeyConflict, editorKey, hotkeyError, type ShortcutAction } from '../utils/hotkeys';
 import { Section, SettingRow, SwitchRow } from './rows';
 
 function BindingEditor({ action, binding, onDone }: { action: ShortcutAction; binding: string; onDone(): void }) {
@@ -25,10 +25,15 @@ function BindingEditor({ action, binding, onDone }: { action: ShortcutAction; bi
     if (e.key === 'Escape') return onDone();
     if (e.key === 'Tab') return;
     e.preventDefault();
-    const recorded = recordCombo(e.nativeEvent, physical);
+    const recorded = editorKey(e.nativeEvent, physical);
     if (!recorded) return;
     if ('error' in recorded) {
       setRecordError(recorded.error);
+      return;
+    }
+    if ('clear' in recorded) {
+      setRecordError(null);
+      setText('');
       return;
     }
     setRecordError(null);

@@ -1,13 +1,11 @@
 // Whether a key press is one of a binding's combinations. A bracketed key compares with the
 // press's physical code, any other key with the character or key name it produced, both in the
 // form the binding editor records them, so a recorded binding always matches its own press.
-import { combos, normalizeCombo, recordCombo } from './hotkeys';
+import { combos, isBareCombo, normalizeCombo, recordCombo } from './hotkeys';
 
 type Press = Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey' | 'isComposing' | 'keyCode' | 'target'> & {
   getModifierState?(k: string): boolean;
 };
-
-const FUNCTION_KEY = /^(\[)?F([1-9]|1[0-9]|2[0-4])(\])?$/i;
 
 function editable(target: EventTarget | null): boolean {
   const el = target as (HTMLElement & { type?: string }) | null;
@@ -18,14 +16,6 @@ function editable(target: EventTarget | null): boolean {
   return tag === 'input' && !['checkbox', 'radio', 'button', 'submit', 'reset', 'range', 'color', 'file'].includes(el.type ?? 'text');
 }
 
-// Without Ctrl, Alt or Meta a combination is typing in a text field (a letter, a digit, Enter,
-// the arrows); only the function keys stay shortcuts there.
-function typing(combo: string): boolean {
-  const parts = combo.split('+');
-  const key = parts[parts.length - 1]!;
-  return !parts.some((p) => p === 'Ctrl' || p === 'Alt' || p === 'Meta') && !FUNCTION_KEY.test(key);
-}
-
 export function matchesBinding(binding: string, press: Press): boolean {
   const byKey = recordCombo(press, false);
   const byCode = recordCombo(press, true);
@@ -34,7 +24,8 @@ export function matchesBinding(binding: string, press: Press): boolean {
   return combos(binding).some((c) => {
     const wanted = c.toLowerCase();
     if (wanted !== (c.endsWith(']') ? code : key)) return false;
-    return !(typing(c) && editable(press.target));
+    // A bare combination (a binding stored before the editor refused them) is typing in a text field.
+    return !(isBareCombo(c) && editable(press.target));
   });
 }
 
