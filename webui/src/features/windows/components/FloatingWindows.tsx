@@ -4,19 +4,18 @@
 import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { parseSurfaceRef, type SurfaceRef } from '../../../lib/surfaceRef';
-import { DropdownMenu, DropdownMenuContent, DropdownMenuRadioGroup, DropdownMenuRadioItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
+import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
 import { useAuthStore } from '../../auth';
 import { useWorkspaceStore } from '../../workspace';
 import { useTodo } from '../../todos';
 import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
 import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
-import { applyGrid, bindWindowStores, openTodoWindow } from '../openTodoWindow';
+import { bindWindowStores, openTodoWindow } from '../openTodoWindow';
 import { useWindowHoldStore } from '../stores/holdStore';
-import { GRID_PRESETS } from '../logic/grid';
 import { windowContent } from '../content';
 import { usePreviewControls } from '../stores/previewControls';
 import { AttachIcon, CloseIcon, DetachIcon, DockIcon, GridIcon } from './icons';
-import { gridFromValue as fromValue, gridLabel, gridValue } from './WindowControls';
+import { GridChoices, gridLabel } from './GridChoices';
 
 // The user setting of the automatic column count, once the settings are known.
 function useAutoColumnsSetting() {
@@ -199,13 +198,7 @@ function GridMenu() {
         {gridLabel(grid)}
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end">
-        <DropdownMenuRadioGroup value={gridValue(grid)} onValueChange={(v) => applyGrid(fromValue(v))}>
-          {[null, 'auto' as const, ...GRID_PRESETS].map((g) => (
-            <DropdownMenuRadioItem key={gridValue(g)} value={gridValue(g)}>
-              {gridLabel(g)}
-            </DropdownMenuRadioItem>
-          ))}
-        </DropdownMenuRadioGroup>
+        <GridChoices grid={grid} />
       </DropdownMenuContent>
     </DropdownMenu>
   );

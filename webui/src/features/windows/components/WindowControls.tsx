@@ -8,8 +8,6 @@ import {
   DropdownMenuContent,
   DropdownMenuItem,
   DropdownMenuLabel,
-  DropdownMenuRadioGroup,
-  DropdownMenuRadioItem,
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
@@ -23,16 +21,12 @@ import { createLogger } from '../../../lib/logger';
 import { useChatWindowStore } from '../stores/chatWindowStore';
 import { useWindowLayoutStore } from '../stores/windowLayoutStore';
 import { usePreviewControls } from '../stores/previewControls';
-import { applyGrid } from '../openTodoWindow';
-import { GRID_PRESETS, type GridChoice } from '../logic/grid';
 import { copyLinksText, isTodoWindowId, plural } from '../logic/selection';
 import { GridIcon } from './icons';
+import { GridChoices, gridLabel } from './GridChoices';
 
 const log = createLogger('windows');
 
-export const gridLabel = (g: GridChoice) => (g === null ? 'Free' : g === 'auto' ? 'Auto' : `${g.cols}×${g.rows}`);
-export const gridValue = (g: GridChoice) => (g === null ? 'free' : g === 'auto' ? 'auto' : `${g.cols}x${g.rows}`);
-export const gridFromValue = (v: string): GridChoice => (v === 'free' ? null : v === 'auto' ? 'auto' : { cols: Number(v[0]), rows: Number(v[2]) });
 
 // Windows open, new-todo windows included: what the peek and the selection have to work on.
 function useOpenWindows() {
@@ -58,13 +52,7 @@ export function ViewOptions({ viewId, phone }: { viewId: string | null; phone: b
           </>
         )}
         <DropdownMenuLabel>Grid layout</DropdownMenuLabel>
-        <DropdownMenuRadioGroup value={gridValue(grid)} onValueChange={(v) => applyGrid(gridFromValue(v))}>
-          {[null, 'auto' as const, ...GRID_PRESETS].map((g) => (
-            <DropdownMenuRadioItem key={gridValue(g)} value={gridValue(g)}>
-              {gridLabel(g)}
-            </DropdownMenuRadioItem>
-          ))}
-        </DropdownMenuRadioGroup>
+        <GridChoices grid={grid} />
         <DropdownMenuSeparator />
         <DropdownMenuItem onSelect={() => usePreviewControls.getState().startSelecting()}>Select windows…</DropdownMenuItem>
       </DropdownMenuContent>
