@@ -54,6 +54,21 @@ export interface NativeFileInfo {
   mode: number;
 }
 
+export interface NativePosition {
+  x: number;
+  y: number;
+}
+export interface NativeSize {
+  width: number;
+  height: number;
+}
+export interface NativeMonitor {
+  name: string | null;
+  size: NativeSize;
+  position: NativePosition;
+  workArea: { position: NativePosition; size: NativeSize };
+  scaleFactor: number;
+}
 export type NativeResizeDirection =
   | 'East'
   | 'North'
@@ -108,6 +123,31 @@ export interface NativeCommands {
   'plugin:window|start_resize_dragging': { args: { label?: string; value: NativeResizeDirection }; reply: null };
   'plugin:window|is_maximized': { args: { label?: string } | undefined; reply: boolean };
   'plugin:window|set_title': { args: { label?: string; value: string }; reply: null };
+  // The window's place and size in physical pixels, and the monitors it can be on.
+  'plugin:window|outer_position': { args: { label?: string } | undefined; reply: NativePosition };
+  'plugin:window|outer_size': { args: { label?: string } | undefined; reply: NativeSize };
+  'plugin:window|inner_size': { args: { label?: string } | undefined; reply: NativeSize };
+  'plugin:window|available_monitors': { args: { label?: string } | undefined; reply: NativeMonitor[] };
+  'plugin:window|primary_monitor': { args: { label?: string } | undefined; reply: NativeMonitor | null };
+  'plugin:window|is_visible': { args: { label?: string } | undefined; reply: boolean };
+  // Path text only: nothing is read from the disk.
+  'plugin:path|basename': { args: { path: string; ext?: string }; reply: string };
+  'plugin:path|dirname': { args: { path: string }; reply: string };
+  'plugin:path|extname': { args: { path: string }; reply: string };
+  'plugin:path|is_absolute': { args: { path: string }; reply: boolean };
+  'plugin:path|join': { args: { paths: string[] }; reply: string };
+  'plugin:path|normalize': { args: { path: string }; reply: string };
+  'plugin:path|resolve': { args: { paths: string[] }; reply: string };
+  // The operating system's facts, as the page global has them at start.
+  'plugin:os|arch': { args: undefined; reply: string };
+  'plugin:os|exe_extension': { args: undefined; reply: string };
+  'plugin:os|family': { args: undefined; reply: string };
+  'plugin:os|locale': { args: undefined; reply: string | null };
+  'plugin:os|os_type': { args: undefined; reply: string };
+  'plugin:os|platform': { args: undefined; reply: string };
+  'plugin:os|version': { args: undefined; reply: string };
+  // Ends the application with that status (8 bits).
+  'plugin:process|exit': { args: { code?: number } | undefined; reply: null };
   // Images the page holds by resource id (from read_image): size, pixels, then close.
   'plugin:image|size': { args: { rid: number }; reply: { width: number; height: number } };
   // Four bytes (R, G, B, A) per pixel, rows top to bottom, as base64.
