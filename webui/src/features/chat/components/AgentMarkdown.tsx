@@ -4,11 +4,13 @@
 // blocks are monospaced with a copy button. A long text is cut into pieces and only the pieces
 // near the view are parsed, so a megabyte of output never holds the page.
 import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type MouseEvent } from 'react';
+import { flushSync } from 'react-dom';
 import Markdown, { type Components, type Options } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import rehypeSanitize, { defaultSchema } from 'rehype-sanitize';
 import { openLink } from '../../workspace';
 import { markdownChunks } from '../logic/markdownChunks';
+import { parseBudgetLeft, spendParse, whenParseBudget } from '../logic/parseBudget';
 import { CopyButton } from './CopyButton';
 
 const SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:']);
@@ -74,7 +76,9 @@ function Parsed({ text, cost }: { text: string; cost?: { ms: number } }) {
   const started = performance.now();
   // The library's synchronous form is a plain function: called here, its parse can be timed.
   const tree = Markdown({ remarkPlugins: REMARK, rehypePlugins: REHYPE, components: COMPONENTS, skipHtml: true, urlTransform: (url: string) => safeHref(url), children: text });
-  if (cost) cost.ms = performance.now() - started;
+  const ms = performance.now() - started;
+  if (cost) cost.ms = ms;
+  spendParse(ms);
   return tree;
 }
 
@@ -101,13 +105,27 @@ function useStreamedText(text: string, streaming: boolean, cost: { ms: number })
   return drawn;
 }
 
+// Without an IntersectionObserver (tests, old engines) nothing waits: every piece is drawn at once.
+const DEFERRING = typeof IntersectionObserver !== 'undefined';
+
 // One piece, parsed again only when its own text changes. Until it comes near the view it is
 // its plain text: cheap to lay out, found by the browser's search, and about the height it will
 // have once drawn as markdown.
 const Piece = memo(function Piece({ text, index, near, streaming }: { text: string; index: number; near: boolean; streaming: boolean }) {
   const cost = useRef({ ms: 0 });
-  const drawn = useStreamedText(text, streaming && near, cost.current);
-  if (!near) {
+  // Parsed once the task it comes near in has budget left, else in a later task.
+  const [allowed, setAllowed] = useState(() => !DEFERRING || (near && parseBudgetLeft()));
+  let may = allowed;
+  if (near && !allowed && parseBudgetLeft()) {
+    may = true;
+    setAllowed(true);
+  }
+  useEffect(() => {
+    if (!near || may) return;
+    return whenParseBudget(() => flushSync(() => setAllowed(true)));
+  }, [near, may]);
+  const drawn = useStreamedText(text, streaming && near && may, cost.current);
+  if (!near || !may) {
     return (
       <div className="chat-md-piece chat-md-raw" data-piece={index}>
         {text}
