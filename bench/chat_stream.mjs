@@ -8,7 +8,16 @@
 // task and the tasks of 50 ms or more (target: none), and the time until all of the text is drawn;
 // and a todo page opened with 20 large changed files: the time to its first paint (target under
 // 100 ms), the diffs drawn only when a file is opened.
+// Last, the desktop's engine: the same page in a WebKitGTK window (bench/chat_webkit.c, built
+// here, under Xvfb when there is no display), a turn streamed at an agent's pace into a chat of
+// `turns` turns, with its frame rate (target 50 fps) and whether the view stayed at the bottom;
+// the same stream into a chat of 1 turn is the reference.
 //   node bench/chat_stream.mjs [turns] [chunks] [everyMs] [largeBytes]
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { benchPage } from './bench_page.mjs';
 
 const turns = Number(process.argv[2] || 500);
@@ -70,6 +79,46 @@ try {
   console.log(`a turn of ${chunks} chunks streamed while scrolled up through 1,000 messages: ${tasks(readBack)}`);
   const page20 = await traced(page, () => page.evaluate(() => window.bench.mountTodoPage(20, 2_000)));
   console.log(`a todo page opened with 20 changed files of 2,000 lines: first paint after ${ms(page20.result.firstPaintMs)} (target < 100 ms); ${tasks(page20)}`);
+  desktop(bench.url);
 } finally {
   await bench.close();
+}
+
+// Prints the desktop figures, or why they were not measured.
+function desktop(url) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-chat-webkit-'));
+  try {
+    const flags = spawnSync('pkg-config', ['--cflags', '--libs', 'webkit2gtk-4.1', 'gtk+-3.0'], { encoding: 'utf8' });
+    if (flags.status !== 0) return console.log('desktop (WebKitGTK): not measured, webkit2gtk-4.1 not found');
+    const exe = path.join(dir, 'chat_webkit');
+    const source = path.join(path.dirname(fileURLToPath(import.meta.url)), 'chat_webkit.c');
+    const cc = spawnSync('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-o', exe, source, ...flags.stdout.trim().split(/\s+/)], { encoding: 'utf8' });
+    if (cc.status !== 0) return console.log(`desktop (WebKitGTK): not measured, the driver did not build: ${cc.stderr.trim()}`);
+    const perSecond = 40;
+    const seconds = 10;
+    const run = (n) => {
+      const body = `while (document.title !== 'ready') await new Promise((r) => setTimeout(r, 20));
+        const id = await window.bench.mount(${n});
+        return JSON.stringify(await window.bench.followStream(id, ${perSecond}, ${seconds}));`;
+      const [cmd, ...args] = process.env.DISPLAY ? [exe] : ['xvfb-run', '-a', exe];
+      // As the application's own tests run WebKitGTK under Xvfb: no session bus, no accessibility
+      // bus, no DMA-BUF renderer.
+      const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'disabled:', NO_AT_BRIDGE: '1', WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
+      const r = spawnSync(cmd, [...args, url, body], { encoding: 'utf8', timeout: 360_000, env });
+      if (r.status !== 0) throw new Error((r.stderr || r.error?.message || `exit ${r.status}`).trim().split('\n').slice(-3).join(' '));
+      return JSON.parse(JSON.parse(r.stdout.trim().split('\n').pop()));
+    };
+    const ref = run(1);
+    const big = run(turns);
+    const fps = (v) => `${v.fps.toFixed(1)} fps, longest frame ${ms(v.longestFrameMs)}`;
+    console.log(
+      `desktop (WebKitGTK): a turn streamed at ${perSecond} chunks a second for ${seconds} s into a chat of ${turns} turns: ${fps(big)} ` +
+        `(into a chat of 1 turn ${fps(ref)}; target 50 fps); view at the bottom: ${big.pinned && big.endBehindPx <= 1 ? 'yes' : 'no'} ` +
+        `(${big.endBehindPx.toFixed(0)} px from it at the end, at most ${big.maxBehindPx.toFixed(0)} px behind while the text grew)`,
+    );
+  } catch (e) {
+    console.log(`desktop (WebKitGTK): not measured, ${e.message}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }

@@ -89,6 +89,11 @@ declare global {
       // A streamed turn into `todoId` whose last chunk is `size` characters.
       streamLarge(todoId: string, size: number): Promise<{ drawnMs: number }>;
       stream(todoId: string, chunks: number, everyMs: number): Promise<{ lastChunkOnScreenMs: number; shown: boolean }>;
+      // A turn streamed into `todoId` at an agent's pace, `perSecond` chunks of a few words with a
+      // paragraph now and then, for `seconds`: the frames drawn meanwhile, the longest gap between
+      // two, and whether the view stayed with the end of the text (the largest distance from the
+      // bottom seen at a frame, and the distance once the stream ended and the view settled).
+      followStream(todoId: string, perSecond: number, seconds: number): Promise<{ fps: number; longestFrameMs: number; maxBehindPx: number; endBehindPx: number; pinned: boolean }>;
     };
   }
 }
@@ -205,5 +210,43 @@ window.bench = {
     dispatchMessage({ type: 'todo:msg_done', payload: { todoId, messageId } });
     return { lastChunkOnScreenMs: onScreen - arrived, shown: true };
   },
+};
+window.bench.followStream = async (todoId, perSecond, seconds) => {
+  const messageId = `${todoId}-follow`;
+  const blockId = `${todoId}-follow-block`;
+  const list = document.querySelector('[role="log"]')!;
+  const behind = () => list.scrollHeight - list.clientHeight - list.scrollTop;
+  dispatchMessage({ type: 'todo:msg_start', payload: { todoId, messageId, parentBlockId: null, userId: null } });
+  dispatchMessage({ type: 'block:start_universal', payload: { todoId, messageId, blockId, block_type: 'text', parentBlockId: null } });
+  await painted();
+  let frames = 0;
+  let longest = 0;
+  let maxBehind = 0;
+  let last = performance.now();
+  let counting = true;
+  const frame = (t: number) => {
+    if (!counting) return;
+    frames++;
+    longest = Math.max(longest, t - last);
+    last = t;
+    maxBehind = Math.max(maxBehind, behind());
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const started = performance.now();
+  const total = Math.round(perSecond * seconds);
+  for (let i = 0; i < total; i++) {
+    const due = started + (i * 1000) / perSecond;
+    await new Promise((r) => setTimeout(r, Math.max(0, due - performance.now())));
+    const content = i % 25 === 24 ? `step ${i}.\n\n` : i % 100 === 50 ? `**note ${i}** ` : `word${i} and more `;
+    dispatchMessage({ type: 'block:message', payload: { todoId, messageId, blockId, content, parentBlockId: null } });
+  }
+  const elapsed = performance.now() - started;
+  counting = false;
+  dispatchMessage({ type: 'block:end', payload: { todoId, messageId, blockId } });
+  dispatchMessage({ type: 'todo:msg_done', payload: { todoId, messageId } });
+  // The follower glides: let it arrive (bounded).
+  for (let i = 0; i < 120 && behind() > 1; i++) await painted();
+  return { fps: (frames * 1000) / elapsed, longestFrameMs: longest, maxBehindPx: maxBehind, endBehindPx: behind(), pinned: !document.querySelector('.chat-scroll-bottom') };
 };
 document.title = 'ready';

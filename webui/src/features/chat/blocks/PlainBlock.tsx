@@ -12,7 +12,7 @@ export function PlainBlock({ block, message, todoId, children, interactive }: Bl
   if (block.type === 'text') {
     return (
       <div className="chat-block chat-block-text" data-streaming={!block.generationCompleted || undefined}>
-        <AgentMarkdown text={content} />
+        <AgentMarkdown text={content} streaming={!block.generationCompleted} />
         {children}
       </div>
     );

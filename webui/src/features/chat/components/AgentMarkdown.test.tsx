@@ -63,8 +63,9 @@ describe('agent text as markdown', () => {
     await waitFor(() => expect(writeText).toHaveBeenCalledWith('echo "hello" && rm -rf /tmp/x'));
   });
 
-  it('a long text is plain text until a piece comes near the view, then that piece is markdown', () => {
-    const seen: { fire(els: Element[]): void; observed: Element[] }[] = [];
+  // An observer the test fires by hand, with each piece at the given distance below the view.
+  function fakeObserver() {
+    const seen: { fire(els: Element[], below?: number[]): void; observed: Element[] }[] = [];
     class FakeObserver {
       observed: Element[] = [];
       constructor(private readonly cb: IntersectionObserverCallback) {
@@ -74,11 +75,20 @@ describe('agent text as markdown', () => {
         this.observed.push(el);
       }
       disconnect() {}
-      fire(els: Element[]) {
-        act(() => this.cb(els.map((target) => ({ target, isIntersecting: true }) as IntersectionObserverEntry), this as unknown as IntersectionObserver));
+      fire(els: Element[], below: number[] = []) {
+        const entry = (target: Element, i: number) => {
+          const top = window.innerHeight + (below[i] ?? 0);
+          return { target, isIntersecting: true, boundingClientRect: { top, bottom: top + 400 } } as unknown as IntersectionObserverEntry;
+        };
+        act(() => this.cb(els.map(entry), this as unknown as IntersectionObserver));
       }
     }
     vi.stubGlobal('IntersectionObserver', FakeObserver);
+    return seen;
+  }
+
+  it('a long text is plain text until a piece comes near the view, then that piece is markdown', () => {
+    const seen = fakeObserver();
     try {
       const text = Array.from({ length: 300 }, (_, i) => `**Paragraph ${i}.** ${'words '.repeat(40)}`).join('\n\n');
       const { container } = render(<AgentMarkdown text={text} />);
@@ -97,6 +107,37 @@ describe('agent text as markdown', () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+
+  it('pieces that come near together are drawn one a task, the nearest to the view first', async () => {
+    const seen = fakeObserver();
+    try {
+      const text = Array.from({ length: 300 }, (_, i) => `**Paragraph ${i}.** ${'words '.repeat(40)}`).join('\n\n');
+      const { container } = render(<AgentMarkdown text={text} />);
+      const pieces = Array.from(container.querySelectorAll('.chat-md-piece'));
+      const parsed = () => Array.from(container.querySelectorAll('.chat-md-piece:not(.chat-md-raw)')).map((p) => Number((p as HTMLElement).dataset.piece));
+      // Pieces 0, 1 and 2 far, farther, and in view.
+      seen.at(-1)!.fire(pieces.slice(0, 3), [900, 1400, 0]);
+      expect(parsed()).toEqual([2]);
+      await waitFor(() => expect(parsed()).toEqual([0, 2]));
+      await waitFor(() => expect(parsed()).toEqual([0, 1, 2]));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('while a text streams, what came since the last parse shows at once as plain text, and all of it is markdown when it ends', async () => {
+    const { container, rerender } = render(<AgentMarkdown text="**Start**" streaming />);
+    expect(screen.getByText('Start').tagName).toBe('STRONG');
+    rerender(<AgentMarkdown text={'**Start**\n\nthen **more**'} streaming />);
+    // On screen at once, parsed within the streaming bound.
+    expect(container.textContent).toContain('then **more**');
+    await waitFor(() => expect(screen.getByText('more').tagName).toBe('STRONG'));
+    expect(container.querySelector('.chat-md-tail')).toBeNull();
+    rerender(<AgentMarkdown text={'**Start**\n\nthen **more** and *last*'} streaming />);
+    rerender(<AgentMarkdown text={'**Start**\n\nthen **more** and *last*'} />);
+    expect(screen.getByText('last').tagName).toBe('EM');
+    expect(container.querySelector('.chat-md-tail')).toBeNull();
   });
 
   it.each([

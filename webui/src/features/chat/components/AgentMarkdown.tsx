@@ -3,12 +3,14 @@
 // path, http, https, mailto, tel) and an image is shown as a link to it, never loaded. Code
 // blocks are monospaced with a copy button. A long text is cut into pieces and only the pieces
 // near the view are parsed, so a megabyte of output never holds the page.
-import { memo, useEffect, useMemo, useState, type ComponentProps, type MouseEvent } from 'react';
-import ReactMarkdown, { type Components } from 'react-markdown';
+import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type MouseEvent } from 'react';
+import { flushSync } from 'react-dom';
+import Markdown, { type Components, type Options } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import rehypeSanitize, { defaultSchema } from 'rehype-sanitize';
 import { openLink } from '../../workspace';
 import { markdownChunks } from '../logic/markdownChunks';
+import { parseBudgetLeft, spendParse, whenParseBudget } from '../logic/parseBudget';
 import { CopyButton } from './CopyButton';
 
 const SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:']);
@@ -68,13 +70,62 @@ const COMPONENTS: Components = { a: Link, img: Image, pre: Pre };
 const REMARK = [remarkGfm];
 // GitHub's schema, with phone links too (the opener takes them).
 const SCHEMA = { ...defaultSchema, protocols: { ...defaultSchema.protocols, href: [...(defaultSchema.protocols?.href ?? []), 'tel'] } };
-const REHYPE: NonNullable<ComponentProps<typeof ReactMarkdown>['rehypePlugins']> = [[rehypeSanitize, SCHEMA]];
+const REHYPE: NonNullable<Options['rehypePlugins']> = [[rehypeSanitize, SCHEMA]];
+
+function Parsed({ text, cost }: { text: string; cost?: { ms: number } }) {
+  const started = performance.now();
+  // The library's synchronous form is a plain function: called here, its parse can be timed.
+  const tree = Markdown({ remarkPlugins: REMARK, rehypePlugins: REHYPE, components: COMPONENTS, skipHtml: true, urlTransform: (url: string) => safeHref(url), children: text });
+  const ms = performance.now() - started;
+  if (cost) cost.ms = ms;
+  spendParse(ms);
+  return tree;
+}
+
+// While a piece grows (a turn streaming into it) it is parsed again at most every few times its
+// last parse took, never more often than this; the text that came since is shown plain after it.
+const STREAM_PARSE_MS = 50;
+const STREAM_PARSE_FACTOR = 4;
+
+function useStreamedText(text: string, streaming: boolean, cost: { ms: number }): string {
+  const [parsed, setParsed] = useState(text);
+  const at = useRef(0);
+  const stale = parsed !== text;
+  useEffect(() => {
+    if (!stale || !streaming) return;
+    const due = at.current + Math.max(STREAM_PARSE_MS, STREAM_PARSE_FACTOR * cost.ms);
+    const timer = setTimeout(() => setParsed(text), Math.max(0, due - performance.now()));
+    return () => clearTimeout(timer);
+  }, [stale, streaming, text]);
+  // A text that no longer grows, or that changed other than by growing, is drawn as it is now.
+  const drawn = streaming && text.startsWith(parsed) ? parsed : text;
+  useEffect(() => {
+    at.current = performance.now();
+  }, [drawn]);
+  return drawn;
+}
+
+// Without an IntersectionObserver (tests, old engines) nothing waits: every piece is drawn at once.
+const DEFERRING = typeof IntersectionObserver !== 'undefined';
 
 // One piece, parsed again only when its own text changes. Until it comes near the view it is
 // its plain text: cheap to lay out, found by the browser's search, and about the height it will
 // have once drawn as markdown.
-const Piece = memo(function Piece({ text, index, near }: { text: string; index: number; near: boolean }) {
-  if (!near) {
+const Piece = memo(function Piece({ text, index, near, streaming }: { text: string; index: number; near: boolean; streaming: boolean }) {
+  const cost = useRef({ ms: 0 });
+  // Parsed once the task it comes near in has budget left, else in a later task.
+  const [allowed, setAllowed] = useState(() => !DEFERRING || (near && parseBudgetLeft()));
+  let may = allowed;
+  if (near && !allowed && parseBudgetLeft()) {
+    may = true;
+    setAllowed(true);
+  }
+  useEffect(() => {
+    if (!near || may) return;
+    return whenParseBudget(() => flushSync(() => setAllowed(true)));
+  }, [near, may]);
+  const drawn = useStreamedText(text, streaming && near && may, cost.current);
+  if (!near || !may) {
     return (
       <div className="chat-md-piece chat-md-raw" data-piece={index}>
         {text}
@@ -83,44 +134,72 @@ const Piece = memo(function Piece({ text, index, near }: { text: string; index: 
   }
   return (
     <div className="chat-md-piece" data-piece={index}>
-      <ReactMarkdown remarkPlugins={REMARK} rehypePlugins={REHYPE} components={COMPONENTS} skipHtml urlTransform={(url) => safeHref(url)}>
-        {text}
-      </ReactMarkdown>
+      <ParsedPiece text={drawn} cost={cost.current} />
+      {drawn.length < text.length ? <p className="chat-md-tail">{text.slice(drawn.length).replace(/^\n+/, '')}</p> : null}
     </div>
   );
 });
 
+const ParsedPiece = memo(Parsed);
+
 // How far outside the view a piece is drawn ahead of being scrolled to.
 const NEAR_MARGIN = '1500px 0px';
 
-// The pieces that are, or were, near the view. Without an IntersectionObserver (tests, old
-// engines) every piece counts as near.
+// The pieces that are, or were, near the view, drawn one per task, the nearest first, so that a
+// long text coming into view never parses more than one piece in a task. Without an
+// IntersectionObserver (tests, old engines) every piece counts as near.
 function useNearPieces(box: HTMLElement | null, count: number): (i: number) => boolean {
   const [near, setNear] = useState<ReadonlySet<number>>(() => new Set());
   const observed = typeof IntersectionObserver !== 'undefined';
   useEffect(() => {
     if (!box || !observed || count < 2) return;
+    // Near pieces not drawn yet, with how far each was from the view when last seen.
+    const waiting = new Map<number, number>();
+    const drawn = new Set<number>();
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const drawNext = () => {
+      timer = null;
+      let best = -1;
+      for (const [i, d] of waiting) if (best < 0 || d < waiting.get(best)!) best = i;
+      if (best < 0) return;
+      waiting.delete(best);
+      drawn.add(best);
+      setNear((old) => (old.has(best) ? old : new Set([...old, best])));
+      if (waiting.size > 0) timer = setTimeout(drawNext, 0);
+    };
     const io = new IntersectionObserver(
       (entries) => {
-        const coming = entries.filter((e) => e.isIntersecting).map((e) => Number((e.target as HTMLElement).dataset.piece));
-        if (coming.length > 0) setNear((old) => (coming.every((i) => old.has(i)) ? old : new Set([...old, ...coming])));
+        const view = window.innerHeight;
+        for (const e of entries) {
+          const i = Number((e.target as HTMLElement).dataset.piece);
+          if (!e.isIntersecting) waiting.delete(i);
+          else if (!drawn.has(i)) {
+            const r = e.boundingClientRect;
+            waiting.set(i, r.bottom < 0 ? -r.bottom : r.top > view ? r.top - view : 0);
+          }
+        }
+        if (timer === null) drawNext();
       },
       { rootMargin: NEAR_MARGIN },
     );
     for (const el of Array.from(box.querySelectorAll(':scope > [data-piece]'))) io.observe(el);
-    return () => io.disconnect();
+    return () => {
+      io.disconnect();
+      if (timer !== null) clearTimeout(timer);
+    };
   }, [box, observed, count]);
   return (i) => !observed || count < 2 || near.has(i);
 }
 
-export const AgentMarkdown = memo(function AgentMarkdown({ text }: { text: string }) {
+// `streaming`: the text is still being written; its last piece is parsed at a bounded rate.
+export const AgentMarkdown = memo(function AgentMarkdown({ text, streaming = false }: { text: string; streaming?: boolean }) {
   const pieces = useMemo(() => markdownChunks(text), [text]);
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const isNear = useNearPieces(box, pieces.length);
   return (
     <div className="chat-md" ref={setBox}>
       {pieces.map((p, i) => (
-        <Piece key={i} index={i} text={p} near={isNear(i)} />
+        <Piece key={i} index={i} text={p} near={isNear(i)} streaming={streaming && i === pieces.length - 1} />
       ))}
     </div>
   );

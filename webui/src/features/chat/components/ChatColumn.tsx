@@ -2,10 +2,10 @@
 // window of recent turns, the groups of tool-only messages, turns and their fork points, where
 // compaction dividers and hand-over markers stand. The follower keeps the view at the bottom
 // while the agent writes, unless the user scrolled away.
-import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import '../chat.css';
 import { useQuery } from '@tanstack/react-query';
-import type { ChatComment, Message } from '../../../lib/api/router';
+import type { ChatComment } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '../../auth';
@@ -16,25 +16,19 @@ import { focusBlock, useSurfaceStore } from '../../capabilities';
 import { useShortcut } from '../../settings';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
 import { forkPosition } from '../logic/fork';
-import { groupItems, handOvers, itemMessages, turnsOf, type ChatItem } from '../logic/items';
+import { groupItems, handOvers, itemMessages, turnsOf } from '../logic/items';
 import { isAgent, lastAgentId, orderedMessages, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
 import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, windowStart } from '../logic/window';
-import { threadOffered, threadsByMessage, type CommentRights } from '../logic/comments';
-import { messageAuthor } from '../logic/author';
+import { threadsByMessage, type CommentRights } from '../logic/comments';
 import { useFollower } from '../hooks/useFollower';
 import { useOlderMessages } from '../hooks/useOlderMessages';
 import { blockElementId, blockElements, useBlockFocus } from '../hooks/useBlockFocus';
-import { BlockView } from './BlockView';
-import { CommentThread } from './CommentThread';
 import { CompactionDivider } from './CompactionDivider';
-import { HandOver } from './HandOver';
-import { MessageView } from './MessageView';
-import { ScheduledStartPanel } from './ScheduledStartPanel';
-import { scheduledStartOf } from '../logic/scheduledStart';
-import { TurnFooter } from './TurnFooter';
-import { CommentButton } from './CommentButton';
+import { ChatRow, type RowView } from './ChatRow';
+import { scheduledStartOf, type ScheduledStart } from '../logic/scheduledStart';
 
 const log = createLogger('chat');
+const NONE: CompactionSummary[] = [];
 const SIDE_THREADS_PX = 1_280;
 
 export interface ChatColumnProps {
@@ -115,10 +109,10 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const shown = useMemo(() => messages.slice(shownFrom(start)), [messages, start]);
   const olderExist = start > 0 || !!todo?.hasMoreMessages;
 
-  const rule: ReasoningRule = useMemo(
-    () => ({ setting: (settings?.showThinkingTraces as string | undefined) ?? 'last', lastAgentId: lastAgentId(messages) }),
-    [settings?.showThinkingTraces, messages],
-  );
+  // Kept the same object while its values are, so that rows it reaches need not draw again.
+  const thinking = (settings?.showThinkingTraces as string | undefined) ?? 'last';
+  const lastAgent = lastAgentId(messages);
+  const rule: ReasoningRule = useMemo(() => ({ setting: thinking, lastAgentId: lastAgent }), [thinking, lastAgent]);
   const placement = useMemo(() => placeDividers(shown, (summaries.data ?? []) as CompactionSummary[]), [shown, summaries.data]);
   const breaks = useMemo(() => {
     const s = new Set(placement.before.keys());
@@ -138,15 +132,54 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const allIds = useMemo(() => (todo ? orderedMessages(todo).map((m) => m.id) : []), [todo]);
 
   const signedIn = !!viewer && !viewer.isAnonymous;
-  const rights: CommentRights = {
-    shared,
-    canComment: shared && signedIn,
-    canModerate: !!viewer && (todo?.creatorId === viewer.id || todo?.ownerId === viewer.id),
-    commentsEnabled: todo?.commentsEnabled !== false,
-    signedIn,
-    viewerId: viewer?.id ?? null,
-  };
+  const canModerate = !!viewer && (todo?.creatorId === viewer.id || todo?.ownerId === viewer.id);
+  const commentsEnabled = todo?.commentsEnabled !== false;
+  const viewerId = viewer?.id ?? null;
+  const rights: CommentRights = useMemo(
+    () => ({ shared, canComment: shared && signedIn, canModerate, commentsEnabled, signedIn, viewerId }),
+    [shared, signedIn, canModerate, commentsEnabled, viewerId],
+  );
   const sideThreads = width >= SIDE_THREADS_PX && (activeThread !== null || shown.some((m) => threads.has(m.id)));
+  // The user messages of the shown ones that wait for the todo's start.
+  const status = todo?.status;
+  const kind = todo?.kind;
+  const starts = useMemo(() => {
+    const out = new Map<string, ScheduledStart>();
+    if (!status) return out;
+    const now = Date.now();
+    for (const m of shown) {
+      const s = isAgent(m) ? null : scheduledStartOf(m, { status, kind }, now);
+      if (s) out.set(m.id, s);
+    }
+    return out;
+  }, [shown, status, kind]);
+  const projectId = todo?.projectId ?? null;
+  const agentSettingsId = (todo?.agentSettingsId as string | null | undefined) ?? null;
+  const commentsLoading = shared && comments.isPending;
+  // Dividers tell ages in minutes: the rows share a time that moves on by the minute.
+  const minute = Math.floor(Date.now() / 60_000) * 60_000;
+  const toggleThread = useCallback((id: string) => setActiveThread((a) => (a === id ? null : id)), []);
+  const view: RowView = useMemo(
+    () => ({
+      todoId,
+      projectId,
+      agentSettingsId,
+      readOnly,
+      rule,
+      members: readOnly ? undefined : members.data,
+      viewer,
+      rights,
+      threads,
+      commentsLoading,
+      activeThread,
+      sideThreads,
+      now: minute,
+      toggleThread,
+      setThread: setActiveThread,
+      onUseAsPrompt,
+    }),
+    [todoId, projectId, agentSettingsId, readOnly, rule, members.data, viewer, rights, threads, commentsLoading, activeThread, sideThreads, minute, toggleThread, onUseAsPrompt],
+  );
 
   useLayoutEffect(() => {
     const el = listRef.current;
@@ -230,68 +263,6 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
 
   if (!todo) return <div className="chat-column chat-column-empty" aria-busy="true" />;
 
-  const authorOf = (m: Message) => messageAuthor(m, readOnly ? undefined : members.data, viewer);
-  const interactive = !readOnly;
-  const commentFor = (messageId: string) => (
-    <CommentButton
-      todoId={todoId}
-      rights={rights}
-      onOpenThread={() => setActiveThread((a) => (a === messageId ? null : messageId))}
-    />
-  );
-
-  const drawItem = (item: ChatItem): ReactNode => {
-    if (item.kind === 'group') {
-      return (
-        <article className="chat-message chat-agent chat-group" data-comment-anchors={item.messages.map((m) => m.id).join(' ')} aria-label="Tool calls">
-          {item.entries.map((e) => {
-            const m = item.messages.find((x) => x.id === e.messageId)!;
-            return <BlockView key={e.block.id} block={e.block} message={m} childrenOf={new Map([[e.block.id, e.children]])} todoId={todoId} projectId={todo.projectId ?? null} interactive={interactive} />;
-          })}
-        </article>
-      );
-    }
-    const m = item.message;
-    const own = !m.userId || m.userId === viewer?.id;
-    const start = isAgent(m) ? null : scheduledStartOf(m, todo, Date.now());
-    const agentSettingsId = (todo.agentSettingsId as string | null | undefined) ?? null;
-    return (
-      <MessageView
-        message={m}
-        todoId={todoId}
-        projectId={todo.projectId ?? null}
-        rule={rule}
-        interactive={interactive}
-        sender={authorOf(m)}
-        fromSomeoneElse={!isAgent(m) && !own}
-        commentButton={isAgent(m) ? null : commentFor(m.id)}
-        awaitsStart={!!start}
-        scheduledStart={start ? <ScheduledStartPanel todoId={todoId} message={m} start={start} agentSettingsId={agentSettingsId} interactive={interactive} /> : null}
-      />
-    );
-  };
-
-  const threadFor = (m: Message) => {
-    const list = threads.get(m.id) ?? [];
-    if (!threadOffered(rights, list.length > 0) && activeThread !== m.id) return null;
-    if (list.length === 0 && activeThread !== m.id) return null;
-    return (
-      <CommentThread
-        todoId={todoId}
-        messageId={m.id}
-        comments={list}
-        rights={rights}
-        open={activeThread === m.id}
-        onOpen={(o) => setActiveThread(o ? m.id : null)}
-        onUseAsPrompt={onUseAsPrompt}
-        loading={shared && comments.isPending}
-        side={sideThreads}
-        alignRight={!isAgent(m)}
-      />
-    );
-  };
-
-  const now = Date.now();
   const parentLink =
     !olderExist && todo.parentTodoId ? (
       <a className="chat-parent-link" href={`/t/${todo.parentTodoId}`} title="Open the todo that started this one">
@@ -315,41 +286,23 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
           ) : null}
           {parentLink}
           {placement.top.map((s, i) => (
-            <CompactionDivider key={`top-${i}`} summary={s} now={now} />
+            <CompactionDivider key={`top-${i}`} summary={s} now={view.now} />
           ))}
           {shown.length === 0 ? <p className="chat-empty">No messages yet.</p> : null}
           {items.map((item) => {
-            const ms = itemMessages(item);
-            const first = ms[0]!;
-            const last = ms[ms.length - 1]!;
             const turn = turnByLastItem.get(item.key);
-            const before = ms.flatMap((m) => placement.before.get(m.id) ?? []);
-            const after = ms.flatMap((m) => placement.after.get(m.id) ?? []);
+            const ms = itemMessages(item);
             return (
-              <Fragment key={item.key}>
-                {before.map((s, i) => (
-                  <CompactionDivider key={`b-${i}`} summary={s} now={now} />
-                ))}
-                {item.kind === 'message' && takeOvers.has(first.id) ? <HandOver name={authorOf(first).name} own={first.userId === viewer?.id} at={first.createdAt} /> : null}
-                <div className="chat-row" data-role={isAgent(first) ? 'assistant' : 'user'}>
-                  {drawItem(item)}
-                  {threadFor(last)}
-                </div>
-                {turn?.showFooter ? (
-                  <TurnFooter
-                    todoId={todoId}
-                    projectId={todo.projectId ?? null}
-                    agentSettingsId={(todo.agentSettingsId as string | null | undefined) ?? null}
-                    agents={turn.agents}
-                    forkPosition={turn.forkPointId ? forkPosition(allIds, turn.forkPointId) : null}
-                    commentButton={turn.agents[0] ? commentFor(turn.agents[turn.agents.length - 1]!.id) : null}
-                    readOnly={readOnly}
-                  />
-                ) : null}
-                {after.map((s, i) => (
-                  <CompactionDivider key={`a-${i}`} summary={s} now={now} />
-                ))}
-              </Fragment>
+              <ChatRow
+                key={item.key}
+                item={item}
+                before={ms.length === 1 ? (placement.before.get(ms[0]!.id) ?? NONE) : ms.flatMap((m) => placement.before.get(m.id) ?? [])}
+                after={ms.length === 1 ? (placement.after.get(ms[0]!.id) ?? NONE) : ms.flatMap((m) => placement.after.get(m.id) ?? [])}
+                handOver={item.kind === 'message' && takeOvers.has(ms[0]!.id)}
+                footer={turn?.showFooter ? { agents: turn.agents, forkPosition: turn.forkPointId ? forkPosition(allIds, turn.forkPointId) : null } : null}
+                starts={starts}
+                view={view}
+              />
             );
           })}
           {stickyBottom}

@@ -80,7 +80,7 @@ export const MessageView = memo(function MessageView({
   return (
     <article className="chat-message chat-agent" data-comment-anchors={message.id} aria-label="Agent message" aria-busy={message.streaming ? true : undefined}>
       <Attachments message={message} />
-      {text ? <AgentMarkdown text={text} /> : null}
+      {text ? <AgentMarkdown text={text} streaming={!!message.streaming} /> : null}
       {blocks.map((b) => (
         <BlockView key={b.id} block={b} message={message} childrenOf={children} todoId={todoId} projectId={projectId} interactive={interactive} />
       ))}

@@ -1,6 +1,6 @@
 // The files the agent changed, with their line counts and a read-only diff each, and a refresh
 // that reads every file's current content from the agent's machine.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import type { FileChange } from '../../../lib/api/router';
 import { realtime } from '../../../lib/realtime';
 import { createLogger } from '../../../lib/logger';
@@ -41,18 +41,64 @@ function Diff({ before, after }: { before: string; after: string }) {
   );
 }
 
-export function useChangedFiles(changes: FileChange[] | undefined, refreshed: Record<string, string>) {
+// Counting a file's lines is a diff of the two sides; a page opened with many large files counts
+// them a few at a time, in tasks of about this long, and shows each count once it is known.
+const COUNT_BUDGET_MS = 8;
+
+interface Counted {
+  before: string;
+  after: string;
+  added: number;
+  removed: number;
+}
+
+export interface ChangedFile {
+  change: FileChange;
+  // Null until counted.
+  added: number | null;
+  removed: number | null;
+}
+
+export function useChangedFiles(changes: FileChange[] | undefined, refreshed: Record<string, string>): ChangedFile[] {
+  const list = useMemo(
+    () => (changes ?? []).map((c) => ({ ...c, modifiedContent: refreshed[c.path] ?? c.modifiedContent })).filter((c) => c.modifiedContent !== c.originalContent),
+    [changes, refreshed],
+  );
+  const cache = useRef(new Map<string, Counted>());
+  const [round, next] = useReducer((n: number) => n + 1, 0);
+  const known = (c: FileChange) => {
+    const k = cache.current.get(c.path);
+    return k && k.before === c.originalContent && k.after === c.modifiedContent ? k : null;
+  };
+  // As many as fit in one budget in each render, the rest in later ones.
+  const count = () => {
+    const end = performance.now() + COUNT_BUDGET_MS;
+    for (const c of list) {
+      if (known(c)) continue;
+      if (performance.now() > end) return;
+      cache.current.set(c.path, { before: c.originalContent, after: c.modifiedContent, ...lineCounts(c.originalContent, c.modifiedContent) });
+    }
+  };
+  count();
+  const pending = list.some((c) => !known(c));
+  useEffect(() => {
+    if (!pending) return;
+    // The next render counts the next budget's worth.
+    const timer = setTimeout(next, 0);
+    return () => clearTimeout(timer);
+  });
   return useMemo(
     () =>
-      (changes ?? [])
-        .map((c) => ({ ...c, modifiedContent: refreshed[c.path] ?? c.modifiedContent }))
-        .filter((c) => c.modifiedContent !== c.originalContent)
-        .map((c) => ({ change: c, ...lineCounts(c.originalContent, c.modifiedContent) })),
-    [changes, refreshed],
+      list.map((c) => {
+        const k = known(c);
+        return { change: c, added: k?.added ?? null, removed: k?.removed ?? null };
+      }),
+    // `round` stands for the counts found since.
+    [list, round, pending],
   );
 }
 
-export function ChangesView({ todoId, files, edge, onRefreshed }: { todoId: string; files: ReturnType<typeof useChangedFiles>; edge: EdgeTarget | null; onRefreshed(next: Record<string, string>): void }) {
+export function ChangesView({ todoId, files, edge, onRefreshed }: { todoId: string; files: ChangedFile[]; edge: EdgeTarget | null; onRefreshed(next: Record<string, string>): void }) {
   const [open, setOpen] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const refresh = async () => {
@@ -103,8 +149,16 @@ export function ChangesView({ todoId, files, edge, onRefreshed }: { todoId: stri
           <li key={change.path} className="changes-file">
             <button type="button" className="changes-row" aria-expanded={open === change.path} onClick={() => setOpen((o) => (o === change.path ? null : change.path))}>
               <span className="changes-path">{change.path}</span>
-              <span className="changes-added-count">+{added}</span>
-              <span className="changes-removed-count">−{removed}</span>
+              {added !== null && removed !== null ? (
+                <>
+                  <span className="changes-added-count">+{added}</span>
+                  <span className="changes-removed-count">−{removed}</span>
+                </>
+              ) : (
+                <span className="changes-counting" aria-label="Counting lines">
+                  …
+                </span>
+              )}
             </button>
             {open === change.path ? <Diff before={change.originalContent} after={change.modifiedContent} /> : null}
           </li>

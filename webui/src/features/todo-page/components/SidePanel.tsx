@@ -8,7 +8,7 @@ import { blockRendererFor } from '../../chat';
 import { useCollectedPanelStore, type PanelView, type TerminalTarget } from '../stores/collectedPanelStore';
 import { ACTIVE_CHILD } from '../logic/panel';
 import type { TodoPreview } from '../logic/previews';
-import { ChangesView, type EdgeTarget, type useChangedFiles } from './ChangesView';
+import { ChangesView, type ChangedFile, type EdgeTarget } from './ChangesView';
 import { SubTodos } from './SubTodos';
 import { TerminalView } from './TerminalView';
 
@@ -20,7 +20,7 @@ export interface SidePanelProps {
   shown: boolean;
   narrow: boolean;
   expanded: boolean;
-  files: ReturnType<typeof useChangedFiles>;
+  files: ChangedFile[];
   onRefreshed(next: Record<string, string>): void;
   edge: EdgeTarget | null;
   children: Todo[];
@@ -78,8 +78,8 @@ export function SidePanel(p: SidePanelProps) {
   const { todoId, view } = p;
   const select = (v: PanelView) => store.setView(todoId, v);
   const activeChildren = p.children.filter((c) => ACTIVE_CHILD.has(String(c.status))).length;
-  const added = p.files.reduce((n, f) => n + f.added, 0);
-  const removed = p.files.reduce((n, f) => n + f.removed, 0);
+  const added = p.files.reduce((n, f) => n + (f.added ?? 0), 0);
+  const removed = p.files.reduce((n, f) => n + (f.removed ?? 0), 0);
 
   return (
     <aside className="side-panel" hidden={!p.shown} aria-label="Side panel">
