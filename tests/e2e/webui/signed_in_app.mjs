@@ -57,7 +57,8 @@ export async function startSignedInApp(exe, api, env = {}) {
 export async function openFirstTodo(win) {
   await settledPixels(win);
   const geo = windowGeometry(win);
-  // The first todo row of the sidebar, under the "Todos" heading and the first group's name.
-  xdotool('mousemove', '--sync', String(geo.X + 150), String(geo.Y + 238));
+  // The first todo row of the sidebar, under "New TODO", the "Todos" heading and the first
+  // group's name.
+  xdotool('mousemove', '--sync', String(geo.X + 150), String(geo.Y + 271));
   xdotool('click', '1');
 }
