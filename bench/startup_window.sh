@@ -29,7 +29,7 @@ wait_line() {
     local i
     for ((i = 0; i < 12000; i++)); do
         grep -Eq -- "$2" "$1" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || { echo "ended before '$2'" >&2; return 1; }
+        kill -0 "$3" 2>/dev/null || { echo "ended before '$2'; its last words:" >&2; tail -n 5 "$1" >&2; return 1; }
         sleep 0.005
     done
     echo "no '$2' in $1 after 60 s" >&2
