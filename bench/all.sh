@@ -4,6 +4,7 @@
 # with its log named; the script itself always ends with status 0: benches print figures, they
 # never fail a run. Each bench's whole output is kept in the log folder.
 # Usage: bench/all.sh [build dir] [log folder]   (build first: scripts/build)
+# BENCHES="startup bridge_connect ..." runs only the benches named (the names of the table's logs).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -15,6 +16,7 @@ limit=${BENCH_TIMEOUT:-900}
 run() {
     local name=$1
     shift
+    if [ -n "${BENCHES:-}" ] && [[ " $BENCHES " != *" $name "* ]]; then return; fi
     echo "bench: $name" >&2
     timeout --kill-after=30 "$limit" "$@" >"$logs/$name.log" 2>&1 </dev/null
     echo $? >"$logs/$name.status"
