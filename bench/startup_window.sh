@@ -94,7 +94,7 @@ awk -v n="$runs" -v bd="$bare_doc" -v br="$bare_rss" -v bp="$bare_pss" -v ad="$a
     -v as="$app_signin" -v ar="$app_rss" -v ap="$app_pss" 'BEGIN {
     printf "window start-up, medians of %d alternating runs (application / bare WebKitGTK page):\n", n
     printf "  exec to start document loaded: %d / %d ms, ratio %.2f (target <= 1.10)\n", ad, bd, ad / bd
-    printf "  exec to sign-in screen: %d ms / bare page loaded %d ms, ratio %.2f (target <= 1.30)\n", as, bd, as / bd
+    printf "  exec to sign-in screen: %d ms / bare page loaded %d ms, ratio %.2f (target <= 1.20)\n", as, bd, as / bd
     printf "  RSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ar / 1024, br / 1024, ar / br
     printf "  PSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ap / 1024, bp / 1024, ap / bp
 }'
