@@ -93,7 +93,8 @@ for (const [bench, figures] of Object.entries(FIGURES)) {
   for (const f of figures) {
     const m = f.re.exec(text);
     if (!m) {
-      rows.push([f.figure, status === '0' ? 'no figure' : `failed (${status === '124' ? 'timed out' : `status ${status}`})`, `see ${bench}.log`, '', f.target]);
+      const why = status === 'not run' ? 'not run' : status === '0' ? 'no figure' : `failed (${status === '124' ? 'timed out' : `status ${status}`})`;
+      rows.push([f.figure, why, status === 'not run' ? '' : `see ${bench}.log`, '', f.target]);
       continue;
     }
     const value = f.value ? f.value(m) : num(m[1]);
