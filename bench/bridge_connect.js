@@ -1,7 +1,10 @@
 // Agent connection figures against the stand-in backend on loopback: the time from start to
-// "Authenticated" (target under 20 ms) and the resident memory while connected and idle
+// "Authenticated" (target under 20 ms) beside the stand-in's own share of it (the time its
+// event handlers of the agent's socket ran: the Noise handshake's responder, the auth frame's
+// check and the first frame back), and the resident memory while connected and idle
 // (target under 8 MiB).  node bench/bridge_connect.js [path/to/quellmoth] [runs]
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -11,20 +14,36 @@ const { backend, device, makeHome, writeCredentials, startBridge } = await impor
   path.join(here, '../tests/e2e/bridge/harness.js')
 );
 
+// The stand-in's sockets are the only WebSocket objects of this process.
+const { WebSocket } = createRequire(path.join(here, '../tests/backend/package.json'))('ws');
+let standIn = 0n;
+const emit = WebSocket.prototype.emit;
+WebSocket.prototype.emit = function (...args) {
+  const t0 = process.hrtime.bigint();
+  try {
+    return emit.apply(this, args);
+  } finally {
+    standIn += process.hrtime.bigint() - t0;
+  }
+};
+
 const runs = Number(process.argv[3] || 20);
 const dev = device(1);
 const b = await backend({ devices: [dev] });
 const times = [];
+const shares = [];
 const homes = [];
 let rss = 0;
 for (let i = 0; i < runs; i++) {
   const home = makeHome();
   writeCredentials(home, { ...dev, publicKey: b.publicKey });
   const start = process.hrtime.bigint();
+  standIn = 0n;
   // BRIDGE_SPARES=0 leaves out the spare pool's cold-start measurement, to see the agent alone.
   const p = startBridge(home, b.port, [], process.env.BRIDGE_SPARES ? { BRIDGE_SPARES: process.env.BRIDGE_SPARES } : {});
   await p.waitFor(/✓ Authenticated/);
   times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  shares.push(Number(standIn) / 1e6);
   if (i === runs - 1) {
     await new Promise((r) => setTimeout(r, 2000));
     const status = fs.readFileSync(`/proc/${p.child.pid}/status`, 'utf8');
@@ -41,7 +60,7 @@ for (const home of homes) {
   } catch {}
 }
 await b.close();
-times.sort((x, y) => x - y);
-const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
-console.log(`start to Authenticated over ${runs} runs: median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms (target < 20 ms)`);
+const at = (v, q) => [...v].sort((x, y) => x - y)[Math.min(v.length - 1, Math.floor(q * v.length))];
+console.log(`start to Authenticated over ${runs} runs: median ${at(times, 0.5).toFixed(1)} ms, p90 ${at(times, 0.9).toFixed(1)} ms (target < 20 ms)`);
+console.log(`  of which the stand-in's share: median ${at(shares, 0.5).toFixed(1)} ms, p90 ${at(shares, 0.9).toFixed(1)} ms`);
 console.log(`resident memory connected and idle: ${(rss / 1024).toFixed(2)} MiB (target < 8 MiB)`);

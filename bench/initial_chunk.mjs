@@ -1,7 +1,7 @@
 // What a cold start of the web UI loads at once, brotli-compressed (quality 11): the scripts,
 // stylesheets and preloads webui/dist/index.html names, and every chunk those scripts import
-// statically. Lazily loaded screens are not counted. Target: under 300 KB.
-//   node bench/initial_chunk.mjs          (reads webui/dist; builds it first if it is missing)
+// statically. Lazily loaded screens are not counted. Target: at most 200 KB.
+//   node bench/initial_chunk.mjs [dist]   (reads webui/dist; builds it first if it is missing)
 import { existsSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
 
 const webui = path.join(path.dirname(fileURLToPath(import.meta.url)), '../webui');
-const dist = path.join(webui, 'dist');
+const dist = path.resolve(process.argv[2] || path.join(webui, 'dist'));
 if (!existsSync(path.join(dist, 'index.html'))) execFileSync('npm', ['run', 'build'], { cwd: webui, stdio: 'inherit' });
 
 const html = readFileSync(path.join(dist, 'index.html'), 'utf8');
@@ -42,4 +42,4 @@ for (const file of [...seen].sort()) {
   brotli += packed;
   console.log(`${file}: ${(bytes.length / 1024).toFixed(1)} KB, brotli ${(packed / 1024).toFixed(1)} KB`);
 }
-console.log(`initial load: ${seen.size} files, ${(raw / 1024).toFixed(1)} KB, brotli ${(brotli / 1024).toFixed(1)} KB (target < 300 KB)`);
+console.log(`initial load: ${seen.size} files, ${(raw / 1024).toFixed(1)} KB, brotli ${(brotli / 1024).toFixed(1)} KB (target <= 200 KB)`);

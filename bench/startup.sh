@@ -6,7 +6,7 @@
 # Usage: bench/startup.sh [build dir] [runs]; APP_RUNS (default 9) sets the window runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=$(realpath "${1:-build}")
 runs=${2:-200}
 exe=$build/bin/quellmoth
 trivial=$build/bench/bench_trivial
@@ -30,6 +30,6 @@ bridge=$(median_us "$exe" bridge --version)
 base=$(median_us "$trivial")
 echo "bridge --version: ${bridge} us median of $runs"
 echo "trivial C program: ${base} us median of $runs"
-awk -v b="$bridge" -v t="$base" 'BEGIN {printf "ratio: %.2f (target <= 1.50)\n", b / t}'
+awk -v b="$bridge" -v t="$base" 'BEGIN {printf "ratio: %.2f (target <= 1.25)\n", b / t}'
 
-tests/e2e/with-display bash bench/startup_window.sh "$PWD/$exe" "$PWD/$bare" "${APP_RUNS:-9}"
+tests/e2e/with-display bash bench/startup_window.sh "$exe" "$bare" "${APP_RUNS:-9}"

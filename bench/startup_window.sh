@@ -29,7 +29,7 @@ wait_line() {
     local i
     for ((i = 0; i < 12000; i++)); do
         grep -Eq -- "$2" "$1" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || { echo "ended before '$2'" >&2; return 1; }
+        kill -0 "$3" 2>/dev/null || { echo "ended before '$2'; its last words:" >&2; tail -n 5 "$1" >&2; return 1; }
         sleep 0.005
     done
     echo "no '$2' in $1 after 60 s" >&2
@@ -94,7 +94,7 @@ awk -v n="$runs" -v bd="$bare_doc" -v br="$bare_rss" -v bp="$bare_pss" -v ad="$a
     -v as="$app_signin" -v ar="$app_rss" -v ap="$app_pss" 'BEGIN {
     printf "window start-up, medians of %d alternating runs (application / bare WebKitGTK page):\n", n
     printf "  exec to start document loaded: %d / %d ms, ratio %.2f (target <= 1.10)\n", ad, bd, ad / bd
-    printf "  exec to sign-in screen: %d ms / bare page loaded %d ms, ratio %.2f (target <= 1.30)\n", as, bd, as / bd
+    printf "  exec to sign-in screen: %d ms / bare page loaded %d ms, ratio %.2f (target <= 1.20)\n", as, bd, as / bd
     printf "  RSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ar / 1024, br / 1024, ar / br
     printf "  PSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ap / 1024, bp / 1024, ap / bp
 }'

@@ -29,6 +29,8 @@ test('while the profile and the board are slow, the user row and the counters lo
       if (document.querySelector('.counter[aria-busy="true"]')) s.loadingCounters = true;
     }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
   });
+  // The profile is slow too: the shell's code may arrive after a quick profile answer.
+  await h.control('model.delay', { path: 'user.profile', ms: 3000 });
   await h.control('model.delay', { path: 'project.list', ms: 3000 });
   await h.control('model.delay', { path: 'todo.list', ms: 3000 });
   await page.reload();

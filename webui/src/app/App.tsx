@@ -5,10 +5,8 @@ import { RouterProvider } from '@tanstack/react-router';
 import { queryClient } from '../lib/api/queryClient';
 import { useTheme } from '../lib/theme';
 import { appRouter } from './router';
-import { installRealtimeServices } from './start/realtimeServices';
 import { installSessionWatch } from '../features/auth';
 
-installRealtimeServices((to) => void appRouter().navigate({ to }));
 installSessionWatch();
 
 // Show blocks draw themselves in the chat once their code is in; the chat redraws its blocks when

@@ -1,16 +1,18 @@
 // The layout of every application screen, providers from the outside in: the error boundary;
 // in the desktop and mobile shells the start-up argument handler; the sign-in gate around the
-// routes and, in the desktop application, its desktop services.
-import { useEffect, useState, type ReactNode } from 'react';
+// routes, and inside it the signed-in user's services (their own chunk).
+import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
 import { Outlet } from '@tanstack/react-router';
 import { isDesktop, isMobileShell } from '../lib/desktop/setting';
 import { ErrorBoundary } from '../components/ErrorBoundary';
 import { SignInGate } from './start/SignInGate';
-import { DesktopProvider } from './start/DesktopProvider';
 import { listenForDeepLinks, processStartupArgs } from './start/startupArgs';
-import { SessionProviders } from './start/SessionProviders';
-import { UpdateCheck } from './start/UpdateCheck';
 import { AccountSwitchQuestion } from '../features/auth';
+
+// The screens wait for it: they find the realtime services and the session's providers in place.
+const SignedInServices = lazy(() => import('./start/SignedInServices'));
+// The desktop's update check asks the feed after start-up; its code need not hold up the first screen.
+const UpdateCheck = lazy(() => import('./start/UpdateCheck').then((m) => ({ default: m.UpdateCheck })));
 
 export function Skeleton() {
   return (
@@ -45,9 +47,11 @@ function StartupArgsHandler({ children }: { children: ReactNode }) {
 export function MainLayout() {
   const gate = (
     <SignInGate loading={<Skeleton />}>
-      <SessionProviders />
-      <Outlet />
-      {isDesktop() ? <DesktopProvider /> : null}
+      <Suspense fallback={<Skeleton />}>
+        <SignedInServices>
+          <Outlet />
+        </SignedInServices>
+      </Suspense>
     </SignInGate>
   );
   return (
@@ -55,7 +59,11 @@ export function MainLayout() {
       {isDesktop() || isMobileShell() ? <StartupArgsHandler>{gate}</StartupArgsHandler> : gate}
       {/* Outside the gate: a start-up link asks before the screens are there. */}
       {isDesktop() || isMobileShell() ? <AccountSwitchQuestion /> : null}
-      {isDesktop() ? <UpdateCheck /> : null}
+      {isDesktop() ? (
+        <Suspense fallback={null}>
+          <UpdateCheck />
+        </Suspense>
+      ) : null}
     </ErrorBoundary>
   );
 }

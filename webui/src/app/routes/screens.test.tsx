@@ -11,6 +11,7 @@ import { usePrefillStore } from '../../features/new-todo';
 import { useClaimStore } from '../../features/claim';
 import { useToastStore } from '../../components/ui/toast';
 import { FakeWebSocket } from '../../testing/fakeWebSocket';
+import { DISCONNECTED_TOAST_ID } from '../../lib/realtime';
 
 vi.mock('../../features/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -41,7 +42,12 @@ async function open(path: string, handlers: RpcHandlers = {}) {
   return { ...rendered, rpc };
 }
 
-const toasts = () => useToastStore.getState().notices.map((n) => [n.kind, n.title, n.text]);
+// The screens' own notices: the realtime socket, unanswered here, may say so once its wait runs out.
+const toasts = () =>
+  useToastStore
+    .getState()
+    .notices.filter((n) => n.key !== DISCONNECTED_TOAST_ID)
+    .map((n) => [n.kind, n.title, n.text]);
 
 beforeEach(() => {
   // The signed-in frame opens the realtime socket; it stays unanswered here.

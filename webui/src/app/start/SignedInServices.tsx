@@ -1,0 +1,22 @@
+// What a signed-in user's screens need around them: the realtime layer's services (installed as
+// this chunk loads, before any screen can connect), the session's providers and, in the desktop
+// application, its desktop services. A chunk of its own, loaded when a session exists, so the
+// sign-in screen does not wait for its code.
+import type { ReactNode } from 'react';
+import { isDesktop } from '../../lib/desktop/setting';
+import { appRouter } from '../router';
+import { DesktopProvider } from './DesktopProvider';
+import { installRealtimeServices } from './realtimeServices';
+import { SessionProviders } from './SessionProviders';
+
+installRealtimeServices((to) => void appRouter().navigate({ to }));
+
+export default function SignedInServices({ children }: { children: ReactNode }) {
+  return (
+    <>
+      <SessionProviders />
+      {children}
+      {isDesktop() ? <DesktopProvider /> : null}
+    </>
+  );
+}
