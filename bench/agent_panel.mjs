@@ -3,25 +3,11 @@
 // tasks of 50 ms or more (target: none) and the time until all of it is drawn.
 //   node bench/agent_panel.mjs [bytes]
 import { benchPage } from './bench_page.mjs';
+import { traced } from './trace.mjs';
 
 const bytes = Number(process.argv[2] || 1_500_000);
 const ms = (v) => `${v.toFixed(1)} ms`;
 const bench = await benchPage('panel');
-
-async function traced(page, fn) {
-  const cdp = await page.context().newCDPSession(page);
-  const events = [];
-  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
-  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
-  await cdp.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline', transferMode: 'ReportEvents' });
-  const result = await fn();
-  await cdp.send('Tracing.end');
-  await done;
-  await cdp.detach();
-  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'RunTask' && main && e.pid === main.pid && e.tid === main.tid).map((e) => e.dur / 1000);
-  return { result, longest: Math.max(0, ...tasks), over50: tasks.filter((d) => d >= 50).length };
-}
 
 try {
   const page = await bench.browser.newPage({ viewport: { width: 900, height: 800 } });

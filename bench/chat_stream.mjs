@@ -19,6 +19,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { benchPage } from './bench_page.mjs';
+import { traced } from './trace.mjs';
 
 const turns = Number(process.argv[2] || 500);
 const chunks = Number(process.argv[3] || 2000);
@@ -28,22 +29,6 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 
 const bench = await benchPage('chat');
 const { browser } = bench;
-
-// The renderer's main thread tasks while `fn` runs, from a trace of the page.
-async function traced(page, fn) {
-  const cdp = await page.context().newCDPSession(page);
-  const events = [];
-  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
-  const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
-  await cdp.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline', transferMode: 'ReportEvents' });
-  const result = await fn();
-  await cdp.send('Tracing.end');
-  await done;
-  await cdp.detach();
-  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'RunTask' && main && e.pid === main.pid && e.tid === main.tid).map((e) => e.dur / 1000);
-  return { result, longest: Math.max(0, ...tasks), over50: tasks.filter((d) => d >= 50).length };
-}
 
 async function run(page, n) {
   const todoId = await page.evaluate((t) => window.bench.mount(t), n);

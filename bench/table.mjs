@@ -71,6 +71,14 @@ const FIGURES = {
     { figure: 'streamed turn into 500 turns, longest task (reference: 1 turn)', re: /longest main-thread task ([\d.]+) ms \(\d+ tasks of 50 ms or more; into a chat of 1 turn ([\d.]+) ms/, unit: 'ms', target: '< 50 ms' },
     { figure: 'last chunk on screen (reference: 1 turn)', re: /last chunk on screen ([\d.]+) ms after it arrived \(into a chat of 1 turn ([\d.]+) ms/, unit: 'ms', target: '< 100 ms' },
     { figure: 'todo page with 20 changed files, first paint', re: /first paint after ([\d.]+) ms/, unit: 'ms', target: '< 100 ms' },
+    { figure: '1 MB text block opened, longest task', re: /text block opened: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
+    { figure: 'streamed turn ending in 1 MB, longest task', re: /streamed turn ending in a [^:]+: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
+    { figure: 'streaming while scrolled up, longest task', re: /while scrolled up through [^:]+: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
+    { figure: 'desktop streamed turn, frames a second (reference: 1 turn)', re: /desktop \(WebKitGTK\): a turn streamed[^:]*: ([\d.]+) fps \(into a chat of 1 turn ([\d.]+) fps/, unit: 'fps', target: '50 fps' },
+  ],
+  agent_panel: [
+    { figure: 'agent panel, 1.5 MB markdown, longest task', re: /kB markdown panel: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
+    { figure: 'agent panel, 1.5 MB data, longest task', re: /kB json panel: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
   ],
   realtime_status: [
     { figure: 'push to DOM, Chromium (reference: socket delivery)', re: /push to DOM \(Chromium\): median ([\d.]+) ms[\s\S]*?message event: median ([\d.]+) ms/, unit: 'ms', target: '< 50 ms' },
