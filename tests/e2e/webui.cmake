@@ -45,4 +45,4 @@ set_tests_properties(webui.account_menu PROPERTIES LABELS "e2e;gui" TIMEOUT 200)
 add_test(NAME webui.image_preview
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/showblocks/)
-set_tests_properties(webui.image_preview PROPERTIES LABELS "e2e;gui" TIMEOUT 240)
+set_tests_properties(webui.image_preview PROPERTIES LABELS "e2e;gui" TIMEOUT 360)

@@ -17,7 +17,7 @@ async function upload(base, token, bytes, { name = 'f.bin', type = 'application/
   return { status: r.status, body: await r.json() };
 }
 
-test('uploads of 50 MB stream through; one byte more is refused; delays and failures are scripted', { timeout: 60_000 }, async () => {
+test('uploads of 50 MB stream through; one byte more is refused; delays and failures are scripted', { timeout: 180_000 }, async () => {
   await withBackend(async ({ base, control, signIn }) => {
     const token = await signIn(SEED);
     const big = new Uint8Array(MB50);

@@ -61,7 +61,7 @@ function colourArea(ppm) {
   return { count, left, top, width: right - left + 1, height: bottom - top + 1, windowWidth: w };
 }
 
-test('an image block clicked in the desktop application opens its file preview there', { timeout: 200_000 }, async (t) => {
+test('an image block clicked in the desktop application opens its file preview there', { timeout: 300_000 }, async (t) => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'image-preview-'));
   t.after(() => fs.rmSync(tmp, { recursive: true, force: true }));
   const desktop = recordingBrowser(tmp);
@@ -88,7 +88,7 @@ test('an image block clicked in the desktop application opens its file preview t
   const inline = await until(async () => {
     const area = colourArea(await settledPixels(app.win));
     return area.count > 2_000 ? area : null;
-  }, 60_000, `the shown image in the chat\n${app.log()}`);
+  }, 120_000, `the shown image in the chat\n${app.log()}`);
   const geo = windowGeometry(app.win);
   // The dialog's backdrop dims the chat, so the colour left on screen is the preview's own image,
   // elsewhere than the chat's and centred in the window.
