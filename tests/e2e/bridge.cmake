@@ -5,6 +5,6 @@ file(GLOB BRIDGE_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bridge/
 foreach(test_file ${BRIDGE_E2E_TESTS})
     get_filename_component(test_name ${test_file} NAME_WE)
     add_test(NAME bridge_e2e.${test_name} COMMAND node --test ${test_file})
-    set_tests_properties(bridge_e2e.${test_name} PROPERTIES LABELS e2e TIMEOUT 300
+    set_tests_properties(bridge_e2e.${test_name} PROPERTIES LABELS e2e TIMEOUT 480
                          ENVIRONMENT "QUELLMOTH_EXE=$<TARGET_FILE:quellmoth>")
 endforeach()

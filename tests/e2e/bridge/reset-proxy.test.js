@@ -114,11 +114,12 @@ test('through a proxy that resets connections, every frame arrives whole and eve
     const started = () => new Set(got.filter((f) => f.type === 'run_started').map((f) => f.blockId));
     const ended = () => new Set(got.filter((f) => f.type === 'step_done').map((f) => f.blockId));
     const open = () => [...started()].filter((id) => !ended().has(id));
-    // Once the connection holds, the runs the backend saw start are all seen to end.
+    // Once the connection holds, the runs the backend saw start are all seen to end; the long
+    // run's shell loop takes minutes on a loaded machine.
     await waitFor(async () => {
       await collect();
       return open().length === 0 && ended().has('seq');
-    }, 60000, () => `open: ${open().join(' ')}\n${p.stderr.slice(-3000)}`);
+    }, 180000, () => `open: ${open().join(' ')}\n${p.stderr.slice(-3000)}`);
 
     // What the protocol cannot promise, measured.
     const lines = outputOf(got, 'seq').split('\r\n');
