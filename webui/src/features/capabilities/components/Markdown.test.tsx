@@ -36,7 +36,7 @@ it.each([
 describe('a long panel', () => {
   // About 300 kB (the bench draws 1.5 MB in a browser): sections with headings and long lists,
   // one paragraph of 100 kB and a code block of 100 kB, so every kind of block is cut.
-  const section = (i: number) => `## Part ${i}\n\n${Array.from({ length: 40 }, (_, j) => `- item ${i}.${j} with **bold** text`).join('\n')}\n\nSome *prose* for ${i}. `.repeat(3);
+  const section = (i: number) => `## Section ${i}\n\n${Array.from({ length: 40 }, (_, j) => `- item ${i}.${j} with **bold** text`).join('\n')}\n\nSome *prose* for ${i}. `.repeat(3);
   const longPara = Array.from({ length: 15_000 }, (_, i) => `w${i}`).join(' ');
   const longCode = Array.from({ length: 10_000 }, (_, i) => `line ${i};`).join('\n');
   const big = `${Array.from({ length: 60 }, (_, i) => section(i)).join('\n\n')}\n\n${longPara}\n\n\`\`\`\n${longCode}\n\`\`\`\n`;
