@@ -11,7 +11,7 @@ set_tests_properties(webui.app_sign_in_and_connect PROPERTIES LABELS "e2e;gui" T
 add_test(NAME webui.app_session
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/webui/session.test.mjs)
-set_tests_properties(webui.app_session PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
+set_tests_properties(webui.app_session PROPERTIES LABELS "e2e;gui" TIMEOUT 540)
 # The agent's browser: CDP requests from the stand-in, and a standard CDP client through a relay,
 # answered through a todo's real native pane (the stand-in on ports of its own, so no lock; one
 # application at a time, since each finds its todo by pointer on the shared display).

@@ -27,7 +27,8 @@ async function signInAgain(control, win, log, before) {
   await until(() => !windowPixels(win).equals(before), 20_000, 'the window redrawn');
   const geo = windowGeometry(win);
   let code = null;
-  for (let attempt = 0; !code && attempt < 5; attempt++) {
+  // Tried for up to 90 s: on a loaded machine the dialog can take most of a minute to draw.
+  for (const end = Date.now() + 90_000; !code && Date.now() < end; ) {
     xdotool('mousemove', '--sync', String(geo.X + Math.round(geo.WIDTH / 2)), String(geo.Y + Math.round(geo.HEIGHT / 2) + 70));
     xdotool('click', '1');
     xdotool('key', 'ctrl+a');
@@ -42,7 +43,7 @@ async function signInAgain(control, win, log, before) {
   await until(async () => (await sessionsOf(control)) === 1, 20_000, `signed in again\n${log()}`);
 }
 
-test('desktop: "Sign out" in the user menu ends the session on the backend and closes the socket', { timeout: 150_000 }, async () => {
+test('desktop: "Sign out" in the user menu ends the session on the backend and closes the socket', { timeout: 240_000 }, async () => {
   const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   let app;
@@ -68,7 +69,7 @@ test('desktop: "Sign out" in the user menu ends the session on the backend and c
   }
 });
 
-test('desktop: a revoked session brings back the sign-in dialog, through which the user signs in again', { timeout: 150_000 }, async () => {
+test('desktop: a revoked session brings back the sign-in dialog, through which the user signs in again', { timeout: 240_000 }, async () => {
   const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   let app;
