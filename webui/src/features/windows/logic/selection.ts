@@ -1,13 +1,14 @@
 // What the window selection's actions work on: which selected windows show a todo, and the text
 // "Copy links" puts on the clipboard.
-const TODO_ID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+import { isTodoId } from '../../../lib/ids';
 
 export interface SelectedWindow {
   id: string;
   title: string;
 }
 
-export const isTodoWindowId = (id: string): boolean => TODO_ID.test(id);
+// A window shows a todo when it is keyed by the todo's id; other windows have keys of their own.
+export const isTodoWindowId = isTodoId;
 
 // A title is the todo's text, written by whoever wrote the todo: on the clipboard it is one plain
 // line, without control characters, and short enough to read beside its link.
