@@ -5,6 +5,7 @@ import { useState } from 'react';
 import { trpc } from '../../lib/api/trpc';
 import type { FeedEntry } from '../../lib/api/router';
 import { Popover, PopoverContent, PopoverTrigger } from '../../components/ui/popover';
+import { isTodoId, isViewId } from '../../lib/ids';
 import { appNavigate } from '../workspace';
 import { BellIcon } from './icons';
 
@@ -22,7 +23,9 @@ export function NotificationBell() {
   const openEntry = (e: Entry) => {
     setOpen(false);
     if (!e.read) markRead.mutate({ scope: e.scope, seqs: [e.seq] });
-    if (e.todoId) appNavigate(e.projectId ? `/${e.projectId}/${e.todoId}` : `/t/${e.todoId}`);
+    // The ids come from the backend's feed: only real ids become a path, never other segments.
+    if (!e.todoId || !isTodoId(e.todoId)) return;
+    appNavigate(e.projectId && isViewId(e.projectId) ? `/${e.projectId}/${e.todoId}` : `/t/${e.todoId}`);
   };
   return (
     <Popover open={open} onOpenChange={setOpen}>
