@@ -40,8 +40,12 @@ test("a machine's own folders are edited from its row, on the edge and on the de
   await edgeRow.getByRole('textbox', { name: 'New folder of nova-laptop' }).fill('/home/nova/projects/site');
   await edgeRow.getByRole('button', { name: 'Add folder' }).last().click();
   await own.getByText('/home/nova/projects/site', { exact: true }).waitFor({ timeout: 15_000 });
-  const { edges, devices } = await dump();
-  const edge = edges.find((e) => e.name === 'nova-laptop');
+  // The list shows the change before the stand-in has it.
+  const saved = () => dump().then(({ edges, devices }) => {
+    const edge = edges.find((e) => e.name === 'nova-laptop');
+    return edge.workspacepaths.length === 2 && { edge, devices };
+  });
+  const { edge, devices } = await until(saved, 'the edge saved');
   assert.deepEqual(edge.workspacepaths, ['/home/nova/projects/launch', '/home/nova/projects/site']);
   assert.deepEqual(devices.find((d) => d.id === edge.deviceId).workspacePaths, edge.workspacepaths, 'the device follows its edge');
   // A new agent has no folders of its own: it follows the machine's.
@@ -94,5 +98,35 @@ test('the per-machine switch takes a machine from the agent and gives it back, i
   await edge.click();
   await until(async () => (await rows.count()) === 2, 'the edge back');
   await rows.first().getByRole('list', { name: 'Folders on nova-laptop' }).getByText('/home/nova/projects/launch', { exact: true }).waitFor();
+  await page.context().close();
+});
+
+test("two machines switched off quickly stay off: the first save's answer does not bring the second back", { timeout: 120_000 }, async () => {
+  await h.control('model.seed');
+  const page = await signedInPage(h, 'newcomer@quellmoth.test');
+  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Agents' });
+  await dialog.getByRole('button', { name: '+ New agent' }).click();
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
+  const rows = dialog.getByRole('list', { name: 'Machines' }).getByRole('listitem', { name: 'nova-laptop', exact: true });
+  await until(async () => (await rows.count()) === 2, 'the edge and the device listed');
+  const newest = async () => (await h.control('model.dump')).agents.filter((a) => a.name === 'New Agent').at(-1);
+  const { devices, edges } = await h.control('model.dump');
+  const [deviceId, edgeId] = [devices.find((d) => d.name === 'nova-laptop').id, edges.find((e) => e.name === 'nova-laptop').id];
+
+  // The first save is held at the stand-in; the second switch is flipped meanwhile.
+  await h.control('model.delay', { path: 'agentSettings.update', ms: 3000, times: 1 });
+  await dialog.getByRole('switch', { name: 'nova-laptop Device' }).click();
+  await dialog.getByRole('switch', { name: 'nova-laptop Edge' }).click();
+  let shown = 0;
+  await until(async () => {
+    shown = Math.max(shown, await rows.count());
+    const agent = await newest();
+    return agent.devicesConfig?.[deviceId]?.enabled === false && agent.edgesMcpConfigs?.[edgeId]?.enabled === false;
+  }, 'both switched off in the stand-in');
+  await until(async () => (await h.control('web.calls')).calls.filter((c) => c.path === 'agentSettings.update' && c.input?.agentSettingsId).length >= 2, 'both saves answered');
+  await page.waitForLoadState('networkidle');
+  shown = Math.max(shown, await rows.count());
+  assert.equal(shown, 0, 'no machine came back while the saves were answered');
   await page.context().close();
 });

@@ -34,6 +34,17 @@ async function steadyBox(locator) {
   }, 'a steady layout');
 }
 
+// The steady box of a row or header, brought to the middle of the board unless told otherwise
+// (where the composer docked at the bottom cannot cover it), once the pointer there reaches it.
+async function reachableBox(locator, { scroll = true } = {}) {
+  if (scroll) await locator.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+  return until(async () => {
+    const box = await steadyBox(locator);
+    const hit = await locator.evaluate((el, [x, y]) => el.contains(document.elementFromPoint(x, y)), [box.x + box.width / 2, box.y + box.height / 2]);
+    return hit && box;
+  }, 'nothing over the middle of the box');
+}
+
 // Presses at (x, y), goes past the sensor's activation distance, then over the middle of `to`
 // in steps, as a hand moves; the button stays down.
 async function pressAndMove(x, y, to) {
@@ -79,9 +90,9 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
   const title = 'Compress the hero images';
   const row = card('Website').getByRole('listitem').filter({ hasText: title });
   const target = card('Release').locator('.group-card-header');
+  const to = await reachableBox(target);
   await row.hover();
-  const from = await steadyBox(row);
-  const to = await steadyBox(target);
+  const from = await reachableBox(row, { scroll: false });
   await pressAndMove(from.x + 20, from.y + from.height / 2, to);
   await board().locator('section[aria-label="Release"][data-over]').waitFor();
   await page.mouse.up();
@@ -96,9 +107,9 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
 test('a todo dropped onto another todo makes a new group of the two', { timeout: 60_000 }, async () => {
   const a = card('Website').getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' });
   const b = card('Release').getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' });
+  const to = await reachableBox(b);
   await a.hover();
-  const from = await steadyBox(a);
-  const to = await steadyBox(b);
+  const from = await reachableBox(a, { scroll: false });
   await pressAndMove(from.x + 20, from.y + from.height / 2, to);
   // The drop lands on the row only once the board knows the pointer is over its group.
   await board().locator('section[aria-label="Release"][data-over]').waitFor();
@@ -122,8 +133,8 @@ test('reordering groups while a save is held sends one more save, with the final
   const order = async () => (await board().locator('section.group-card').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))));
   const dragOnto = async (name, onto) => {
     const was = (await order()).join();
-    const from = await steadyBox(board().getByRole('button', { name: `Drag to reorder ${name}` }));
-    const to = await steadyBox(card(onto).locator('.group-card-header'));
+    const to = await reachableBox(card(onto).locator('.group-card-header'));
+    const from = await reachableBox(board().getByRole('button', { name: `Drag to reorder ${name}` }), { scroll: false });
     await pressAndMove(from.x + from.width / 2, from.y + from.height / 2, to);
     await board().locator(`section[aria-label="${onto}"][data-over]`).waitFor();
     await page.mouse.up();

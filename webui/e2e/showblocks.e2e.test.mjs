@@ -114,7 +114,10 @@ test('a preview the page reaches directly opens in the side panel without a tunn
   await page.goto(`${h.origin}/t/${seed.todoId}`);
   await page.getByRole('button', { name: 'Open in side panel' }).click();
   const address = page.getByLabel('Preview address');
-  await until(async () => (await address.inputValue()) === `127.0.0.1:${seed.appPort}`, 'the viewer shows the local address');
+  await until(async () => (await address.inputValue()) === `127.0.0.1:${seed.appPort}`, 'the viewer shows the local address').catch(async (e) => {
+    const tunnels = (await h.control('preview.sessions')).sessions.length;
+    throw new Error(`${e.message}: the address shows "${await address.inputValue()}", ${tunnels} tunnel(s) made`);
+  });
   const frame = page.locator('iframe[title="Site preview"]');
   await until(async () => (await (await frame.elementHandle())?.contentFrame())?.locator('h1').count(), 'the fixture app loaded');
   assert.equal((await h.control('preview.sessions')).sessions.length, 0);

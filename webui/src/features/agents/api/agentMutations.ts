@@ -3,7 +3,7 @@
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import type { AgentSettings, AgentSettingsUpdates } from '../../../lib/api/router';
-import { optimistic } from './optimistic';
+import { laterSaves, optimistic } from './optimistic';
 
 const listKey = () => trpc.agentSettings.list.queryKey({});
 
@@ -35,12 +35,21 @@ export function useCreateAgent(onCreated: (agent: AgentSettings) => void) {
 export function useUpdateAgent() {
   const qc = useQueryClient();
   const list = optimistic<AgentSettings[]>(qc, listKey(), 'Failed to update agent');
+  type Save = { agentSettingsId: string; updates: AgentSettingsUpdates };
   return useMutation(
     trpc.agentSettings.update.mutationOptions({
-      onMutate: ({ agentSettingsId, updates }: { agentSettingsId: string; updates: AgentSettingsUpdates }) =>
-        list.apply((old) => old?.map((a) => (a.id === agentSettingsId ? { ...a, ...updates } : a))),
+      // One save at a time, in the order the changes were made: two switches flipped quickly
+      // must reach the backend in that order.
+      scope: { id: 'agentSettings.update' },
+      onMutate: ({ agentSettingsId, updates }: Save) => list.apply((old) => old?.map((a) => (a.id === agentSettingsId ? { ...a, ...updates } : a))),
       onError: (e, _input, context) => list.restore(e, context),
-      onSuccess: (agent) => storeAgent(qc, agent),
+      onSuccess: (agent, input) =>
+        storeAgent(
+          qc,
+          laterSaves<Save>(qc, trpc.agentSettings.update.mutationKey(), input)
+            .filter((s) => s.agentSettingsId === agent.id)
+            .reduce<AgentSettings>((a, s) => ({ ...a, ...s.updates }), agent),
+        ),
     }),
   );
 }
