@@ -38,11 +38,17 @@ async function steadyBox(locator) {
 // (where the composer docked at the bottom cannot cover it), once the pointer there reaches it.
 async function reachableBox(locator, { scroll = true } = {}) {
   if (scroll) await locator.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+  let over = '';
   return until(async () => {
     const box = await steadyBox(locator);
-    const hit = await locator.evaluate((el, [x, y]) => el.contains(document.elementFromPoint(x, y)), [box.x + box.width / 2, box.y + box.height / 2]);
-    return hit && box;
-  }, 'nothing over the middle of the box');
+    over = await locator.evaluate((el, [x, y]) => {
+      const at = document.elementFromPoint(x, y);
+      return el.contains(at) ? '' : `${at?.tagName}.${at?.className} at (${x}, ${y}), the board scrolled ${document.querySelector('.board-view')?.scrollTop}`;
+    }, [box.x + box.width / 2, box.y + box.height / 2]);
+    return !over && box;
+  }, 'nothing over the middle of the box').catch((e) => {
+    throw new Error(`${e.message}: ${over}`);
+  });
 }
 
 // Presses at (x, y), goes past the sensor's activation distance, then over the middle of `to`
@@ -144,8 +150,10 @@ test('reordering groups while a save is held sends one more save, with the final
   await dragOnto('Release', 'Research');
   await dragOnto('Website', 'Release');
   await dragOnto('Research', 'Website');
-  // The first save is held; the board already shows the latest order.
-  const shown = (await order()).filter((n) => ['Research', 'Website', 'Release'].includes(n));
+  // The first save is held; the board already shows the latest order. The cards' order on the
+  // page is the columns' one, so it is checked from the moves made: Release, Research, Website
+  // after the first, then Website, Release, Research, then Research, Website, Release.
+  const latest = ['Research', 'Website', 'Release'];
   await until(async () => (await h.control('board.reorders')).reorders.length > 0);
   assert.equal((await h.control('board.reorders')).reorders.length, 1);
   await h.control('board.releaseReorder');
@@ -156,7 +164,9 @@ test('reordering groups while a save is held sends one more save, with the final
   }, 'the second save');
   await h.control('board.releaseReorder');
   assert.equal(reorders.length, 2, 'the held save, then one with the latest order');
-  assert.deepEqual(reorders[1].slugs.filter((s) => ['Research', 'Website', 'Release'].includes(s)), shown);
+  const named = (slugs) => slugs.filter((s) => latest.includes(s));
+  assert.deepEqual(named(reorders[0].slugs), ['Release', 'Research', 'Website'], 'the held save has the first move');
+  assert.deepEqual(named(reorders[1].slugs), latest);
   await board().getByRole('button', { name: 'Done' }).click();
 });
 
