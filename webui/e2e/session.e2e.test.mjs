@@ -121,9 +121,16 @@ test('desktop: an expired session brings back the sign-in dialog with the notice
   const page = await desktopSignedIn();
   await until(() => socketOpen(page), 'the page\'s realtime socket');
   await h.control('web.expire', { email: SEED_EMAIL, inMs: 0 });
-  // The socket stays up: the first refused call (opening a todo) is what tells the page.
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByText(SURVEY).click();
+  // The socket stays up: the first refused call (opening a todo) is what tells the page. On a
+  // slow machine a refetch of the page's own may be refused first, and the sidebar goes with it.
   const dialog = page.getByRole('dialog', { name: 'Quellmoth' });
+  await page
+    .getByRole('navigation', { name: 'Sidebar' })
+    .getByText(SURVEY)
+    .click({ timeout: 30_000 })
+    .catch(async (e) => {
+      if (!(await dialog.getByText(ENDED).isVisible())) throw e;
+    });
   await dialog.getByText(ENDED).waitFor({ timeout: 30_000 });
   assert.equal(await page.evaluate(() => localStorage.getItem('quelmo_auth_token')), null);
   await page.context().close();
