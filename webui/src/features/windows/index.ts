@@ -66,4 +66,5 @@ export { holdTodoWindow, releaseTodoWindow, isWindowHeld, useWindowHoldStore } f
 // --- The layout's top bar: the windows' view options, the peek and the selection mode.
 export { ViewOptions, ParkPreviewsButton, WindowSelectionBar } from './components/WindowControls';
 export { usePreviewControls } from './stores/previewControls';
+export { useDesktopStore, nextDesktopName, DESKTOP_STORAGE_KEY, type Desktop } from './stores/desktopStore';
 export { copyLinksText } from './logic/selection';
