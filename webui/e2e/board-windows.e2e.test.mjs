@@ -3,6 +3,7 @@
 // search that parks the windows while it is open. Screenshots go to QUELLMOTH_SCREENSHOTS.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
@@ -27,6 +28,19 @@ async function settingsTab(page, tab, openSettings) {
 async function closeDialog(page, dialog) {
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
+}
+
+// Both sizes, each readied by `prepare` once the page has its size: a row scrolled into view,
+// a menu opened again so that it is placed for that size.
+async function shootEach(page, name, prepare) {
+  const shots = process.env.QUELLMOTH_SCREENSHOTS;
+  if (!shots) return;
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    await page.setViewportSize({ width, height });
+    await prepare();
+    await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
 }
 
 const openSidebarSettings = (page) => () => sidebar(page).getByRole('button', { name: 'Settings' }).click();
@@ -75,7 +89,8 @@ test('the New TODO key binding opens a popup in either layout, and the keyboard 
   await field.focus();
   await page.keyboard.press('Alt+KeyJ');
   await until(async () => (await field.inputValue()) === 'Alt+J', 'the recorded Alt+J');
-  await shoot(page, 'keyboard-new-todo');
+  const bindingRow = dialog.getByRole('group', { name: 'New TODO' });
+  await shootEach(page, 'keyboard-new-todo', () => bindingRow.evaluate((el) => el.scrollIntoView({ block: 'center' })));
   await page.keyboard.press('Enter');
   await dialog.getByRole('button', { name: 'New TODO: Alt+J. Change' }).waitFor();
   await closeDialog(page, dialog);
@@ -123,9 +138,14 @@ test('the view options switch between desktops, each with its own windows; the m
   await until(async () => (await menu.getByRole('menuitemradio', { name: 'Desktop 2' }).getAttribute('aria-checked')) === 'true', 'Desktop 2 shown');
   await menu.getByRole('menuitem', { name: 'New todo popup' }).click();
   await popups(page).getByRole('textbox', { name: 'Message' }).waitFor();
-  await viewOptions.click();
-  await shoot(page, 'view-options-desktops');
-  // A resize may close the menu; the user opens it again.
+  await shootEach(page, 'view-options-desktops', async () => {
+    if (await menu.isVisible()) {
+      await page.keyboard.press('Escape');
+      await menu.waitFor({ state: 'detached' });
+    }
+    await viewOptions.click();
+    await menu.getByRole('menuitem', { name: 'Select windows…' }).waitFor();
+  });
   if (!(await menu.isVisible())) await viewOptions.click();
   await menu.getByRole('menuitemradio', { name: 'Desktop 1' }).click();
   await preview.waitFor();
@@ -174,6 +194,7 @@ test('opening the project search parks the open windows, and closing it brings b
   await popup.waitFor({ state: 'detached' });
   await page.getByRole('button', { name: 'Show Collect the beta feedback' }).waitFor();
   await field.fill('launch');
+  await page.getByRole('status').filter({ hasText: 'Searching this project…' }).waitFor({ state: 'detached', timeout: 20_000 });
   await shoot(page, 'search-parks-windows');
 
   // Escape clears the text, a second closes the search: both windows come back.

@@ -46,7 +46,7 @@ export function ViewOptions({ viewId, phone }: { viewId: string | null; phone: b
           <span className="floating-bar-label">{gridLabel(grid)}</span>
         </button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" className="menu view-options">
+      <DropdownMenuContent align="end" collisionPadding={8} className="menu view-options">
         {phone ? null : (
           <>
             <DropdownMenuItem onSelect={() => useChatWindowStore.getState().addNewTodo(viewId)}>New todo popup</DropdownMenuItem>
