@@ -176,6 +176,21 @@ test('the view options switch between desktops, each with its own windows; the m
   await closeDialog(page, back);
   await viewOptions.click();
   await menu.getByRole('menuitem', { name: 'New desktop' }).waitFor();
+  await page.keyboard.press('Escape');
+  await menu.waitFor({ state: 'detached' });
+
+  // On a phone the side sheet lists the desktops, and closes when the desktop changes.
+  await page.setViewportSize({ width: 420, height: 800 });
+  await page.getByRole('button', { name: 'Open menu' }).click();
+  const sheet = page.getByRole('dialog', { name: 'Menu' });
+  const rows = sheet.getByRole('group', { name: 'Desktops' });
+  assert.equal(await rows.getByRole('button', { name: 'Desktop 1' }).getAttribute('aria-current'), 'true');
+  if (process.env.QUELLMOTH_SCREENSHOTS) await page.screenshot({ path: path.join(process.env.QUELLMOTH_SCREENSHOTS, 'phone-menu-desktops-420x800.png') });
+  await rows.getByRole('button', { name: 'New desktop' }).click();
+  await sheet.waitFor({ state: 'detached' });
+  assert.equal(await page.getByRole('dialog', { name: 'Outline the pricing page' }).count(), 0, 'the new desktop has no windows');
+  await page.getByRole('button', { name: 'Open menu' }).click();
+  assert.equal(await rows.getByRole('button', { name: 'Desktop 2' }).getAttribute('aria-current'), 'true');
   await page.close();
 });
 

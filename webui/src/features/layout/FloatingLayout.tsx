@@ -7,7 +7,7 @@ import { AccountLinks } from '../billing';
 import { openSettings } from '../settings';
 import { DevicesButton } from '../devices';
 import { useProjectList } from '../projects';
-import { ParkPreviewsButton, useDesktopStore, usePreviewControls, ViewOptions, WindowSelectionBar } from '../windows';
+import { DesktopRows, ParkPreviewsButton, useDesktopStore, useDesktopsOffered, usePreviewControls, ViewOptions, WindowSelectionBar } from '../windows';
 import { DialogContent, DialogRoot, DialogTitle } from '../../components/ui/dialog';
 import { AppLink } from './AppLink';
 import { AgentsButton, ProjectPicker, showsProjectPicker } from './Sidebar';
@@ -77,6 +77,7 @@ function MenuSheet({ projectId, place, pickerShown }: { projectId: string | null
   const [open, setOpen] = useState(false);
   const projects = useProjectList();
   const signedIn = useAuthStore((s) => s.appUser !== null);
+  const desktops = useDesktopsOffered(true);
   useEffect(() => setOpen(false), [place]);
   return (
     <DialogRoot open={open} onOpenChange={setOpen}>
@@ -89,6 +90,7 @@ function MenuSheet({ projectId, place, pickerShown }: { projectId: string | null
           Quellmoth
         </AppLink>
         {pickerShown && projects.data ? <ProjectPicker projects={projects.data} current={projectId} /> : null}
+        {desktops ? <DesktopRows /> : null}
         <NavigationRows projectId={projectId} boardLink />
         <footer className="menu-sheet-account">
           {signedIn ? <AccountLinks /> : null}

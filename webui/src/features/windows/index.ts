@@ -67,4 +67,5 @@ export { holdTodoWindow, releaseTodoWindow, isWindowHeld, useWindowHoldStore } f
 export { ViewOptions, ParkPreviewsButton, WindowSelectionBar } from './components/WindowControls';
 export { usePreviewControls } from './stores/previewControls';
 export { useDesktopStore, nextDesktopName, DESKTOP_STORAGE_KEY, type Desktop } from './stores/desktopStore';
+export { DesktopRows, useDesktopsOffered } from './components/DesktopChoices';
 export { copyLinksText } from './logic/selection';
