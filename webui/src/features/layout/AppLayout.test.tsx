@@ -12,6 +12,7 @@ import { useViewStore } from '../projects';
 import { AppLayout } from './AppLayout';
 import { useLayoutStore } from './layoutStore';
 import { useUiStore } from '../board';
+import { useChatWindowStore } from '../windows';
 
 vi.mock('../auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -167,5 +168,23 @@ describe('the main layout', () => {
     expect(screen.getByRole('button', { name: 'Filter (1 active)' })).toBeTruthy();
     await user.click(screen.getByRole('button', { name: /need you$/ }));
     expect(useUiStore.getState().boardStatus).toBe('all');
+  });
+});
+
+describe('the New TODO key binding', () => {
+  beforeEach(() => useChatWindowStore.setState({ chats: [], newTodos: [] }));
+
+  it.each([
+    ['an owner, in the sidebar layout', 'owner', false, 1],
+    ['an owner, in the floating layout', 'owner', true, 1],
+    ['a viewer of the project', 'viewer', false, 0],
+  ])('%s: Alt+N opens a new-todo window only where the user may add a todo', async (_, role, isFloating, opened) => {
+    floating = isFloating;
+    await open({ ...board([todo('Write the brief')]), 'project.members': () => [{ userId: me.id, name: NAME, role }] });
+    await screen.findAllByText('Write the brief');
+    // The read-only view is known once the members arrive: the sidebar drops its button then.
+    if (role === 'viewer') await waitFor(() => expect(screen.queryByRole('button', { name: 'New TODO' })).toBeNull());
+    await userEvent.keyboard('{Alt>}n{/Alt}');
+    expect(useChatWindowStore.getState().newTodos).toHaveLength(opened);
   });
 });

@@ -8,6 +8,7 @@ import { FloatingBars } from './FloatingLayout';
 import { Sidebar } from './Sidebar';
 import { useLayoutStore } from './layoutStore';
 import { SidebarIcon } from './icons';
+import { NewTodoShortcut } from './NewTodoShortcut';
 
 export type LayoutPage = 'registry' | 'brand' | 'new' | 'downloads' | 'plan' | 'billing' | 'usage' | 'team' | 'coupon';
 
@@ -41,6 +42,8 @@ export function AppLayout(props: AppLayoutProps) {
   const readOnly = useReadOnly(projectId, props.claiming);
   const onBoard = !props.todoInMain && (props.page === null || ((props.page === 'registry' || props.page === 'new') && props.claiming));
   const main = onBoard ? <BoardPage projectId={projectId} readOnly={readOnly} /> : props.children;
+  // The same places that show "New TODO" answer its key binding.
+  const newTodoKey = props.phone || readOnly || !projectId ? null : <NewTodoShortcut projectId={projectId} />;
 
   if (props.floating) {
     // The brand, downloads, account and registry pages carry the account controls alone; a todo
@@ -48,6 +51,7 @@ export function AppLayout(props: AppLayoutProps) {
     const controls = props.phone && props.todoId ? 'none' : onBoard || props.page === null || props.page === 'new' ? 'all' : 'account';
     return (
       <div className="app-shell" data-layout="floating">
+        {newTodoKey}
         <FloatingBars projectId={projectId} controls={controls} phone={props.phone} place={`${projectId}|${props.page}|${props.todoId}`} />
         <main className="main-area">{main}</main>
       </div>
@@ -67,6 +71,7 @@ export function AppLayout(props: AppLayoutProps) {
   );
   return (
     <div className="app-shell" data-layout="sidebar" data-sidebar={open ? 'open' : 'closed'}>
+      {newTodoKey}
       {open ? (
         <Sidebar projectId={projectId} activeTodoId={props.todoId} boardActive={props.page === null && !props.todoId} phone={props.phone} readOnly={readOnly} toggle={toggle} />
       ) : null}

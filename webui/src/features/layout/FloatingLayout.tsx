@@ -7,7 +7,7 @@ import { AccountLinks } from '../billing';
 import { openSettings } from '../settings';
 import { DevicesButton } from '../devices';
 import { useProjectList } from '../projects';
-import { ParkPreviewsButton, usePreviewControls, ViewOptions, WindowSelectionBar } from '../windows';
+import { DesktopRows, ParkPreviewsButton, useDesktopStore, useDesktopsOffered, usePreviewControls, ViewOptions, WindowSelectionBar } from '../windows';
 import { DialogContent, DialogRoot, DialogTitle } from '../../components/ui/dialog';
 import { AppLink } from './AppLink';
 import { AgentsButton, ProjectPicker, showsProjectPicker } from './Sidebar';
@@ -21,7 +21,8 @@ export interface FloatingBarsProps {
   // account's, a todo open on a phone none.
   controls: 'all' | 'account' | 'none';
   phone: boolean;
-  // Changes whenever the project, page or todo does: the side sheet closes then.
+  // Changes whenever the project, page or todo does: the side sheet closes then, and when the
+  // desktop changes.
   place: string;
 }
 
@@ -76,6 +77,7 @@ function MenuSheet({ projectId, place, pickerShown }: { projectId: string | null
   const [open, setOpen] = useState(false);
   const projects = useProjectList();
   const signedIn = useAuthStore((s) => s.appUser !== null);
+  const desktops = useDesktopsOffered(true);
   useEffect(() => setOpen(false), [place]);
   return (
     <DialogRoot open={open} onOpenChange={setOpen}>
@@ -88,6 +90,7 @@ function MenuSheet({ projectId, place, pickerShown }: { projectId: string | null
           Quellmoth
         </AppLink>
         {pickerShown && projects.data ? <ProjectPicker projects={projects.data} current={projectId} /> : null}
+        {desktops ? <DesktopRows /> : null}
         <NavigationRows projectId={projectId} boardLink />
         <footer className="menu-sheet-account">
           {signedIn ? <AccountLinks /> : null}
@@ -125,10 +128,11 @@ function WideLeft({ projectId, pickerShown }: { projectId: string | null; picker
 export function FloatingBars({ projectId, controls, phone, place }: FloatingBarsProps): ReactNode {
   const selecting = usePreviewControls((s) => s.selecting);
   const pickerShown = usePickerShown();
+  const desktop = useDesktopStore((s) => s.activeId);
   if (controls === 'none') return null;
   return (
     <header className="floating-bar">
-      {phone ? <MenuSheet projectId={projectId} place={place} pickerShown={pickerShown} /> : <WideLeft projectId={projectId} pickerShown={pickerShown} />}
+      {phone ? <MenuSheet projectId={projectId} place={`${place}|${desktop}`} pickerShown={pickerShown} /> : <WideLeft projectId={projectId} pickerShown={pickerShown} />}
       <div className="floating-bar-right">
         {controls === 'all' && selecting ? <WindowSelectionBar /> : null}
         {controls === 'all' && !selecting ? (

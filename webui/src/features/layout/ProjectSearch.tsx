@@ -6,6 +6,7 @@ import { useTodoSearch } from '../todos';
 import { useLayoutStore } from './layoutStore';
 import { SearchIcon } from './icons';
 import { SEARCH_DEBOUNCE_MS } from '../board';
+import { usePreviewControls } from '../windows';
 
 export function ProjectSearch({ projectId }: { projectId: string }) {
   const { searchOpen, searchText, set } = useLayoutStore();
@@ -17,6 +18,19 @@ export function ProjectSearch({ projectId }: { projectId: string }) {
   }, [searchText]);
   const result = useTodoSearch(sent, projectId);
   const close = () => set({ searchOpen: false, searchText: '' });
+
+  // The results show on the board: open windows would cover them, so they wait in their tabs
+  // while the search is open and come back when it closes, unless the user brought them back
+  // or had parked them before.
+  useEffect(() => {
+    if (!searchOpen || !usePreviewControls.getState().parkAside()) return;
+    // A peek of the user's own since then has a list of its own, and stays.
+    const ours = usePreviewControls.getState().parkedRefs;
+    return () => {
+      const now = usePreviewControls.getState();
+      if (now.parked && now.parkedRefs === ours) now.restore();
+    };
+  }, [searchOpen]);
 
   // Escape outside inputs, dialogs, menus and list boxes closes the search too.
   useEffect(() => {

@@ -9,3 +9,5 @@ export { useShortcut } from './hooks/useShortcut';
 export type { ShortcutActionId } from './utils/hotkeys';
 // The settings' row, for screens of other features that show settings of their own.
 export { SettingRow } from './components/rows';
+// The preferences this browser keeps alone, for the screens they shape.
+export { usePageSettings, type VirtualDesktopsMode } from './stores/pageSettings';

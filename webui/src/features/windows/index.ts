@@ -66,4 +66,6 @@ export { holdTodoWindow, releaseTodoWindow, isWindowHeld, useWindowHoldStore } f
 // --- The layout's top bar: the windows' view options, the peek and the selection mode.
 export { ViewOptions, ParkPreviewsButton, WindowSelectionBar } from './components/WindowControls';
 export { usePreviewControls } from './stores/previewControls';
+export { useDesktopStore, nextDesktopName, DESKTOP_STORAGE_KEY, type Desktop } from './stores/desktopStore';
+export { DesktopRows, useDesktopsOffered } from './components/DesktopChoices';
 export { copyLinksText } from './logic/selection';

@@ -16,6 +16,7 @@ export const SHORTCUT_ACTIONS = [
   { id: 'rejectChanges', name: 'Reject changes', binding: 'Alt+D' },
   { id: 'execute', name: 'Execute', binding: 'Ctrl+S' },
   { id: 'refresh', name: 'Refresh', binding: 'Ctrl+R,F5' },
+  { id: 'newTodo', name: 'New TODO', binding: 'Alt+N' },
 ] as const satisfies readonly ShortcutAction[];
 
 export type ShortcutActionId = (typeof SHORTCUT_ACTIONS)[number]['id'];

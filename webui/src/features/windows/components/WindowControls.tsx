@@ -1,5 +1,5 @@
 // The controls of the preview windows in the layout's top bar: "View options" (a new-todo popup,
-// the grid layout, selection mode), parking the previews in tabs, and the bar of the selection
+// the grid layout, the virtual desktops, selection mode), parking the previews in tabs, and the bar of the selection
 // mode that copies, marks done or closes the chosen windows.
 import { useEffect, useMemo } from 'react';
 import { useShallow } from 'zustand/react/shallow';
@@ -24,6 +24,7 @@ import { usePreviewControls } from '../stores/previewControls';
 import { copyLinksText, isTodoWindowId, plural } from '../logic/selection';
 import { GridIcon } from './icons';
 import { GridChoices, gridLabel } from './GridChoices';
+import { DesktopChoices, useDesktopsOffered } from './DesktopChoices';
 
 const log = createLogger('windows');
 
@@ -36,6 +37,7 @@ function useOpenWindows() {
 
 export function ViewOptions({ viewId, phone }: { viewId: string | null; phone: boolean }) {
   const grid = useWindowLayoutStore((s) => s.grid);
+  const desktops = useDesktopsOffered(phone);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
@@ -44,7 +46,7 @@ export function ViewOptions({ viewId, phone }: { viewId: string | null; phone: b
           <span className="floating-bar-label">{gridLabel(grid)}</span>
         </button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" className="menu view-options">
+      <DropdownMenuContent align="end" collisionPadding={8} className="menu view-options">
         {phone ? null : (
           <>
             <DropdownMenuItem onSelect={() => useChatWindowStore.getState().addNewTodo(viewId)}>New todo popup</DropdownMenuItem>
@@ -54,6 +56,12 @@ export function ViewOptions({ viewId, phone }: { viewId: string | null; phone: b
         <DropdownMenuLabel>Grid layout</DropdownMenuLabel>
         <GridChoices grid={grid} />
         <DropdownMenuSeparator />
+        {desktops ? (
+          <>
+            <DesktopChoices />
+            <DropdownMenuSeparator />
+          </>
+        ) : null}
         <DropdownMenuItem onSelect={() => usePreviewControls.getState().startSelecting()}>Select windows…</DropdownMenuItem>
       </DropdownMenuContent>
     </DropdownMenu>

@@ -11,6 +11,9 @@ interface PreviewControlsState {
   selected: string[];
   park(): void;
   restore(): void;
+  // Parks the windows for a screen that needs the board in view: only when some are shown and
+  // none are parked yet. True when it parked; the caller then restores when it is done.
+  parkAside(): boolean;
   startSelecting(): void;
   stopSelecting(): void;
   toggleSelected(id: string): void;
@@ -33,6 +36,13 @@ export const usePreviewControls = create<PreviewControlsState>()((set, get) => (
     const parked = new Set(get().parkedRefs);
     for (const c of chats.chats) if (parked.has(c.ref) && c.docked) chats.open(c.ref, c.viewId, c.title, { focus: false });
     set({ parked: false, parkedRefs: [] });
+  },
+  parkAside() {
+    if (get().parked) return false;
+    const chats = useChatWindowStore.getState();
+    if (!chats.chats.some((c) => !c.docked) && chats.newTodos.length === 0) return false;
+    get().park();
+    return true;
   },
   startSelecting: () => set({ selecting: true, selected: [] }),
   stopSelecting: () => set({ selecting: false, selected: [] }),
