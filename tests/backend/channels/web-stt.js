@@ -10,14 +10,15 @@
 //   stt.script {provider, steps}   what the next session of that provider says. Each step waits
 //                                  until the session has received `afterBytes` bytes of audio in
 //                                  all (default 2: any audio), then:
-//     {say, end?: true}            the turn's words so far. Soniox: non-final tokens for the first
-//                                  words, then all words as final tokens (one token split in two
-//                                  pieces, as Soniox splits words), with "<end>" when `end`.
+//     {say, end?: true}            the next words of the turn, settled. Soniox: non-final tokens
+//                                  for the first of them, then all as final tokens (one word in
+//                                  two pieces, as Soniox splits words), with "<end>" when `end`.
 //                                  Deepgram: StartOfTurn on a new turn, TurnResumed after an
-//                                  eager end, Update, and when `end` EagerEndOfTurn and EndOfTurn.
-//     {partial}                    words not settled yet (Soniox non-final tokens; Deepgram an
-//                                  Update, opening the turn first)
-//     {eager}                      Deepgram only: an EagerEndOfTurn for these words
+//                                  eager end, an Update with the whole turn, and when `end`
+//                                  EagerEndOfTurn and EndOfTurn.
+//     {partial}                    the next words, not settled yet (Soniox non-final tokens;
+//                                  Deepgram an Update, opening the turn first)
+//     {eager}                      Deepgram only: an EagerEndOfTurn with the turn and these words
 //     {raw}                        a text frame exactly as given
 //     {close, reason?}             closes the socket with that code
 //   stt.sessions                   -> {sessions: [{provider, protocols, token ("issued", "unknown"
@@ -79,12 +80,12 @@ function sonioxConfigFault(c) {
 
 // Words as Soniox tokens: a leading space before every word but the first; the longest word in
 // two pieces, since Soniox's tokens are pieces of words.
-function sonioxTokens(text, isFinal) {
+function sonioxTokens(text, isFinal, afterWords) {
   const words = text.split(/\s+/).filter(Boolean);
   const longest = words.reduce((best, w, i) => (w.length > (words[best]?.length ?? 0) ? i : best), 0);
   const out = [];
   words.forEach((w, i) => {
-    const lead = i ? ' ' : '';
+    const lead = i || afterWords ? ' ' : '';
     const pieces = i === longest && w.length > 3 ? [w.slice(0, 2), w.slice(2)] : [w];
     pieces.forEach((p, j) => out.push({ text: (j ? '' : lead) + p, start_ms: i * 300, end_ms: i * 300 + 250, confidence: 0.97, is_final: isFinal }));
   });
@@ -145,7 +146,7 @@ export function attach(ctx) {
     st.scripts[provider] = [];
     st.sessions.push(session);
     if (st.sessions.length > MAX_SESSIONS) st.sessions.splice(0, st.sessions.length - MAX_SESSIONS);
-    const turn = { open: false, eager: false, index: 0, seq: 0 };
+    const turn = { said: '', open: false, eager: false, index: 0, seq: 0 };
     const sendJson = (body) => ws.readyState === ws.OPEN && ws.send(JSON.stringify(body));
     const sendSoniox = (tokens) => sendJson({ tokens, final_audio_proc_ms: session.audioBytes / 32, total_audio_proc_ms: session.audioBytes / 32 });
     const turnInfo = (event, transcript, extra = {}) =>
@@ -170,13 +171,18 @@ export function attach(ctx) {
     function play(step) {
       if ('raw' in step) return void (ws.readyState === ws.OPEN && ws.send(String(step.raw)));
       if ('close' in step) return closeWith(step.close, step.reason);
+      const more = step.say ?? step.partial ?? step.eager;
+      const after = turn.said !== '';
       if (provider === 'soniox') {
-        if ('partial' in step) return sendSoniox(sonioxTokens(step.partial, false));
-        const words = step.say.split(/\s+/);
-        sendSoniox(sonioxTokens(words.slice(0, Math.ceil(words.length / 2)).join(' '), false));
-        return sendSoniox([...sonioxTokens(step.say, true), ...(step.end ? [{ text: '<end>', is_final: true }] : [])]);
+        if ('partial' in step) return sendSoniox(sonioxTokens(more, false, after));
+        const words = more.split(/\s+/);
+        sendSoniox(sonioxTokens(words.slice(0, Math.ceil(words.length / 2)).join(' '), false, after));
+        sendSoniox([...sonioxTokens(more, true, after), ...(step.end ? [{ text: '<end>', is_final: true }] : [])]);
+        turn.said = step.end ? '' : `${turn.said} ${more}`.trim();
+        return;
       }
-      const text = step.say ?? step.partial ?? step.eager;
+      const text = `${turn.said} ${more}`.trim();
+      if ('say' in step) turn.said = step.end ? '' : text;
       if (!turn.open) {
         turn.open = true;
         turnInfo('StartOfTurn', text.split(/\s+/)[0]);

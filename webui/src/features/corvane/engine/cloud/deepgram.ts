@@ -51,5 +51,5 @@ export function deepgramProtocol(opts: CloudSttOptions): ProviderProtocol {
 }
 
 export function connectDeepgram(opts: CloudSttOptions, events: CloudSttEvents): CloudRecognizer {
-  return openProviderSession(deepgramProtocol(opts), events);
+  return openProviderSession(deepgramProtocol(opts), events, opts.WebSocket);
 }

@@ -1,7 +1,7 @@
 // One real-time session with a provider: the socket, its opening, the audio, and every way it
 // can end. The provider's protocol says what the messages mean; this decides what the user is
 // told when the session ends before the client ended it.
-import { ProviderFailure, type CloudRecognizer, type CloudSttEvents, type ProviderProtocol } from './types';
+import { ProviderFailure, type CloudRecognizer, type CloudSttEvents, type CloudSttOptions, type ProviderProtocol } from './types';
 
 // A provider that has not opened the socket by then is not coming.
 export const CONNECT_TIMEOUT_MS = 15_000;
@@ -10,14 +10,13 @@ export const FINISH_TIMEOUT_MS = 3000;
 // Text messages longer than this are not a provider's.
 const MAX_MESSAGE_CHARS = 1 << 20;
 
-type SocketClass = new (url: string, protocols?: string | string[]) => WebSocket;
-
 function closeText(e: CloseEvent): string {
   const reason = e.reason ? `: ${e.reason}` : '';
   return e.code === 1005 || e.code === 1006 ? 'without a status' : `${e.code}${reason}`;
 }
 
-export function openProviderSession(protocol: ProviderProtocol, events: CloudSttEvents, Socket: SocketClass = WebSocket): CloudRecognizer {
+export function openProviderSession(protocol: ProviderProtocol, events: CloudSttEvents, Socket: CloudSttOptions['WebSocket'] = globalThis.WebSocket): CloudRecognizer {
+  if (!Socket) throw new Error('This page has no WebSocket');
   let ended = false;
   let opened = false;
   let finishing = false;

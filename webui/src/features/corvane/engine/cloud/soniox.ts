@@ -77,5 +77,5 @@ export function sonioxProtocol(opts: CloudSttOptions): ProviderProtocol {
 }
 
 export function connectSoniox(opts: CloudSttOptions, events: CloudSttEvents): CloudRecognizer {
-  return openProviderSession(sonioxProtocol(opts), events);
+  return openProviderSession(sonioxProtocol(opts), events, opts.WebSocket);
 }

@@ -16,6 +16,8 @@ export interface CloudSttOptions {
   // Soniox's endpoint sensitivity (−1 waits longest, 1 ends soonest).
   endpointSensitivity: number;
   sampleRate: number;
+  // The page's WebSocket unless given (tests outside a page give theirs).
+  WebSocket?: new (url: string, protocols?: string | string[]) => WebSocket;
 }
 
 export interface CloudSttEvents {
