@@ -79,6 +79,7 @@ function engineFor(provider: CloudProvider, events: EngineEvent[], tokens: strin
     speech: { language: 'en', provider, model: MODELS[provider], micDeviceId: '', eotThreshold: 0.7, bargeInMinChars: 6, keyTerms: [], endpointLatency: 0, endpointSensitivity: -0.5 },
     fetchSttToken: async (p) => {
       const r = await fetch(`${standIn.base}/api/v1/stt/token?provider=${p}`, { headers: { 'x-api-key': apiKey } });
+      if (!r.ok) throw new Error(`The speech token could not be fetched (${r.status})`);
       const { token } = (await r.json()) as { token: string };
       tokens.push(token);
       return token;
@@ -129,6 +130,18 @@ describe.each<CloudProvider>(['soniox', 'deepgram'])('the engine listening throu
     // The token never leaves the socket's protocols list: no event carries it.
     for (const token of tokens) expect(JSON.stringify(events)).not.toContain(token);
     expect(events.some((e) => e.type === 'error')).toBe(false);
+  });
+
+  it('a token the backend does not give is an error, and nothing is connected', async () => {
+    await standIn.control('corvane.fail', { endpoint: 'token', status: 503 });
+    const events: EngineEvent[] = [];
+    const { engine } = engineFor(provider, events, []);
+    await engine.start();
+    const name = provider === 'soniox' ? 'Soniox' : 'Deepgram';
+    expect(events).toContainEqual({ type: 'error', error: `The ${name} speech token could not be fetched: The speech token could not be fetched (503)` });
+    expect(lastState(events)).toBe('ready');
+    expect(await sessions()).toEqual([]);
+    engine.stop();
   });
 
   it('the provider closing mid-turn is an error, the engine stops listening and still takes typed turns', async () => {
