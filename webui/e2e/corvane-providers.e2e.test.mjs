@@ -93,3 +93,21 @@ test('in the default mode German goes to Soniox with the key terms', { timeout: 
   assert.deepEqual(llm.at(-1).messages.at(-1), { role: 'user', content: 'starte die Tests' });
   await page.context().close();
 });
+
+test('the provider closing mid-turn shows why the assistant stopped listening, and typing still works', { timeout: 300_000 }, async () => {
+  await h.control('stt.reset');
+  await h.control('corvane.script', { replies: [{ text: 'Here they are.' }] });
+  await h.control('stt.script', { provider: 'deepgram', steps: [{ partial: 'start the' }, { close: 1011, reason: 'internal error', afterBytes: HALF_SECOND }] });
+  const page = await pageWith({});
+  await page.getByRole('button', { name: 'Talk to Corvane' }).click();
+  const panel = page.getByRole('region', { name: 'Corvane' });
+  await panel.getByText('Deepgram closed the connection mid-turn (1011: internal error); what was said last was not heard').waitFor({ timeout: 240_000 });
+  await shoot(page, 'corvane-provider-closed');
+  const input = panel.getByRole('textbox', { name: 'Message Corvane' });
+  await until(() => input.isEnabled(), 'the input to be enabled');
+  await input.fill('list my todos');
+  await input.press('Enter');
+  await panel.getByText('Here they are.').waitFor({ timeout: 60_000 });
+  assert.deepEqual((await h.control('corvane.calls')).llm.at(-1).messages.at(-1), { role: 'user', content: 'list my todos' });
+  await page.context().close();
+});

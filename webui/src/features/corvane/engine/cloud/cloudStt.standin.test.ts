@@ -141,6 +141,13 @@ describe('what the clients tell the providers', () => {
       context: { terms: ['git', 'commit', 'push'] },
     });
     rec.close();
+    // An older model chosen in the settings is not sent what it would refuse.
+    const older = await connect('soniox', { model: 'stt-rt-v4' });
+    await older.rec.ready;
+    const s4 = await latestSession((x) => x.config?.model === 'stt-rt-v4', 'the older model\u2019s start request');
+    expect(s4.config).not.toHaveProperty('endpoint_sensitivity');
+    expect(older.heard.errors).toEqual([]);
+    older.rec.close();
   });
 
   it('Deepgram: the address names the model, the PCM format, the end-of-turn threshold, the language and the key terms', async () => {

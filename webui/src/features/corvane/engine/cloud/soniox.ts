@@ -31,6 +31,12 @@ function tokensOf(msg: unknown): SonioxToken[] | 'finished' {
   return m.finished === true ? 'finished' : (m.tokens as SonioxToken[]);
 }
 
+// Models before v5 refuse a start request that tunes the endpoint's sensitivity.
+function tunesEndpoints(model: string): boolean {
+  const v = /^stt-rt-v(\d+)/.exec(model);
+  return !v || Number(v[1]) >= 5;
+}
+
 export function sonioxProtocol(opts: CloudSttOptions): ProviderProtocol {
   let settled = '';
   let tail = '';
@@ -47,7 +53,7 @@ export function sonioxProtocol(opts: CloudSttOptions): ProviderProtocol {
           num_channels: 1,
           language_hints: [opts.language],
           enable_endpoint_detection: true,
-          endpoint_sensitivity: opts.endpointSensitivity,
+          ...(tunesEndpoints(opts.model) ? { endpoint_sensitivity: opts.endpointSensitivity } : {}),
           ...(opts.keyTerms.length ? { context: { terms: opts.keyTerms } } : {}),
         }),
       );
