@@ -40,8 +40,11 @@ export function deepgramProtocol(opts: CloudSttOptions): ProviderProtocol {
       // Events added later are tolerated, as the protocol asks.
       if (!TURN_EVENTS.has(msg.event)) return;
       const ended = msg.event === 'EndOfTurn';
-      heard = ended ? '' : msg.transcript.trim();
-      events.turn(msg.transcript.trim(), ended, ended);
+      const words = msg.transcript.trim();
+      // Updates come four times a second whether or not the words changed.
+      if (!ended && words === heard) return;
+      heard = ended ? '' : words;
+      events.turn(words, ended, ended);
     },
     finish(send) {
       send(JSON.stringify({ type: 'CloseStream' }));

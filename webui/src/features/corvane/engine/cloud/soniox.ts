@@ -40,6 +40,7 @@ function tunesEndpoints(model: string): boolean {
 export function sonioxProtocol(opts: CloudSttOptions): ProviderProtocol {
   let settled = '';
   let tail = '';
+  let reported = '';
   return {
     name: 'Soniox',
     url: opts.url,
@@ -67,13 +68,17 @@ export function sonioxProtocol(opts: CloudSttOptions): ProviderProtocol {
         if (t.text === END) {
           if (settled.trim()) events.turn(settled.trim(), true, true);
           settled = '';
+          reported = '';
           continue;
         }
         if (t.is_final) settled += t.text;
         else tail += t.text;
       }
       const now = (settled + tail).trim();
-      if (now) events.turn(now, !tail.trim(), false);
+      const report = `${tail.trim() ? '~' : '='}${now}`;
+      // Answers come with every stretch of audio, most of them with nothing new.
+      if (now && report !== reported) events.turn(now, !tail.trim(), false);
+      reported = report;
     },
     finish(send) {
       send('');
