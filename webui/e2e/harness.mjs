@@ -47,6 +47,9 @@ export async function startHarness({ chromiumArgs = [] } = {}) {
   // The browser build knows its backend from build time; the desktop cases get it from the
   // environment through get_env_var, which wins over this.
   process.env.VITE_QUELLMOTH_API_URL = api;
+  // The paid speech providers' sockets are the stand-in's too: no test build reaches a vendor.
+  process.env.VITE_QUELLMOTH_SONIOX_URL = `${api.replace(/^http/, 'ws')}/__stt/soniox/transcribe-websocket`;
+  process.env.VITE_QUELLMOTH_DEEPGRAM_URL = `${api.replace(/^http/, 'ws')}/__stt/deepgram/v2/listen`;
   // The tests' fake tools join the catalogue of this build (never of the shipped one).
   await build({ root: path.join(here, '..'), logLevel: 'warn', plugins: [testToolCatalog({ always: true })], build: { outDir, emptyOutDir: true } });
   const web = await serveStatic(outDir);

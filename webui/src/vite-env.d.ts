@@ -7,4 +7,6 @@ interface ImportMetaEnv {
   readonly VITE_QUELLMOTH_EXTENSION_ID?: string;
   readonly VITE_QUELLMOTH_GOOGLE_CLIENT_ID?: string;
   readonly VITE_QUELLMOTH_DOWNLOADS_URL?: string;
+  readonly VITE_QUELLMOTH_SONIOX_URL?: string;
+  readonly VITE_QUELLMOTH_DEEPGRAM_URL?: string;
 }

@@ -13,8 +13,11 @@
 //   corvane.writes {tab?}               -> {writes: [{type, payload}]}: the assistant's socket writes
 //   corvane.fail {endpoint, status?}    the next call of that endpoint ("llm", "tts", "token") fails
 //   corvane.reset                       clears the script, the records and the failures
+//   The speech token ("/api/v1/stt/token?provider=soniox|deepgram") is one the provider stand-ins
+//   of web-stt.js accept for that provider.
 //   feed.push {userId?, projectId, kind, todoId?, title?, message?}  adds a notification feed entry
 //   device.execReply {exitCode?, stdout?, timedOut?}  what device.exec answers from now on
+import { randomBytes } from 'node:crypto';
 import { corsHeaders, handlePreflight } from './web-cors.js';
 import { onFrontendMessage } from './web-frontend.js';
 import { modelState } from '../model/index.js';
@@ -29,6 +32,9 @@ export function corvaneState(state) {
     calls: { llm: [], tts: 0, usage: 0, token: 0, pings: [] },
     writes: [],
     fail: new Map(),
+    // Speech tokens issued, by token: the provider each is good for (the provider stand-ins
+    // of web-stt.js take only these).
+    sttTokens: new Map(),
     summary() {
       return { llmCalls: this.calls.llm.length, writes: this.writes.length };
     },
@@ -191,7 +197,14 @@ export function attach(ctx) {
     } else {
       cv.calls.token++;
       const provider = url.searchParams.get('provider') || 'soniox';
-      ctx.sendJson(res, 200, { token: `stt_${provider}_${Date.now().toString(36)}`, provider, expiresAt: Date.now() + 10 * 60_000 }, cors);
+      if (provider !== 'soniox' && provider !== 'deepgram') {
+        ctx.sendJson(res, 400, { error: `Unknown speech provider ${provider}` }, cors);
+        return true;
+      }
+      const token = `stt_${provider}_${randomBytes(12).toString('hex')}`;
+      cv.sttTokens.set(token, provider);
+      if (cv.sttTokens.size > MAX_KEPT) cv.sttTokens.delete(cv.sttTokens.keys().next().value);
+      ctx.sendJson(res, 200, { token, provider, expiresAt: Date.now() + 10 * 60_000 }, cors);
     }
     return true;
   });

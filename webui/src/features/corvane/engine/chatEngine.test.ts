@@ -72,14 +72,14 @@ describe('the page engine', () => {
     expect(events).toHaveLength(n);
   });
 
-  it('a paid provider fetches its token and then says it cannot listen here', async () => {
+  it('a paid provider without the voice-activity runtime has no audio to send: no token is spent, and it says why', async () => {
     scriptedModel([]);
     const fetchSttToken = vi.fn(async () => 'tok');
     const events: EngineEvent[] = [];
     const engine = createChatEngine(config({ fetchSttToken, speech: { ...config().speech, provider: 'deepgram' } }), (e) => events.push(e));
     await engine.start();
-    expect(fetchSttToken).toHaveBeenCalledWith('deepgram');
-    expect(events[0]).toMatchObject({ type: 'diag', listening: false });
+    expect(fetchSttToken).not.toHaveBeenCalled();
+    expect(events[0]).toMatchObject({ type: 'diag', listening: false, message: 'Voice input needs the voice-activity runtime, which did not load. Type to talk.' });
     expect(events[1]).toEqual({ type: 'state', state: 'ready' });
   });
 

@@ -1,13 +1,18 @@
 // The page's own engine: the conversation with the language model and its tool calls, the
-// browser's speech recognition where the browser has one, and the server voice. Without a way
-// to listen it still takes typed turns and says why it does not listen.
+// browser's speech recognition where the browser has one or a paid provider's over its socket,
+// and the server voice. Without a way to listen it still takes typed turns and says why it does
+// not listen.
 import { errorText } from '../../../lib/errors';
+import { CLOUD_STT_NAMES, cloudSttUrl, connectCloudStt, type CloudProvider } from './cloud/connect';
+import { pcm16 } from './cloud/pcm';
+import type { CloudRecognizer } from './cloud/types';
 import { closestVoice, synthesis } from './localVoice';
 import { TurnTaker } from './turns';
 import type { EngineEvent, EngineFactory, EngineTurn, EngineVoice, ToolResult } from './types';
 import { MicrophoneError, startVoiceActivity, type VoiceActivity } from './voiceActivity';
 
-const PROVIDER_NAMES = { soniox: 'Soniox', deepgram: 'Deepgram' } as const;
+// The detector hands its frames over at this rate, and the providers are told so.
+const AUDIO_RATE = 16_000;
 
 // Tool rounds of one turn before the engine answers with what it has.
 const MAX_ROUNDS = 8;
@@ -44,15 +49,18 @@ export const createChatEngine: EngineFactory = (config, emit) => {
   let recognizer: Recognizer | null = null;
   let audio: HTMLAudioElement | null = null;
   let activity: VoiceActivity | null = null;
+  let cloud: CloudRecognizer | null = null;
+  // Counts the paid provider's sessions, so that one a hold or a stop overtook is dropped.
+  let cloudGen = 0;
   let queue: Promise<void> = Promise.resolve();
-  const idleState = () => (recognizer && !held && !micMuted ? 'listening' : 'ready');
+  const idleState = () => ((recognizer || cloud) && !held && !micMuted ? 'listening' : 'ready');
   const send = (e: EngineEvent) => {
     if (!stopped) emit(e);
   };
   const taker = new TurnTaker(
     { eotThreshold: config.speech.eotThreshold, bargeInMinChars: config.speech.bargeInMinChars },
     {
-      interim: (text) => send({ type: 'stt', text, turnComplete: false, committed: false }),
+      interim: (text, settled) => send({ type: 'stt', text, turnComplete: false, committed: settled }),
       endTurn: (text) => {
         send({ type: 'stt', text, turnComplete: true, committed: true });
         userTurn(text);
@@ -200,6 +208,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
         },
         level: (level) => send({ type: 'level', level }),
         segment: () => undefined,
+        audio: (frame) => cloud?.send(pcm16(frame)),
       });
       if (stopped) next.destroy();
       else activity = next;
@@ -219,9 +228,62 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     queue = queue.then(respond);
   };
 
+  // A paid provider: its token from the backend, then its socket, fed with the detector's frames.
+  async function listenCloud(provider: CloudProvider): Promise<void> {
+    if (!activity) {
+      // Without the detector there are no frames to send (a missing microphone has said so).
+      if (!config.runtime) send({ type: 'diag', message: `Voice input needs the voice-activity runtime, which did not load. Type to talk.`, listening: false });
+      return;
+    }
+    if (cloud || held || micMuted || stopped) return;
+    const gen = ++cloudGen;
+    const name = CLOUD_STT_NAMES[provider];
+    let token: string;
+    try {
+      token = await config.fetchSttToken(provider);
+    } catch (e) {
+      if (gen === cloudGen && !stopped) send({ type: 'error', error: `The ${name} speech token could not be fetched: ${errorText(e)}` });
+      return;
+    }
+    if (gen !== cloudGen || stopped) return;
+    const { language, model, keyTerms, eotThreshold, endpointSensitivity } = config.speech;
+    const rec = connectCloudStt(
+      provider,
+      { url: config.sttUrl ?? cloudSttUrl(provider), token, model, language, keyTerms, eotThreshold, endpointSensitivity, sampleRate: AUDIO_RATE },
+      {
+        turn: (text, settled, ended) => {
+          if (cloud === rec && !held && !micMuted) taker.turn(text, settled, ended);
+        },
+        error: (error) => {
+          if (cloud !== rec) return;
+          cloud = null;
+          send({ type: 'error', error });
+          send({ type: 'state', state: idleState() });
+        },
+      },
+    );
+    cloud = rec;
+    await rec.ready.catch(() => undefined);
+  }
+
+  function closeCloud() {
+    cloudGen++;
+    const rec = cloud;
+    cloud = null;
+    rec?.close();
+  }
+
+  // A held or muted microphone sends nothing, so the paid session ends and a new one starts on
+  // release: a provider left without audio closes on its own, and bills the time it stays open.
+  function syncCloud() {
+    const { provider } = config.speech;
+    if (provider === 'webspeech' || stopped) return;
+    if (held || micMuted) closeCloud();
+    else if (!cloud) void listenCloud(provider).then(() => send({ type: 'state', state: idleState() }));
+  }
+
   function listen(): string | null {
-    const { provider, language } = config.speech;
-    if (provider !== 'webspeech') return `Voice input can’t reach the ${PROVIDER_NAMES[provider]} speech service from here. Type to talk.`;
+    const { language } = config.speech;
     const Rec = browserRecognition();
     if (!Rec) return 'This browser has no speech recognition. Type to talk.';
     const rec = new Rec();
@@ -247,14 +309,16 @@ export const createChatEngine: EngineFactory = (config, emit) => {
 
   return {
     async start() {
-      if (config.speech.provider !== 'webspeech') await config.fetchSttToken(config.speech.provider).catch(() => undefined);
-      const why = listen();
+      const { provider } = config.speech;
+      const why = provider === 'webspeech' ? listen() : null;
       if (why) send({ type: 'diag', message: why, listening: false });
       else await startActivity();
+      if (provider !== 'webspeech') await listenCloud(provider);
       send({ type: 'state', state: idleState() });
     },
     stop() {
       stopped = true;
+      closeCloud();
       const rec = recognizer;
       recognizer = null;
       rec?.stop();
@@ -270,6 +334,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     setMuted(m) {
       micMuted = m;
       pauseActivity(micMuted || held);
+      syncCloud();
       send({ type: 'state', state: idleState() });
     },
     setTtsMuted(m) {
@@ -279,6 +344,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     setHeld(h) {
       held = h;
       pauseActivity(micMuted || held);
+      syncCloud();
       send({ type: 'state', state: idleState() });
     },
     setVoice(v) {

@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { TurnTaker } from './turns';
 
-type Step = ['vad', boolean] | ['heard', string, boolean, number?] | ['say', string | null] | ['wait', number];
+type Step = ['vad', boolean] | ['heard', string, boolean, number?] | ['turn', string, boolean, boolean] | ['say', string | null] | ['wait', number];
 
 function run(steps: Step[]) {
   let t = 0;
@@ -11,7 +11,7 @@ function run(steps: Step[]) {
   const taker = new TurnTaker(
     { eotThreshold: 0.7, bargeInMinChars: 6, echoTailMs: 1000, now: () => t },
     {
-      interim: (x) => out.push(`interim:${x}`),
+      interim: (x, settled) => out.push(`${settled ? 'settled' : 'interim'}:${x}`),
       endTurn: (x) => out.push(`end:${x}`),
       bargeIn: (x) => out.push(`barge:${x}`),
       echo: (x) => out.push(`echo:${x}`),
@@ -20,6 +20,7 @@ function run(steps: Step[]) {
   for (const s of steps) {
     if (s[0] === 'vad') taker.vad(s[1]);
     else if (s[0] === 'heard') taker.heard(s[1], s[2], s[3]);
+    else if (s[0] === 'turn') taker.turn(s[1], s[2], s[3]);
     else if (s[0] === 'say') taker.speaking(s[1]);
     else t += s[1];
   }
@@ -32,10 +33,20 @@ describe('turn-taking', () => {
     [
       'final words while the speaker still talks wait for the detector, and join the next ones',
       [['vad', true], ['heard', 'start the', true], ['heard', 'tests', true], ['vad', false]],
-      ['interim:start the', 'interim:start the tests', 'end:start the tests'],
+      ['settled:start the', 'settled:start the tests', 'end:start the tests'],
     ],
     ['a confident end of turn ends it while the detector still hears sound', [['vad', true], ['heard', 'stop it', true, 0.9]], ['end:stop it']],
-    ['an unsure end of turn waits for silence', [['vad', true], ['heard', 'and then', true, 0.3], ['vad', false]], ['interim:and then', 'end:and then']],
+    ['an unsure end of turn waits for silence', [['vad', true], ['heard', 'and then', true, 0.3], ['vad', false]], ['settled:and then', 'end:and then']],
+    [
+      'a provider that keeps the turn ends it itself, whatever the detector says',
+      [['vad', true], ['turn', 'open the', false, false], ['vad', false], ['turn', 'open the board', true, false], ['turn', 'open the board', true, true]],
+      ['interim:open the', 'settled:open the board', 'end:open the board'],
+    ],
+    [
+      'a provider\u2019s turn over the assistant interrupts it; one that is the assistant\u2019s own words is dropped whole',
+      [['say', 'Here is the plan for today.'], ['turn', 'the plan for today', true, true], ['turn', 'no, stop', false, false], ['turn', 'no, stop', true, true]],
+      ['echo:the plan for today', 'barge:no, stop', 'interim:no, stop', 'end:no, stop'],
+    ],
     ['silence with nothing heard ends no turn', [['vad', true], ['vad', false]], []],
     [
       'words over the assistant interrupt it once, from the minimum length on',

@@ -16,7 +16,8 @@ export interface TurnOptions {
 }
 
 export interface TurnOutput {
-  interim(text: string): void;
+  // The turn so far; `settled` when none of its words may still change.
+  interim(text: string, settled: boolean): void;
   endTurn(text: string): void;
   bargeIn(text: string): void;
   echo(text: string): void;
@@ -89,17 +90,35 @@ export class TurnTaker {
       this.out.echo(t);
       return;
     }
-    if (this.spoken !== null && !this.interrupted && t.length >= this.opts.bargeInMinChars) {
-      this.interrupted = true;
-      this.out.bargeIn(t);
-    }
+    this.interruptWith(t);
     if (!final) {
-      this.out.interim(this.pending ? `${this.pending} ${t}` : t);
+      this.out.interim(this.pending ? `${this.pending} ${t}` : t, false);
       return;
     }
     this.pending = this.pending ? `${this.pending} ${t}` : t;
     if (eot !== undefined ? eot >= this.opts.eotThreshold : !this.speechActive) this.flush();
-    else this.out.interim(this.pending);
+    else this.out.interim(this.pending, true);
+  }
+
+  // Words from a recogniser that keeps the turn itself and decides where it ends (a cloud
+  // provider): the whole turn so far, whether all of it is settled, and whether it ended.
+  turn(text: string, settled: boolean, ended: boolean): void {
+    const t = text.trim();
+    if (!t) return;
+    if (this.echoOf(t)) {
+      this.out.echo(t);
+      return;
+    }
+    this.interruptWith(t);
+    if (ended) this.out.endTurn(t);
+    else this.out.interim(t, settled);
+  }
+
+  private interruptWith(t: string): void {
+    if (this.spoken !== null && !this.interrupted && t.length >= this.opts.bargeInMinChars) {
+      this.interrupted = true;
+      this.out.bargeIn(t);
+    }
   }
 
   private flush(): void {

@@ -46,6 +46,8 @@ export interface EngineConfig {
   model?: string;
   speech: SpeechSettings;
   fetchSttToken(provider: SttProvider): Promise<string>;
+  // Where the paid provider's socket is, when not where the build says (tests).
+  sttUrl?: string;
   usageUrl: string;
   llmUrl: string;
   apiKey: string;

@@ -13,6 +13,8 @@ export interface ActivityEvents {
   active(on: boolean): void;
   level(level: number): void;
   segment(audio: Float32Array): void;
+  // Every frame the detector saw (16 kHz), for a recogniser that streams the microphone.
+  audio?(frame: Float32Array): void;
 }
 
 export interface VoiceActivity {
@@ -81,7 +83,10 @@ export async function startVoiceActivity(runtime: ActivityRuntime, deviceId: str
       set(false);
       on.segment(audio);
     },
-    onFrameProcessed: (_probs: unknown, frame: Float32Array) => on.level(frameLevel(frame)),
+    onFrameProcessed: (_probs: unknown, frame: Float32Array) => {
+      on.level(frameLevel(frame));
+      on.audio?.(frame);
+    },
     startOnLoad: false,
   });
   await mic.start();
