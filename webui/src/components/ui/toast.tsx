@@ -125,7 +125,7 @@ export function Toaster() {
             </>
           )}
           {n.action ? (
-            <ToastPrimitive.Action altText={n.action.label} onClick={n.action.onAction}>
+            <ToastPrimitive.Action className="toast-action" altText={n.action.label} onClick={n.action.onAction}>
               {n.action.label}
             </ToastPrimitive.Action>
           ) : null}

@@ -29,7 +29,12 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   }
   if (projectId && view.projectId === projectId && view.status === 'failed') {
     const title = project ? `“${project.name}” could not be loaded` : 'This project could not be loaded';
-    return <BoardFailure title={title} error={view.error} busy={false} onRetry={view.retry} />;
+    // Projects dropped on the way here may be readable again too: the list is asked again.
+    const retry = () => {
+      view.retry();
+      void projects.refetch();
+    };
+    return <BoardFailure title={title} error={view.error} busy={false} onRetry={retry} />;
   }
   if (projects.data && !projectId) {
     return (
