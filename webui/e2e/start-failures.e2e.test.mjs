@@ -1,5 +1,5 @@
 // What a signed-in user sees when a start-up query fails or stalls past its time-out: the
-// account, the projects list, the first project's todos. Each says what did not load and offers
+// session, the account, the projects list, the first project's todos, the machines. Each says what did not load and offers
 // a retry that works; none leaves a blank page, an endless placeholder or "No projects yet".
 // Stalls run on the page's clock: the page gives up on a query after 30 s and the cache tries a
 // server error three more times, which the tests pass by moving the clock, never by waiting.
@@ -48,6 +48,29 @@ async function reach(page, how, locator, what) {
 }
 
 const calledSinceReset = async (path) => (await h.control('web.calls')).calls.some((c) => c.path === path);
+
+test('the session read fails with a server error: the start screen says so, and its retry brings the signed-in board back', { timeout: 120_000 }, async () => {
+  const page = await signedInPage(h, SEED_EMAIL);
+  // The auth server is Better Auth's own, outside the procedures' faults: the browser answers
+  // for it while `failing`.
+  let failing = true;
+  await page.route('**/api/auth/get-session*', (route) =>
+    failing ? route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ message: 'Service Unavailable' }) }) : route.continue(),
+  );
+  await page.reload();
+  const screen = page.getByRole('alert').filter({ hasText: 'Quellmoth could not start a session' });
+  await screen.waitFor({ timeout: 40_000 });
+  // Neither signed out nor made a guest.
+  assert.equal(await page.getByRole('dialog').count(), 0);
+  assert.equal(await page.getByText('Signed in as a guest').count(), 0);
+  await shoot(page, 'start-session-failed');
+
+  failing = false;
+  await screen.getByRole('button', { name: 'Try again' }).click();
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
+  await page.context().close();
+});
 
 for (const [how, why] of [
   ['fails', /Injected failure/],
@@ -125,5 +148,21 @@ test('every project\'s todos stall: the last project stays with its own failure 
   assert.ok(name, `the failure names its project: ${title}`);
   await page.getByRole('heading', { name, exact: true }).waitFor({ timeout: 30_000 });
   await until(async () => (await page.getByRole('button', { name: /need you$/ }).and(page.locator(':not([aria-busy])')).count()) === 1, 'the counters loaded');
+  await page.context().close();
+});
+
+test('the machines fail: the board says so in their place rather than show none, and its retry brings them', { timeout: 120_000 }, async () => {
+  const page = await startBroken('fails', 'device.list');
+  const failure = page.getByRole('alert', { name: 'Machines could not be loaded' });
+  await failure.waitFor({ timeout: 40_000 });
+  await boardRow(page, 'Add a pricing table to the website').waitFor({ timeout: 30_000 });
+  assert.equal(await page.getByRole('region', { name: 'Device nova-laptop' }).count(), 0);
+  await failure.scrollIntoViewIfNeeded();
+  await shoot(page, 'start-machines-failed');
+
+  await h.control('model.clearFaults');
+  await failure.getByRole('button', { name: 'Try again' }).click();
+  await page.getByRole('region', { name: 'Device nova-laptop' }).waitFor({ timeout: 30_000 });
+  assert.equal(await failure.count(), 0);
   await page.context().close();
 });

@@ -1,5 +1,8 @@
-// The smaller board cards: a new group, an online device, and the card that adds a device.
+// The smaller board cards: a new group, an online device, the machine list's failure, and the
+// card that adds a device.
 import { useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { deviceListQuery } from '../../devices';
 import { useWorkspaceStore } from '../../workspace';
 
 export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
@@ -40,6 +43,19 @@ export function DeviceCard({ name }: { name: string }) {
       <span className="status-dot" data-status="ONLINE" aria-hidden="true" />
       <span className="device-name">{name}</span>
       <span className="device-state">Online</span>
+    </section>
+  );
+}
+
+// The machine list did not load: its retry asks for it again.
+export function DevicesFailedCard() {
+  const devices = useQuery(deviceListQuery());
+  return (
+    <section className="board-card device-card devices-failed" role="alert" aria-label="Machines could not be loaded">
+      <span className="device-name">Your machines could not be loaded.</span>
+      <button type="button" className="small" disabled={devices.isFetching} onClick={() => void devices.refetch()}>
+        {devices.isFetching ? 'Trying again…' : 'Try again'}
+      </button>
     </section>
   );
 }
