@@ -234,7 +234,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       case 'device':
         return <DeviceCard name={item.name} />;
       case 'devices-failed':
-        return <DevicesFailedCard />;
+        return <DevicesFailedCard onRetry={model.retryDevices} />;
       case 'add-device':
         return <AddDeviceCard />;
     }

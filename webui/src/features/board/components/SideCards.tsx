@@ -1,8 +1,6 @@
 // The smaller board cards: a new group, an online device, the machine list's failure, and the
 // card that adds a device.
 import { useState } from 'react';
-import { useQuery } from '@tanstack/react-query';
-import { deviceListQuery } from '../../devices';
 import { useWorkspaceStore } from '../../workspace';
 
 export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
@@ -47,14 +45,14 @@ export function DeviceCard({ name }: { name: string }) {
   );
 }
 
-// The machine list did not load: its retry asks for it again.
-export function DevicesFailedCard() {
-  const devices = useQuery(deviceListQuery());
+// The machine list did not load: its retry asks for it again. It reads nothing itself: a new
+// reader of a failed list would ask for it again at once, and again each time it failed.
+export function DevicesFailedCard({ onRetry }: { onRetry(): void }) {
   return (
     <section className="board-card device-card devices-failed" role="alert" aria-label="Machines could not be loaded">
       <span className="device-name">Your machines could not be loaded.</span>
-      <button type="button" className="small" disabled={devices.isFetching} onClick={() => void devices.refetch()}>
-        {devices.isFetching ? 'Trying again…' : 'Try again'}
+      <button type="button" className="small" onClick={onRetry}>
+        Try again
       </button>
     </section>
   );

@@ -214,6 +214,7 @@ export function useBoardModel(opts: {
     list,
     loaded,
     groups,
+    retryDevices: () => void devices.refetch(),
     surfaces: surfaces.data ?? [],
     waits: waits.data ?? [],
     cards: model.cards,
