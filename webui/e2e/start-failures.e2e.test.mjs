@@ -60,6 +60,7 @@ test('the session read fails with a server error: the start screen says so, and 
   await page.reload();
   const screen = page.getByRole('alert').filter({ hasText: 'Quellmoth could not start a session' });
   await screen.waitFor({ timeout: 40_000 });
+  assert.ok((await screen.innerText()).includes(`The service at ${h.api} answered with an error (503`), await screen.innerText());
   // Neither signed out nor made a guest.
   assert.equal(await page.getByRole('dialog').count(), 0);
   assert.equal(await page.getByText('Signed in as a guest').count(), 0);
