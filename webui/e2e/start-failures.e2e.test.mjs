@@ -167,3 +167,20 @@ test('the machines fail: the board says so in their place rather than show none,
   assert.equal(await failure.count(), 0);
   await page.context().close();
 });
+
+test('desktop: a projects list that fails at start-up shows the same failure and retry in the application', { timeout: 120_000 }, async () => {
+  await breakQuery('fails', 'project.list');
+  const { token } = await h.control('web.oneTimeToken', { email: SEED_EMAIL });
+  const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${token}`]);
+  await page.setViewportSize({ width: 1280, height: 800 });
+  const failure = page.getByRole('alert').filter({ has: page.getByRole('heading', { name: 'Your projects could not be loaded' }) });
+  await failure.waitFor({ timeout: 40_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  assert.equal(await page.getByText('No projects yet').count(), 0);
+  await shoot(page, 'start-projects-fails-desktop');
+
+  await h.control('model.clearFaults');
+  await failure.getByRole('button', { name: 'Try again' }).click();
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
+  await page.context().close();
+});
