@@ -10,7 +10,8 @@
 //   model.fail {path, match?, code?, message?, times?} -> the next calls of a procedure ("*": any)
 //                                        fail; `match` limits it to calls whose input has those values
 //   model.delay {path, match?, ms, times?} -> the next such calls answer after ms
-//   model.clearFaults                 -> removes every fail and delay
+//   model.clearFaults                 -> removes every fail and delay; calls held by a delay
+//                                        answer now
 //   model.dump                        -> the store's records, for assertions
 //   metaOauth.approve {pages?}        -> every pending Meta sign-in completes with these pages
 //   model.addClaim {seedProjectId?, name?} -> {token}: a fresh claim link (default: the starter
@@ -64,6 +65,7 @@ export async function attach(ctx) {
   ctx.control('model.clearFaults', () => {
     model.faults.length = 0;
     model.delays.length = 0;
+    for (const end of [...model.held]) end();
     return { ok: true };
   });
   ctx.control('metaOauth.approve', ({ pages = [{ id: 'page-1', name: 'Nova Bakery' }] } = {}) => {

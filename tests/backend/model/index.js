@@ -8,6 +8,7 @@ export function modelState(state) {
     store: createStore(),
     faults: [], // {path, match, code, message, times}
     delays: [], // {path, match, ms, times}
+    held: new Set(), // the ends of the delays now running: clearing the faults ends them at once
     seeded: null, // {users, ids} once seeded
     summary() {
       return { faults: this.faults.length, delays: this.delays.length, seeded: Boolean(this.seeded) };

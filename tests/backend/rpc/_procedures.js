@@ -27,7 +27,19 @@ export function procedures(t, rpc, model) {
   const scripted = t.middleware(async ({ path, getRawInput, next }) => {
     const input = await getRawInput().catch(() => undefined);
     const delay = takeMatching(model.delays, path, input);
-    if (delay) await new Promise((r) => setTimeout(r, delay.ms));
+    if (delay) {
+      // A long stall neither outlives the test that asked for it nor keeps the process alive.
+      await new Promise((r) => {
+        const end = () => {
+          clearTimeout(timer);
+          model.held.delete(end);
+          r();
+        };
+        const timer = setTimeout(end, delay.ms);
+        timer.unref?.();
+        model.held.add(end);
+      });
+    }
     const fault = takeMatching(model.faults, path, input);
     if (fault) throw new TRPCError({ code: fault.code, message: fault.message });
     return next();

@@ -55,7 +55,7 @@ describe('the data provider', () => {
     expect(queryClient.getQueryData([['device', 'list'], { input: {}, type: 'query' }])).toHaveLength(1);
   });
 
-  it('stops at a failed step and logs it, without a toast', async () => {
+  it('stops at a failed project list and logs it, without a toast, and goes on once a retry brings the list', async () => {
     await standIn.control('model.fail', { path: 'project.list', code: 'INTERNAL_SERVER_ERROR' });
     const realtime = fakeRealtime();
     realtime.confirm();
@@ -68,6 +68,10 @@ describe('the data provider', () => {
       expect(await paths()).toEqual(['project.list']);
       expect(queryClient.getQueryData([['apiKey', 'getDefault'], { input: {}, type: 'query' }])).toBeUndefined();
       expect(document.querySelector('.Toastify__toast')).toBeNull();
+      // The user's retry brings the list: the rest of the start-up follows it.
+      await queryClient.refetchQueries({ queryKey: [['project', 'list']] });
+      await waitFor(async () => expect((await paths()).at(-1)).toBe('apiKey.getDefault'));
+      expect((await paths()).slice(0, 3)).toEqual(['project.list', 'project.list', 'agentSettings.list']);
     } finally {
       console.error = original;
     }

@@ -20,11 +20,38 @@ function fetchDevicesAndEdges(qc: QueryClient) {
   return Promise.all([qc.fetchQuery({ ...deviceListQuery(), staleTime: 0 }), qc.fetchQuery({ ...edgeListQuery(), staleTime: 0 })]);
 }
 
-// `live` turns false once the signed-in frame is gone (sign-out, another user): what is still on
-// its way then asks nothing more and reports nothing.
-export async function loadAfterSignIn(qc: QueryClient, realtime: RealtimeLink, live: () => boolean = () => true): Promise<void> {
+// Resolves once the project list is in the cache (true), or false when `signal` ends first. The
+// board offers the user a retry of a list that failed; the rest of the start-up waits for it.
+export function projectListArrived(qc: QueryClient, signal: AbortSignal): Promise<boolean> {
+  const key = projectListQuery().queryKey;
+  return new Promise((resolve) => {
+    const done = (arrived: boolean) => {
+      off();
+      signal.removeEventListener('abort', onAbort);
+      resolve(arrived);
+    };
+    const onAbort = () => done(false);
+    const off = qc.getQueryCache().subscribe(() => {
+      if (qc.getQueryState(key)?.status === 'success') done(true);
+    });
+    signal.addEventListener('abort', onAbort);
+    if (signal.aborted) done(false);
+    else if (qc.getQueryState(key)?.status === 'success') done(true);
+  });
+}
+
+// `signal` ends once the signed-in frame is gone (sign-out, another user): what is still on its
+// way then asks nothing more and reports nothing.
+export async function loadAfterSignIn(qc: QueryClient, realtime: RealtimeLink, signal: AbortSignal = new AbortController().signal): Promise<void> {
+  const live = () => !signal.aborted;
   try {
-    await qc.fetchQuery(projectListQuery());
+    try {
+      await qc.fetchQuery(projectListQuery());
+    } catch (e) {
+      // Without projects nothing else is asked; the rest follows once a retry brings the list.
+      if (live()) log.error('Data loading failed:', e);
+      if (!(await projectListArrived(qc, signal))) return;
+    }
     if (!live()) return;
     await Promise.all([realtime.connect().then(() => (live() ? fetchDevicesAndEdges(qc) : undefined)), qc.fetchQuery(agentSettingsListQuery())]);
     if (!live()) return;
@@ -39,14 +66,14 @@ export function DataProvider({ userId, realtime }: { userId: string; realtime: R
   const qc = useQueryClient();
   usePageWindowTitle();
   useEffect(() => {
-    let live = true;
-    void loadAfterSignIn(qc, realtime, () => live);
+    const frame = new AbortController();
+    void loadAfterSignIn(qc, realtime, frame.signal);
     // A new socket may have missed device and edge changes.
     const off = realtime.onReconnect(() => {
-      fetchDevicesAndEdges(qc).catch((e: unknown) => live && log.error('Data loading failed:', e));
+      fetchDevicesAndEdges(qc).catch((e: unknown) => !frame.signal.aborted && log.error('Data loading failed:', e));
     });
     return () => {
-      live = false;
+      frame.abort();
       off();
     };
   }, [qc, realtime, userId]);

@@ -25,3 +25,12 @@ export function GuestFailure({ message, onRetry, onSignIn }: { message: string; 
 export function unreachableText(): string {
   return `The service at ${settings().BASE_URL_HTTP} could not be reached. Check your connection and try again.`;
 }
+
+// A session read the service answered with an error of its own: it was reached, and says so with
+// the status; "" when it was not reached at all (no status), which the screen words itself.
+export function answeredWithError(error: unknown): string {
+  const { status, statusText } = (error ?? {}) as { status?: unknown; statusText?: unknown };
+  if (typeof status !== 'number' || status <= 0) return '';
+  const why = typeof statusText === 'string' && statusText ? `${status} ${statusText}` : String(status);
+  return `The service at ${settings().BASE_URL_HTTP} answered with an error (${why}). Try again in a moment.`;
+}

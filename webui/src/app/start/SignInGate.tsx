@@ -21,7 +21,7 @@ import {
 } from '../../features/auth';
 import { takeAuthNext } from './authNext';
 import { followBridgeAccount } from '../../features/bridge';
-import { GuestFailure } from './GuestFailure';
+import { answeredWithError, GuestFailure } from './GuestFailure';
 import { postToSelf } from '../../lib/postMessage';
 
 const log = createLogger('auth');
@@ -139,7 +139,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
 
   if (session.isPending) return <>{loading}</>;
   if (unanswered) {
-    return <GuestFailure message="" onRetry={() => void session.refetch()} />;
+    return <GuestFailure message={answeredWithError(session.error)} onRetry={() => void session.refetch()} />;
   }
   const notice = ended && !user ? SESSION_ENDED_TEXT : undefined;
   let page: ReactNode = null;

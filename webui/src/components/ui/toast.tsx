@@ -44,8 +44,9 @@ export const useToastStore = create<ToastState>()((set) => ({
   dismiss: (id) => set((s) => ({ notices: s.notices.filter((n) => n.id !== id) })),
 }));
 
-export function showError(title: string, text?: string): void {
-  useToastStore.getState().add({ kind: 'error', title, text, duration: ERROR_TOAST_MS });
+// `action`: one button the notice offers (a retry of what failed).
+export function showError(title: string, text?: string, action?: { label: string; onAction: () => void }): void {
+  useToastStore.getState().add({ kind: 'error', title, text, duration: ERROR_TOAST_MS, action });
 }
 
 export function showSuccess(title: string, text?: string): void {
@@ -124,7 +125,7 @@ export function Toaster() {
             </>
           )}
           {n.action ? (
-            <ToastPrimitive.Action altText={n.action.label} onClick={n.action.onAction}>
+            <ToastPrimitive.Action className="toast-action" altText={n.action.label} onClick={n.action.onAction}>
               {n.action.label}
             </ToastPrimitive.Action>
           ) : null}

@@ -2,6 +2,7 @@
 // the user id the frontend WebSocket confirmed.
 import { create } from 'zustand';
 import { createLogger } from '../../lib/logger';
+import { errorText } from '../../lib/errors';
 import { removeStorage } from '../../lib/storage';
 import { postToParent } from '../../lib/postMessage';
 import { rpc } from '../../lib/api/trpc';
@@ -26,6 +27,8 @@ interface AuthState {
   userSettings: UserSettings | null;
   tabFingerprint: string;
   wsConnectedUserId: string | null;
+  // Why the last reading of the profile failed, until one succeeds: the account row says so.
+  profileError: string | null;
   setAuth(profile: UserProfile | null): void;
   syncUserProfile(sessionUser: { id: string } | null): Promise<void>;
   updateUserSettingWithServer(patch: UserSettings): Promise<void>;
@@ -41,10 +44,11 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
   userSettings: null,
   tabFingerprint: typeof window === 'undefined' ? 'server' : getTabId(),
   wsConnectedUserId: null,
+  profileError: null,
 
   setAuth(profile) {
-    if (profile) set({ appUser: profile.user, userSettings: profile.settings });
-    else set({ appUser: null, userSettings: null });
+    if (profile) set({ appUser: profile.user, userSettings: profile.settings, profileError: null });
+    else set({ appUser: null, userSettings: null, profileError: null });
   },
 
   async syncUserProfile(sessionUser) {
@@ -52,15 +56,18 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       log.info('User already synced, skipping');
       return;
     }
+    set({ profileError: null });
     try {
       const profile = await rpc().user.profile.query({});
       if (!profile?.user?.id) {
         log.error('Invalid session data received');
+        set({ profileError: 'The service sent an account without an id.' });
         return;
       }
       get().setAuth(profile);
     } catch (e) {
       log.error('Failed to sync user profile:', e);
+      set({ profileError: errorText(e) });
     }
   },
 

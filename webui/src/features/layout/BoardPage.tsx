@@ -1,8 +1,9 @@
 // The board page: its header over the board's view, and the prompt dock at the bottom. The views
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
 import { useMemo } from 'react';
+import { errorText } from '../../lib/errors';
 import { useAuthStore } from '../auth';
-import { useProjectList } from '../projects';
+import { useProjectList, useViewStore } from '../projects';
 import { BoardView } from '../board';
 import { Composer } from '../composer';
 import { CorvaneDock } from '../corvane';
@@ -18,9 +19,23 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   const { list, todos, members, people, isSetupAgent } = useBoardData(projectId);
   const savePeople = usePeopleFilterSaver(projectId);
   const project = projects.data?.find((p) => p.id === projectId);
+  const view = useViewStore();
   const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
   const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
   useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? todos.length : undefined, enabled: !readOnly });
+  // A list that failed is not an empty one: the user has projects the page could not read.
+  if (!projects.data && projects.isError) {
+    return <BoardFailure title="Your projects could not be loaded" error={projects.error} busy={projects.isFetching} onRetry={() => void projects.refetch()} />;
+  }
+  if (projectId && view.projectId === projectId && view.status === 'failed') {
+    const title = project ? `“${project.name}” could not be loaded` : 'This project could not be loaded';
+    // Projects dropped on the way here may be readable again too: the list is asked again.
+    const retry = () => {
+      view.retry();
+      void projects.refetch();
+    };
+    return <BoardFailure title={title} error={view.error} busy={false} onRetry={retry} />;
+  }
   if (projects.data && !projectId) {
     return (
       <section className="board-page board-empty" aria-label="Board">
@@ -48,6 +63,20 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
       {projectId && !readOnly ? (
         <CorvaneDock projectId={projectId} userId={user?.id ?? null} boardLoaded={list.isSuccess} agentSettingsId={user?.projectIdToAgentId?.[projectId] ?? null} />
       ) : null}
+    </section>
+  );
+}
+
+function BoardFailure({ title, error, busy, onRetry }: { title: string; error: unknown; busy: boolean; onRetry(): void }) {
+  return (
+    <section className="board-page board-empty" aria-label="Board">
+      <div className="board-failure" role="alert">
+        <h1 className="board-title">{title}</h1>
+        <p>{errorText(error)}</p>
+        <button type="button" className="primary" disabled={busy} onClick={onRetry}>
+          {busy ? 'Trying again…' : 'Try again'}
+        </button>
+      </div>
     </section>
   );
 }

@@ -36,8 +36,32 @@ function UserRowFace({ user }: { user: AppUser }) {
   );
 }
 
+// The profile did not arrive: the row says so and asks again; signing out stays possible.
+function ProfileFailure({ why, sessionUser }: { why: string; sessionUser: { id: string } }) {
+  const sync = useAuthStore((s) => s.syncUserProfile);
+  return (
+    <div className="user-row user-row-failed" role="alert" aria-label="Your account could not be loaded">
+      <span className="user-row-text">
+        <span className="user-row-name">Your account could not be loaded</span>
+        <span className="user-row-plan" title={why}>
+          {why}
+        </span>
+      </span>
+      <span className="user-row-actions">
+        <button type="button" className="primary" onClick={() => void sync(sessionUser)}>
+          Try again
+        </button>
+        <button type="button" onClick={() => void signOut()}>
+          Sign out
+        </button>
+      </span>
+    </div>
+  );
+}
+
 export function UserMenu() {
   const user = useAuthStore((s) => s.appUser);
+  const profileError = useAuthStore((s) => s.profileError);
   const session = authClient().useSession();
   const sessionUser = session.data?.user as { isAnonymous?: boolean | null } | undefined;
   // The bridge toggle's confirmation keeps the menu open behind it.
@@ -46,6 +70,7 @@ export function UserMenu() {
 
   if (!user) {
     if (sessionUser && !sessionUser.isAnonymous) {
+      if (profileError) return <ProfileFailure why={profileError} sessionUser={session.data!.user} />;
       return <div className="user-row user-row-loading" role="status" aria-label="Loading your account" aria-busy="true" />;
     }
     const guest = Boolean(sessionUser?.isAnonymous);

@@ -54,6 +54,7 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
   const explicit = address.viewId && address.viewId !== 'default' ? address.viewId : null;
   const projectId = address.onTodoPath ? shownProjectOf(todo.data?.projectId ?? null, address.viewId, projects.data) : (explicit ?? defaultProjectId(projects.data, appUser));
   const setView = useViewStore((s) => s.set);
+  const attempt = useViewStore((s) => s.attempt);
 
   useEffect(() => {
     if (!projectId) {
@@ -72,18 +73,36 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
       async (e: unknown) => {
         if (gone) return;
         log.error('Failed to load project:', e);
-        setView(projectId, 'failed');
-        if (address.onTodoPath || !dropsProject(e)) return;
+        if (address.onTodoPath || !dropsProject(e)) {
+          setView(projectId, 'failed', e);
+          return;
+        }
         const list = await qc.ensureQueryData(projectListQuery()).catch((): Project[] => []);
         if (gone) return;
-        qc.setQueryData<Project[]>(projectListQuery().queryKey, (old) => old?.filter((p) => p.id !== projectId));
         const to = fallbackPath(list, projectId, useAuthStore.getState().appUser);
+        // A service that keeps failing is no reason to take away the one project left: the board
+        // says it did not load and offers a retry, rather than "No projects yet".
+        if (to === '/' && isServerError(e)) {
+          setView(projectId, 'failed', e);
+          return;
+        }
+        qc.setQueryData<Project[]>(projectListQuery().queryKey, (old) => old?.filter((p) => p.id !== projectId));
         // Being moved elsewhere must not look like a choice the user made.
         const name = list.find((p) => p.id === projectId)?.name;
         const instead = list.find((p) => `/${p.id}` === to)?.name;
         const title = name ? `“${name}” could not be opened` : 'This project could not be opened';
         const why = isServerError(e) ? 'The service kept failing to load it.' : 'It no longer exists, or you no longer have access to it.';
-        showError(title, instead ? `${why} Showing “${instead}” instead.` : why);
+        // A project the service failed to load still exists: the user may ask for it again.
+        const again = isServerError(e)
+          ? {
+              label: 'Try again',
+              onAction: () => {
+                void qc.invalidateQueries({ queryKey: projectListQuery().queryKey });
+                void router.navigate({ to: '/$viewId', params: { viewId: projectId } });
+              },
+            }
+          : undefined;
+        showError(title, instead ? `${why} Showing “${instead}” instead.` : why, again);
         void (to === '/' ? router.navigate({ to: '/' }) : router.navigate({ to: '/$viewId', params: { viewId: to.slice(1) } }));
       },
     );
@@ -92,7 +111,7 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
       release?.();
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [projectId]);
+  }, [projectId, attempt]);
 
   return <>{children}</>;
 }

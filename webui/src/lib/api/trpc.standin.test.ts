@@ -44,7 +44,7 @@ describe('RPC client against the stand-in', () => {
     await control('model.delay', { path: 'todo.reportAiOutput', ms: 1_000 });
     try {
       const c = client(300);
-      expect(await failure(c.user.profile.query({}))).toEqual({ message: `The server at ${new URL(base).origin} did not answer within 1 s.`, code: 'TIMEOUT', httpStatus: 504 });
+      expect(await failure(c.user.profile.query({}))).toEqual({ message: `The server at ${new URL(base).origin} did not answer within 1\u00a0s.`, code: 'TIMEOUT', httpStatus: 504 });
       // A mutation runs as long as its work: the bound is the queries' alone.
       await expect(c.todo.reportAiOutput.mutate({ details: 'slow but answered' })).resolves.toEqual({ ok: true });
     } finally {

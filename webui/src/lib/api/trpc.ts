@@ -21,7 +21,7 @@ export const QUERY_LIMIT_MS = 30_000;
 // The answer to a query the backend left unanswered: an error envelope like the server's, so
 // the cache's retry rule and the screens treat it as any other failure.
 export function unansweredQuery(address: string, limitMs: number): Response {
-  return envelope(`The server at ${address} did not answer within ${Math.ceil(limitMs / 1000)} s.`, 'TIMEOUT', -32603, 504);
+  return envelope(`The server at ${address} did not answer within ${Math.ceil(limitMs / 1000)}\u00a0s.`, 'TIMEOUT', -32603, 504);
 }
 
 export function requestHeaders(): Record<string, string> {

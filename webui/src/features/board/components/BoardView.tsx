@@ -47,7 +47,7 @@ import { useBoardModel, type BoardFilters, type BoardItem } from './useBoardMode
 import { GroupCardView, type GroupActions } from './GroupCardView';
 import { ScheduledCard } from './ScheduledCard';
 import { SurfaceCard } from './SurfaceCard';
-import { AddDeviceCard, DeviceCard, NewGroupCard } from './SideCards';
+import { AddDeviceCard, DeviceCard, DevicesFailedCard, NewGroupCard } from './SideCards';
 import { ChromeCard, MastheadCard } from './WallCards';
 import { KillSwitchDialog, StopBanner, canPress } from './KillSwitch';
 import { GroupInfoDialog, StarTodosDialog } from './GroupDialogs';
@@ -233,6 +233,8 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
         return <ChromeCard card={item.card} projectId={projectId} />;
       case 'device':
         return <DeviceCard name={item.name} />;
+      case 'devices-failed':
+        return <DevicesFailedCard onRetry={model.retryDevices} />;
       case 'add-device':
         return <AddDeviceCard />;
     }

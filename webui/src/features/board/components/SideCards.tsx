@@ -1,4 +1,5 @@
-// The smaller board cards: a new group, an online device, and the card that adds a device.
+// The smaller board cards: a new group, an online device, the machine list's failure, and the
+// card that adds a device.
 import { useState } from 'react';
 import { useWorkspaceStore } from '../../workspace';
 
@@ -40,6 +41,19 @@ export function DeviceCard({ name }: { name: string }) {
       <span className="status-dot" data-status="ONLINE" aria-hidden="true" />
       <span className="device-name">{name}</span>
       <span className="device-state">Online</span>
+    </section>
+  );
+}
+
+// The machine list did not load: its retry asks for it again. It reads nothing itself: a new
+// reader of a failed list would ask for it again at once, and again each time it failed.
+export function DevicesFailedCard({ onRetry }: { onRetry(): void }) {
+  return (
+    <section className="board-card device-card devices-failed" role="alert" aria-label="Machines could not be loaded">
+      <span className="device-name">Your machines could not be loaded.</span>
+      <button type="button" className="small" onClick={onRetry}>
+        Try again
+      </button>
     </section>
   );
 }

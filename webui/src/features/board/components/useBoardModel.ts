@@ -47,6 +47,7 @@ export type BoardItem =
   | { kind: 'masthead'; key: string }
   | { kind: 'chrome'; key: string; card: ChromeCardId }
   | { kind: 'device'; key: string; deviceId: string; name: string }
+  | { kind: 'devices-failed'; key: string }
   | { kind: 'add-device'; key: string };
 
 function useDebounced<T>(value: T, ms: number): T {
@@ -166,6 +167,11 @@ export function useBoardModel(opts: {
         system.push({ kind: 'chrome', key: `chrome:${openWallCard}`, card: openWallCard });
         systemWeights.push({ key: `chrome:${openWallCard}`, weight: CHROME_WEIGHTS[openWallCard] });
       }
+      // A machine list that failed is not an empty one: the board says so rather than show none.
+      if (!devices.data && devices.isError) {
+        system.push({ kind: 'devices-failed', key: 'devices-failed' });
+        systemWeights.push({ key: 'devices-failed', weight: DEVICE_WEIGHT });
+      }
       for (const d of (devices.data ?? []).filter((x) => x.status === 'ONLINE')) {
         system.push({ kind: 'device', key: `device:${d.id}`, deviceId: d.id, name: d.name });
         systemWeights.push({ key: `device:${d.id}`, weight: DEVICE_WEIGHT });
@@ -176,7 +182,7 @@ export function useBoardModel(opts: {
       }
     }
     return { cards, work, weights, system, systemWeights, narrowed };
-  }, [loaded, unified.data, searching, status, filters.people, filters.showArchived, groups.data, surfaces.data, waits.data, devices.data, mastheadOpen, openWallCard, brand.data, expanded, ranOnce, filtered, projectId, opts.userId, opts.privateOffered, opts.readOnly, opts.isSetupAgent]);
+  }, [loaded, unified.data, searching, status, filters.people, filters.showArchived, groups.data, surfaces.data, waits.data, devices.data, devices.isError, mastheadOpen, openWallCard, brand.data, expanded, ranOnce, filtered, projectId, opts.userId, opts.privateOffered, opts.readOnly, opts.isSetupAgent]);
 
   const layout: BoardLayout = useMemo(() => {
     const plan = planBoard({
@@ -208,6 +214,7 @@ export function useBoardModel(opts: {
     list,
     loaded,
     groups,
+    retryDevices: () => void devices.refetch(),
     surfaces: surfaces.data ?? [],
     waits: waits.data ?? [],
     cards: model.cards,
