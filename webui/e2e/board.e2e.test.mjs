@@ -37,9 +37,10 @@ async function steadyBox(locator) {
 // The steady box of a row or header, brought to the middle of the board unless told otherwise
 // (where the composer docked at the bottom cannot cover it), once the pointer there reaches it.
 async function reachableBox(locator, { scroll = true } = {}) {
-  if (scroll) await locator.evaluate((el) => el.scrollIntoView({ block: 'center' }));
   let over = '';
   return until(async () => {
+    // Again on every try: the board may be laid out anew (and scrolled back) meanwhile.
+    if (scroll) await locator.evaluate((el) => el.scrollIntoView({ block: 'center' }));
     const box = await steadyBox(locator);
     over = await locator.evaluate((el, [x, y]) => {
       const at = document.elementFromPoint(x, y);
