@@ -1,14 +1,15 @@
 // Reading the files the user dropped onto the window: their status and their bytes. Every path
-// is checked against the drop scope and opened beneath the dropped path it lies in.
+// is checked against the drop scope and opened beneath the dropped path it lies in. The writes
+// are fs_write.cpp's.
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/fs_scope.h"
+#include "platform/plugins/fs_common.h"
 #include "platform/plugins/builtin.h"
 
 namespace quellmoth::platform::plugins {
@@ -17,10 +18,6 @@ namespace {
 // A dropped file is read whole into one reply; past this it is refused rather than held in
 // memory twice (bytes and their text form).
 constexpr off_t kMaxReadBytes = 256 * 1024 * 1024;
-
-std::string os_error(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
 
 int64_t millis(const struct timespec &t) {
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
@@ -44,7 +41,7 @@ void stat_command(App &app, Invocation &inv) {
     if (opened->fd >= 0) ::close(opened->fd);
     if (err != 0) {
         return inv.responder.reject("failed to get metadata of path: " + opened->path + ": " +
-                                    os_error(err));
+                                    fs_os_error(err));
     }
     ReplyJson info;
     info["isFile"] = S_ISREG(st.st_mode);
@@ -81,7 +78,7 @@ void read_file_blocking(const std::string &path, int fd, const Responder &respon
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return responder.reject("failed to read file at path: " + path + ": " + os_error(err));
+            return responder.reject("failed to read file at path: " + path + ": " + fs_os_error(err));
         }
         if (static_cast<off_t>(bytes.size() + static_cast<size_t>(n)) > kMaxReadBytes) {
             ::close(fd);
@@ -103,7 +100,7 @@ void read_file_command(App &app, Invocation &inv) {
     if (!opened) return inv.responder.reject(opened.error());
     if (opened->fd < 0) {
         return inv.responder.reject("failed to open file at path: " + opened->path + ": " +
-                                    os_error(opened->error));
+                                    fs_os_error(opened->error));
     }
     Responder responder = inv.responder;
     const int fd = opened->fd;
@@ -124,6 +121,7 @@ Plugin fs_plugin() {
         return Status{};
     };
     p.commands = {{"stat", stat_command}, {"read_file", read_file_command}};
+    add_fs_write_commands(p.commands);
     return p;
 }
 
