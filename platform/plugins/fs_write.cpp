@@ -48,8 +48,8 @@ mode_t option_mode(const Invocation &inv, mode_t fallback) {
     const auto it = inv.args.find("options");
     if (it == inv.args.end() || !it->is_object()) return fallback;
     const auto v = it->find("mode");
-    return v != it->end() && v->is_number_unsigned() ? static_cast<mode_t>(v->get<uint64_t>() & 0777)
-                                                     : fallback;
+    if (v == it->end() || !v->is_number_integer() || v->get<int64_t>() < 0) return fallback;
+    return static_cast<mode_t>(v->get<int64_t>() & 0777);
 }
 
 // The errno of opening the placed path's folder, or 0.
@@ -141,9 +141,9 @@ Result<std::string> data_bytes(const Invocation &inv) {
         std::string out;
         out.reserve(data->size());
         for (const auto &b : *data) {
-            if (!b.is_number_unsigned() || b.get<uint64_t>() > 255)
+            if (!b.is_number_integer() || b.get<int64_t>() < 0 || b.get<int64_t>() > 255)
                 return Result<std::string>::err(arg_error(inv, "data", "expected bytes"));
-            out.push_back(static_cast<char>(b.get<uint64_t>()));
+            out.push_back(static_cast<char>(b.get<int64_t>()));
         }
         return out;
     }

@@ -84,7 +84,7 @@ TEST(FsScope, OnlyDroppedPathsAndWhatLiesBelowADroppedFolderAreInside) {
 Context plugin_context() {
     return fake::granted_context({"plugin:fs|stat", "plugin:fs|read_file", "plugin:opener|open_url",
                                   "plugin:opener|reveal_item_in_dir", "plugin:process|restart",
-                                  "plugin:fs|write_file"});
+                                  "plugin:fs|watch"});
 }
 
 CommandResult call(fake::FakeApp &app, const std::string &cmd, Json args = Json::object()) {
@@ -118,8 +118,8 @@ TEST(FsPlugin, StatAndReadAnswerForDroppedFilesAndRefuseTheRest) {
     g_free(raw);
     EXPECT_FALSE(call(app, "plugin:fs|read_file", {{"path", t / "a/b/link.txt"}}).ok());
     EXPECT_FALSE(call(app, "plugin:fs|read_file", {{"path", t / "a/b/inner"}}).ok());
-    EXPECT_EQ(call(app, "plugin:fs|write_file", {{"path", t / "loose.txt"}}).error(),
-              "plugin:fs|write_file is not supported on this platform");
+    EXPECT_EQ(call(app, "plugin:fs|watch", {{"paths", {t / "loose.txt"}}}).error(),
+              "plugin:fs|watch is not supported on this platform");
 }
 
 std::string read_all(int fd) {
