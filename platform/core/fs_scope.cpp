@@ -178,7 +178,10 @@ Result<FsScope::Opened> FsScope::open(const std::string &path, int flags) const 
 }
 
 FsScope::Placed::Placed(Placed &&o) noexcept
-    : path(std::move(o.path)), root(std::move(o.root)), dir(o.dir), name(std::move(o.name)),
+    : path(std::move(o.path)),
+      root(std::move(o.root)),
+      dir(o.dir),
+      name(std::move(o.name)),
       error(o.error) {
     o.dir = -1;
 }

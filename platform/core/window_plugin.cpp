@@ -202,7 +202,8 @@ Plugin window_core_plugin() {
         // Maximizing is resizing to the work area: a window that cannot be resized cannot be
         // maximized. Every window here can be minimized (GTK has no switch for it).
         {"is_maximizable", status_item(&WindowStatus::resizable)},
-        {"is_minimizable", [](App &app, Invocation &inv) {
+        {"is_minimizable",
+         [](App &app, Invocation &inv) {
              if (target(app, inv)) inv.responder.resolve(true);
          }},
         {"theme", theme},

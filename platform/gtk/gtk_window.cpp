@@ -220,8 +220,8 @@ Result<WindowStatus> GtkWebWindow::status_impl() {
     if (settings) {
         gboolean prefer_dark = FALSE;
         gchar *theme = nullptr;
-        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark,
-                     "gtk-theme-name", &theme, nullptr);
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                     &theme, nullptr);
         const std::string name = theme ? theme : "";
         g_free(theme);
         const bool dark = prefer_dark || name.ends_with("-dark") || name.ends_with(":dark");

@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #include "platform/fs_scope.h"
-#include "platform/plugins/fs_common.h"
 #include "platform/plugins/builtin.h"
+#include "platform/plugins/fs_common.h"
 
 namespace quellmoth::platform::plugins {
 namespace {
@@ -78,7 +78,8 @@ void read_file_blocking(const std::string &path, int fd, const Responder &respon
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return responder.reject("failed to read file at path: " + path + ": " + fs_os_error(err));
+            return responder.reject("failed to read file at path: " + path + ": " +
+                                    fs_os_error(err));
         }
         if (static_cast<off_t>(bytes.size() + static_cast<size_t>(n)) > kMaxReadBytes) {
             ::close(fd);

@@ -209,7 +209,9 @@ void mkdir_command(App &app, Invocation &inv) {
     else if (p.is_root())
         err = EEXIST;
     else
-        err = folder_error(p) ? folder_error(p) : ::mkdirat(p.dir, p.name.c_str(), mode) ? errno : 0;
+        err = folder_error(p)                          ? folder_error(p)
+              : ::mkdirat(p.dir, p.name.c_str(), mode) ? errno
+                                                       : 0;
     answer(inv.responder, err, "failed to create directory at path: " + p.path);
 }
 
@@ -277,7 +279,9 @@ void rename_command(App &app, Invocation &inv) {
     auto to = place_arg(app, inv, "newPath");
     if (!to) return inv.responder.reject(to.error());
     const Placed &a = **from, &b = **to;
-    int err = a.is_root() || b.is_root() ? EPERM : folder_error(a) ? folder_error(a) : folder_error(b);
+    int err = a.is_root() || b.is_root() ? EPERM
+              : folder_error(a)          ? folder_error(a)
+                                         : folder_error(b);
     if (err == 0 && ::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) != 0) err = errno;
     answer(inv.responder, err, "failed to rename old path: " + a.path + " to new path: " + b.path);
 }

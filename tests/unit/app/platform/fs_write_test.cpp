@@ -115,15 +115,15 @@ TEST(FsWrite, WritesCreateRenameTruncateCopyAndRemoveInsideTheDroppedFolder) {
     ok("write_text_file",
        {{"path", d + "/inner/doc.txt"}, {"data", "+more"}, {"options", {{"append", true}}}});
     EXPECT_EQ(Tree::get(d + "/inner/doc.txt"), "rewritten+more");
-    EXPECT_EQ(w.call("write_text_file", {{"path", d + "/inner/doc.txt"},
-                                         {"data", "x"},
-                                         {"options", {{"createNew", true}}}})
-                  .error(),
-              "failed to write file at path: " + d + "/inner/doc.txt: File exists (os error 17)");
-    EXPECT_FALSE(w.call("write_text_file", {{"path", d + "/missing.txt"},
-                                            {"data", "x"},
-                                            {"options", {{"create", false}}}})
-                     .ok());
+    EXPECT_EQ(
+        w.call("write_text_file",
+               {{"path", d + "/inner/doc.txt"}, {"data", "x"}, {"options", {{"createNew", true}}}})
+            .error(),
+        "failed to write file at path: " + d + "/inner/doc.txt: File exists (os error 17)");
+    EXPECT_FALSE(
+        w.call("write_text_file",
+               {{"path", d + "/missing.txt"}, {"data", "x"}, {"options", {{"create", false}}}})
+            .ok());
     // The dropped file itself is written in place.
     ok("write_text_file", {{"path", (t.top / "loose.txt").string()}, {"data", "tight"}});
     EXPECT_EQ(Tree::get(t.top / "loose.txt"), "tight");
@@ -166,19 +166,19 @@ TEST(FsWrite, HostilePathsAreRefusedWithNothingWritten) {
     WriteApp w({t.drop});
     const std::string d = t.drop, top = t.top.string();
     const std::vector<std::string> hostile = {
-        d + "/../outside/new.txt",          // climbing out
-        d + "/inner/../../outside/x.txt",   // climbing out from below
-        d + "/./inner/x.txt",               // a "." part
-        "drop/inner/x.txt",                 // relative
-        top + "/outside/new.txt",           // outside, absolute
-        top + "/dropped-not/new.txt",       // beside the dropped folder
-        d + "-sibling/new.txt",             // a name that starts like the dropped folder
-        d + "/escape/new.txt",              // a linked folder leading out
-        d + "/escape/secret.txt",           // an outside file through a linked folder
-        d + "/inlink/x.txt",                // a link even to a folder inside
-        top + "/alias/inner/x.txt",         // the dropped folder by a linked name
+        d + "/../outside/new.txt",              // climbing out
+        d + "/inner/../../outside/x.txt",       // climbing out from below
+        d + "/./inner/x.txt",                   // a "." part
+        "drop/inner/x.txt",                     // relative
+        top + "/outside/new.txt",               // outside, absolute
+        top + "/dropped-not/new.txt",           // beside the dropped folder
+        d + "-sibling/new.txt",                 // a name that starts like the dropped folder
+        d + "/escape/new.txt",                  // a linked folder leading out
+        d + "/escape/secret.txt",               // an outside file through a linked folder
+        d + "/inlink/x.txt",                    // a link even to a folder inside
+        top + "/alias/inner/x.txt",             // the dropped folder by a linked name
         d + std::string("/inner/x\0.txt", 14),  // a NUL
-        "/",                                // the root of everything
+        "/",                                    // the root of everything
     };
     const auto before = t.snapshot();
     for (const auto &p : hostile) {
