@@ -190,6 +190,18 @@ FsScope::Placed::~Placed() {
     if (dir >= 0) ::close(dir);
 }
 
+int FsScope::Placed::stat(struct ::stat *st) const {
+    if (is_root()) {
+        const int fd = open_beneath(root, root, O_PATH);
+        if (fd < 0) return errno;
+        const int err = ::fstat(fd, st) != 0 ? errno : 0;
+        ::close(fd);
+        return err;
+    }
+    if (dir < 0) return error;
+    return ::fstatat(dir, name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+}
+
 Result<FsScope::Placed> FsScope::place(const std::string &path) const {
     const auto forbidden = [&] { return Result<Placed>::err("forbidden path: " + path); };
     auto clean = lexical(path);

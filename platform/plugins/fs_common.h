@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/app.h"
+#include "platform/fs_scope.h"
 
 namespace quellmoth::platform::plugins {
 
@@ -12,6 +16,18 @@ namespace quellmoth::platform::plugins {
 inline std::string fs_os_error(int err) {
     return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
 }
+
+// The path argument `key` checked against the drop scope and opened beneath it as the reads
+// open (resolved; fs.cpp), or placed as the changes take it (as written, no link; fs_write.cpp).
+Result<FsScope::Opened> fs_scoped_open(App &app, const Invocation &inv, int flags);
+Result<std::shared_ptr<FsScope::Placed>> fs_place_arg(App &app, const Invocation &inv,
+                                                      const char *key);
+
+// A file's status as stat and lstat answer it; `symlink` when it is a link.
+ReplyJson fs_file_info(const struct stat &st, bool symlink);
+
+// exists, lstat and read_dir of the drop scope (fs_listing.cpp).
+void add_fs_listing_commands(CommandTable &table);
 
 // The file-system writes (write_file, write_text_file, mkdir, remove, rename, truncate,
 // copy_file) inside the drop scope; added to the fs plugin's table.

@@ -24,17 +24,6 @@ using Placed = FsScope::Placed;
 // Deeper trees than this are not removed (each level holds a descriptor).
 constexpr int kMaxRemoveDepth = 256;
 
-Result<std::shared_ptr<Placed>> place_arg(App &app, const Invocation &inv, const char *key) {
-    using R = Result<std::shared_ptr<Placed>>;
-    auto path = arg_string(inv, key);
-    if (!path) return R::err(path.error());
-    const FsScope *scope = app.try_state<FsScope>();
-    if (!scope) return R::err("forbidden path: " + *path);
-    auto placed = scope->place(*path);
-    if (!placed) return R::err(placed.error());
-    return std::make_shared<Placed>(std::move(*placed));
-}
-
 // A boolean or a mode in the `options` object; absent is `fallback`.
 bool option(const Invocation &inv, const char *key, bool fallback) {
     const auto it = inv.args.find("options");
@@ -151,7 +140,7 @@ Result<std::string> data_bytes(const Invocation &inv) {
 }
 
 void write_with(App &app, Invocation &inv, Result<std::string> bytes) {
-    auto placed = place_arg(app, inv, "path");
+    auto placed = fs_place_arg(app, inv, "path");
     if (!placed) return inv.responder.reject(placed.error());
     if (!bytes) return inv.responder.reject(bytes.error());
     WriteMode m;
@@ -199,7 +188,7 @@ int make_folders(const Placed &p, mode_t mode) {
 }
 
 void mkdir_command(App &app, Invocation &inv) {
-    auto placed = place_arg(app, inv, "path");
+    auto placed = fs_place_arg(app, inv, "path");
     if (!placed) return inv.responder.reject(placed.error());
     const Placed &p = **placed;
     const mode_t mode = option_mode(inv, 0777);
@@ -264,7 +253,7 @@ int remove_placed(const Placed &p, bool recursive) {
 }
 
 void remove_command(App &app, Invocation &inv) {
-    auto placed = place_arg(app, inv, "path");
+    auto placed = fs_place_arg(app, inv, "path");
     if (!placed) return inv.responder.reject(placed.error());
     const bool recursive = option(inv, "recursive", false);
     Responder responder = inv.responder;
@@ -274,9 +263,9 @@ void remove_command(App &app, Invocation &inv) {
 }
 
 void rename_command(App &app, Invocation &inv) {
-    auto from = place_arg(app, inv, "oldPath");
+    auto from = fs_place_arg(app, inv, "oldPath");
     if (!from) return inv.responder.reject(from.error());
-    auto to = place_arg(app, inv, "newPath");
+    auto to = fs_place_arg(app, inv, "newPath");
     if (!to) return inv.responder.reject(to.error());
     const Placed &a = **from, &b = **to;
     int err = a.is_root() || b.is_root() ? EPERM
@@ -287,7 +276,7 @@ void rename_command(App &app, Invocation &inv) {
 }
 
 void truncate_command(App &app, Invocation &inv) {
-    auto placed = place_arg(app, inv, "path");
+    auto placed = fs_place_arg(app, inv, "path");
     if (!placed) return inv.responder.reject(placed.error());
     auto len = arg_optional_i64(inv, "len");
     if (!len) return inv.responder.reject(len.error());
@@ -331,7 +320,7 @@ void copy_file(App &app, Invocation &inv) {
     if (!scope) return inv.responder.reject("forbidden path: " + *from);
     auto source = scope->open(*from, O_RDONLY | O_NONBLOCK);
     if (!source) return inv.responder.reject(source.error());
-    auto to = place_arg(app, inv, "toPath");
+    auto to = fs_place_arg(app, inv, "toPath");
     if (!to || source->fd < 0) {
         if (source->fd >= 0) ::close(source->fd);
         if (!to) return inv.responder.reject(to.error());
@@ -349,6 +338,17 @@ void copy_file(App &app, Invocation &inv) {
 }
 
 }  // namespace
+
+Result<std::shared_ptr<Placed>> fs_place_arg(App &app, const Invocation &inv, const char *key) {
+    using R = Result<std::shared_ptr<Placed>>;
+    auto path = arg_string(inv, key);
+    if (!path) return R::err(path.error());
+    const FsScope *scope = app.try_state<FsScope>();
+    if (!scope) return R::err("forbidden path: " + *path);
+    auto placed = scope->place(*path);
+    if (!placed) return R::err(placed.error());
+    return std::make_shared<Placed>(std::move(*placed));
+}
 
 void add_fs_write_commands(CommandTable &table) {
     table.push_back({"write_file", write_file});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <string>
 #include <utility>
@@ -45,6 +47,8 @@ class FsScope {
         Placed &operator=(Placed &&) = delete;
         ~Placed();
         bool is_root() const { return path == root; }
+        // The status of the placed path itself (a link as a link); 0 or the errno.
+        int stat(struct ::stat *st) const;
     };
     Result<Placed> place(const std::string &path) const;
     std::vector<std::string> allowed() const;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A folder dragged onto the main window can be written by the page: folders made, files
-# written, appended, cut, renamed, copied and removed inside it. Every write aimed out of it (by
+# written, appended, cut, renamed, copied and removed inside it, and then listed and read. Every write aimed out of it (by
 # "..", an outside path, a linked folder, a link to an outside file, a relative path, a
 # neighbour with the same start) is refused and nothing outside changes.
 . "$(dirname "$0")/lib.sh"
@@ -33,6 +33,10 @@ grep -Fxq 'TEST-REPORT read back written by the page!' "$out" || fail "read back
 [ "$(cat "$d/notes/day/copy.txt")" = 'written by the page!' ] || fail "the copy holds '$(cat "$d/notes/day/copy.txt")'"
 [ "$(cat "$d/bytes.bin")" = '12' ] || fail "bytes.bin holds '$(cat "$d/bytes.bin")'"
 [ ! -e "$d/notes/today.txt" ] && [ ! -e "$d/gone.txt" ] || fail "a renamed or removed file is still there"
+for want in 'listing exists ok true' 'listing gone ok false' 'listing text ok "written by the page!"' \
+    'listing lstat link true' 'listing dir bytes.bin:file escape:link link.txt:link notes:dir'; do
+    grep -Fxq "TEST-REPORT $want" "$out" || fail "missing '$want': $(grep 'TEST-REPORT listing' "$out" | tr '\n' '|')"
+done
 # Outside: every write refused, nothing changed.
 [ "$(grep -c '^TEST-REPORT outside ' "$out")" -eq 35 ] || fail "not every write outside answered"
 allowed=$(grep '^TEST-REPORT outside ' "$out" | grep -v '^TEST-REPORT outside [0-9]* [a-z_]* err ' || true)

@@ -85,7 +85,7 @@ expect 'clipboard-back' '^ok "granted clipboard text"$'
 for c in copy_file create exists lstat mkdir read_dir read_file read_text_file remove rename stat truncate write_file write_text_file; do
     expect "fs|$c" '^err '
 done
-for c in copy_file mkdir read_file remove rename stat truncate write_file write_text_file; do
+for c in copy_file exists lstat mkdir read_dir read_file read_text_file remove rename stat truncate write_file write_text_file; do
     expect "fs|$c" '^err forbidden path: /etc/passwd'
 done
 expect 'opener|open_url' '^err '

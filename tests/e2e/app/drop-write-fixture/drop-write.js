@@ -1,6 +1,6 @@
 // A folder dropped onto the window is written through the page global as a page would: a
-// folder made in it, files written, renamed, cut, copied and removed; then every write is tried
-// on paths that lead out of it. Each outcome goes to the test as a report line.
+// folder made in it, files written, renamed, cut, copied and removed, then looked at (exists,
+// lstat, read_dir, read_text_file); then every write is tried on paths that lead out of it. Each outcome goes to the test as a report line.
 const report = (line) => fetch('/__test/report?' + encodeURIComponent(line));
 const settle = (p) => p.then((v) => 'ok ' + JSON.stringify(v ?? null), (e) => 'err ' + e);
 const ipc = window.__QUELLMOTH_IPC__;
@@ -24,6 +24,14 @@ async function writeInside(d) {
   for (const [cmd, args] of steps) await report(`inside ${cmd} ${await fs(cmd, args)}`);
   const back = await ipc.invoke('plugin:fs|read_file', { path: `${d}/notes/kept.txt` });
   await report('read back ' + decode(back));
+  await report('listing exists ' + (await fs('exists', { path: `${d}/notes/kept.txt` })));
+  await report('listing gone ' + (await fs('exists', { path: `${d}/gone.txt` })));
+  await report('listing text ' + (await fs('read_text_file', { path: `${d}/notes/kept.txt` })));
+  const link = await ipc.invoke('plugin:fs|lstat', { path: `${d}/link.txt` });
+  await report(`listing lstat link ${link.isSymlink}`);
+  const entries = await ipc.invoke('plugin:fs|read_dir', { path: d });
+  const kinds = entries.map((e) => `${e.name}:${e.isSymlink ? 'link' : e.isDirectory ? 'dir' : 'file'}`);
+  await report('listing dir ' + kinds.sort().join(' '));
 }
 
 async function writeOutside(d, outside) {
