@@ -92,12 +92,12 @@ void read_command(App &app, Invocation &inv, bool as_text) {
     }
     Responder responder = inv.responder;
     const int fd = opened->fd;
-    if (!app.runtime().spawn_blocking([path = opened->path, fd, as_text, responder] {
+    fs_run_blocking(
+        app, responder,
+        [path = opened->path, fd, as_text, responder] {
             read_file_blocking(path, fd, as_text, responder);
-        })) {
-        ::close(fd);
-        responder.reject("the task runtime is shutting down");
-    }
+        },
+        fd);
 }
 
 }  // namespace
@@ -108,6 +108,12 @@ Result<FsScope::Opened> fs_scoped_open(App &app, const Invocation &inv, int flag
     const FsScope *scope = app.try_state<FsScope>();
     if (!scope) return Result<FsScope::Opened>::err("forbidden path: " + *path);
     return scope->open(*path, flags);
+}
+
+void fs_run_blocking(App &app, const Responder &responder, std::function<void()> work, int fd) {
+    if (app.runtime().spawn_blocking(std::move(work))) return;
+    if (fd >= 0) ::close(fd);
+    responder.reject("the task runtime is shutting down");
 }
 
 ReplyJson fs_file_info(const struct stat &st, bool symlink) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ inline std::string fs_os_error(int err) {
 Result<FsScope::Opened> fs_scoped_open(App &app, const Invocation &inv, int flags);
 Result<std::shared_ptr<FsScope::Placed>> fs_place_arg(App &app, const Invocation &inv,
                                                       const char *key);
+
+// Runs `work` (which answers `responder`) on the blocking pool, off the UI thread; when the
+// runtime is shutting down, closes `fd` (if any) and says so instead.
+void fs_run_blocking(App &app, const Responder &responder, std::function<void()> work, int fd = -1);
 
 // A file's status as stat and lstat answer it; `symlink` when it is a link.
 ReplyJson fs_file_info(const struct stat &st, bool symlink);

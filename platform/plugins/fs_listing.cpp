@@ -72,11 +72,9 @@ void read_dir(App &app, Invocation &inv) {
     }
     Responder responder = inv.responder;
     const int fd = opened->fd;
-    if (!app.runtime().spawn_blocking(
-            [path = opened->path, fd, responder] { read_dir_blocking(path, fd, responder); })) {
-        ::close(fd);
-        responder.reject("the task runtime is shutting down");
-    }
+    fs_run_blocking(
+        app, responder,
+        [path = opened->path, fd, responder] { read_dir_blocking(path, fd, responder); }, fd);
 }
 
 }  // namespace

@@ -103,12 +103,6 @@ int write_placed(const Placed &p, const std::string &bytes, const WriteMode &m) 
     return err;
 }
 
-// Runs `work` (answering the responder) on the blocking pool, off the UI thread.
-void off_ui(App &app, const Responder &responder, std::function<void()> work) {
-    if (!app.runtime().spawn_blocking(std::move(work)))
-        responder.reject("the task runtime is shutting down");
-}
-
 void answer(const Responder &responder, int err, const std::string &what) {
     if (err == 0) return responder.resolve(nullptr);
     responder.reject(what + ": " + fs_os_error(err));
@@ -149,7 +143,7 @@ void write_with(App &app, Invocation &inv, Result<std::string> bytes) {
     m.create_new = option(inv, "createNew", false);
     m.mode = option_mode(inv, 0666);
     Responder responder = inv.responder;
-    off_ui(app, responder, [p = *placed, data = std::move(*bytes), m, responder] {
+    fs_run_blocking(app, responder, [p = *placed, data = std::move(*bytes), m, responder] {
         answer(responder, write_placed(*p, data, m), "failed to write file at path: " + p->path);
     });
 }
@@ -257,7 +251,7 @@ void remove_command(App &app, Invocation &inv) {
     if (!placed) return inv.responder.reject(placed.error());
     const bool recursive = option(inv, "recursive", false);
     Responder responder = inv.responder;
-    off_ui(app, responder, [p = *placed, recursive, responder] {
+    fs_run_blocking(app, responder, [p = *placed, recursive, responder] {
         answer(responder, remove_placed(*p, recursive), "failed to remove path: " + p->path);
     });
 }
@@ -328,13 +322,13 @@ void copy_file(App &app, Invocation &inv) {
     }
     Responder responder = inv.responder;
     const int fd = source->fd;
-    if (!app.runtime().spawn_blocking([fd, p = *to, from = source->path, responder] {
+    fs_run_blocking(
+        app, responder,
+        [fd, p = *to, from = source->path, responder] {
             answer(responder, copy_to(fd, *p),
                    "failed to copy file from path: " + from + ", to path: " + p->path);
-        })) {
-        ::close(fd);
-        responder.reject("the task runtime is shutting down");
-    }
+        },
+        fd);
 }
 
 }  // namespace
