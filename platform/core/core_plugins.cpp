@@ -10,6 +10,7 @@ std::vector<Plugin> core_plugins() {
     out.push_back(image_core_plugin());
     out.push_back(resources_core_plugin());
     out.push_back(path_core_plugin());
+    out.push_back(webview_core_plugin());
     return out;
 }
 

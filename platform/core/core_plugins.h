@@ -8,7 +8,7 @@ namespace quellmoth::platform {
 
 // The framework's own parts, present in every application before its plugins: the window
 // ("window"), event ("event"), application information ("app"), image ("image") and resource
-// ("resources") and path ("path") commands.
+// ("resources"), path ("path") and web view ("webview") commands.
 std::vector<Plugin> core_plugins();
 
 Plugin window_core_plugin();
@@ -17,5 +17,6 @@ Plugin app_core_plugin();
 Plugin image_core_plugin();
 Plugin resources_core_plugin();
 Plugin path_core_plugin();
+Plugin webview_core_plugin();
 
 }  // namespace quellmoth::platform

@@ -24,6 +24,25 @@ std::optional<std::string> resolve(const std::string &path) {
     return out;
 }
 
+// `path` with repeated and trailing "/" dropped, when it is absolute with no "." or ".." part
+// and no NUL; it is not resolved, so a link on it is found by the opens, not followed here.
+std::optional<std::string> lexical(const std::string &path) {
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
+    std::string out;
+    size_t at = 1;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view part(path.data() + at, end - at);
+        at = end + 1;
+        if (part.empty()) continue;
+        if (part == "." || part == "..") return std::nullopt;
+        out += '/';
+        out += part;
+    }
+    return out.empty() ? "/" : out;
+}
+
 // Whether the kernel has openat2; learnt from the first call.
 std::atomic<bool> g_no_openat2{false};
 
@@ -155,6 +174,56 @@ Result<FsScope::Opened> FsScope::open(const std::string &path, int flags) const 
     out.path = where->second;
     out.fd = open_beneath(where->first, where->second, flags);
     out.error = out.fd < 0 ? errno : 0;
+    return out;
+}
+
+FsScope::Placed::Placed(Placed &&o) noexcept
+    : path(std::move(o.path)),
+      root(std::move(o.root)),
+      dir(o.dir),
+      name(std::move(o.name)),
+      error(o.error) {
+    o.dir = -1;
+}
+
+FsScope::Placed::~Placed() {
+    if (dir >= 0) ::close(dir);
+}
+
+int FsScope::Placed::stat(struct ::stat *st) const {
+    if (is_root()) {
+        const int fd = open_beneath(root, root, O_PATH);
+        if (fd < 0) return errno;
+        const int err = ::fstat(fd, st) != 0 ? errno : 0;
+        ::close(fd);
+        return err;
+    }
+    if (dir < 0) return error;
+    return ::fstatat(dir, name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+}
+
+Result<FsScope::Placed> FsScope::place(const std::string &path) const {
+    const auto forbidden = [&] { return Result<Placed>::err("forbidden path: " + path); };
+    auto clean = lexical(path);
+    if (!clean) return forbidden();
+    Placed out;
+    {
+        std::lock_guard lock(mu_);
+        for (const auto &root : allowed_) {
+            if (path_within(root, *clean)) {
+                out.root = root;
+                break;
+            }
+        }
+    }
+    if (out.root.empty()) return forbidden();
+    out.path = *clean;
+    if (out.is_root()) return out;
+    const size_t slash = clean->rfind('/');
+    out.name = clean->substr(slash + 1);
+    const std::string folder = slash == 0 ? "/" : clean->substr(0, slash);
+    out.dir = open_beneath(out.root, folder, O_PATH | O_DIRECTORY);
+    out.error = out.dir < 0 ? errno : 0;
     return out;
 }
 

@@ -1,13 +1,18 @@
-// The path commands: text operations on POSIX paths, done lexically. Nothing here touches the
-// file system (resolve reads only the working folder), so a page learns nothing by them that it
-// did not send, beyond the working folder.
+// The path commands: text operations on POSIX paths, done lexically, and the base folders
+// (the user's XDG folders and the application's own). Nothing here touches the file system
+// (resolve reads only the working folder), so a page learns nothing by them that it did not
+// send, beyond the working folder and where the base folders are.
+#include <glib.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/app.h"
 #include "platform/core/core_plugins.h"
+#include "platform/paths.h"
 
 namespace quellmoth::platform {
 namespace {
@@ -125,6 +130,97 @@ void resolve(App &, Invocation &inv) {
     inv.responder.resolve(normalize(joined(cwd, *paths)));
 }
 
+// A folder of the user's XDG user-dirs list; none when it names none (GLib would give the home
+// folder for an unset desktop folder: that is not the desktop).
+Result<std::string> user_dir(GUserDirectory which) {
+    const gchar *dir = g_get_user_special_dir(which);
+    const gchar *home = g_get_home_dir();
+    if (!dir || (home && std::string_view(dir) == home))
+        return Result<std::string>::err("unknown path");
+    return std::string(dir);
+}
+
+Result<std::string> below(const Result<std::string> &base, const char *name) {
+    if (!base) return base;
+    return *base + "/" + name;
+}
+
+// The base folders by the page's numbers (1 Audio ... 23 Template) and names.
+struct BaseDirectory {
+    const char *name;
+    Result<std::string> (*resolve)(const Paths &);
+};
+
+const BaseDirectory kBaseDirectories[] = {
+    {"Audio", [](const Paths &) { return user_dir(G_USER_DIRECTORY_MUSIC); }},
+    {"Cache", [](const Paths &) { return cache_home(); }},
+    {"Config", [](const Paths &) { return config_home(); }},
+    {"Data", [](const Paths &) { return data_home(); }},
+    {"LocalData", [](const Paths &) { return data_home(); }},
+    {"Document", [](const Paths &) { return user_dir(G_USER_DIRECTORY_DOCUMENTS); }},
+    {"Download", [](const Paths &) { return user_dir(G_USER_DIRECTORY_DOWNLOAD); }},
+    {"Picture", [](const Paths &) { return user_dir(G_USER_DIRECTORY_PICTURES); }},
+    {"Public", [](const Paths &) { return user_dir(G_USER_DIRECTORY_PUBLIC_SHARE); }},
+    {"Video", [](const Paths &) { return user_dir(G_USER_DIRECTORY_VIDEOS); }},
+    {"Resource", [](const Paths &p) { return p.resource_dir(); }},
+    {"Temp", [](const Paths &) { return Result<std::string>(temp_dir()); }},
+    {"AppConfig", [](const Paths &p) { return p.app_config_dir(); }},
+    {"AppData", [](const Paths &p) { return p.app_data_dir(); }},
+    {"AppLocalData", [](const Paths &p) { return p.app_data_dir(); }},
+    {"AppCache", [](const Paths &p) { return p.app_cache_dir(); }},
+    {"AppLog", [](const Paths &p) { return p.app_log_dir(); }},
+    {"Desktop", [](const Paths &) { return user_dir(G_USER_DIRECTORY_DESKTOP); }},
+    // $XDG_BIN_HOME is not set by most desktops; ~/.local/bin is where it points by default.
+    {"Executable",
+     [](const Paths &) {
+         const char *bin = g_getenv("XDG_BIN_HOME");
+         if (bin && bin[0] == '/') return Result<std::string>(std::string(bin));
+         return below(below(home_dir(), ".local"), "bin");
+     }},
+    {"Font", [](const Paths &) { return below(data_home(), "fonts"); }},
+    {"Home", [](const Paths &) { return home_dir(); }},
+    {"Runtime", [](const Paths &) { return runtime_dir(); }},
+    {"Template", [](const Paths &) { return user_dir(G_USER_DIRECTORY_TEMPLATES); }},
+};
+
+const BaseDirectory *base_directory(const Json &v) {
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<uint64_t>();
+        if (n >= 1 && n <= std::size(kBaseDirectories)) return &kBaseDirectories[n - 1];
+    } else if (v.is_string()) {
+        for (const auto &d : kBaseDirectories) {
+            if (v.get<std::string>() == d.name) return &d;
+        }
+    }
+    return nullptr;
+}
+
+// Whether `path` stays below the folder it is joined to: relative, without "..".
+bool stays_below(const std::string &path) {
+    if (path.empty()) return true;
+    if (path[0] == '/' || path.find('\0') != std::string::npos) return false;
+    const std::string n = normalize(path);
+    return n != ".." && n.rfind("../", 0) != 0;
+}
+
+// The base folder, with the page's relative path below it when one is given.
+void resolve_directory(App &app, Invocation &inv) {
+    auto which = arg_json(inv, "directory");
+    if (!which) return inv.responder.reject(which.error());
+    const BaseDirectory *dir = base_directory(*which);
+    if (!dir) {
+        return inv.responder.reject(
+            arg_error(inv, "directory", "expected a base directory number (1 to 23) or name"));
+    }
+    auto path = arg_optional_string(inv, "path");
+    if (!path) return inv.responder.reject(path.error());
+    if (*path && !stays_below(**path))
+        return inv.responder.reject(arg_error(inv, "path", "expected a relative path below it"));
+    auto base = dir->resolve(app.paths());
+    if (!base) return inv.responder.reject(base.error());
+    inv.responder.resolve(*path && !(*path)->empty() ? normalize(*base + "/" + **path) : *base);
+}
+
 }  // namespace
 
 Plugin path_core_plugin() {
@@ -136,7 +232,8 @@ Plugin path_core_plugin() {
                   {"is_absolute", is_absolute},
                   {"join", join},
                   {"normalize", on_path(normalize)},
-                  {"resolve", resolve}};
+                  {"resolve", resolve},
+                  {"resolve_directory", resolve_directory}};
     return p;
 }
 

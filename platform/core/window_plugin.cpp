@@ -1,5 +1,8 @@
-// The window commands the web UI's own chrome uses: it draws the title bar, its buttons and
-// resize borders itself, and the window manager does the moving and resizing.
+// The window commands: the actions the web UI's own chrome uses (it draws the title bar, its
+// buttons and resize borders itself, and the window manager does the moving and resizing), and
+// the queries of the window's place, size, monitors and state a page may ask.
+#include <cmath>
+
 #include "platform/app.h"
 #include "platform/core/core_plugins.h"
 
@@ -73,6 +76,54 @@ ReplyJson bool_json(const bool &b) {
     return b;
 }
 
+// One item of the window's status, in the page's form.
+template <typename T>
+CommandFn status_item(T WindowStatus::*item) {
+    return [item](App &app, Invocation &inv) {
+        Window *w = target(app, inv);
+        if (!w) return;
+        auto s = w->status();
+        if (!s) return inv.responder.reject(s.error());
+        inv.responder.resolve(ReplyJson((*s).*item));
+    };
+}
+
+void theme(App &app, Invocation &inv) {
+    Window *w = target(app, inv);
+    if (!w) return;
+    auto s = w->status();
+    if (!s) return inv.responder.reject(s.error());
+    inv.responder.resolve(s->theme ? ReplyJson(*s->theme) : ReplyJson(nullptr));
+}
+
+// A coordinate of a point the page names, in physical pixels; fractions are cut off.
+Result<int32_t> coordinate(const Invocation &inv, const char *key) {
+    auto v = arg_json(inv, key);
+    if (!v) return Result<int32_t>::err(v.error());
+    if (!v->is_number() || !(std::abs(v->get<double>()) < 2147483647.0))
+        return Result<int32_t>::err(arg_error(inv, key, "invalid type: expected f64"));
+    return static_cast<int32_t>(v->get<double>());
+}
+
+void monitor_from_point(App &app, Invocation &inv) {
+    Window *w = target(app, inv);
+    if (!w) return;
+    auto x = coordinate(inv, "x");
+    if (!x) return inv.responder.reject(x.error());
+    auto y = coordinate(inv, "y");
+    if (!y) return inv.responder.reject(y.error());
+    auto m = w->monitor_from_point({*x, *y});
+    if (!m) return inv.responder.reject(m.error());
+    inv.responder.resolve(optional_monitor_json(*m));
+}
+
+// The labels of the application's windows.
+void get_all_windows(App &app, Invocation &inv) {
+    ReplyJson out = ReplyJson::array();
+    for (Window *w : app.windows()) out.push_back(w->label());
+    inv.responder.resolve(std::move(out));
+}
+
 void set_title(App &app, Invocation &inv) {
     Window *w = target(app, inv);
     if (!w) return;
@@ -133,6 +184,31 @@ Plugin window_core_plugin() {
         {"available_monitors", query(&Window::available_monitors, monitors_json)},
         {"primary_monitor", query(&Window::primary_monitor, optional_monitor_json)},
         {"is_visible", query(&Window::is_visible, bool_json)},
+        {"inner_position", query(&Window::inner_position, position_json)},
+        {"current_monitor", query(&Window::current_monitor, optional_monitor_json)},
+        {"monitor_from_point", monitor_from_point},
+        {"cursor_position", query(&Window::cursor_position, position_json)},
+        {"get_all_windows", get_all_windows},
+        {"title", status_item(&WindowStatus::title)},
+        {"scale_factor", status_item(&WindowStatus::scale_factor)},
+        {"is_focused", status_item(&WindowStatus::focused)},
+        {"is_fullscreen", status_item(&WindowStatus::fullscreen)},
+        {"is_minimized", status_item(&WindowStatus::minimized)},
+        {"is_decorated", status_item(&WindowStatus::decorated)},
+        {"is_resizable", status_item(&WindowStatus::resizable)},
+        {"is_closable", status_item(&WindowStatus::closable)},
+        {"is_enabled", status_item(&WindowStatus::enabled)},
+        {"is_always_on_top", status_item(&WindowStatus::always_on_top)},
+        // Maximizing is resizing to the work area: a window that cannot be resized cannot be
+        // maximized. Every window here can be minimized (GTK has no switch for it).
+        {"is_maximizable", status_item(&WindowStatus::resizable)},
+        {"is_minimizable",
+         [](App &app, Invocation &inv) {
+             if (target(app, inv)) inv.responder.resolve(true);
+         }},
+        {"theme", theme},
+        // activity_name and scene_identifier name a mobile system's activity and scene, which
+        // a desktop window does not have: they stay unsupported.
         {"set_title", set_title},
     };
     return p;

@@ -153,6 +153,83 @@ Result<std::optional<Monitor>> GtkWebWindow::primary_monitor_impl() {
     return std::optional<Monitor>{monitor_of(m)};
 }
 
+Result<Position> GtkWebWindow::inner_position_impl() {
+    int x = 0, y = 0;
+    GdkWindow *gw = gtk_widget_get_window(window_);
+    if (gw && gtk_widget_get_mapped(window_))
+        gdk_window_get_origin(gw, &x, &y);
+    else
+        gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    return Position{x * scale(), y * scale()};
+}
+
+Result<std::optional<Monitor>> GtkWebWindow::current_monitor_impl() {
+    GdkDisplay *display = gtk_widget_get_display(window_);
+    if (!display) return Result<std::optional<Monitor>>::err("no display");
+    GdkWindow *gw = gtk_widget_get_window(window_);
+    // Not yet realised: it will open on the monitor new windows are centred on.
+    GdkMonitor *m = gw ? gdk_display_get_monitor_at_window(display, gw) : home_monitor();
+    if (!m) return std::optional<Monitor>{};
+    return std::optional<Monitor>{monitor_of(m)};
+}
+
+Result<std::optional<Monitor>> GtkWebWindow::monitor_from_point_impl(Position p) {
+    GdkDisplay *display = gtk_widget_get_display(window_);
+    if (!display) return Result<std::optional<Monitor>>::err("no display");
+    const int s = scale();
+    const int x = p.x / s, y = p.y / s;
+    // GDK answers the nearest monitor for a point off every screen; the page asked for the
+    // one holding it.
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor *m = gdk_display_get_monitor(display, i);
+        GdkRectangle g;
+        gdk_monitor_get_geometry(m, &g);
+        if (x >= g.x && y >= g.y && x < g.x + g.width && y < g.y + g.height)
+            return std::optional<Monitor>{monitor_of(m)};
+    }
+    return std::optional<Monitor>{};
+}
+
+Result<Position> GtkWebWindow::cursor_position_impl() {
+    GdkDisplay *display = gtk_widget_get_display(window_);
+    GdkSeat *seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice *pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return Result<Position>::err("no pointer");
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return Position{x * scale(), y * scale()};
+}
+
+Result<WindowStatus> GtkWebWindow::status_impl() {
+    GtkWindow *w = GTK_WINDOW(window_);
+    WindowStatus s;
+    const char *title = gtk_window_get_title(w);
+    s.title = title ? title : "";
+    s.scale_factor = static_cast<double>(scale());
+    s.focused = gtk_window_is_active(w) != FALSE;
+    GdkWindow *gw = gtk_widget_get_window(window_);
+    const GdkWindowState state = gw ? gdk_window_get_state(gw) : GdkWindowState{};
+    s.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    s.minimized = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    s.always_on_top = (state & GDK_WINDOW_STATE_ABOVE) != 0;
+    s.decorated = gtk_window_get_decorated(w) != FALSE;
+    s.resizable = gtk_window_get_resizable(w) != FALSE;
+    s.closable = gtk_window_get_deletable(w) != FALSE;
+    s.enabled = gtk_widget_get_sensitive(window_) != FALSE;
+    GtkSettings *settings = gtk_widget_get_settings(window_);
+    if (settings) {
+        gboolean prefer_dark = FALSE;
+        gchar *theme = nullptr;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                     &theme, nullptr);
+        const std::string name = theme ? theme : "";
+        g_free(theme);
+        const bool dark = prefer_dark || name.ends_with("-dark") || name.ends_with(":dark");
+        s.theme = dark ? "dark" : "light";
+    }
+    return s;
+}
+
 Status GtkWebWindow::set_size_impl(Size inner) {
     const int s = scale();
     const int w = std::max(1, static_cast<int>(inner.width) / s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <string>
 #include <utility>
@@ -29,6 +31,26 @@ class FsScope {
         int error = 0;
     };
     Result<Opened> open(const std::string &path, int flags) const;
+    // Where a path to be changed (written, created, removed, renamed) lies, taken as the page
+    // wrote it: absolute, no "." or ".." part, no link anywhere on it, the folder it names
+    // opened beneath the dropped path it lies in (open_beneath). `dir` is that folder (O_PATH)
+    // and `name` the last part, for the *at calls; for the dropped path itself `dir` is -1
+    // and only `root` is set (its folder is outside the scope). `error` is the open's errno.
+    struct Placed {
+        std::string path;
+        std::string root;
+        int dir = -1;
+        std::string name;
+        int error = 0;
+        Placed() = default;
+        Placed(Placed &&o) noexcept;
+        Placed &operator=(Placed &&) = delete;
+        ~Placed();
+        bool is_root() const { return path == root; }
+        // The status of the placed path itself (a link as a link); 0 or the errno.
+        int stat(struct ::stat *st) const;
+    };
+    Result<Placed> place(const std::string &path) const;
     std::vector<std::string> allowed() const;
 
   private:

@@ -36,6 +36,23 @@ struct Monitor {
     bool operator==(const Monitor &) const = default;
 };
 
+// What a window is at the moment, read in one go (the page asks for one item at a time).
+struct WindowStatus {
+    std::string title;
+    double scale_factor = 1.0;
+    bool focused = false;
+    bool fullscreen = false;
+    bool minimized = false;
+    bool decorated = true;
+    bool resizable = true;
+    bool closable = true;
+    bool enabled = true;
+    bool always_on_top = false;
+    // "light" or "dark"; none when the desktop does not say.
+    std::optional<std::string> theme;
+    bool operator==(const WindowStatus &) const = default;
+};
+
 // The edge or corner a resize drag moves.
 enum class ResizeDirection { East, North, NorthEast, NorthWest, South, SouthEast, SouthWest, West };
 
@@ -53,9 +70,20 @@ class Window {
     Result<Position> outer_position() { return outer_position_impl(); }
     Result<Size> outer_size() { return outer_size_impl(); }
     Result<Size> inner_size() { return inner_size_impl(); }
+    // The top-left corner of the area inside the frame.
+    Result<Position> inner_position() { return inner_position_impl(); }
     Result<std::vector<Monitor>> available_monitors() { return available_monitors_impl(); }
     // None when the platform names no primary monitor.
     Result<std::optional<Monitor>> primary_monitor() { return primary_monitor_impl(); }
+    // The monitor the window is on (most of it), and the one holding a point; none when no
+    // monitor does.
+    Result<std::optional<Monitor>> current_monitor() { return current_monitor_impl(); }
+    Result<std::optional<Monitor>> monitor_from_point(Position p) {
+        return monitor_from_point_impl(p);
+    }
+    // Where the pointer is on the desktop.
+    Result<Position> cursor_position() { return cursor_position_impl(); }
+    Result<WindowStatus> status() { return status_impl(); }
 
     // Sets the inner size (without the frame).
     Status set_size(Size inner) { return set_size_impl(inner); }
@@ -86,6 +114,11 @@ class Window {
     virtual Result<Size> inner_size_impl() = 0;
     virtual Result<std::vector<Monitor>> available_monitors_impl() = 0;
     virtual Result<std::optional<Monitor>> primary_monitor_impl() = 0;
+    virtual Result<Position> inner_position_impl() = 0;
+    virtual Result<std::optional<Monitor>> current_monitor_impl() = 0;
+    virtual Result<std::optional<Monitor>> monitor_from_point_impl(Position p) = 0;
+    virtual Result<Position> cursor_position_impl() = 0;
+    virtual Result<WindowStatus> status_impl() = 0;
     virtual Status set_size_impl(Size inner) = 0;
     virtual Status set_position_impl(Position outer) = 0;
     virtual Status show_impl() = 0;

@@ -15,26 +15,7 @@ trap 'kill "$wm_pid" "${src_pid:-}" 2>/dev/null || true' EXIT
 
 start_app app
 wait_for "$out" '^TEST-REPORT ready$' 60
-"$QM_DESKTOP_PEER" drag "$files/dropped.txt" >"$QUELLMOTH_TEST_TMP/source.out" 2>&1 &
-src_pid=$!
-wait_file "$QUELLMOTH_TEST_TMP/source.out" 'drag-source ready'
-src=$(window_named 'Drag Source')
-sleep 0.3
-read -r sx sy sw sh < <(geometry "$src")
-app=$(window_named 'Plugins Fixture')
-read -r ax ay aw ah < <(geometry "$app")
-
-# Press on the source, move past the drag threshold, then over the main window, and let go.
-xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
-for step in 1 2 3 4 5; do xdotool mousemove_relative -- 4 4; sleep 0.05; done
-tx=$((ax + aw / 2)) ty=$((ay + ah / 2))
-for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $((sx + sw / 2 + (tx - sx - sw / 2) * step / 10)) $((sy + sh / 2 + (ty - sy - sh / 2) * step / 10))
-    sleep 0.05
-done
-xdotool mousemove_relative -- 3 3
-sleep 0.2
-xdotool mouseup 1
+drag_onto "$files/dropped.txt" 'Plugins Fixture'
 wait_for "$out" '^TEST-REPORT undropped ' 20
 expect() { grep -Fxq -- "TEST-REPORT $1" "$out" || fail "missing report: $1 ($(grep TEST-REPORT "$out" | tr '\n' '|'))"; }
 expect "enter [\"$files/dropped.txt\"]"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every plugin command the capability grants, called by the application's own page: each
 # answers (with its value, its error, or "... is not supported on this platform") and none
-# hangs; the window queries, paths, operating-system facts and the clipboard answer with their
-# values; hostile arguments are refused; process exit ends the application with the page's code.
+# hangs; the window and web view queries, paths and base folders, operating-system facts and the
+# clipboard answer with their values; the file-system writes refuse what was not dropped (the
+# writes inside a dropped folder are drop-write.sh's); hostile arguments are refused; process exit ends the application with the page's code.
 . "$(dirname "$0")/lib.sh"
 export QUELLMOTH_TEST_WEBUI_DIR="$(cd "$(dirname "$0")" && pwd)/granted-fixture"
 export QUELLMOTH_UPDATER_ENDPOINT=http://127.0.0.1:9/latest.json
@@ -35,6 +36,35 @@ expect 'window|primary_monitor' '^ok (null|\{"name":.*"workArea":.*\})$'
 expect 'window|is_visible' '^ok true$'
 expect 'window|is_maximized' '^ok (true|false)$'
 expect 'window|set_title' '^ok null$'
+expect 'window|inner_position' "^ok \\{\"x\":$int,\"y\":$int\\}$"
+expect 'window|cursor_position' "^ok \\{\"x\":$int,\"y\":$int\\}$"
+expect 'window|current_monitor' '^ok \{"name":.*"size":\{"width":1280,"height":800\}.*"workArea":.*\}$'
+expect 'window|monitor_from_point' '^ok \{"name":.*"size":\{"width":1280,"height":800\}.*\}$'
+expect 'also4 window|monitor_from_point' '^ok null$'
+expect 'window|get_all_windows' '^ok \["main"\]$'
+expect 'window|title' '^ok "Granted fixture"$'
+expect 'window|scale_factor' '^ok 1(\.0)?$'
+expect 'window|theme' '^ok "(light|dark)"$'
+for c in is_focused is_fullscreen is_minimized is_always_on_top; do
+    expect "window|$c" '^ok (true|false)$'
+done
+# The main window is a resizable, closable, enabled window without the system's decorations
+# (the web UI draws its own title bar).
+expect 'window|is_decorated' '^ok false$'
+for c in is_resizable is_closable is_enabled is_maximizable is_minimizable; do
+    expect "window|$c" '^ok true$'
+done
+expect 'webview|get_all_webviews' '^ok \[\{"label":"main","windowLabel":"main"\}\]$'
+expect 'webview|webview_position' '^ok \{"x":0,"y":0\}$'
+expect 'webview|webview_size' "^ok $(line 'window|inner_size' | sed 's/^ok //; s/[{}]/\\&/g')\$"
+expect 'also5 webview|webview_size' "^ok $(line 'window|inner_size' | sed 's/^ok //; s/[{}]/\\&/g')\$"
+expect 'webview|internal_toggle_devtools' '^ok null$'
+app_data="$XDG_DATA_HOME/com.quellmoth.desktop"
+expect 'path|resolve_directory' "^ok \"$app_data/notes/today.txt\"\$"
+expect 'also0 path|resolve_directory' "^ok \"$XDG_CONFIG_HOME/com.quellmoth.desktop\"\$"
+expect 'also1 path|resolve_directory' "^ok \"${TMPDIR:-/tmp}\"\$"
+expect 'also2 path|resolve_directory' "^ok \"$HOME\"\$"
+expect 'also3 path|resolve_directory' "^ok \"$app_data/logs\"\$"
 expect 'os|platform' '^ok "linux"$'
 expect 'os|family' '^ok "unix"$'
 expect 'os|os_type' '^ok "Linux"$'
@@ -55,10 +85,12 @@ expect 'clipboard-back' '^ok "granted clipboard text"$'
 for c in copy_file create exists lstat mkdir read_dir read_file read_text_file remove rename stat truncate write_file write_text_file; do
     expect "fs|$c" '^err '
 done
-expect 'fs|read_file' '^err forbidden path: /etc/passwd'
+for c in copy_file exists lstat mkdir read_dir read_file read_text_file remove rename stat truncate write_file write_text_file; do
+    expect "fs|$c" '^err forbidden path: /etc/passwd'
+done
 expect 'opener|open_url' '^err '
 # What is not built says so.
-for c in menu\|new tray\|new window\|cursor_position; do
+for c in menu\|new tray\|new window\|activity_name window\|scene_identifier fs\|create fs\|open; do
     expect "$c" "^err plugin:$c is not supported on this platform\$"
 done
 # Hostile arguments are refused, without running the command elsewhere.
@@ -68,6 +100,11 @@ expect 'hostile path|join' '^err invalid args'
 expect 'hostile path|normalize' '^err invalid args'
 expect 'hostile process|exit' '^err invalid args'
 expect 'hostile os|arch' "^ok \"$(uname -m)\"\$"
+expect 'hostile resolve_directory-climbing' '^err invalid args `path`'
+expect 'hostile resolve_directory-absolute' '^err invalid args `path`'
+expect 'hostile resolve_directory-unknown' '^err invalid args `directory`'
+expect 'hostile window|monitor_from_point' '^err invalid args `x`'
+expect 'hostile webview|webview_size' '^err webview not found$'
 # Process exit ends the application with the page's code.
 set +e
 wait "$app_pid"

@@ -101,3 +101,29 @@ start_wm() {
     done
     fail "openbox did not start: $(cat "$QUELLMOTH_TEST_TMP/openbox.log")"
 }
+
+# drag_onto PATH TITLE: drags PATH from another application's window (the desktop peer's) onto
+# the middle of the window titled TITLE and lets go there, as a user would. The peer's pid is
+# left in src_pid (it ends by itself after the drop).
+drag_onto() {
+    "$QM_DESKTOP_PEER" drag "$1" >"$QUELLMOTH_TEST_TMP/source.out" 2>&1 &
+    src_pid=$!
+    wait_file "$QUELLMOTH_TEST_TMP/source.out" 'drag-source ready'
+    local src app sx sy sw sh ax ay aw ah tx ty step
+    src=$(window_named 'Drag Source')
+    sleep 0.3
+    read -r sx sy sw sh < <(geometry "$src")
+    app=$(window_named "$2")
+    read -r ax ay aw ah < <(geometry "$app")
+    # Press on the source, move past the drag threshold, then over the window, and let go.
+    xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
+    for step in 1 2 3 4 5; do xdotool mousemove_relative -- 4 4; sleep 0.05; done
+    tx=$((ax + aw / 2)) ty=$((ay + ah / 2))
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((sx + sw / 2 + (tx - sx - sw / 2) * step / 10)) $((sy + sh / 2 + (ty - sy - sh / 2) * step / 10))
+        sleep 0.05
+    done
+    xdotool mousemove_relative -- 3 3
+    sleep 0.2
+    xdotool mouseup 1
+}

@@ -24,7 +24,7 @@ const calls = {
     join: { paths: ['a', '../b', '/c', 'd/', '.', 'e'] },
     normalize: { path: 'a//b/./../c/' },
     resolve: { paths: ['x', '../y'] },
-    resolve_directory: { directory: 1 },
+    resolve_directory: { directory: 14, path: 'notes/today.txt' },
   },
   resources: { close: { rid: 999999 } },
   tray: Object.fromEntries(
@@ -35,6 +35,7 @@ const calls = {
     ...Object.fromEntries(
       ['activity_name', 'available_monitors', 'current_monitor', 'cursor_position', 'get_all_windows', 'inner_position', 'inner_size', 'is_always_on_top', 'is_closable', 'is_decorated', 'is_enabled', 'is_focused', 'is_fullscreen', 'is_maximizable', 'is_maximized', 'is_minimizable', 'is_minimized', 'is_resizable', 'is_visible', 'monitor_from_point', 'outer_position', 'outer_size', 'primary_monitor', 'scale_factor', 'scene_identifier', 'theme', 'title'].map((c) => [c, {}]),
     ),
+    monitor_from_point: { x: 5, y: 5 },
     set_title: { value: 'Granted fixture' },
     show: {},
     unminimize: {},
@@ -53,8 +54,24 @@ const calls = {
   updater: { check: {}, download: {}, install: {}, download_and_install: {} },
 };
 
+// More answers of the same commands: other base folders, by number and by name, a point on no
+// monitor.
+const more = [
+  ['path|resolve_directory', { directory: 'AppConfig' }],
+  ['path|resolve_directory', { directory: 12 }],
+  ['path|resolve_directory', { directory: 'Home' }],
+  ['path|resolve_directory', { directory: 17 }],
+  ['window|monitor_from_point', { x: -50000, y: -50000 }],
+  ['webview|webview_size', { label: 'main' }],
+];
+
 // Hostile arguments beside the feature: other windows, wrong types, paths as text only.
 const hostile = [
+  ['path|resolve_directory', { directory: 14, path: '../../../etc' }, 'resolve_directory-climbing'],
+  ['path|resolve_directory', { directory: 14, path: '/etc' }, 'resolve_directory-absolute'],
+  ['path|resolve_directory', { directory: 99 }, 'resolve_directory-unknown'],
+  ['window|monitor_from_point', { x: 'left', y: 0 }],
+  ['webview|webview_size', { label: 'other' }],
   ['window|outer_position', { label: 'other' }],
   ['window|inner_size', { label: '../main' }],
   ['path|join', { paths: 'a/b' }],
@@ -80,7 +97,8 @@ async function main() {
   for (const [plugin, commands] of Object.entries(calls)) for (const [command, args] of Object.entries(commands)) names.push([`${plugin}|${command}`, args]);
   const answers = await Promise.all(names.map(([name, args]) => settle(name, args)));
   for (const [i, [name]] of names.entries()) await report(`${name} ${answers[i]}`);
-  for (const [name, args] of hostile) await report(`hostile ${name} ${await settle(name, args)}`);
+  for (const [i, [name, args]] of more.entries()) await report(`also${i} ${name} ${await settle(name, args)}`);
+  for (const [name, args, label] of hostile) await report(`hostile ${label ?? name} ${await settle(name, args)}`);
   // The clipboard holds what write_text put there.
   await report(`clipboard-back ${await settle('clipboard-manager|read_text', {})}`);
   await report('done ' + names.length);

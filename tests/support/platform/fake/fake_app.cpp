@@ -29,6 +29,37 @@ Result<std::optional<Monitor>> FakeWindow::primary_monitor_impl() {
     if (fails("primary_monitor")) return Result<std::optional<Monitor>>::err("fake failure");
     return primary;
 }
+Result<Position> FakeWindow::inner_position_impl() {
+    if (fails("inner_position")) return Result<Position>::err("fake failure");
+    return inner_origin;
+}
+Result<std::optional<Monitor>> FakeWindow::current_monitor_impl() {
+    if (fails("current_monitor")) return Result<std::optional<Monitor>>::err("fake failure");
+    return primary;
+}
+Result<std::optional<Monitor>> FakeWindow::monitor_from_point_impl(Position p) {
+    if (fails("monitor_from_point")) return Result<std::optional<Monitor>>::err("fake failure");
+    for (const auto &m : monitors) {
+        const auto &a = m.area;
+        if (p.x >= a.position.x && p.y >= a.position.y &&
+            p.x < a.position.x + static_cast<int32_t>(a.size.width) &&
+            p.y < a.position.y + static_cast<int32_t>(a.size.height))
+            return std::optional<Monitor>{m};
+    }
+    return std::optional<Monitor>{};
+}
+Result<Position> FakeWindow::cursor_position_impl() {
+    if (fails("cursor_position")) return Result<Position>::err("fake failure");
+    return cursor;
+}
+Result<WindowStatus> FakeWindow::status_impl() {
+    if (fails("status")) return Result<WindowStatus>::err("fake failure");
+    WindowStatus s = state;
+    s.title = title;
+    s.focused = focused;
+    s.minimized = minimized;
+    return s;
+}
 Status FakeWindow::set_size_impl(Size s) {
     if (fails("set_size")) return Status::err("fake failure");
     // The frame stays the same, so the outer size follows the inner one.

@@ -22,6 +22,10 @@ class FakeWindow : public Window {
     Size inner{800, 600};
     std::vector<Monitor> monitors;
     std::optional<Monitor> primary;
+    Position inner_origin;
+    Position cursor;
+    // What status() answers beside the title, focus and minimized fields above.
+    WindowStatus state;
     bool visible = false;
     bool minimized = false;
     bool focused = false;
@@ -41,6 +45,11 @@ class FakeWindow : public Window {
     Result<Size> inner_size_impl() override;
     Result<std::vector<Monitor>> available_monitors_impl() override;
     Result<std::optional<Monitor>> primary_monitor_impl() override;
+    Result<Position> inner_position_impl() override;
+    Result<std::optional<Monitor>> current_monitor_impl() override;
+    Result<std::optional<Monitor>> monitor_from_point_impl(Position p) override;
+    Result<Position> cursor_position_impl() override;
+    Result<WindowStatus> status_impl() override;
     Status set_size_impl(Size inner) override;
     Status set_position_impl(Position outer) override;
     Status show_impl() override;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "platform/fake/fake_app.h"
@@ -82,9 +83,10 @@ TEST(FsScope, OnlyDroppedPathsAndWhatLiesBelowADroppedFolderAreInside) {
 }
 
 Context plugin_context() {
-    return fake::granted_context({"plugin:fs|stat", "plugin:fs|read_file", "plugin:opener|open_url",
-                                  "plugin:opener|reveal_item_in_dir", "plugin:process|restart",
-                                  "plugin:fs|write_file"});
+    return fake::granted_context(
+        {"plugin:fs|stat", "plugin:fs|read_file", "plugin:fs|exists", "plugin:fs|lstat",
+         "plugin:fs|read_dir", "plugin:fs|read_text_file", "plugin:opener|open_url",
+         "plugin:opener|reveal_item_in_dir", "plugin:process|restart", "plugin:fs|watch"});
 }
 
 CommandResult call(fake::FakeApp &app, const std::string &cmd, Json args = Json::object()) {
@@ -118,8 +120,49 @@ TEST(FsPlugin, StatAndReadAnswerForDroppedFilesAndRefuseTheRest) {
     g_free(raw);
     EXPECT_FALSE(call(app, "plugin:fs|read_file", {{"path", t / "a/b/link.txt"}}).ok());
     EXPECT_FALSE(call(app, "plugin:fs|read_file", {{"path", t / "a/b/inner"}}).ok());
-    EXPECT_EQ(call(app, "plugin:fs|write_file", {{"path", t / "loose.txt"}}).error(),
-              "plugin:fs|write_file is not supported on this platform");
+    EXPECT_EQ(call(app, "plugin:fs|watch", {{"paths", {t / "loose.txt"}}}).error(),
+              "plugin:fs|watch is not supported on this platform");
+}
+
+// exists and lstat see a link as a link and a missing file as missing; read_dir lists a dropped
+// folder without following its links; read_text_file answers text. Outside the drop, all refuse.
+TEST(FsPlugin, ExistsLstatReadDirAndReadTextAnswerInsideTheDropOnly) {
+    TempTree t;
+    Builder b;
+    b.plugin(plugins::fs_plugin());
+    fake::FakeApp app(std::move(b), plugin_context());
+    ASSERT_TRUE(app.start());
+    app.state<FsScope>().allow(t / "a/b");
+    const std::string d = fs::canonical(t.root / "a/b").string();
+    EXPECT_EQ(call(app, "plugin:fs|exists", {{"path", d + "/inner/doc.txt"}}).value(), true);
+    EXPECT_EQ(call(app, "plugin:fs|exists", {{"path", d + "/inner/none.txt"}}).value(), false);
+    EXPECT_EQ(call(app, "plugin:fs|exists", {{"path", d + "/none/none.txt"}}).value(), false);
+    auto link = call(app, "plugin:fs|lstat", {{"path", d + "/link.txt"}});
+    ASSERT_TRUE(link.ok()) << link.error();
+    EXPECT_EQ(link.value()["isSymlink"], true);
+    EXPECT_EQ(link.value()["isFile"], false);
+    auto list = call(app, "plugin:fs|read_dir", {{"path", d}});
+    ASSERT_TRUE(list.ok()) << list.error();
+    std::map<std::string, std::string> kinds;
+    for (const auto &e : list.value())
+        kinds[e["name"]] = e["isSymlink"] ? "link" : e["isDirectory"] ? "dir" : "file";
+    EXPECT_EQ(kinds, (std::map<std::string, std::string>{
+                         {"escape", "link"}, {"inner", "dir"}, {"link.txt", "link"}}));
+    EXPECT_EQ(call(app, "plugin:fs|read_text_file", {{"path", d + "/inner/doc.txt"}}).value(),
+              "inside");
+    TempTree::write(t.root / "a/b/bin.dat", std::string("\xff\xfe", 2));
+    EXPECT_FALSE(call(app, "plugin:fs|read_text_file", {{"path", d + "/bin.dat"}}).ok());
+    for (const std::string &p :
+         std::vector<std::string>{d + "/escape/secret.txt", t / "outside/secret.txt",
+                                  d + "/../bc/sibling.txt", std::string("inner/doc.txt")}) {
+        // Refused, or false for a path through a link (which is not followed): never true.
+        const auto there = call(app, "plugin:fs|exists", {{"path", p}});
+        EXPECT_TRUE(!there.ok() || there.value() == false) << p;
+        EXPECT_FALSE(call(app, "plugin:fs|lstat", {{"path", p}}).ok()) << p;
+        EXPECT_FALSE(call(app, "plugin:fs|read_text_file", {{"path", p}}).ok()) << p;
+    }
+    EXPECT_FALSE(call(app, "plugin:fs|read_dir", {{"path", d + "/escape"}}).ok());
+    EXPECT_FALSE(call(app, "plugin:fs|read_dir", {{"path", (t.root / "outside").string()}}).ok());
 }
 
 std::string read_all(int fd) {
