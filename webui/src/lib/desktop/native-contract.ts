@@ -130,6 +130,31 @@ export interface NativeCommands {
   'plugin:window|available_monitors': { args: { label?: string } | undefined; reply: NativeMonitor[] };
   'plugin:window|primary_monitor': { args: { label?: string } | undefined; reply: NativeMonitor | null };
   'plugin:window|is_visible': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|inner_position': { args: { label?: string } | undefined; reply: NativePosition };
+  'plugin:window|current_monitor': { args: { label?: string } | undefined; reply: NativeMonitor | null };
+  // The monitor holding a point given in physical pixels, null when none does.
+  'plugin:window|monitor_from_point': { args: { label?: string; x: number; y: number }; reply: NativeMonitor | null };
+  'plugin:window|cursor_position': { args: { label?: string } | undefined; reply: NativePosition };
+  'plugin:window|get_all_windows': { args: undefined; reply: string[] };
+  'plugin:window|title': { args: { label?: string } | undefined; reply: string };
+  'plugin:window|scale_factor': { args: { label?: string } | undefined; reply: number };
+  'plugin:window|theme': { args: { label?: string } | undefined; reply: 'light' | 'dark' | null };
+  'plugin:window|is_focused': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_fullscreen': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_minimized': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_decorated': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_resizable': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_closable': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_enabled': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_always_on_top': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_maximizable': { args: { label?: string } | undefined; reply: boolean };
+  'plugin:window|is_minimizable': { args: { label?: string } | undefined; reply: boolean };
+  // Each window has one web view filling its inner area, labelled like the window.
+  'plugin:webview|get_all_webviews': { args: undefined; reply: { label: string; windowLabel: string }[] };
+  'plugin:webview|webview_position': { args: { label?: string } | undefined; reply: NativePosition };
+  'plugin:webview|webview_size': { args: { label?: string } | undefined; reply: NativeSize };
+  // Opens the inspector in builds with developer extras; nothing otherwise.
+  'plugin:webview|internal_toggle_devtools': { args: { label?: string } | undefined; reply: null };
   // Path text only: nothing is read from the disk.
   'plugin:path|basename': { args: { path: string; ext?: string }; reply: string };
   'plugin:path|dirname': { args: { path: string }; reply: string };
@@ -138,6 +163,8 @@ export interface NativeCommands {
   'plugin:path|join': { args: { paths: string[] }; reply: string };
   'plugin:path|normalize': { args: { path: string }; reply: string };
   'plugin:path|resolve': { args: { paths: string[] }; reply: string };
+  // A base folder (1 to 23, or its name) on this machine, with an optional relative path below it.
+  'plugin:path|resolve_directory': { args: { directory: number | string; path?: string | null }; reply: string };
   // The operating system's facts, as the page global has them at start.
   'plugin:os|arch': { args: undefined; reply: string };
   'plugin:os|exe_extension': { args: undefined; reply: string };
@@ -165,6 +192,20 @@ export interface NativeCommands {
   'plugin:fs|stat': { args: { path: string }; reply: NativeFileInfo };
   // The file's bytes as base64.
   'plugin:fs|read_file': { args: { path: string }; reply: string };
+  'plugin:fs|read_text_file': { args: { path: string }; reply: string };
+  // A link on the path answers false, never true.
+  'plugin:fs|exists': { args: { path: string }; reply: boolean };
+  'plugin:fs|lstat': { args: { path: string }; reply: NativeFileInfo };
+  'plugin:fs|read_dir': { args: { path: string }; reply: NativeDirEntry[] };
+  // Writes stay inside a dropped folder and follow no link on the path; `mode` keeps only the
+  // permission bits.
+  'plugin:fs|write_file': { args: { path: string; data: string | number[]; options?: NativeWriteOptions }; reply: null };
+  'plugin:fs|write_text_file': { args: { path: string; data: string; options?: NativeWriteOptions }; reply: null };
+  'plugin:fs|mkdir': { args: { path: string; options?: { recursive?: boolean; mode?: number } }; reply: null };
+  'plugin:fs|remove': { args: { path: string; options?: { recursive?: boolean } }; reply: null };
+  'plugin:fs|rename': { args: { oldPath: string; newPath: string }; reply: null };
+  'plugin:fs|truncate': { args: { path: string; len?: number }; reply: null };
+  'plugin:fs|copy_file': { args: { fromPath: string; toPath: string }; reply: null };
   // Only mailto:, tel:, http:// and https:// addresses.
   'plugin:opener|open_url': { args: { url: string }; reply: null };
   // Shows the files in the file manager, or opens the first one's folder where none answers.
@@ -175,6 +216,20 @@ export interface NativeCommands {
   // Updates: a found update is kept on the native side under `rid` until it is installed.
   'plugin:updater|check': { args: Record<string, never>; reply: NativeUpdate | null };
   'plugin:updater|download_and_install': { args: { rid: number }; reply: null };
+}
+
+export interface NativeDirEntry {
+  name: string;
+  isDirectory: boolean;
+  isFile: boolean;
+  isSymlink: boolean;
+}
+
+export interface NativeWriteOptions {
+  append?: boolean;
+  create?: boolean;
+  createNew?: boolean;
+  mode?: number;
 }
 
 export interface NativeUpdate {
