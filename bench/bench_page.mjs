@@ -16,6 +16,7 @@ const { default: react } = await import(path.join(webui, 'node_modules/@vitejs/p
 // the start document's plugins of vite.config.ts do not apply to a bench page.
 const { cdpEnginePlugin } = await import(path.join(webui, 'tools/cdp-engine.mjs'));
 const { voiceRuntimePlugin } = await import(path.join(webui, 'tools/voice-runtime.mjs'));
+const { workerResolvePlugin } = await import(path.join(webui, 'tools/worker-resolve.mjs'));
 
 const TYPES = { '.js': 'text/javascript', '.css': 'text/css' };
 
@@ -35,6 +36,7 @@ export async function benchPage(name) {
       configFile: false,
       logLevel: 'warn',
       plugins: [react(), cdpEnginePlugin(), voiceRuntimePlugin()],
+      worker: { plugins: () => [workerResolvePlugin()] },
       define: { 'process.env.NODE_ENV': '"production"' },
       build: { outDir: out, emptyOutDir: true, chunkSizeWarningLimit: 100_000, rollupOptions: { input: path.join(webui, `e2e/bench/${name}.html`) } },
     });

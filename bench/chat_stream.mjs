@@ -62,7 +62,8 @@ try {
   await page.evaluate(() => window.bench.scrollToTop());
   const readBack = await traced(page, () => page.evaluate(([id, c, e]) => window.bench.stream(id, c, e), [long, chunks, everyMs]));
   console.log(`a turn of ${chunks} chunks streamed while scrolled up through 1,000 messages: ${tasks(readBack)}`);
-  const page20 = await traced(page, () => page.evaluate(() => window.bench.mountTodoPage(20, 2_000)));
+  const seeded = await page.evaluate(() => window.bench.seedTodoPage(20, 2_000));
+  const page20 = await traced(page, () => page.evaluate((id) => window.bench.mountTodoPage(id), seeded));
   console.log(`a todo page opened with 20 changed files of 2,000 lines: first paint after ${ms(page20.result.firstPaintMs)} (target < 100 ms); ${tasks(page20)}`);
   desktop(bench.url);
 } finally {

@@ -6,6 +6,7 @@ import react from '@vitejs/plugin-react';
 import { cdpEnginePlugin } from './tools/cdp-engine.mjs';
 import { voiceRuntimePlugin } from './tools/voice-runtime.mjs';
 import { testToolCatalog } from './tools/test-tool-catalog.mjs';
+import { workerResolvePlugin } from './tools/worker-resolve.mjs';
 
 // "_shell.html" is the same start document under a second name.
 function shellDocument(): Plugin {
@@ -76,6 +77,7 @@ function preloadAppChunk(): Plugin {
 
 export default defineConfig({
   plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin(), voiceRuntimePlugin(), testToolCatalog()],
+  worker: { plugins: () => [workerResolvePlugin()] },
   base: '/',
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },

@@ -83,9 +83,12 @@ declare global {
       mountLarge(size: number): Promise<{ drawnMs: number }>;
       // Scrolls the chat to its top, as a user reading back would.
       scrollToTop(): Promise<void>;
-      // The todo page of a todo with `files` changed files of `lines` lines each; resolves at
-      // the first frame painted with the page, with the time since the render began.
-      mountTodoPage(files: number, lines: number): Promise<{ firstPaintMs: number }>;
+      // A todo with `files` changed files of `lines` lines each, in the cache (the bench's own
+      // work, kept out of what is measured).
+      seedTodoPage(files: number, lines: number): Promise<string>;
+      // That todo's page; resolves at the first frame painted with the page, with the time since
+      // the render began.
+      mountTodoPage(todoId: string): Promise<{ firstPaintMs: number }>;
       // A streamed turn into `todoId` whose last chunk is `size` characters.
       streamLarge(todoId: string, size: number): Promise<{ drawnMs: number }>;
       stream(todoId: string, chunks: number, everyMs: number): Promise<{ lastChunkOnScreenMs: number; shown: boolean }>;
@@ -134,13 +137,18 @@ window.bench = {
     await allDrawn();
     return { drawnMs: (await painted()) - started };
   },
-  async mountTodoPage(files, lines) {
+  async seedTodoPage(files, lines) {
     const todoId = `bench-${++serial}`;
     seed(todoId, 10);
     const text = (tag: string) => Array.from({ length: lines }, (_, i) => `${tag} ${i}: export const value${i} = compute(${i});`).join('\n');
     const fileChanges = Array.from({ length: files }, (_, i) => ({ path: `src/module${i}.ts`, originalContent: text('old'), modifiedContent: text(i % 2 ? 'new' : 'old').replace(': export', ': export /* edited */'), blockId: null, edgeId: null }));
     queryClient().setQueryData(todoQuery(todoId).queryKey, (old: TodoDetail | undefined) => ({ ...old!, fileChanges }) as TodoDetail);
     root?.unmount();
+    root = null;
+    await painted();
+    return todoId;
+  },
+  async mountTodoPage(todoId) {
     root = createRoot(document.getElementById('root')!);
     const started = performance.now();
     root.render(

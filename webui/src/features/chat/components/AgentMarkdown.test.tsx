@@ -153,3 +153,54 @@ describe('agent text as markdown', () => {
     expect(safeHref(href)).toBe(out);
   });
 });
+
+describe('long pieces parsed in the worker', () => {
+  // The worker, on this thread: the real parse, answered a task later, as a worker would.
+  async function withWorker() {
+    const { markdownTree } = await import('../logic/markdownTree');
+    const posted: string[] = [];
+    class InlineWorker {
+      onmessage: ((e: { data: unknown }) => void) | null = null;
+      onerror: (() => void) | null = null;
+      postMessage({ id, text }: { id: number; text: string }) {
+        posted.push(text);
+        setTimeout(() => this.onmessage?.({ data: { id, tree: markdownTree(text) } }), 0);
+      }
+      terminate() {}
+    }
+    vi.stubGlobal('Worker', InlineWorker);
+    vi.resetModules();
+    const { AgentMarkdown: Fresh } = await import('./AgentMarkdown');
+    return { Fresh, posted };
+  }
+  afterEach(() => vi.unstubAllGlobals());
+
+  // Past the length from which a piece goes to the worker, within one piece.
+  const LONG = `${HOSTILE}\n\n${'A paragraph the agent wrote about what it found. '.repeat(60)}`;
+
+  it('draws what a parse on the page draws: the same markdown, the same dropped HTML and refused links', async () => {
+    const onPage = render(<AgentMarkdown text={LONG} />).container.innerHTML;
+    cleanup();
+    const { Fresh, posted } = await withWorker();
+    const { container } = render(<Fresh text={LONG} />);
+    expect(container.querySelector('.chat-md-raw')).not.toBeNull();
+    await waitFor(() => expect(container.querySelector('.chat-md-raw')).toBeNull());
+    expect(posted).toEqual([LONG]);
+    expect(container.innerHTML).toBe(onPage);
+    expect(screen.queryByRole('link', { name: 'run me' })).toBeNull();
+    expect(container.querySelector('script, img, [onerror]')).toBeNull();
+  });
+
+  it('while the text streams the last tree stays with the newer text plain after it, and the whole text is parsed once it ends', async () => {
+    const { Fresh, posted } = await withWorker();
+    const { container, rerender } = render(<Fresh text={LONG} streaming />);
+    await waitFor(() => expect(container.querySelector('.chat-md-raw')).toBeNull());
+    rerender(<Fresh text={`${LONG} **more words**`} streaming />);
+    expect(screen.getByRole('heading', { name: 'Report' })).toBeTruthy();
+    expect(container.querySelector('.chat-md-tail')?.textContent).toContain('**more words**');
+    rerender(<Fresh text={`${LONG} **more words**`} />);
+    await waitFor(() => expect(container.querySelector('strong')?.textContent).toBe('more words'));
+    expect(container.querySelector('.chat-md-tail')).toBeNull();
+    expect(posted.at(-1)).toBe(`${LONG} **more words**`);
+  });
+});

@@ -2,14 +2,16 @@
 // the result is sanitized, a link opens only through the scheme-checked opener (an application
 // path, http, https, mailto, tel) and an image is shown as a link to it, never loaded. Code
 // blocks are monospaced with a copy button. A long text is cut into pieces and only the pieces
-// near the view are parsed, so a megabyte of output never holds the page.
+// near the view are parsed, so a megabyte of output never holds the page; a long piece is parsed
+// in a worker where there is one, so a turn growing into it never holds a frame.
 import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type MouseEvent } from 'react';
 import { flushSync } from 'react-dom';
-import Markdown, { type Components, type Options } from 'react-markdown';
-import remarkGfm from 'remark-gfm';
-import rehypeSanitize, { defaultSchema } from 'rehype-sanitize';
+import Markdown, { type Components } from 'react-markdown';
+import type { Root } from 'hast';
 import { openLink } from '../../workspace';
 import { markdownChunks } from '../logic/markdownChunks';
+import { REHYPE, REMARK } from '../logic/markdownOptions';
+import { offThreadAvailable, parseOffThread } from '../logic/offThreadMarkdown';
 import { parseBudgetLeft, spendParse, whenParseBudget } from '../logic/parseBudget';
 import { CopyButton } from './CopyButton';
 
@@ -67,19 +69,57 @@ function Pre({ children }: ComponentProps<'pre'>) {
 }
 
 const COMPONENTS: Components = { a: Link, img: Image, pre: Pre };
-const REMARK = [remarkGfm];
-// GitHub's schema, with phone links too (the opener takes them).
-const SCHEMA = { ...defaultSchema, protocols: { ...defaultSchema.protocols, href: [...(defaultSchema.protocols?.href ?? []), 'tel'] } };
-const REHYPE: NonNullable<Options['rehypePlugins']> = [[rehypeSanitize, SCHEMA]];
 
-function Parsed({ text, cost }: { text: string; cost?: { ms: number } }) {
+// `tree`: the worker's parse of `text`, drawn without parsing again (it stands in for the parse
+// of an empty text, so links, images and code go through the same renderer as a parse here).
+function Parsed({ text, tree, cost }: { text: string; tree?: Root; cost?: { ms: number } }) {
   const started = performance.now();
   // The library's synchronous form is a plain function: called here, its parse can be timed.
-  const tree = Markdown({ remarkPlugins: REMARK, rehypePlugins: REHYPE, components: COMPONENTS, skipHtml: true, urlTransform: (url: string) => safeHref(url), children: text });
+  const drawn = Markdown({
+    remarkPlugins: tree ? [] : REMARK,
+    rehypePlugins: tree ? [() => () => structuredClone(tree)] : REHYPE,
+    components: COMPONENTS,
+    skipHtml: true,
+    urlTransform: (url: string) => safeHref(url),
+    children: tree ? '' : text,
+  });
   const ms = performance.now() - started;
   if (cost) cost.ms = ms;
   spendParse(ms);
-  return tree;
+  return drawn;
+}
+
+// From this length on a piece is parsed in the worker (when there is one); a shorter one costs
+// less than the trip there and back.
+const OFF_THREAD_CHARS = 2_000;
+
+interface Tree {
+  text: string;
+  tree: Root | null;
+}
+
+// The worker's latest tree for `text` (null: nothing asked). One parse of a piece is in flight at
+// a time; a text that changed meanwhile is asked for once that one is back, so a quickly growing
+// turn still gets trees. A null tree: the worker failed, the piece is parsed here.
+function useOffThreadTree(text: string | null): Tree | null {
+  const [got, setGot] = useState<Tree | null>(null);
+  const busy = useRef(false);
+  const live = useRef(true);
+  useEffect(() => {
+    live.current = true;
+    return () => {
+      live.current = false;
+    };
+  }, []);
+  useEffect(() => {
+    if (text === null || busy.current || got?.text === text) return;
+    busy.current = true;
+    void parseOffThread(text).then((tree) => {
+      busy.current = false;
+      if (live.current) setGot({ text, tree });
+    });
+  }, [text, got]);
+  return text === null ? null : got;
 }
 
 // While a piece grows (a turn streaming into it) it is parsed again at most every few times its
@@ -125,7 +165,12 @@ const Piece = memo(function Piece({ text, index, near, streaming }: { text: stri
     return whenParseBudget(() => flushSync(() => setAllowed(true)));
   }, [near, may]);
   const drawn = useStreamedText(text, streaming && near && may, cost.current);
-  if (!near || !may) {
+  const offThread = near && may && drawn.length >= OFF_THREAD_CHARS && offThreadAvailable();
+  const got = useOffThreadTree(offThread ? drawn : null);
+  // The worker's tree while it is of this text or, as the turn grows, of its start.
+  const tree = offThread && got?.tree && text.startsWith(got.text) ? got : null;
+  const shown = tree ? tree.text : drawn;
+  if (!near || !may || (offThread && !tree && got?.tree !== null)) {
     return (
       <div className="chat-md-piece chat-md-raw" data-piece={index}>
         {text}
@@ -134,13 +179,14 @@ const Piece = memo(function Piece({ text, index, near, streaming }: { text: stri
   }
   return (
     <div className="chat-md-piece" data-piece={index}>
-      <ParsedPiece text={drawn} cost={cost.current} />
-      {drawn.length < text.length ? <p className="chat-md-tail">{text.slice(drawn.length).replace(/^\n+/, '')}</p> : null}
+      {tree?.tree ? <TreePiece text={tree.text} tree={tree.tree} cost={cost.current} /> : <ParsedPiece text={drawn} cost={cost.current} />}
+      {shown.length < text.length ? <p className="chat-md-tail">{text.slice(shown.length).replace(/^\n+/, '')}</p> : null}
     </div>
   );
 });
 
 const ParsedPiece = memo(Parsed);
+const TreePiece = memo(Parsed);
 
 // How far outside the view a piece is drawn ahead of being scrolled to.
 const NEAR_MARGIN = '1500px 0px';

@@ -44,6 +44,8 @@ function Diff({ before, after }: { before: string; after: string }) {
 // Counting a file's lines is a diff of the two sides; a page opened with many large files counts
 // them a few at a time, in tasks of about this long, and shows each count once it is known.
 const COUNT_BUDGET_MS = 8;
+// Files up to this size (both sides) are counted while the page renders.
+const RENDER_COUNT_CHARS = 20_000;
 
 interface Counted {
   before: string;
@@ -70,23 +72,28 @@ export function useChangedFiles(changes: FileChange[] | undefined, refreshed: Re
     const k = cache.current.get(c.path);
     return k && k.before === c.originalContent && k.after === c.modifiedContent ? k : null;
   };
-  // As many as fit in one budget in each render, the rest in later ones.
-  const count = () => {
+  // As many as fit in one budget, of files no larger than `largest` (all: Infinity).
+  const count = (largest: number) => {
     const end = performance.now() + COUNT_BUDGET_MS;
     for (const c of list) {
-      if (known(c)) continue;
+      if (known(c) || c.originalContent.length + c.modifiedContent.length > largest) continue;
       if (performance.now() > end) return;
       cache.current.set(c.path, { before: c.originalContent, after: c.modifiedContent, ...lineCounts(c.originalContent, c.modifiedContent) });
     }
   };
-  count();
+  // Small files are counted as they are drawn; a large one in a task of its own after the page
+  // is drawn, since a render may come in the task that draws the page.
+  count(RENDER_COUNT_CHARS);
   const pending = list.some((c) => !known(c));
   useEffect(() => {
     if (!pending) return;
-    // The next render counts the next budget's worth.
-    const timer = setTimeout(next, 0);
+    const timer = setTimeout(() => {
+      count(Infinity);
+      next();
+    }, 0);
     return () => clearTimeout(timer);
-  });
+    // `round`: a budget's worth was counted, the next one is due.
+  }, [list, round, pending]);
   return useMemo(
     () =>
       list.map((c) => {

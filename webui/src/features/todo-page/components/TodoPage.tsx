@@ -2,7 +2,7 @@
 // beside it (wide) or above it (narrow). The panel's choice lives in the shared store so that it
 // survives moving between pages that show the same todo.
 import '../todoPage.css';
-import { useCallback, useEffect, useId, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { startTransition, useCallback, useEffect, useId, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import type { Todo } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
@@ -106,6 +106,11 @@ export function TodoPage(props: TodoPageProps) {
   const q = readOnly ? shared : own;
   const todo = (q.data ?? undefined) as TodoRecord | undefined;
   useTodoSubscription(readOnly ? null : todoId);
+  // The page's first frame is its header and frame; the conversation and the side panel follow
+  // in the next ones, drawn in slices (a transition), so that opening a large todo never holds
+  // the page in one long task.
+  const [filled, setFilled] = useState(false);
+  useEffect(() => startTransition(() => setFilled(true)), []);
 
   // --- Shown outside the floating windows, the page holds the todo's window; going back lets
   // go of it first, so the window is there again whatever the back action does.
@@ -354,7 +359,7 @@ export function TodoPage(props: TodoPageProps) {
   const body = (
     <div className={`todo-split ${narrow ? 'todo-split-vertical' : 'todo-split-horizontal'}`} data-panel={narrow ? effectiveNarrow : undefined}>
       <div className="todo-pane todo-pane-chat" hidden={chatSize === 0} style={{ flexBasis: `${chatSize}%` }}>
-        {chat}
+        {filled ? chat : null}
       </div>
       {handle ? (
         narrow ? (
@@ -365,8 +370,8 @@ export function TodoPage(props: TodoPageProps) {
       ) : null}
       {panelMounted ? (
         <div className="todo-pane todo-pane-panel" hidden={chatSize === 100} style={{ flexBasis: `${100 - chatSize}%` }}>
-          {replacementView}
-          {panel}
+          {filled ? replacementView : null}
+          {filled ? panel : null}
         </div>
       ) : null}
     </div>

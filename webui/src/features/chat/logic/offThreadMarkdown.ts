@@ -1,0 +1,44 @@
+// The page's side of the parsing worker. Without workers (tests, an engine that refuses the
+// script) or once the worker failed, `parseOffThread` answers null and the caller parses itself.
+import type { Root } from 'hast';
+
+let worker: Worker | null | undefined;
+const pending = new Map<number, (tree: Root | null) => void>();
+let serial = 0;
+
+function fail() {
+  worker?.terminate();
+  worker = null;
+  for (const done of pending.values()) done(null);
+  pending.clear();
+}
+
+function started(): Worker | null {
+  if (worker !== undefined) return worker;
+  if (typeof Worker === 'undefined') return (worker = null);
+  try {
+    worker = new Worker(new URL('./markdown.worker.ts', import.meta.url), { type: 'module', name: 'markdown' });
+  } catch {
+    return (worker = null);
+  }
+  worker.onmessage = (e: MessageEvent<{ id: number; tree: Root | null }>) => {
+    const done = pending.get(e.data.id);
+    pending.delete(e.data.id);
+    done?.(e.data.tree);
+  };
+  worker.onerror = fail;
+  return worker;
+}
+
+export const offThreadAvailable = () => started() !== null;
+
+// The sanitized tree of `text`, or null when it has to be parsed on the page after all.
+export function parseOffThread(text: string): Promise<Root | null> {
+  const w = started();
+  if (!w) return Promise.resolve(null);
+  const id = ++serial;
+  return new Promise((resolve) => {
+    pending.set(id, resolve);
+    w.postMessage({ id, text });
+  });
+}
