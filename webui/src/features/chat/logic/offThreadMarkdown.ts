@@ -5,6 +5,7 @@ import type { Root } from 'hast';
 let worker: Worker | null | undefined;
 const pending = new Map<number, (tree: Root | null) => void>();
 let serial = 0;
+const ANSWER_BOUND_MS = 10_000;
 
 function fail() {
   worker?.terminate();
@@ -38,7 +39,16 @@ export function parseOffThread(text: string): Promise<Root | null> {
   if (!w) return Promise.resolve(null);
   const id = ++serial;
   return new Promise((resolve) => {
-    pending.set(id, resolve);
+    // A worker that neither answers nor fails (an engine that never loads its script) must not
+    // leave the piece unparsed: the page parses it itself after a while.
+    const late = setTimeout(() => {
+      pending.delete(id);
+      resolve(null);
+    }, ANSWER_BOUND_MS);
+    pending.set(id, (tree) => {
+      clearTimeout(late);
+      resolve(tree);
+    });
     w.postMessage({ id, text });
   });
 }
