@@ -8,13 +8,13 @@ describe('voice settings', () => {
   });
 
   it.each([
-    ['pro', 'webspeech', 'en', true, 'deepgram'],
-    ['pro', 'webspeech', 'de', true, 'soniox'],
-    ['local', 'webspeech', 'en', true, 'webspeech'],
-    ['local', 'webspeech', 'en', false, 'deepgram'],
-    ['local', 'soniox', 'en', true, 'soniox'],
-  ] as const)('%s mode with %s (%s, browser recognition %s) listens with %s', (voiceMode, sttProvider, sttLang, has, want) => {
-    expect(effectiveSttProvider({ voiceMode, sttProvider, sttLang }, has)).toBe(want);
+    ['webspeech', 'en', true, 'webspeech'],
+    ['webspeech', 'en', false, 'deepgram'],
+    ['webspeech', 'de', false, 'soniox'],
+    ['soniox', 'en', true, 'soniox'],
+    ['deepgram', 'de', true, 'deepgram'],
+  ] as const)('%s (%s, recognition here %s) listens with %s', (sttProvider, sttLang, has, want) => {
+    expect(effectiveSttProvider({ sttProvider, sttLang }, has)).toBe(want);
   });
 
   it('names the provider models', () => {

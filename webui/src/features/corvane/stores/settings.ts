@@ -76,11 +76,12 @@ export function defaultLocalVoice(lang: string): string {
   return lang === 'en' ? 'en_US-joe-medium' : `${lang}-default`;
 }
 
-// The recognition actually used: the server-voice mode, and a browser without recognition, fall
-// back to the paid provider chosen for the language.
-export function effectiveSttProvider(s: Pick<VoiceSettings, 'voiceMode' | 'sttProvider' | 'sttLang'>, hasBrowserRecognition: boolean): SttProvider {
+// The recognition actually used: a paid provider the user chose; else the one that works here
+// without one (the desktop application's offline recogniser, the browser's own), in either
+// voice mode; only where none works, the paid provider chosen for the language.
+export function effectiveSttProvider(s: Pick<VoiceSettings, 'sttProvider' | 'sttLang'>, hasLocalRecognition: boolean): SttProvider {
   if (s.sttProvider !== 'webspeech') return s.sttProvider;
-  if (s.voiceMode !== 'pro' && hasBrowserRecognition) return 'webspeech';
+  if (hasLocalRecognition) return 'webspeech';
   return paidProviderFor(s.sttLang);
 }
 
