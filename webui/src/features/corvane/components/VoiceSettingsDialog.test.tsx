@@ -88,8 +88,10 @@ describe('voice settings', () => {
     await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Mode' }), 'Local voice');
     expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('No recognition here works without a provider: Deepgram listens instead.');
     expect(within(dialog).getAllByRole('alert')).toHaveLength(1);
+    // A browser with recognition of its own: the server voice still has the paid provider listen.
     vi.stubGlobal('webkitSpeechRecognition', class {});
     await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Mode' }), 'Server voice');
+    expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('With the server voice, Deepgram listens.');
     await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Mode' }), 'Local voice');
     expect(within(dialog).queryAllByRole('alert')).toHaveLength(0);
   });

@@ -4,7 +4,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import { openSettings, SettingRow } from '../../settings';
-import { localRecognition, localRecognitionKind } from '../engine/recognition';
+import { localRecognitionKind } from '../engine/recognition';
 import { closestVoice, onVoicesChanged, synthesis, voiceOption, voicesFor } from '../engine/localVoice';
 import { MIC_TEXTS, readMicrophones, requestMicrophone, type MicState } from '../engine/microphones';
 import { defaultLocalVoice, effectiveSttProvider, useVoiceSettings, type SttProvider, type VoiceSettings } from '../stores/settings';
@@ -115,9 +115,10 @@ function SpeakingSection({ s, set, hasKey, onKeys }: { s: VoiceSettings; set(p: 
 }
 
 function ListeningSection({ s, set, hasKey, onKeys }: { s: VoiceSettings; set(p: Partial<VoiceSettings>): void; hasKey: boolean; onKeys(): void }) {
-  const used = effectiveSttProvider(s, localRecognition(s.sttLang) !== null);
+  const used = effectiveSttProvider(s, localRecognitionKind(s.sttLang));
   let note: string | undefined;
-  if (used !== s.sttProvider) note = `No recognition here works without a provider: ${PROVIDER_LABELS[used]} listens instead.`;
+  if (used !== s.sttProvider)
+    note = s.voiceMode === 'pro' && localRecognitionKind(s.sttLang) === 'browser' ? `With the server voice, ${PROVIDER_LABELS[used]} listens.` : `No recognition here works without a provider: ${PROVIDER_LABELS[used]} listens instead.`;
   return (
     <section className="settings-section" aria-label="Listening">
       <h3>Listening</h3>

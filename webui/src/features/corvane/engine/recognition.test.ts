@@ -39,8 +39,8 @@ describe('the recognition that works here', () => {
     if (desktop) native = installFakeNative();
     if (browser) vi.stubGlobal('webkitSpeechRecognition', class {});
     expect(localRecognitionKind(lang)).toBe(want);
-    // Either mode listens with it; a paid provider only where nothing works.
-    expect(effectiveSttProvider({ sttProvider: 'webspeech', sttLang: lang.slice(0, 2) }, want !== null)).toBe(want ? 'webspeech' : lang === 'en' ? 'deepgram' : 'soniox');
+    // The local-voice mode listens with it; a paid provider only where nothing is there.
+    expect(effectiveSttProvider({ voiceMode: 'local', sttProvider: 'webspeech', sttLang: lang.slice(0, 2) }, localRecognitionKind(lang))).toBe(want ? 'webspeech' : lang === 'en' ? 'deepgram' : 'soniox');
   });
 
   it('in the desktop application the native recogniser’s words become the engine’s stt reports, a stale session’s are dropped, stop ends it', async () => {
