@@ -101,6 +101,7 @@ const Grant kGrants[] = {
     {"opener", {"open_url", "reveal_item_in_dir"}},
     {"os", {"arch", "exe_extension", "family", "locale", "os_type", "platform", "version"}},
     {"process", {"exit", "restart", "restart"}},
+    {"speech", {"start", "stop"}},
     {"updater",
      {"check", "download", "download_and_install", "install", "check", "download_and_install"}},
 };

@@ -7,6 +7,7 @@
 #include "platform/plugins/deep_link.h"
 #include "platform/plugins/single_instance.h"
 #include "platform/plugins/window_state.h"
+#include "platform/speech/speech_plugin.h"
 #include "platform/updater/updater_plugin.h"
 #include "src/bridge_proc/bridge_supervisor.h"
 #include "src/lib/commands.h"
@@ -65,6 +66,7 @@ platform::Builder app_builder(const std::vector<std::string> &args) {
         .plugin(plugins::opener_plugin({open_url, reveal_in_file_manager}))
         .plugin(plugins::fs_plugin())
         .plugin(plugins::clipboard_plugin())
+        .plugin(platform::speech::speech_plugin())
         .plugin(plugins::window_state_plugin(
             {plugins::kStateSize | plugins::kStatePosition, ".window-state.json"}))
         .plugin(window_work_area_plugin());

@@ -4,7 +4,7 @@
 pkg_check_modules(E2E_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 add_executable(qm_desktop_peer ${CMAKE_CURRENT_SOURCE_DIR}/app/desktop_peer.cpp)
 target_link_libraries(qm_desktop_peer PRIVATE PkgConfig::E2E_GTK3)
-foreach(script window ipc frames clipboard downloads dialogs soak orphan folders desktop chrome strip drop drop-write restart services granted speech)
+foreach(script window ipc frames clipboard downloads dialogs soak orphan folders desktop chrome strip drop drop-write restart services granted speech listening)
     add_test(NAME app.${script}
              COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                      QM_DESKTOP_PEER=$<TARGET_FILE:qm_desktop_peer>

@@ -46,3 +46,10 @@ add_test(NAME webui.image_preview
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/showblocks/)
 set_tests_properties(webui.image_preview PROPERTIES LABELS "e2e;gui" TIMEOUT 360)
+# The assistant listens in the real application: the native offline recogniser hears a recorded
+# utterance through its test hook and the words reach the stand-in's language model as the
+# user's turn (the stand-in on ports of its own).
+add_test(NAME webui.app_listening
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/listening/)
+set_tests_properties(webui.app_listening PROPERTIES LABELS "e2e;gui" TIMEOUT 300)

@@ -58,8 +58,8 @@ TEST(CommandList, TheContractNamesExactlyTheNativeCommands) {
 TEST(CommandList, EveryPluginCommandTheApplicationAnswersIsGranted) {
     const auto cap = context::main_window_capability();
     const std::set<std::string> granted(cap.granted.begin(), cap.granted.end());
-    EXPECT_EQ(granted.size(), 144u);
-    EXPECT_EQ(cap.granted.size(), 154u);  // ten commands are granted twice
+    EXPECT_EQ(granted.size(), 146u);
+    EXPECT_EQ(cap.granted.size(), 156u);  // ten commands are granted twice
     for (const auto &n : native_commands()) {
         if (n.rfind("plugin:", 0) == 0) {
             EXPECT_TRUE(granted.count(n)) << n;

@@ -6,7 +6,8 @@ import { rpc } from '../../lib/api/trpc';
 import { settings as backendSettings } from '../../lib/api/settings';
 import { errorText } from '../../lib/errors';
 import { createLogger } from '../../lib/logger';
-import { createChatEngine, browserRecognition } from './engine/chatEngine';
+import { createChatEngine } from './engine/chatEngine';
+import { localRecognitionKind } from './engine/recognition';
 import { loadVoiceRuntime } from './engine/runtime';
 import type { EngineConfig, EngineEvent, EngineFactory, EngineTurn, EngineVoice, VoiceEngine } from './engine/types';
 import type { ActivityRuntime } from './engine/voiceActivity';
@@ -88,7 +89,7 @@ export class CorvaneSessionController {
 
   private config(apiKey: string, ctx: StartContext & { projectId: string }, history: EngineTurn[], held: boolean, runtime: ActivityRuntime): EngineConfig {
     const s = useVoiceSettings.getState();
-    const provider = effectiveSttProvider(s, browserRecognition() !== null);
+    const provider = effectiveSttProvider(s, localRecognitionKind(s.sttLang));
     return {
       persona: PERSONA,
       tools: corvaneTools({
@@ -284,7 +285,7 @@ export class CorvaneSessionController {
 
   prewarm(apiKey: string | null = this.apiKey): void {
     const s = useVoiceSettings.getState();
-    const provider = effectiveSttProvider(s, browserRecognition() !== null);
+    const provider = effectiveSttProvider(s, localRecognitionKind(s.sttLang));
     if (apiKey) warmSttToken(provider, () => fetchSttTokenWith(apiKey, provider));
     this.warmRoutes();
   }

@@ -187,6 +187,11 @@ export interface NativeCommands {
   'plugin:clipboard-manager|write_text': { args: { text: string }; reply: null };
   // The bytes of a PNG (or another image file) as base64.
   'plugin:clipboard-manager|write_image': { args: { image: string }; reply: null };
+  // Offline listening (English): start replies the session number its "speech-heard" and
+  // "speech-ended" events carry, once the microphone plays, or rejects with why it cannot
+  // listen; stop ends the running session.
+  'plugin:speech|start': { args: { lang?: string }; reply: number };
+  'plugin:speech|stop': { args: undefined; reply: null };
   // Only paths dropped onto the window (and what lies below a dropped folder) are readable;
   // any other path is refused with "forbidden path: {path}".
   'plugin:fs|stat': { args: { path: string }; reply: NativeFileInfo };
@@ -270,6 +275,10 @@ export interface NativeEvents {
   // A download of the main view ended (the page's own saves of object URLs): the file in the
   // downloads folder, or no path when it failed.
   'webview://download': { state: 'done' | 'failed'; url: string; path: string | null };
+  // Offline listening: the words of the utterance so far, or (final) of one a silence ended;
+  // and the end of a session (error null when it was stopped or its source ran out).
+  'speech-heard': { session: number; text: string; final: boolean };
+  'speech-ended': { session: number; error: string | null };
 }
 
 // What the native browser reports: a pane's loads, address and title changes and new-window

@@ -3,6 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, configure, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { installFakeNative } from '../../../testing/fakeNative';
 import { useVoiceSettings, VOICE_DEFAULTS } from '../stores/settings';
 import { VoiceSettingsDialog } from './VoiceSettingsDialog';
 
@@ -83,14 +84,35 @@ describe('voice settings', () => {
     const { dialog } = open(false);
     // The server voice, and this browser (no recognition) falling back to a paid provider.
     await waitFor(() => expect(within(dialog).getAllByRole('alert').map((a) => a.querySelector('strong')?.textContent)).toEqual(['No API key available', 'No API key available']));
-    expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('With the server voice, Deepgram listens.');
+    expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('No recognition here works without a provider: Deepgram listens instead.');
     await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Mode' }), 'Local voice');
-    expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('This browser has no speech recognition: Deepgram listens instead.');
+    expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('No recognition here works without a provider: Deepgram listens instead.');
     expect(within(dialog).getAllByRole('alert')).toHaveLength(1);
+    // A browser with recognition of its own: the server voice still has the paid provider listen.
     vi.stubGlobal('webkitSpeechRecognition', class {});
     await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Mode' }), 'Server voice');
+    expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('With the server voice, Deepgram listens.');
     await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Mode' }), 'Local voice');
     expect(within(dialog).queryAllByRole('alert')).toHaveLength(0);
+  });
+
+  it('in the desktop application its offline recogniser listens without a key, English only', async () => {
+    const native = installFakeNative();
+    try {
+      browserWith({ devices: mic, permission: 'granted' });
+      const { dialog } = open(false);
+      const recognition = within(dialog).getByRole('combobox', { name: 'Recognition' });
+      expect(within(recognition).getAllByRole('option').map((o) => o.textContent)).toEqual(['Offline recognition (English)', 'Soniox', 'Deepgram']);
+      // Only the server voice wants the key; the recognition is not replaced.
+      await waitFor(() => expect(within(dialog).getAllByRole('alert')).toHaveLength(1));
+      expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).not.toContain('listens instead');
+      // German is beyond it: a paid provider listens, and says it needs the key.
+      await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Language' }), 'German');
+      expect(within(dialog).getByRole('group', { name: 'Recognition' }).textContent).toContain('No recognition here works without a provider: Soniox listens instead.');
+      expect(within(dialog).getAllByRole('alert')).toHaveLength(2);
+    } finally {
+      native.uninstall();
+    }
   });
 
   it.each([

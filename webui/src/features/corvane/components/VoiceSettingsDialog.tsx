@@ -4,7 +4,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import { openSettings, SettingRow } from '../../settings';
-import { browserRecognition } from '../engine/chatEngine';
+import { localRecognitionKind } from '../engine/recognition';
 import { closestVoice, onVoicesChanged, synthesis, voiceOption, voicesFor } from '../engine/localVoice';
 import { MIC_TEXTS, readMicrophones, requestMicrophone, type MicState } from '../engine/microphones';
 import { defaultLocalVoice, effectiveSttProvider, useVoiceSettings, type SttProvider, type VoiceSettings } from '../stores/settings';
@@ -23,6 +23,11 @@ const LANGUAGES = [
 ] as const;
 
 export const PROVIDER_LABELS: Record<SttProvider, string> = { webspeech: 'This browser’s recognition', soniox: 'Soniox', deepgram: 'Deepgram' };
+
+// In the desktop application the recognition without a provider is its own offline one.
+function providerLabel(p: SttProvider, lang: string): string {
+  return p === 'webspeech' && localRecognitionKind(lang) === 'offline' ? 'Offline recognition (English)' : PROVIDER_LABELS[p];
+}
 
 function Problem({ title, children }: { title: string; children?: ReactNode }) {
   return (
@@ -110,10 +115,10 @@ function SpeakingSection({ s, set, hasKey, onKeys }: { s: VoiceSettings; set(p: 
 }
 
 function ListeningSection({ s, set, hasKey, onKeys }: { s: VoiceSettings; set(p: Partial<VoiceSettings>): void; hasKey: boolean; onKeys(): void }) {
-  const hasBrowser = browserRecognition() !== null;
-  const used = effectiveSttProvider(s, hasBrowser);
+  const used = effectiveSttProvider(s, localRecognitionKind(s.sttLang));
   let note: string | undefined;
-  if (used !== s.sttProvider) note = s.voiceMode === 'pro' ? `With the server voice, ${PROVIDER_LABELS[used]} listens.` : `This browser has no speech recognition: ${PROVIDER_LABELS[used]} listens instead.`;
+  if (used !== s.sttProvider)
+    note = s.voiceMode === 'pro' && localRecognitionKind(s.sttLang) === 'browser' ? `With the server voice, ${PROVIDER_LABELS[used]} listens.` : `No recognition here works without a provider: ${PROVIDER_LABELS[used]} listens instead.`;
   return (
     <section className="settings-section" aria-label="Listening">
       <h3>Listening</h3>
@@ -130,7 +135,7 @@ function ListeningSection({ s, set, hasKey, onKeys }: { s: VoiceSettings; set(p:
         <select aria-label="Recognition" value={s.sttProvider} onChange={(e) => set({ sttProvider: e.target.value as SttProvider, sttModel: '' })}>
           {(Object.keys(PROVIDER_LABELS) as SttProvider[]).map((p) => (
             <option key={p} value={p}>
-              {PROVIDER_LABELS[p]}
+              {providerLabel(p, s.sttLang)}
             </option>
           ))}
         </select>

@@ -1,12 +1,13 @@
 // The page's own engine: the conversation with the language model and its tool calls, the
-// browser's speech recognition where the browser has one or a paid provider's over its socket,
-// and the server voice. Without a way to listen it still takes typed turns and says why it does
-// not listen.
+// recognition that works here without a provider (see recognition.ts) or a paid provider's over
+// its socket, and the server voice. Without a way to listen it still takes typed turns and says
+// why it does not listen.
 import { errorText } from '../../../lib/errors';
 import { CLOUD_STT_NAMES, cloudSttUrl, connectCloudStt, type CloudProvider } from './cloud/connect';
 import { pcm16 } from './cloud/pcm';
 import type { CloudRecognizer } from './cloud/types';
 import { closestVoice, synthesis } from './localVoice';
+import { localRecognition, type Recognizer } from './recognition';
 import { TurnTaker } from './turns';
 import type { EngineEvent, EngineFactory, EngineTurn, EngineVoice, ToolResult } from './types';
 import { MicrophoneError, startVoiceActivity, type VoiceActivity } from './voiceActivity';
@@ -20,22 +21,6 @@ const MAX_ROUNDS = 8;
 interface ModelReply {
   text?: string;
   toolCalls?: { id: string; name: string; args?: Record<string, unknown> }[];
-}
-
-interface Recognizer {
-  lang: string;
-  continuous: boolean;
-  interimResults: boolean;
-  start(): void;
-  stop(): void;
-  onresult: ((e: { resultIndex: number; results: ArrayLike<{ isFinal: boolean; 0: { transcript: string } }> }) => void) | null;
-  onerror: ((e: { error: string }) => void) | null;
-  onend: (() => void) | null;
-}
-
-export function browserRecognition(): (new () => Recognizer) | null {
-  const w = globalThis as { SpeechRecognition?: new () => Recognizer; webkitSpeechRecognition?: new () => Recognizer };
-  return w.SpeechRecognition ?? w.webkitSpeechRecognition ?? null;
 }
 
 export const createChatEngine: EngineFactory = (config, emit) => {
@@ -213,7 +198,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
       if (stopped) next.destroy();
       else activity = next;
     } catch (e) {
-      if (e instanceof MicrophoneError) send({ type: 'diag', message: `${e.message}. Type to talk.`, listening: false });
+      if (e instanceof MicrophoneError && !recognizer?.ownMicrophone) send({ type: 'diag', message: `${e.message}. Type to talk.`, listening: false });
       else send({ type: 'diag', message: `Voice activity unavailable: ${errorText(e)}` });
     }
   }
@@ -284,7 +269,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
 
   function listen(): string | null {
     const { language } = config.speech;
-    const Rec = browserRecognition();
+    const Rec = localRecognition(language);
     if (!Rec) return 'This browser has no speech recognition. Type to talk.';
     const rec = new Rec();
     rec.lang = language;
@@ -298,7 +283,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
         taker.heard(r[0].transcript, r.isFinal);
       }
     };
-    rec.onerror = (e) => send({ type: 'diag', message: `Speech recognition: ${e.error}` });
+    rec.onerror = (e) => send({ type: 'diag', message: `Speech recognition: ${e.error}`, ...(e.fatal ? { listening: false } : {}) });
     rec.onend = () => {
       if (!stopped && recognizer === rec) rec.start();
     };

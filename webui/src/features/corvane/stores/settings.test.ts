@@ -8,13 +8,16 @@ describe('voice settings', () => {
   });
 
   it.each([
-    ['pro', 'webspeech', 'en', true, 'deepgram'],
-    ['pro', 'webspeech', 'de', true, 'soniox'],
-    ['local', 'webspeech', 'en', true, 'webspeech'],
-    ['local', 'webspeech', 'en', false, 'deepgram'],
-    ['local', 'soniox', 'en', true, 'soniox'],
-  ] as const)('%s mode with %s (%s, browser recognition %s) listens with %s', (voiceMode, sttProvider, sttLang, has, want) => {
-    expect(effectiveSttProvider({ voiceMode, sttProvider, sttLang }, has)).toBe(want);
+    ['pro', 'webspeech', 'en', 'offline', 'webspeech'],
+    ['local', 'webspeech', 'en', 'offline', 'webspeech'],
+    ['pro', 'webspeech', 'en', 'browser', 'deepgram'],
+    ['pro', 'webspeech', 'de', 'browser', 'soniox'],
+    ['local', 'webspeech', 'en', 'browser', 'webspeech'],
+    ['local', 'webspeech', 'en', null, 'deepgram'],
+    ['local', 'soniox', 'en', 'browser', 'soniox'],
+    ['pro', 'deepgram', 'en', 'offline', 'deepgram'],
+  ] as const)('%s mode with %s (%s, recognition here %s) listens with %s', (voiceMode, sttProvider, sttLang, here, want) => {
+    expect(effectiveSttProvider({ voiceMode, sttProvider, sttLang }, here)).toBe(want);
   });
 
   it('names the provider models', () => {

@@ -76,11 +76,13 @@ export function defaultLocalVoice(lang: string): string {
   return lang === 'en' ? 'en_US-joe-medium' : `${lang}-default`;
 }
 
-// The recognition actually used: the server-voice mode, and a browser without recognition, fall
-// back to the paid provider chosen for the language.
-export function effectiveSttProvider(s: Pick<VoiceSettings, 'voiceMode' | 'sttProvider' | 'sttLang'>, hasBrowserRecognition: boolean): SttProvider {
+// The recognition actually used: a paid provider the user chose; else, in either mode, the
+// desktop application's offline recogniser; the browser's own in the local-voice mode (with the
+// server voice a browser's recognition, which is an online service of its vendor anyway, gives
+// way to the paid provider); the paid provider chosen for the language where none of them is.
+export function effectiveSttProvider(s: Pick<VoiceSettings, 'voiceMode' | 'sttProvider' | 'sttLang'>, here: 'offline' | 'browser' | null): SttProvider {
   if (s.sttProvider !== 'webspeech') return s.sttProvider;
-  if (s.voiceMode !== 'pro' && hasBrowserRecognition) return 'webspeech';
+  if (here === 'offline' || (here === 'browser' && s.voiceMode !== 'pro')) return 'webspeech';
   return paidProviderFor(s.sttLang);
 }
 
