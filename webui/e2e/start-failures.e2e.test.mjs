@@ -27,9 +27,14 @@ async function breakQuery(how, path, match) {
   else await h.control('model.delay', { path, match, ms: STALL_MS, times: 'always' });
 }
 
+const calledSinceReset = async (path) => (await h.control('web.calls')).calls.some((c) => c.path === path);
+
 // A signed-in page, reloaded with `path` broken; on stalls the page runs on a clock of its own.
 async function startBroken(how, path, match) {
+  await h.control('web.reset');
   const page = await signedInPage(h, SEED_EMAIL);
+  // The first load's start-up runs to its end first, so none of its calls lands after the reset.
+  await until(() => calledSinceReset('apiKey.getDefault'), 'the first start-up done');
   if (how === 'stalls') await page.clock.install();
   await breakQuery(how, path, match);
   await h.control('web.reset');
@@ -47,7 +52,6 @@ async function reach(page, how, locator, what) {
   }, what);
 }
 
-const calledSinceReset = async (path) => (await h.control('web.calls')).calls.some((c) => c.path === path);
 
 test('the session read fails with a server error: the start screen says so, and its retry brings the signed-in board back', { timeout: 120_000 }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
