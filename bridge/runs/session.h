@@ -167,9 +167,6 @@ size_t marker_make(char *buf, size_t cap, const char *prefix);
 // 36 characters and a NUL into out; -1 when the random source failed.
 int uuid_v4_make(char out[SESSION_ID_LEN + 1]);
 
-// Appends `text` single-quoted for a POSIX shell ("'" written as '\''). -1 when it does not fit.
-int shell_quote_append(char *buf, size_t cap, size_t *pos, const char *text, size_t len);
-
 // "cd -- '<dir>' || exit 1; " with the directory quoted; its length, or 0 when it does not fit.
 size_t shell_cd_prefix(const char *dir, char *buf, size_t cap);
 
