@@ -661,14 +661,6 @@ const message_route kMessages[] = {
 
 }  // namespace
 
-int id_text_valid(const char *s, size_t len) {
-    return chars_valid(s, len, 64, false);
-}
-
-int model_id_text_valid(const char *s, size_t len) {
-    return chars_valid(s, len, 128, true);
-}
-
 int uuid_text_valid(const char *s, size_t len) {
     if (!s || len != 36) return 0;
     for (size_t i = 0; i < 36; i++) {
