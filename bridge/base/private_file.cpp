@@ -12,15 +12,19 @@ namespace {
 
 const size_t kPathMax = 4096;
 
+// The path copied into buf to be cut up; false (ENAMETOOLONG) when it does not fit.
+bool copy_path(char (&buf)[kPathMax], const char *path) {
+    const int n = std::snprintf(buf, sizeof buf, "%s", path);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof buf) return true;
+    errno = ENAMETOOLONG;
+    return false;
+}
+
 }  // namespace
 
 int private_dirs_make(const char *dir) {
     char buf[kPathMax];
-    const int n = std::snprintf(buf, sizeof buf, "%s", dir);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof buf) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (!copy_path(buf, dir)) return -1;
     for (char *p = buf + 1; *p; p++) {
         if (*p != '/') continue;
         *p = '\0';
@@ -33,11 +37,7 @@ int private_dirs_make(const char *dir) {
 
 int private_parents_make(const char *path) {
     char buf[kPathMax];
-    const int n = std::snprintf(buf, sizeof buf, "%s", path);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof buf) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (!copy_path(buf, path)) return -1;
     char *slash = std::strrchr(buf, '/');
     if (slash == nullptr || slash == buf) return 0;  // the current folder or the root
     *slash = '\0';

@@ -510,9 +510,15 @@ struct function_call {
     json_span args;  // empty when absent
 };
 
-void send_file_answer(run_ctx *ctx, const function_call &c, int r, char *result, size_t result_len,
-                      const char *err) {
-    if (r == 0) {
+// The file functions, answered here: args in, the result or an error text out.
+using file_function = int (*)(const char *args, size_t args_len, char **result, size_t *result_len,
+                              char *err, size_t err_cap);
+
+bool serve_file(run_ctx *ctx, file_function fn, const function_call &c) {
+    char *result = nullptr;
+    size_t result_len = 0;
+    char err[FILE_ERROR_MAX] = "";
+    if (fn(c.args.ptr, c.args.len, &result, &result_len, err, sizeof err) == 0) {
         if (ctx->frames.fc_result)
             ctx->frames.fc_result(ctx->frames.arg, c.rid, c.rid_len, c.agent, c.agent_len, c.edge,
                                   c.edge_len, result, result_len);
@@ -521,24 +527,15 @@ void send_file_answer(run_ctx *ctx, const function_call &c, int r, char *result,
                              c.edge_len, err);
     }
     std::free(result);
+    return true;
 }
 
 bool serve_write_file(run_ctx *ctx, const function_call &c) {
-    char *result = nullptr;
-    size_t result_len = 0;
-    char err[FILE_ERROR_MAX] = "";
-    const int r = file_write_b64(c.args.ptr, c.args.len, &result, &result_len, err, sizeof err);
-    send_file_answer(ctx, c, r, result, result_len, err);
-    return true;
+    return serve_file(ctx, file_write_b64, c);
 }
 
 bool serve_read_file(run_ctx *ctx, const function_call &c) {
-    char *result = nullptr;
-    size_t result_len = 0;
-    char err[FILE_ERROR_MAX] = "";
-    const int r = file_read_b64(c.args.ptr, c.args.len, &result, &result_len, err, sizeof err);
-    send_file_answer(ctx, c, r, result, result_len, err);
-    return true;
+    return serve_file(ctx, file_read_b64, c);
 }
 
 // The job-backed functions: not served (an unknown function) when the component is absent.
