@@ -10,6 +10,7 @@
 
 #include "bridge/base/json.h"
 #include "bridge/base/paths.h"
+#include "bridge/base/private_file.h"
 
 static char g_profile[CREDS_NAME_MAX + 1] = "default";
 
@@ -338,18 +339,6 @@ static void copy_unknown_keys(FILE *f, const char *text, size_t len, bool *first
     }
 }
 
-// Creates every missing parent folder of the path (0700); failures are left to the open.
-static void make_parents(const char *path) {
-    char buf[1280];
-    std::snprintf(buf, sizeof buf, "%s", path);
-    for (char *p = buf + 1; *p; p++) {
-        if (*p != '/') continue;
-        *p = '\0';
-        mkdir(buf, 0700);
-        *p = '/';
-    }
-}
-
 struct named_entry {
     char name[CREDS_NAME_MAX + 1];
     creds_profile profile;
@@ -396,8 +385,6 @@ int creds_rewrite(const char *name, const creds_profile *p) {
         }
         if (e.profile.deviceId[0]) listed++;
     }
-    char tmp[1300];
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
     if (!target_default && !placed && p->deviceId[0]) {
         if (listed >= CREDS_MAX_PROFILES) {
             std::fprintf(stderr, "error: too many profiles (max %d)\n", CREDS_MAX_PROFILES);
@@ -408,17 +395,17 @@ int creds_rewrite(const char *name, const creds_profile *p) {
         listed++;
     }
 
-    make_parents(path);
+    private_parents_make(path);  // failures are left to the open
     // The folder holds the device secret: private even when something else created it.
     char dir[1024];
     if (creds_dir(dir, sizeof dir) == 0) chmod(dir, 0700);
-    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    char tmp[1300];
+    const int fd = private_temp_open(path, tmp, sizeof tmp);
     if (fd < 0) return -1;
-    fchmod(fd, 0600);
     FILE *f = fdopen(fd, "w");
     if (!f) {
         close(fd);
-        unlink(tmp);
+        private_temp_commit(tmp, path, false);
         return -1;
     }
     bool ok = true;
@@ -442,11 +429,7 @@ int creds_rewrite(const char *name, const creds_profile *p) {
     const bool closed_ok = std::fclose(f) == 0;
     for (auto &e : list) explicit_bzero(&e.profile, sizeof e.profile);
     explicit_bzero(&kept_default, sizeof kept_default);
-    if (!ok || !stream_ok || !closed_ok || rename(tmp, path) != 0) {
-        unlink(tmp);
-        return -1;
-    }
-    return 0;
+    return private_temp_commit(tmp, path, ok && stream_ok && closed_ok);
 }
 
 int creds_save_profile(const char *name, const creds_profile *p) {

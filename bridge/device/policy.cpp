@@ -12,6 +12,7 @@
 
 #include "bridge/base/json.h"
 #include "bridge/base/paths.h"
+#include "bridge/base/private_file.h"
 
 static policy_state g_policy;
 static char g_home[POLICY_PATH_MAX];
@@ -314,32 +315,6 @@ int policy_add_workspace(const char *path) {
     return 0;
 }
 
-// Creates each missing ancestor of dir and dir itself, private to the user: the folder also
-// holds the credentials.
-static int make_dirs(const char *dir) {
-    char buf[POLICY_PATH_MAX];
-    std::snprintf(buf, sizeof buf, "%s", dir);
-    for (char *p = buf + 1; *p; p++) {
-        if (*p != '/') continue;
-        *p = '\0';
-        mkdir(buf, 0700);  // errors show up at the last step
-        *p = '/';
-    }
-    if (mkdir(buf, 0700) != 0 && errno != EEXIST) return -1;
-    return 0;
-}
-
-static int write_all(int fd, const char *data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // The file's text as the bridge writes it; nullptr when out of memory.
 static char *policy_text(size_t *out_size) {
     size_t cap = static_cast<size_t>(g_policy.count) * (POLICY_PATH_MAX * 6 + 16) + 64;
@@ -366,7 +341,7 @@ static char *policy_text(size_t *out_size) {
 }
 
 int policy_save() {
-    char dir[POLICY_PATH_MAX], file[POLICY_PATH_MAX], tmp[POLICY_PATH_MAX + 4];
+    char dir[POLICY_PATH_MAX], file[POLICY_PATH_MAX];
     if (g_config_dir[0]) {
         std::strcpy(dir, g_config_dir);
     } else if (config_dir(dir, sizeof dir) < 0) {
@@ -378,30 +353,16 @@ int policy_save() {
         errno = ENAMETOOLONG;
         return -1;
     }
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", file);
-    if (make_dirs(dir) < 0) return -1;
+    // The folder also holds the credentials: private to the user.
+    if (private_dirs_make(dir) < 0) return -1;
 
     size_t size = 0;
     char *text = policy_text(&size);
     if (!text) return -1;
-    int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        std::free(text);
-        return -1;
-    }
-    int r = write_all(fd, text, size);
-    int saved = errno;
+    const int r = private_file_write(file, text, size);
+    const int saved = errno;
     std::free(text);
-    if (close(fd) != 0 && r == 0) {
-        r = -1;
-        saved = errno;
-    }
-    if (r == 0 && rename(tmp, file) != 0) {
-        r = -1;
-        saved = errno;
-    }
     if (r != 0) {
-        unlink(tmp);
         errno = saved;
         return -1;
     }

@@ -112,10 +112,6 @@ int fetch_verify_run(const char *folder) {
 
 }  // namespace
 
-int update_idle_supported() {
-    return 0;
-}
-
 int update_install_folder(const char *exe_path, char *out, unsigned long cap) {
     if (exe_path == nullptr) return -1;
     const char *slash = std::strrchr(exe_path, '/');

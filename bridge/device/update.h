@@ -8,8 +8,6 @@
 int update_install();
 // The "update" / "--update" subcommand (argv[0] is the subcommand's word); the exit code.
 int cmd_update(int argc, char **argv);
-// Whether the platform installs announced updates on its own once idle.
-int update_idle_supported();
 // The install folder of an executable path (up to its last '/'), checked for the characters
 // that are refused in it. 0, -1 not locatable, -2 refused character.
 int update_install_folder(const char *exe_path, char *out, unsigned long cap);

@@ -14,6 +14,7 @@
 #include "bridge/base/child.h"
 #include "bridge/base/keeper.h"
 #include "bridge/base/parse.h"
+#include "bridge/base/private_file.h"
 #include "bridge/base/procs.h"
 #include "bridge/jobs/cloud_ssh.h"
 #include "bridge/jobs/preview.h"
@@ -59,8 +60,8 @@ int make_payload_file(const void *payload, size_t payload_len) {
     if (fd < 0) return -1;
     uint8_t head[4];
     put_u32le(head, static_cast<uint32_t>(payload_len));
-    if (pipe_write_exact(fd, head, 4) != 0 ||
-        (payload_len > 0 && pipe_write_exact(fd, payload, payload_len) != 0) ||
+    if (private_write_all(fd, head, 4) != 0 ||
+        (payload_len > 0 && private_write_all(fd, payload, payload_len) != 0) ||
         lseek(fd, 0, SEEK_SET) != 0) {
         close(fd);
         return -1;
@@ -319,18 +320,6 @@ int jobs_poll_fds(const job_slot *slots, struct pollfd *fds, int cap) {
 
 // ---- Worker side --------------------------------------------------------------------------
 
-int pipe_write_exact(int fd, const void *buf, size_t count) {
-    const auto *p = static_cast<const uint8_t *>(buf);
-    while (count > 0) {
-        const ssize_t n = write(fd, p, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        p += n;
-        count -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 int pipe_read_exact(int fd, void *buf, size_t count) {
     auto *p = static_cast<uint8_t *>(buf);
     while (count > 0) {
@@ -347,8 +336,8 @@ int pipe_write_frame(int fd, const void *bytes, size_t len) {
     if (len > UINT32_MAX) return -1;
     uint8_t head[4];
     put_u32le(head, static_cast<uint32_t>(len));
-    if (pipe_write_exact(fd, head, 4) != 0) return -1;
-    return len == 0 ? 0 : pipe_write_exact(fd, bytes, len);
+    if (private_write_all(fd, head, 4) != 0) return -1;
+    return len == 0 ? 0 : private_write_all(fd, bytes, len);
 }
 
 int job_emit_frame(void *emit_ctx, const void *bytes, size_t len) {

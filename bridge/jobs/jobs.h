@@ -111,5 +111,4 @@ int job_worker_run(const char *kind_text, const job_kind *kinds);
 // 65,536, or a failed write.
 int job_emit_frame(void *emit_ctx, const void *bytes, size_t len);
 int pipe_write_frame(int fd, const void *bytes, size_t len);
-int pipe_write_exact(int fd, const void *buf, size_t count);
 int pipe_read_exact(int fd, void *buf, size_t count);

@@ -17,6 +17,8 @@
 #include "bridge/base/child.h"
 #include "bridge/base/json.h"
 #include "bridge/base/net.h"
+#include "bridge/base/private_file.h"
+#include "bridge/base/shell_quote.h"
 #include "bridge/base/shells.h"
 #include "bridge/base/toolpath.h"
 
@@ -274,9 +276,8 @@ int tools_cache_load(tool_cache_entry *out) {
 }
 
 void tools_cache_save(const tool_entry *entries, int count) {
-    char path[1024], tmp[1100];
+    char path[1024];
     if (tools_file_path("tools_cache.json", path, sizeof path) != 0) return;
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
     char *buf = static_cast<char *>(std::malloc(CACHE_OUT_CAP));
     if (buf == nullptr) return;
     size_t pos = 0;
@@ -299,15 +300,8 @@ void tools_cache_save(const tool_entry *entries, int count) {
     ok = ok && json_append_text(buf, CACHE_OUT_CAP, &pos, "}\n") == 0;
     if (ok) {
         // The folder may not exist yet on a machine that never ran the bridge's set-up.
-        char dir[1024];
-        std::snprintf(dir, sizeof dir, "%s", path);
-        char *slash = std::strrchr(dir, '/');
-        if (slash != nullptr) *slash = '\0';
-        mkdir(dir, 0700);
-        const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        bool written = fd >= 0 && pipe_write_exact(fd, buf, pos) == 0;
-        if (fd >= 0 && close(fd) != 0) written = false;
-        if (!written || rename(tmp, path) != 0) unlink(tmp);
+        private_parents_make(path);
+        private_file_write(path, buf, pos);  // a cache: the next run looks the tools up again
     }
     std::free(buf);
 }
@@ -517,12 +511,9 @@ void tools_locate_all(tool_entry *entries, int count) {
         for (int i = 0; fits && i < count; i++) {
             const tool_entry &e = entries[i];
             if (e.located != 1 || !e.cacheable || e.fingerprint[0] == '\0') continue;
-            fits = json_append_text(script, LOCATE_SCRIPT_CAP, &pos, " '") == 0;
-            for (const char *c = e.fingerprint; fits && *c != '\0'; c++) {
-                fits = *c == '\'' ? json_append_text(script, LOCATE_SCRIPT_CAP, &pos, "'\\''") == 0
-                                  : json_append_raw(script, LOCATE_SCRIPT_CAP, &pos, c, 1) == 0;
-            }
-            fits = fits && json_append_text(script, LOCATE_SCRIPT_CAP, &pos, "'") == 0;
+            fits = json_append_text(script, LOCATE_SCRIPT_CAP, &pos, " ") == 0 &&
+                   shell_quote_append(script, LOCATE_SCRIPT_CAP, &pos, e.fingerprint,
+                                      std::strlen(e.fingerprint)) == 0;
             listed++;
         }
         if (fits && listed > 0) {

@@ -420,9 +420,3 @@ int pty_query_stdin_waiter(pid_t pid, int *value, int *password) {
     *password = 0;
     return 0;
 }
-
-size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap) {
-    static_cast<void>(h);
-    if (cap > 0) buf[0] = '\0';
-    return 0;
-}

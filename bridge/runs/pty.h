@@ -70,8 +70,5 @@ int pty_pollable_descriptor(const pty_handle *h);
 // 2; this layer gives no information, so both outputs are 0.
 int pty_query_stdin_waiter(pid_t pid, int *value, int *password);
 
-// A short description of the waiting process; none here (0).
-size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap);
-
 // Maps a waitpid status: a normal exit gives its code, a death by signal the negated signal.
 int pty_map_wait_status(int status);

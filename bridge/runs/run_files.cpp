@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "bridge/base/keeper.h"
+#include "bridge/base/private_file.h"
 #include "bridge/base/random.h"
 #include "bridge/base/toolpath.h"
 
@@ -79,16 +80,6 @@ bool tag_is_live(int dfd, const char *tag) {
     return held;
 }
 
-bool st_is_private(const struct stat &st) {
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
-}
-
-// A private folder: a real folder (no link) of this user that nobody else may enter.
-bool dir_is_private(const char *path) {
-    struct stat st;
-    return lstat(path, &st) == 0 && st_is_private(st);
-}
-
 // Whether nobody but this user and root can change what the absolute, link-free path names:
 // every folder on it is theirs, and one that others may write to keeps them from renaming
 // entries of ours (sticky bit).
@@ -120,7 +111,7 @@ bool private_parent(char *parent, size_t cap, bool *in_home) {
         if (i == 2 && profile && *profile) {
             // Made only when it is needed: no temporary folder could be trusted.
             std::snprintf(home, sizeof home, "%s/.quellmoth", profile);
-            if (mkdir(home, 0700) == 0) chmod(home, 0700);
+            private_dir_make(home);  // checked with the other candidates below
         }
         char resolved[PATH_MAX];
         if (!candidates[i][0] || !realpath(candidates[i], resolved) || !path_is_trusted(resolved) ||
@@ -170,8 +161,7 @@ const char *private_folder_path(private_folder *f) {
     if (!f->fallback) {
         std::snprintf(f->chosen, sizeof f->chosen, "%s/%s", f->base, name);
         // Made again whenever it went missing (temporary folders get cleaned).
-        if (mkdir(f->chosen, 0700) == 0) chmod(f->chosen, 0700);
-        if (dir_is_private(f->chosen)) return f->chosen;
+        if (private_dir_make(f->chosen) == 0) return f->chosen;
         // Someone else's folder, a link or one open to others: files planted there (a
         // .git/config, say) would run code through the commands run in it.
         std::fprintf(stderr,
@@ -181,7 +171,7 @@ const char *private_folder_path(private_folder *f) {
         f->fallback = true;
         f->chosen[0] = '\0';
     }
-    if (f->chosen[0] && dir_is_private(f->chosen)) return f->chosen;
+    if (f->chosen[0] && private_dir_is_private(f->chosen)) return f->chosen;
     std::snprintf(f->chosen, sizeof f->chosen, "%s/%s-XXXXXX", f->base, name);
     if (!mkdtemp(f->chosen)) {
         std::snprintf(f->chosen, sizeof f->chosen, "%s/quellmoth-unavailable/none", f->base);
@@ -224,7 +214,8 @@ int run_scripts_claim() {
     const int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat dst;
     if (dfd < 0) return -1;
-    if (fstat(dfd, &dst) != 0 || !st_is_private(dst) || std::strlen(dir) >= sizeof g_dir) {
+    if (fstat(dfd, &dst) != 0 || !private_dir_stat_is_private(&dst) ||
+        std::strlen(dir) >= sizeof g_dir) {
         close(dfd);
         return -1;
     }

@@ -11,6 +11,7 @@
 
 #include "bridge/base/net.h"
 #include "bridge/base/random.h"
+#include "bridge/base/shell_quote.h"
 #include "bridge/base/shells.h"
 #include "bridge/runs/pool.h"
 
@@ -133,25 +134,6 @@ int uuid_v4_make(char out[SESSION_ID_LEN + 1]) {
         out[o++] = kHex[b[i] & 15];
     }
     out[o] = '\0';
-    return 0;
-}
-
-int shell_quote_append(char *buf, size_t cap, size_t *pos, const char *text, size_t len) {
-    size_t start = *pos;
-    if (put(buf, cap, pos, "'", 1) < 0) return -1;
-    for (size_t i = 0; i < len; i++) {
-        int r = text[i] == '\'' ? put(buf, cap, pos, "'\\''", 4) : put(buf, cap, pos, text + i, 1);
-        if (r < 0) {
-            *pos = start;
-            buf[start] = '\0';
-            return -1;
-        }
-    }
-    if (put(buf, cap, pos, "'", 1) < 0) {
-        *pos = start;
-        buf[start] = '\0';
-        return -1;
-    }
     return 0;
 }
 

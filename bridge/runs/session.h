@@ -113,6 +113,13 @@ struct run_frames {
 // The first line a fresh POSIX shell is given; the spare pool gives it to its shells too.
 extern const char SESSION_POSIX_INIT_LINE[];
 
+// A device function served by another component: the call's args object and the ids its
+// answer carries.
+typedef void (*device_function_fn)(void *arg, const char *args, size_t args_len,
+                                   const char *request_id, size_t request_id_len,
+                                   const char *agent_id, size_t agent_id_len, const char *edge_id,
+                                   size_t edge_id_len);
+
 // What the run engine asks other components. A NULL entry means the component is absent.
 struct run_hooks {
     void *arg;
@@ -121,12 +128,10 @@ struct run_hooks {
     // The job-backed components (a NULL entry answers as if the component were absent):
     // a "preview:http_request" payload object, admitted and relayed;
     void (*preview_request)(void *arg, const char *payload, size_t len);
-    // scan_tools and preview_register_port: answers the call and returns 1, 0 for other names
-    // (the name as its raw span; args null when absent);
-    int (*device_function)(void *arg, const char *name, size_t name_len, const char *args,
-                           size_t args_len, const char *request_id, size_t request_id_len,
-                           const char *agent_id, size_t agent_id_len, const char *edge_id,
-                           size_t edge_id_len);
+    // the device functions "scan_tools" and "preview_register_port": each answers the call
+    // with a result or an error (args null when absent);
+    device_function_fn scan_tools;
+    device_function_fn register_port;
     // "cloud_ssh_offer" (offer 1) and "cloud_ssh_config" (offer 0), the whole message.
     void (*cloud_ssh)(void *arg, int offer, const char *text, size_t len);
 };
@@ -166,9 +171,6 @@ size_t marker_make(char *buf, size_t cap, const char *prefix);
 
 // 36 characters and a NUL into out; -1 when the random source failed.
 int uuid_v4_make(char out[SESSION_ID_LEN + 1]);
-
-// Appends `text` single-quoted for a POSIX shell ("'" written as '\''). -1 when it does not fit.
-int shell_quote_append(char *buf, size_t cap, size_t *pos, const char *text, size_t len);
 
 // "cd -- '<dir>' || exit 1; " with the directory quoted; its length, or 0 when it does not fit.
 size_t shell_cd_prefix(const char *dir, char *buf, size_t cap);

@@ -16,6 +16,7 @@
 
 #include "bridge/base/log_text.h"
 #include "bridge/base/parse.h"
+#include "bridge/base/private_file.h"
 #include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/runs/pool.h"
@@ -41,17 +42,6 @@ static int device_file(const char *device_id, const char *ext, char *buf, size_t
     return n < 0 || static_cast<size_t>(n) >= size ? -1 : 0;
 }
 
-static void make_dirs(const char *path) {
-    char buf[1280];
-    std::snprintf(buf, sizeof buf, "%s", path);
-    for (char *p = buf + 1; *p; p++) {
-        if (*p != '/') continue;
-        *p = '\0';
-        mkdir(buf, 0700);
-        *p = '/';
-    }
-}
-
 int device_lock_acquire(const char *device_id) {
     if (!device_id_lockable(device_id)) return 0;
     char lock_path[1280];
@@ -61,7 +51,7 @@ int device_lock_acquire(const char *device_id) {
                      "detection is off\n");
         return 0;
     }
-    make_dirs(lock_path);
+    private_parents_make(lock_path);  // failures are left to the open
     const int fd = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         std::fprintf(stderr,
@@ -83,16 +73,11 @@ int device_lock_acquire(const char *device_id) {
     // The descriptor stays open on purpose: the lock lasts as long as the process.
     char pid_path[1280];
     if (device_file(device_id, "pid", pid_path, sizeof pid_path) == 0) {
-        const int pf = open(pid_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (pf >= 0) {
-            char text[32];
-            const int n =
-                std::snprintf(text, sizeof text, "%lu\n", static_cast<unsigned long>(getpid()));
-            if (write(pf, text, static_cast<size_t>(n)) < 0) {
-                // the pid file is a hint for --kill and the refusal text only
-            }
-            close(pf);
-        }
+        char text[32];
+        const int n =
+            std::snprintf(text, sizeof text, "%lu\n", static_cast<unsigned long>(getpid()));
+        // The pid file is a hint for --kill and the refusal text only: a failure is let be.
+        private_file_write(pid_path, text, static_cast<size_t>(n));
     }
     return 0;
 }

@@ -497,6 +497,88 @@ size_t payload_id(const json_span &payload, const char *key, char *buf, size_t c
     return len;
 }
 
+// ---- agent functions ---------------------------------------------------------------------
+
+// A FUNCTION_CALL_REQUEST_AGENT being answered: the ids its answer carries and its args.
+struct function_call {
+    const char *rid;
+    size_t rid_len;
+    const char *agent;
+    size_t agent_len;
+    const char *edge;
+    size_t edge_len;
+    json_span args;  // empty when absent
+};
+
+// The file functions, answered here: args in, the result or an error text out.
+using file_function = int (*)(const char *args, size_t args_len, char **result, size_t *result_len,
+                              char *err, size_t err_cap);
+
+bool serve_file(run_ctx *ctx, file_function fn, const function_call &c) {
+    char *result = nullptr;
+    size_t result_len = 0;
+    char err[FILE_ERROR_MAX] = "";
+    if (fn(c.args.ptr, c.args.len, &result, &result_len, err, sizeof err) == 0) {
+        if (ctx->frames.fc_result)
+            ctx->frames.fc_result(ctx->frames.arg, c.rid, c.rid_len, c.agent, c.agent_len, c.edge,
+                                  c.edge_len, result, result_len);
+    } else if (ctx->frames.fc_error) {
+        ctx->frames.fc_error(ctx->frames.arg, c.rid, c.rid_len, c.agent, c.agent_len, c.edge,
+                             c.edge_len, err);
+    }
+    std::free(result);
+    return true;
+}
+
+bool serve_write_file(run_ctx *ctx, const function_call &c) {
+    return serve_file(ctx, file_write_b64, c);
+}
+
+bool serve_read_file(run_ctx *ctx, const function_call &c) {
+    return serve_file(ctx, file_read_b64, c);
+}
+
+// The job-backed functions: not served (an unknown function) when the component is absent.
+bool serve_device(run_ctx *ctx, device_function_fn fn, const function_call &c) {
+    if (!fn) return false;
+    fn(ctx->hooks.arg, c.args.ptr, c.args.len, c.rid, c.rid_len, c.agent, c.agent_len, c.edge,
+       c.edge_len);
+    return true;
+}
+
+bool serve_scan_tools(run_ctx *ctx, const function_call &c) {
+    return serve_device(ctx, ctx->hooks.scan_tools, c);
+}
+
+bool serve_register_port(run_ctx *ctx, const function_call &c) {
+    return serve_device(ctx, ctx->hooks.register_port, c);
+}
+
+// The functions a call may name, in the order the refusal of any other name lists them.
+struct agent_function {
+    const char *name;
+    // Answers the call; false when nothing on this device serves it.
+    bool (*serve)(run_ctx *ctx, const function_call &call);
+};
+
+const agent_function kAgentFunctions[] = {
+    {"scan_tools", serve_scan_tools},
+    {"write_file_b64", serve_write_file},
+    {"read_file_b64", serve_read_file},
+    {"preview_register_port", serve_register_port},
+};
+
+// "scan_tools, write_file_b64, ...": the table's names, for the refusal of any other name.
+void function_names(char *out, size_t cap) {
+    size_t pos = 0;
+    out[0] = '\0';
+    for (const agent_function &f : kAgentFunctions) {
+        const int k = std::snprintf(out + pos, cap - pos, "%s%s", pos ? ", " : "", f.name);
+        if (k < 0 || static_cast<size_t>(k) >= cap - pos) return;  // cut, as the answer is
+        pos += static_cast<size_t>(k);
+    }
+}
+
 void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
     json_span payload;
     if (!get_payload(ctx, t, n, "FUNCTION_CALL_REQUEST_AGENT requires payload object", &payload))
@@ -530,54 +612,51 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
         return;
     }
     const span fn = name_raw;
-    const bool is_write = type_is(fn, "write_file_b64");
-    if (is_write || type_is(fn, "read_file_b64")) {
-        json_span args = {nullptr, 0};
-        json_get_object(payload.ptr, payload.len, "args", &args);
-        char *result = nullptr;
-        size_t result_len = 0;
-        char err[FILE_ERROR_MAX];
-        err[0] = '\0';
-        int r = is_write ? file_write_b64(args.ptr, args.len, &result, &result_len, err, sizeof err)
-                         : file_read_b64(args.ptr, args.len, &result, &result_len, err, sizeof err);
-        if (r == 0) {
-            if (ctx->frames.fc_result)
-                ctx->frames.fc_result(ctx->frames.arg, rid, static_cast<size_t>(rid_len), agent,
-                                      agent_len, edge, edge_len, result, result_len);
-        } else {
-            fail(err);
-        }
-        std::free(result);
-        return;
-    }
-    // The tool scan and the preview ports are served by the job-backed components.
-    if (ctx->hooks.device_function) {
-        json_span args = {nullptr, 0};
-        json_get_object(payload.ptr, payload.len, "args", &args);
-        if (ctx->hooks.device_function(ctx->hooks.arg, fn.ptr, fn.len, args.ptr, args.len, rid,
-                                       static_cast<size_t>(rid_len), agent, agent_len, edge,
-                                       edge_len))
-            return;
+    function_call call = {
+        rid, static_cast<size_t>(rid_len), agent, agent_len, edge, edge_len, {nullptr, 0}};
+    json_get_object(payload.ptr, payload.len, "args", &call.args);
+    for (const agent_function &f : kAgentFunctions) {
+        if (type_is(fn, f.name) && f.serve(ctx, call)) return;
     }
     char name[kUnknownFunctionMax + 1];
     size_t name_len = payload_id(payload, "functionName", name, sizeof name);
+    char available[kUnknownFunctionMax + 1];
+    function_names(available, sizeof available);
     char msg[kUnknownFunctionMax + 1];
-    std::snprintf(msg, sizeof msg,
-                  "Unknown function: %.*s. Available: scan_tools, write_file_b64, read_file_b64, "
-                  "preview_register_port",
-                  static_cast<int>(name_len), name);
+    std::snprintf(msg, sizeof msg, "Unknown function: %.*s. Available: %s",
+                  static_cast<int>(name_len), name, available);
     fail(msg);
 }
 
+// ---- the message table ----------------------------------------------------------------------
+
+void handle_cloud_ssh_offer(run_ctx *ctx, const char *t, size_t n) {
+    if (ctx->hooks.cloud_ssh) ctx->hooks.cloud_ssh(ctx->hooks.arg, 1, t, n);
+}
+
+void handle_cloud_ssh_config(run_ctx *ctx, const char *t, size_t n) {
+    if (ctx->hooks.cloud_ssh) ctx->hooks.cloud_ssh(ctx->hooks.arg, 0, t, n);
+}
+
+// Every message type the backend may send; any other type is ignored.
+struct message_route {
+    const char *type;
+    void (*handle)(run_ctx *ctx, const char *text, size_t len);
+};
+
+const message_route kMessages[] = {
+    {"run", handle_run},
+    {"ping", handle_ping},
+    {"input", handle_input},
+    {"detach", handle_detach},
+    {"subagent_token", handle_subagent_token},
+    {"preview:http_request", handle_preview},
+    {"FUNCTION_CALL_REQUEST_AGENT", handle_function_call},
+    {"cloud_ssh_offer", handle_cloud_ssh_offer},
+    {"cloud_ssh_config", handle_cloud_ssh_config},
+};
+
 }  // namespace
-
-int id_text_valid(const char *s, size_t len) {
-    return chars_valid(s, len, 64, false);
-}
-
-int model_id_text_valid(const char *s, size_t len) {
-    return chars_valid(s, len, 128, true);
-}
 
 int uuid_text_valid(const char *s, size_t len) {
     if (!s || len != 36) return 0;
@@ -606,22 +685,10 @@ void agent_dispatch(run_ctx *ctx, const char *text, size_t len) {
                       "blockId must be 1-64 chars of [A-Za-z0-9_.-]");
         return;
     }
-    if (type_is(type, "run")) {
-        handle_run(ctx, text, len);
-    } else if (type_is(type, "ping")) {
-        handle_ping(ctx, text, len);
-    } else if (type_is(type, "input")) {
-        handle_input(ctx, text, len);
-    } else if (type_is(type, "detach")) {
-        handle_detach(ctx, text, len);
-    } else if (type_is(type, "subagent_token")) {
-        handle_subagent_token(ctx, text, len);
-    } else if (type_is(type, "preview:http_request")) {
-        handle_preview(ctx, text, len);
-    } else if (type_is(type, "FUNCTION_CALL_REQUEST_AGENT")) {
-        handle_function_call(ctx, text, len);
-    } else if (type_is(type, "cloud_ssh_offer") || type_is(type, "cloud_ssh_config")) {
-        if (ctx->hooks.cloud_ssh)
-            ctx->hooks.cloud_ssh(ctx->hooks.arg, type_is(type, "cloud_ssh_offer"), text, len);
+    for (const message_route &m : kMessages) {
+        if (type_is(type, m.type)) {
+            m.handle(ctx, text, len);
+            return;
+        }
     }
 }

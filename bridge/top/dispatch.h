@@ -12,11 +12,6 @@ enum { INPUT_MAX = 4096 };
 
 void agent_dispatch(run_ctx *ctx, const char *text, size_t len);
 
-// 1..64 characters of A-Z a-z 0-9 _ . -
-int id_text_valid(const char *s, size_t len);
-// 1..128 characters of A-Z a-z 0-9 _ . : / -
-int model_id_text_valid(const char *s, size_t len);
-
 // 36 characters, "-" at 8, 13, 18 and 23, hexadecimal digits of either case elsewhere.
 int uuid_text_valid(const char *s, size_t len);
 

@@ -18,10 +18,6 @@ bridge_ctx *agent(void *arg) {
     return static_cast<bridge_ctx *>(arg);
 }
 
-bool names(const char *name, size_t len, const char *want) {
-    return len == std::strlen(want) && std::memcmp(name, want, len) == 0;
-}
-
 void scan_tools(bridge_ctx *ctx, const char *args, size_t args_len, const char *rid, size_t rid_len,
                 const char *aid, size_t aid_len, const char *eid, size_t eid_len) {
     auto fail = [&](const char *text) {
@@ -141,30 +137,19 @@ void preview_admit(bridge_ctx *ctx, const char *payload, size_t len) {
     }
 }
 
-int jobs_device_function(bridge_ctx *ctx, const char *name, size_t name_len, const char *args,
-                         size_t args_len, const char *rid, size_t rid_len, const char *aid,
-                         size_t aid_len, const char *eid, size_t eid_len) {
-    if (names(name, name_len, "scan_tools")) {
-        scan_tools(ctx, args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
-        return 1;
-    }
-    if (names(name, name_len, "preview_register_port")) {
-        register_port(ctx, args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
-        return 1;
-    }
-    return 0;
-}
-
 void jobs_link_init(bridge_ctx *ctx) {
     run_hooks &h = ctx->runs.hooks;
     h.preview_request = [](void *a, const char *payload, size_t len) {
         preview_admit(agent(a), payload, len);
     };
-    h.device_function = [](void *a, const char *name, size_t name_len, const char *args,
-                           size_t args_len, const char *rid, size_t rid_len, const char *aid,
-                           size_t aid_len, const char *eid, size_t eid_len) {
-        return jobs_device_function(agent(a), name, name_len, args, args_len, rid, rid_len, aid,
-                                    aid_len, eid, eid_len);
+    h.scan_tools = [](void *a, const char *args, size_t args_len, const char *rid, size_t rid_len,
+                      const char *aid, size_t aid_len, const char *eid, size_t eid_len) {
+        scan_tools(agent(a), args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
+    };
+    h.register_port = [](void *a, const char *args, size_t args_len, const char *rid,
+                         size_t rid_len, const char *aid, size_t aid_len, const char *eid,
+                         size_t eid_len) {
+        register_port(agent(a), args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
     };
     h.cloud_ssh = [](void *a, int offer, const char *text, size_t len) {
         cloud_ssh_handle_message(agent(a), offer, text, len);

@@ -9,7 +9,8 @@
 
 struct bridge_ctx;
 
-// Hands the dispatcher the preview, device-function and cloud SSH handlers below.
+// Hands the dispatcher the preview, device-function ("scan_tools", "preview_register_port")
+// and cloud SSH handlers.
 void jobs_link_init(bridge_ctx *ctx);
 
 // The frame callback of jobs_pump: a tool-probe frame becomes a function-call result, every
@@ -21,13 +22,6 @@ void agent_on_job_done(void *ctx, const job_slot *slot, int ok, const char *erro
 // Admission of a "preview:http_request" payload object: the port check, then a kind 2 job;
 // refusals become error chunks when the request has an id.
 void preview_admit(bridge_ctx *ctx, const char *payload, size_t len);
-
-// The device functions served here: "scan_tools" and "preview_register_port". Answers the
-// call (result or error) and returns 1, or returns 0 for any other name. args may be null.
-int jobs_device_function(bridge_ctx *ctx, const char *name, size_t name_len, const char *args,
-                         size_t args_len, const char *request_id, size_t request_id_len,
-                         const char *agent_id, size_t agent_id_len, const char *edge_id,
-                         size_t edge_id_len);
 
 // A "cloud_ssh_offer" (offer 1) or "cloud_ssh_config" (offer 0) message. Inactive unless
 // cloud SSH is enabled and the backend key pinned, which this platform never is.

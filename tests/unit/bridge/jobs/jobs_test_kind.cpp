@@ -16,6 +16,8 @@
 
 #include "tests/unit/bridge/jobs/jobs_test_kind.h"
 
+#include "bridge/base/private_file.h"
+
 int job_test_kind(const char *payload, size_t len, job_emit_fn emit, void *emit_ctx) {
     const char *p = payload;
     const char *end = payload + len;
@@ -52,7 +54,7 @@ int job_test_kind(const char *payload, size_t len, job_emit_fn emit, void *emit_
             const uint32_t v = static_cast<uint32_t>(a);
             const uint8_t head[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                                      static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-            pipe_write_exact(*static_cast<int *>(emit_ctx), head, 4);
+            private_write_all(*static_cast<int *>(emit_ctx), head, 4);
             _exit(0);
         } else if (std::strcmp(line, "sum") == 0) {
             uint32_t sum = 0;

@@ -139,6 +139,50 @@ TEST(Dispatch, FunctionCallAnswers) {
     EXPECT_EQ(fx.frames[2].request_id, "f3");
 }
 
+// What a component behind the run engine's hooks was handed.
+std::vector<std::string> g_handed;
+
+void record_call(const char *what, const char *args, size_t args_len, const char *rid,
+                 size_t rid_len, const char *aid, size_t aid_len, const char *eid, size_t eid_len) {
+    g_handed.push_back(std::string(what) + " " + (args ? std::string(args, args_len) : "-") + " " +
+                       std::string(rid, rid_len) + " " + std::string(aid, aid_len) + " " +
+                       std::string(eid, eid_len));
+}
+
+TEST(Dispatch, EachMessageAndFunctionReachesItsComponent) {
+    run_fixture fx;
+    g_handed.clear();
+    fx.ctx.hooks.scan_tools = [](void *, const char *args, size_t args_len, const char *rid,
+                                 size_t rid_len, const char *aid, size_t aid_len, const char *eid,
+                                 size_t eid_len) {
+        record_call("scan_tools", args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
+    };
+    fx.ctx.hooks.register_port = [](void *, const char *args, size_t args_len, const char *rid,
+                                    size_t rid_len, const char *aid, size_t aid_len,
+                                    const char *eid, size_t eid_len) {
+        record_call("register_port", args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
+    };
+    fx.ctx.hooks.cloud_ssh = [](void *, int offer, const char *text, size_t len) {
+        g_handed.push_back(std::string(offer ? "offer " : "config ") + std::string(text, len));
+    };
+    fx.dispatch(
+        "{\"type\":\"FUNCTION_CALL_REQUEST_AGENT\",\"payload\":{\"requestId\":\"f1\",\"agentId\":"
+        "\"ag\",\"edgeId\":\"ed\",\"functionName\":\"scan_tools\",\"args\":{\"entries\":[]}}}");
+    fx.dispatch(
+        "{\"type\":\"FUNCTION_CALL_REQUEST_AGENT\",\"payload\":{\"requestId\":\"f2\","
+        "\"functionName\":\"preview_register_port\"}}");
+    fx.dispatch("{\"type\":\"cloud_ssh_offer\"}");
+    fx.dispatch("{\"type\":\"cloud_ssh_config\",\"x\":1}");
+    fx.dispatch("{\"type\":\"cloud_ssh\"}");  // no such message: ignored
+    EXPECT_EQ(g_handed, (std::vector<std::string>{
+                            "scan_tools {\"entries\":[]} f1 ag ed",
+                            "register_port - f2  ",
+                            "offer {\"type\":\"cloud_ssh_offer\"}",
+                            "config {\"type\":\"cloud_ssh_config\",\"x\":1}",
+                        }));
+    EXPECT_TRUE(fx.frames.empty()) << "the components answer, not the dispatcher";
+}
+
 TEST(Dispatch, EveryIdClassHasItsError) {
     struct Case {
         const char *key, *code;
