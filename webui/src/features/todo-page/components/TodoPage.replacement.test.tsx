@@ -88,9 +88,10 @@ describe('replacement content', () => {
   it('a surface of the todo’s own is drawn as markdown text, never as HTML', async () => {
     open(todo({ surface: '## Plan\n\n<img src=x onerror=alert(1)> **Ship** it' }));
     const surface = await screen.findByRole('region', { name: 'From the agent' });
-    expect(within(surface).getByRole('heading', { name: 'Plan' })).toBeTruthy();
+    // The surface is drawn a block at a time: the paragraph may follow the heading a task later.
+    expect(await within(surface).findByRole('heading', { name: 'Plan' })).toBeTruthy();
+    expect((await within(surface).findByText('Ship')).tagName).toBe('STRONG');
     expect(surface.querySelector('img')).toBeNull();
-    expect(within(surface).getByText('Ship').tagName).toBe('STRONG');
   });
 });
 
