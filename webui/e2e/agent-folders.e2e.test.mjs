@@ -68,7 +68,8 @@ test("a machine's own folders are edited from its row, on the edge and on the de
   await page.context().close();
 });
 
-test('the per-machine switch takes a machine from the agent and gives it back, its folders kept', { timeout: 120_000 }, async () => {
+// A fresh seed and a new agent open in the dialog, with nova-laptop's edge and device listed.
+async function newAgentOnTheSeed() {
   await h.control('model.seed');
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
@@ -78,6 +79,11 @@ test('the per-machine switch takes a machine from the agent and gives it back, i
   const rows = dialog.getByRole('list', { name: 'Machines' }).getByRole('listitem', { name: 'nova-laptop', exact: true });
   await until(async () => (await rows.count()) === 2, 'the edge and the device listed');
   const newest = async () => (await h.control('model.dump')).agents.filter((a) => a.name === 'New Agent').at(-1);
+  return { page, dialog, rows, newest };
+}
+
+test('the per-machine switch takes a machine from the agent and gives it back, its folders kept', { timeout: 120_000 }, async () => {
+  const { page, dialog, rows, newest } = await newAgentOnTheSeed();
 
   const device = dialog.getByRole('switch', { name: 'nova-laptop Device' });
   assert.equal(await device.isChecked(), true);
@@ -102,15 +108,7 @@ test('the per-machine switch takes a machine from the agent and gives it back, i
 });
 
 test("two machines switched off quickly stay off: the first save's answer does not bring the second back", { timeout: 120_000 }, async () => {
-  await h.control('model.seed');
-  const page = await signedInPage(h, 'newcomer@quellmoth.test');
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Agents' });
-  await dialog.getByRole('button', { name: '+ New agent' }).click();
-  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
-  const rows = dialog.getByRole('list', { name: 'Machines' }).getByRole('listitem', { name: 'nova-laptop', exact: true });
-  await until(async () => (await rows.count()) === 2, 'the edge and the device listed');
-  const newest = async () => (await h.control('model.dump')).agents.filter((a) => a.name === 'New Agent').at(-1);
+  const { page, dialog, rows, newest } = await newAgentOnTheSeed();
   const { devices, edges } = await h.control('model.dump');
   const [deviceId, edgeId] = [devices.find((d) => d.name === 'nova-laptop').id, edges.find((e) => e.name === 'nova-laptop').id];
 
