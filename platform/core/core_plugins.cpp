@@ -1,5 +1,7 @@
 #include "platform/core/core_plugins.h"
 
+#include "platform/app.h"
+
 namespace quellmoth::platform {
 
 std::vector<Plugin> core_plugins() {
@@ -12,6 +14,25 @@ std::vector<Plugin> core_plugins() {
     out.push_back(path_core_plugin());
     out.push_back(webview_core_plugin());
     return out;
+}
+
+Window *addressed_window(App &app, Invocation &inv, const char *not_found) {
+    auto label = arg_optional_string(inv, "label");
+    if (!label) {
+        inv.responder.reject(label.error());
+        return nullptr;
+    }
+    Window *w = app.window(label->value_or(inv.window_label));
+    if (!w) inv.responder.reject(not_found);
+    return w;
+}
+
+ReplyJson position_json(const Position &p) {
+    return {{"x", p.x}, {"y", p.y}};
+}
+
+ReplyJson size_json(const Size &s) {
+    return {{"width", s.width}, {"height", s.height}};
 }
 
 }  // namespace quellmoth::platform

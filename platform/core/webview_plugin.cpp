@@ -7,16 +7,8 @@
 namespace quellmoth::platform {
 namespace {
 
-// The window of the web view a command addresses: the one named by `label`, else the caller's.
 Window *view_window(App &app, Invocation &inv) {
-    auto label = arg_optional_string(inv, "label");
-    if (!label) {
-        inv.responder.reject(label.error());
-        return nullptr;
-    }
-    Window *w = app.window(label->value_or(inv.window_label));
-    if (!w) inv.responder.reject("webview not found");
-    return w;
+    return addressed_window(app, inv, "webview not found");
 }
 
 void get_all_webviews(App &app, Invocation &inv) {
@@ -36,7 +28,7 @@ void webview_size(App &app, Invocation &inv) {
     if (!w) return;
     auto size = w->inner_size();
     if (!size) return inv.responder.reject(size.error());
-    inv.responder.resolve({{"width", size->width}, {"height", size->height}});
+    inv.responder.resolve(size_json(*size));
 }
 
 // Opens the inspector where the build has one; without developer extras it does nothing.

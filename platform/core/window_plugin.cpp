@@ -9,16 +9,8 @@
 namespace quellmoth::platform {
 namespace {
 
-// The window a command addresses: the one named by `label`, else the caller's.
 Window *target(App &app, Invocation &inv) {
-    auto label = arg_optional_string(inv, "label");
-    if (!label) {
-        inv.responder.reject(label.error());
-        return nullptr;
-    }
-    Window *w = app.window(label->value_or(inv.window_label));
-    if (!w) inv.responder.reject("window not found");
-    return w;
+    return addressed_window(app, inv, "window not found");
 }
 
 void answer(Invocation &inv, const Status &s) {
@@ -30,14 +22,6 @@ CommandFn action(Status (Window::*op)()) {
     return [op](App &app, Invocation &inv) {
         if (Window *w = target(app, inv)) answer(inv, (w->*op)());
     };
-}
-
-ReplyJson position_json(const Position &p) {
-    return {{"x", p.x}, {"y", p.y}};
-}
-
-ReplyJson size_json(const Size &s) {
-    return {{"width", s.width}, {"height", s.height}};
 }
 
 ReplyJson monitor_json(const Monitor &m) {
