@@ -2,7 +2,7 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { useAuthStore } from '../../auth';
+import { useAuthStore } from '../../../entities/auth';
 import { Section } from './parts';
 
 const FIELDS = [

@@ -3,7 +3,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import type { Todo, TodoStatus } from '../../../lib/api/router';
-import { NEVER_MS } from '../../todos';
+import { NEVER_MS } from '../../../entities/todos';
 import { useUiStore } from '../stores/uiStore';
 import { prependTodo, removeTodo } from './boardCache';
 

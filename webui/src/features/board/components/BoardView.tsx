@@ -28,9 +28,9 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
-import { agentSettingsListQuery } from '../../agents';
-import { useAuthStore } from '../../auth';
-import { effectiveViewMode, offeredViewModes, patchListedTodo, type IsSetupAgent } from '../../todos';
+import { agentSettingsListQuery } from '../../../entities/agents';
+import { useAuthStore } from '../../../entities/auth';
+import { effectiveViewMode, offeredViewModes, patchListedTodo, type IsSetupAgent } from '../../../entities/todos';
 import { PRIVATE_SLUG, UNSORTED_SLUG, isReorderable, newGroupSlug } from '../logic/groups';
 import { canReorder, reorderedSlugs } from '../logic/reorder';
 import { isChromeCard, todoTitle } from '../logic/weights';

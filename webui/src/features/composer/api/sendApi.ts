@@ -5,9 +5,9 @@ import { trpc } from '../../../lib/api/trpc';
 import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { requestFileChunk, callDeviceFunction, wasCancelled } from '../../../lib/realtime';
-import { patchListedTodo, todoQuery } from '../../todos';
-import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
+import { patchListedTodo, todoQuery } from '../../../entities/todos';
+import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../../entities/agents';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { runCommand } from '../../../lib/device';
 import { catCommand, type ExpandContext, type Skill, type Workspace } from '../utils/expandCommand';
 

@@ -1,6 +1,6 @@
 // A change to the user's settings record: shown at once, restored with an "Error" toast when the
 // service refuses it.
-import { useAuthStore } from '../../auth';
+import { useAuthStore } from '../../../entities/auth';
 import type { UserSettings } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';

@@ -1,5 +1,5 @@
 // Which sources the composer's mentions offer: each on unless listed in `disabledMentionSources`.
-import { useAuthStore } from '../../auth';
+import { useAuthStore } from '../../../entities/auth';
 import { MENTION_SOURCES, enabledMentionSources } from '../../composer';
 import { saveSetting } from '../api/saveSetting';
 import { SwitchRow } from './rows';
