@@ -4,6 +4,7 @@ export { todoListQuery, useTodoList, TODO_PAGE_LIMIT, type TodoListFilters } fro
 export { todoQuery, useTodo, TODO_MESSAGE_LIMIT } from './api/todoGet';
 export { todoSearchQuery, useTodoSearch } from './api/todoSearch';
 export { useUpdateTodoContent, patchListedTodo, listedTodo } from './api/updateTodoContent';
+export { prependTodo, removeTodo } from './api/listCache';
 export {
   STATUS_FILTERS,
   NEVER_MS,

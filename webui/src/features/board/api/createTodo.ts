@@ -3,9 +3,8 @@ import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import type { Todo, TodoStatus } from '../../../lib/api/router';
-import { NEVER_MS } from '../../../entities/todos';
+import { NEVER_MS, prependTodo, removeTodo } from '../../../entities/todos';
 import { useUiStore } from '../stores/uiStore';
-import { prependTodo, removeTodo } from './boardCache';
 
 export interface NewTodo {
   content: string;

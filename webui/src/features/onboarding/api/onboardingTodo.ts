@@ -4,8 +4,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { rpc, trpc } from '../../../lib/api/trpc';
 import type { Todo } from '../../../lib/api/router';
 import { agentSettingsListQuery } from '../../../entities/agents';
-import { prependTodo } from '../../board';
-import { todoQuery } from '../../../entities/todos';
+import { todoQuery, prependTodo } from '../../../entities/todos';
 import { onboardingQuery } from './onboarding';
 
 export const ONBOARDING_TEXT = 'Help me set up Quellmoth for my business.';

@@ -4,8 +4,7 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import type { StartFromTemplateInput, TodoTemplate } from '../../../lib/api/router';
-import { prependTodo } from '../../board';
-import { todoQuery } from '../../../entities/todos';
+import { todoQuery, prependTodo } from '../../../entities/todos';
 import { appNavigate } from '../../../entities/workspace';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
