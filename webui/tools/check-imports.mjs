@@ -203,7 +203,13 @@ export function checkWithFigures(srcDir) {
     if (why) found.push(`${path.relative(srcDir, from)}: '${spec}': ${why}`);
   }
   const product = productEdges(srcDir, edges);
-  return { found, figures: unitGraph(srcDir, product) };
+  let figures;
+  for (const layer of UNITS) {
+    const g = unitGraph(srcDir, product, layer);
+    if (layer === 'features') figures = g;
+    for (const c of g.cycles) found.push(`${layer}: ${c.join(' -> ')}: the ${layer} import each other in a cycle`);
+  }
+  return { found, figures };
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
@@ -214,7 +220,7 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
     `features: ${figures.levels} levels, ${figures.imports} imports of each other (${figures.pairs} pairs), ${figures.cycles.length} cycles`,
   );
   if (found.length) {
-    console.error(`${found.length} import(s) break the layer rule; see webui/README.md, "Layout"`);
+    console.error(`${found.length} import(s) or cycle(s) break the layer rule; see webui/README.md, "Layout"`);
     process.exit(1);
   }
 }

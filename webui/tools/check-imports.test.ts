@@ -1,8 +1,10 @@
 // @vitest-environment node
 // The layer rule: a table of imports, then planted bad imports and cycles in a copy of a small tree.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
 import { checkTree, checkWithFigures, importSpecifiers, violation } from './check-imports.mjs';
 
@@ -125,5 +127,36 @@ describe('the checker on a tree', () => {
     const { found, figures } = checkWithFigures(tree(chain));
     expect(found).toEqual([]);
     expect(figures).toEqual({ levels: 3, imports: 2, pairs: 2, cycles: [] });
+  });
+
+  it('fails on a cycle among the features, closed by any file of one of them', () => {
+    const planted = tree({ ...chain, 'features/c/uses.ts': "export const again = () => import('../a');\n" });
+    const { found, figures } = checkWithFigures(planted);
+    expect(found).toEqual(['features: a -> b -> c -> a: the features import each other in a cycle']);
+    expect(figures).toMatchObject({ levels: 1, imports: 3, pairs: 3 });
+  });
+
+  it('fails on a cycle among the entities and on an entity that reaches up into a feature', () => {
+    const planted = tree({
+      ...chain,
+      'entities/user/user.ts': "import { log } from '../../lib/log';\nimport { b } from '../../features/b';\nexport const user = log + b;\n",
+      'entities/team/index.ts': "import { user } from '../user';\nexport const team = user;\n",
+      'entities/user/team.ts': "export { team } from '../team';\n",
+    });
+    expect(checkTree(planted).sort()).toEqual([
+      "entities/user/user.ts: '../../features/b': entities/ may not import features/ (imports run app -> features -> entities -> components, lib, config)",
+      'entities: team -> user -> team: the entities import each other in a cycle',
+    ]);
+  });
+
+  it('exits 1 on a planted cycle and prints the figures either way', () => {
+    const run = (dir: string) => spawnSync(process.execPath, [fileURLToPath(new URL('./check-imports.mjs', import.meta.url)), dir], { encoding: 'utf8' });
+    const good = run(tree(chain));
+    expect([good.status, good.stdout.trim()]).toEqual([0, 'features: 3 levels, 2 imports of each other (2 pairs), 0 cycles']);
+    fs.rmSync(dir, { recursive: true, force: true });
+    const bad = run(tree({ ...chain, 'features/c/uses.ts': "import { a } from '../a';\nexport const again = a;\n" }));
+    expect(bad.status).toBe(1);
+    expect(bad.stdout.trim()).toBe('features: 1 levels, 3 imports of each other (3 pairs), 1 cycles');
+    expect(bad.stderr).toMatch(/^features: a -> b -> c -> a: the features import each other in a cycle$/m);
   });
 });
