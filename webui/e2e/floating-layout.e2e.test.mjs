@@ -1,6 +1,7 @@
-// The floating layout against the stand-in, as the seeded user: the settings' "Sidebar" switch
-// chooses it and it survives a reload; its bars open new-todo popups, park and restore the
-// previews, and act on a selection of windows; on a phone the menu opens as a side sheet.
+// The floating layout against the stand-in, as the seeded user: a new user gets it, and the
+// settings' "Sidebar" switch chooses between it and the sidebar, kept over a reload; its bars
+// open new-todo popups, park and restore the previews, and act on a selection of windows; on a
+// phone the menu opens as a side sheet.
 // Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -26,32 +27,31 @@ async function sidebarSwitch(page, openSettings) {
   return { dialog, row: dialog.getByRole('switch', { name: 'Sidebar' }) };
 }
 
-// The seeded board in the floating layout, chosen as a user does: in the settings.
-async function floatingBoard() {
-  const page = await signedInPage(h, SEED_EMAIL);
-  const { dialog, row } = await sidebarSwitch(page, () => sidebar(page).getByRole('button', { name: 'Settings' }).click());
-  assert.equal(await row.getAttribute('aria-checked'), 'true', 'the sidebar layout first');
+const openMenuSettings = (page) => async () => {
+  await page.getByRole('button', { name: 'More' }).click();
+  await page.getByRole('dialog', { name: 'Menu' }).getByRole('button', { name: 'Settings' }).click();
+};
+
+async function flip(page, { dialog, row }, to) {
   await row.click();
-  await until(async () => (await row.getAttribute('aria-checked')) === 'false', 'the switch turned off');
+  await until(async () => (await row.getAttribute('aria-checked')) === String(to), `the switch turned ${to ? 'on' : 'off'}`);
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
+}
+
+// The seeded board in the floating layout a new user gets.
+async function floatingBoard() {
+  const page = await signedInPage(h, SEED_EMAIL);
   await logo(page).waitFor();
   return page;
 }
 
-test('the Sidebar setting switches to the floating layout, which a reload keeps, and back', { timeout: 120_000 }, async () => {
+test('a new user gets the floating layout; the Sidebar setting switches to the sidebar, which a reload keeps, and back', { timeout: 120_000 }, async () => {
   const page = await floatingBoard();
   assert.equal(await sidebar(page).count(), 0, 'no sidebar in the floating layout');
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
   await page.getByRole('button', { name: 'View options' }).waitFor();
   await page.getByRole('button', { name: 'Account menu' }).waitFor();
-  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'floating');
   await shoot(page, 'floating-board');
-
-  await page.reload();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-  await logo(page).waitFor();
-  assert.equal(await sidebar(page).count(), 0, 'kept across the reload');
 
   // A page shows the account controls alone; the logo leads back to the board.
   await page.getByRole('button', { name: 'More' }).click();
@@ -63,17 +63,17 @@ test('the Sidebar setting switches to the floating layout, which a reload keeps,
   await logo(page).click();
   await page.getByRole('button', { name: 'View options' }).waitFor({ timeout: 20_000 });
 
-  // Back to the sidebar through the same row, from the menu beside the logo.
-  const { dialog, row } = await sidebarSwitch(page, async () => {
-    await page.getByRole('button', { name: 'More' }).click();
-    await page.getByRole('dialog', { name: 'Menu' }).getByRole('button', { name: 'Settings' }).click();
-  });
-  await row.click();
-  await until(async () => (await row.getAttribute('aria-checked')) === 'true', 'the switch turned on');
-  await page.keyboard.press('Escape');
-  await dialog.waitFor({ state: 'detached' });
+  // The sidebar, chosen through the settings' row from the menu beside the logo.
+  const on = await sidebarSwitch(page, openMenuSettings(page));
+  assert.equal(await on.row.getAttribute('aria-checked'), 'false', 'the floating layout first');
+  await flip(page, on, true);
   await sidebar(page).waitFor();
   assert.equal(await logo(page).count(), 0);
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'sidebar');
+  await page.reload();
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await sidebar(page).waitFor();
+  assert.equal(await logo(page).count(), 0, 'kept across the reload');
 
   // The sidebar's "New TODO" opens a popup and stays highlighted while one is open.
   const newTodo = sidebar(page).getByRole('button', { name: 'New TODO' });
@@ -84,6 +84,12 @@ test('the Sidebar setting switches to the floating layout, which a reload keeps,
   await until(async () => (await newTodo.getAttribute('data-active')) === 'true', 'the highlighted New TODO');
   await popup.getByRole('button', { name: 'Close New todo' }).click();
   await until(async () => (await newTodo.getAttribute('data-active')) === null, 'New TODO without its highlight');
+
+  // Back to the floating layout through the same row, from the sidebar.
+  await flip(page, await sidebarSwitch(page, () => sidebar(page).getByRole('button', { name: 'Settings' }).click()), false);
+  await logo(page).waitFor();
+  assert.equal(await sidebar(page).count(), 0);
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'floating');
   await page.close();
 });
 
@@ -169,13 +175,13 @@ test('the bell counts unread notifications; opening one marks it read and goes t
   await h.control('feed.push', { projectId: projects.launch, kind: 'todo_needs_you', todoId: survey.id, title: 'Survey needs you', message: 'Pick the three competitors.' });
   await h.control('feed.push', { projectId: projects.launch, kind: 'todo_done', title: 'Weekly report sent' });
   const page = await signedInPage(h, SEED_EMAIL);
-  const bell = sidebar(page).getByRole('button', { name: '2 unread notifications' });
+  const bell = page.getByRole('banner').getByRole('button', { name: '2 unread notifications' });
   await bell.click();
   const list = page.getByRole('dialog', { name: 'Notifications' });
   await list.getByRole('button', { name: /Weekly report sent/ }).waitFor();
   await shoot(page, 'notification-bell');
   await list.getByRole('button', { name: /Survey needs you/ }).click();
   await until(() => new URL(page.url()).pathname.endsWith(`/${survey.id}`), 'the todo’s address').catch((e) => assert.fail(`${e.message}: ${page.url()}`));
-  await sidebar(page).getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('banner').getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
   await page.close();
 });

@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './harness.mjs';
-import { boardRow, signInWithEmail } from './board.mjs';
+import { boardRow, signInWithEmail, storedLayout } from './board.mjs';
 
 let h;
 before(async () => {
@@ -76,6 +76,7 @@ test('a dropped socket shows "Reconnecting…" until a new one is confirmed, whi
 
 test('what changed during an outage shows on the board and in the sidebar once the new socket is confirmed', { timeout: 90_000 }, async () => {
   const context = await h.browserContext();
+  await storedLayout(context, 'sidebar');
   const page = await context.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   const { todo, done, project, tabId } = await boardWithRunningTodo(page);
