@@ -31,8 +31,20 @@ export function PromptDock({ children, inReservedCell = false }: { children?: Re
       const probe = placeDockBetween(board.clientWidth, [], inReservedCell);
       const next = placeDockBetween(board.clientWidth, windowsInRow(board, probe.bottom), inReservedCell);
       setPlace((p) => (p && p.width === next.width && p.pill === next.pill && p.bottom === next.bottom && p.centre === next.centre ? p : next));
-      document.documentElement.style.setProperty('--board-dock-clearance', `${dockClearance(el.offsetHeight)}px`);
-      document.documentElement.style.setProperty('--board-dock-bottom', `${next.bottom}px`);
+      const root = document.documentElement.style;
+      root.setProperty('--board-dock-clearance', `${dockClearance(el.offsetHeight)}px`);
+      root.setProperty('--board-dock-bottom', `${next.bottom}px`);
+      // Beside windows the corner is theirs: the assistant's launcher moves into the dock's top
+      // strip, which the windows keep clear of as they do of the dock.
+      if (next.centre === undefined) {
+        root.removeProperty('--corvane-launch-bottom');
+        root.removeProperty('--corvane-launch-right');
+      } else {
+        const b = board.getBoundingClientRect();
+        const top = b.bottom - next.bottom - el.offsetHeight;
+        root.setProperty('--corvane-launch-bottom', `calc(${Math.round(window.innerHeight - top)}px - var(--row-height))`);
+        root.setProperty('--corvane-launch-right', `${Math.round(window.innerWidth - (b.left + next.centre + next.width / 2))}px`);
+      }
     };
     update();
     // The windows are drawn after their stores change: the dock is placed again on the next frame.
@@ -51,8 +63,7 @@ export function PromptDock({ children, inReservedCell = false }: { children?: Re
       for (const stop of unsubscribe) stop();
       ro?.disconnect();
       window.removeEventListener('resize', update);
-      document.documentElement.style.removeProperty('--board-dock-clearance');
-      document.documentElement.style.removeProperty('--board-dock-bottom');
+      for (const name of ['--board-dock-clearance', '--board-dock-bottom', '--corvane-launch-bottom', '--corvane-launch-right']) document.documentElement.style.removeProperty(name);
     };
   }, [inReservedCell, children]);
   if (!children) return null;
@@ -64,6 +75,7 @@ export function PromptDock({ children, inReservedCell = false }: { children?: Re
       }}
       className="prompt-dock"
       data-pill={place?.pill || undefined}
+      data-beside-windows={place?.centre === undefined ? undefined : true}
       style={place ? { width: place.width, bottom: place.bottom, left: place.centre } : undefined}
       onKeyDown={(e) => {
         if (e.key === 'Escape') setPlace((p) => p && { ...p, pill: true, width: 176 });
