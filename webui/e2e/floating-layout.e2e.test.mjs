@@ -53,6 +53,21 @@ test('a new user gets the floating layout; the Sidebar setting switches to the s
   await page.getByRole('button', { name: 'Account menu' }).waitFor();
   await shoot(page, 'floating-board');
 
+  // Scrolled to its end, the board's last card stands above the dock, at both sizes.
+  for (const [width, height] of [[800, 600], [1280, 800]]) {
+    await page.setViewportSize({ width, height });
+    const gap = await until(async () => {
+      const at = await page.evaluate(() => {
+        const view = document.querySelector('.board-view');
+        view.scrollTop = view.scrollHeight;
+        const cards = [...view.querySelectorAll('section, li')].map((el) => el.getBoundingClientRect().bottom);
+        return { last: Math.max(...cards), dock: document.querySelector('.prompt-dock').getBoundingClientRect().top, end: view.scrollTop + view.clientHeight >= view.scrollHeight - 1 };
+      });
+      return at.end ? at : null;
+    }, 'the board scrolled to its end');
+    assert.ok(gap.last <= gap.dock, `the last card ends above the dock at ${width}x${height}: ${JSON.stringify(gap)}`);
+  }
+
   // A page shows the account controls alone; the logo leads back to the board.
   await page.getByRole('button', { name: 'More' }).click();
   const menu = page.getByRole('dialog', { name: 'Menu' });
@@ -112,6 +127,19 @@ test('the view options open a new-todo popup whose todo becomes its preview; pee
   await page.getByRole('menuitem', { name: 'New todo popup' }).click();
   await popup.waitFor();
   await shoot(page, 'floating-windows');
+
+  // The windows take the corners: the dock and the assistant's launcher stay clear of them.
+  const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  const boxes = async () => ({
+    windows: await page.locator('.floating-window').evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON())),
+    dock: await page.locator('.prompt-dock').boundingBox(),
+    launcher: await page.getByRole('button', { name: 'Talk to Corvane' }).boundingBox(),
+  });
+  const clear = await until(async () => {
+    const b = await boxes();
+    return b.windows.length === 2 && b.windows.every((w) => !overlaps(w, b.dock) && !overlaps(w, b.launcher)) ? b : null;
+  }, 'the dock and the launcher clear of the windows').catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await boxes())}`));
+  assert.ok(clear.dock.width >= 360, `the dock keeps its least width: ${clear.dock.width}`);
 
   // Peek parks the preview in a tab and hides the popup; restore brings both back.
   await page.getByRole('button', { name: 'Peek' }).click();
