@@ -95,7 +95,7 @@ size_t agent_tx_backlog(const bridge_ctx *ctx) {
 
 // ---- Call points of the run engine ----------------------------------------------------------
 static void dispatch_queued(void *arg, const char *text, size_t len) {
-    agent_dispatch(static_cast<run_ctx *>(arg), text, len);
+    agent_dispatch(static_cast<dispatch_ctx *>(arg), text, len);
 }
 
 void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
@@ -103,13 +103,13 @@ void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
     // A pong changes nothing, so it need not wait behind the runs that arrived before it;
     // every other message keeps its place. One that cannot be queued is handled now.
     if (message_type_is(text, len, "ping") || inbox_push(&ctx->inbox, text, len) != 0)
-        agent_dispatch(&ctx->runs, text, len);
+        agent_dispatch(&ctx->dispatch, text, len);
 }
 
 void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms) {
     if (ctx->inbox.head)
         inbox_drain(&ctx->inbox, budget_ms < 0 ? INT64_MAX : budget_ms, dispatch_queued,
-                    &ctx->runs);
+                    &ctx->dispatch);
 }
 
 // The per-turn work of sessions, spare shells, jobs and a pending update.

@@ -138,7 +138,7 @@ void preview_admit(bridge_ctx *ctx, const char *payload, size_t len) {
 }
 
 void jobs_link_init(bridge_ctx *ctx) {
-    run_hooks &h = ctx->runs.hooks;
+    dispatch_hooks &h = ctx->dispatch.hooks;
     h.preview_request = [](void *a, const char *payload, size_t len) {
         preview_admit(agent(a), payload, len);
     };
