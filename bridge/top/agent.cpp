@@ -60,33 +60,20 @@ void agent_build_api_url(char *buf, size_t size, const char *host, uint16_t port
 }
 
 long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
-    size_t pos = 0;
-    const char open[] = "{\"type\":\"auth\"";
-    if (json_append_raw(buf, cap, &pos, open, sizeof open - 1) != 0) return -1;
+    json_writer w = json_writer_at(buf, cap);
+    w.raw("{\"type\":\"auth\"");
     if (ctx->session_token) {
-        if (json_append_raw(buf, cap, &pos, ",\"sessionToken\":", 16) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->session_token, -1) != 0) {
-            return -1;
-        }
+        w.raw(",\"sessionToken\":").str(ctx->session_token);
     } else {
-        if (json_append_raw(buf, cap, &pos, ",\"deviceId\":", 12) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->device_id ? ctx->device_id : "", -1) != 0 ||
-            json_append_raw(buf, cap, &pos, ",\"secret\":", 10) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->device_secret ? ctx->device_secret : "", -1) !=
-                0) {
-            return -1;
-        }
+        w.raw(",\"deviceId\":").str(ctx->device_id).raw(",\"secret\":").str(ctx->device_secret);
     }
     if (ctx->vantrel) {
-        if (json_append_raw(buf, cap, &pos, ",\"vantrel\":true,\"todoId\":", 25) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->todo_id, -1) != 0 ||
-            json_append_raw(buf, cap, &pos, ",\"workspacePath\":", 17) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->workspace, -1) != 0) {
-            return -1;
-        }
+        w.raw(",\"vantrel\":true,\"todoId\":")
+            .str(ctx->todo_id)
+            .raw(",\"workspacePath\":")
+            .str(ctx->workspace);
     }
-    if (json_append_raw(buf, cap, &pos, "}", 1) != 0) return -1;
-    return static_cast<long>(pos);
+    return w.raw("}").done();
 }
 
 size_t agent_tx_backlog(const bridge_ctx *ctx) {
