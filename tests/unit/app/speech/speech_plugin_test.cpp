@@ -130,6 +130,7 @@ TEST(SpeechPlugin, StopEndsARunningSessionAndANewStartGetsANewNumber) {
 
 TEST(SpeechPlugin, RefusesOtherLanguagesAndReportsASourceThatCannotPlay) {
     TestSource source("/nonexistent/utterance.wav");
+    if (!TestSource::hooked()) GTEST_SKIP() << "a build without -DQUELLMOTH_TEST_HOOKS=ON";
     SpeechApp s;
     auto german = s.send("plugin:speech|start", {{"lang", "de"}});
     ASSERT_TRUE(german);
