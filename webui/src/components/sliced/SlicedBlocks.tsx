@@ -26,7 +26,7 @@ const FRAMED_SLICES = 3;
 
 const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
-function take(blocks: Iterator<Block>, chars: number): { nodes: ReactNode[]; done: boolean } {
+function take(blocks: Iterator<Block>, chars: number, produceMs = PRODUCE_MS): { nodes: ReactNode[]; done: boolean } {
   const nodes: ReactNode[] = [];
   const start = now();
   let used = 0;
@@ -35,7 +35,7 @@ function take(blocks: Iterator<Block>, chars: number): { nodes: ReactNode[]; don
     if (next.done) return { nodes, done: true };
     nodes.push(next.value.node);
     used += next.value.size;
-    if (used >= chars || now() - start > PRODUCE_MS) return { nodes, done: false };
+    if (used >= chars || now() - start > produceMs) return { nodes, done: false };
   }
 }
 
@@ -54,7 +54,9 @@ interface Progress {
 
 function begin(source: () => Iterator<Block>): { progress: Progress; rest: Iterator<Block> } {
   const rest = source();
-  const first = take(rest, FIRST_SLICE_CHARS);
+  // Bounded by characters alone: a short text is drawn whole in the first render, however slow
+  // the machine is.
+  const first = take(rest, FIRST_SLICE_CHARS, Infinity);
   return { progress: { source, slices: [first.nodes], done: first.done }, rest };
 }
 
