@@ -107,7 +107,10 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
     todoPath,
     claimSeedId: claim?.seedProjectId ?? null,
     currentViewId: ws.activeViewId || null,
-    todo: { loading: todo.isPending && todo.fetchStatus !== 'idle', failed: todo.isError, projectId: todo.data?.projectId ?? null },
+    // A todo that failed stays failed while it is asked again: its page, drawn for the failure,
+    // asks once more as it mounts, and reading that as loading would take the page away again,
+    // and again, for as long as the address stands.
+    todo: { loading: todo.isPending && todo.fetchStatus !== 'idle' && todo.errorUpdatedAt === 0, failed: todo.isError || (!todo.data && todo.errorUpdatedAt > 0), projectId: todo.data?.projectId ?? null },
     sessionLoading: session.isPending,
     signedIn: !!user,
     projects: { loading: projects.isPending && projects.fetchStatus !== 'idle', ids: (projects.data ?? []).map((p) => p.id) },
