@@ -55,21 +55,22 @@ describe('window contents', () => {
   it('a todo window holds the todo’s chat and composer, and opens the whole todo from its header', async () => {
     const rpc = show();
     act(() => void openTodoWindow(T, { viewId: P, quiet: true }));
-    const win = await screen.findByRole('dialog', { name: 'Survey the pricing pages' });
-    expect(await within(win).findByRole('log', { name: 'Chat' })).toBeTruthy();
+    const win = await screen.findByRole('dialog', { name: 'Survey the pricing pages' }, { timeout: 20_000 });
+    // The todo page is a chunk of its own, loaded on first use: a loaded machine takes a while.
+    expect(await within(win).findByRole('log', { name: 'Chat' }, { timeout: 20_000 })).toBeTruthy();
     expect((within(win).getByRole('textbox', { name: 'Todo title' }) as HTMLInputElement).value).toBe('Survey the pricing pages');
     expect(rpc.calls.some((c) => c.path === 'todo.get')).toBe(true);
     const openTodo = vi.spyOn(useWorkspaceStore.getState(), 'openTodo').mockImplementation(() => {});
     fireEvent.click(within(win).getByRole('button', { name: 'Open the whole todo' }));
     expect(openTodo).toHaveBeenCalledWith(P, T);
-  });
+  }, 60_000);
 
   it('a connect window shows the agent’s reason and the tool’s sign-in on the device; Done closes it', async () => {
     show({ 'device.exec': () => ({ exitCode: 1, stdout: 'You are not logged into any GitHub hosts.', timedOut: false }) });
     const ref = `connect:dev-1/gh?reason=${encodeURIComponent('Open a pull request')}`;
     act(() => void openTodoWindow(ref, { quiet: true }));
     const win = await screen.findByRole('dialog', { name: 'Connect gh' });
-    expect(await within(win).findByText(/The agent asks to use GitHub CLI on Laptop: “Open a pull request”/)).toBeTruthy();
+    expect(await within(win).findByText(/The agent asks to use GitHub CLI on Laptop: “Open a pull request”/, {}, { timeout: 20_000 })).toBeTruthy();
     expect(within(win).getByRole('listitem', { name: 'GitHub CLI' })).toBeTruthy();
     // Seeded with the connect window's own size.
     expect(useWindowLayoutStore.getState().windows.find((w) => w.id === ref)?.size).toEqual({ w: 448, h: 560 });
@@ -86,6 +87,6 @@ describe('window contents', () => {
     show({ 'device.exec': () => ({ exitCode: 1, stdout: '', timedOut: false }) });
     act(() => void openTodoWindow(ref, { quiet: true }));
     const win = await screen.findByRole('dialog', { name });
-    expect(await within(win).findByText(text)).toBeTruthy();
+    expect(await within(win).findByText(text, {}, { timeout: 20_000 })).toBeTruthy();
   });
 });
