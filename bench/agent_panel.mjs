@@ -1,6 +1,7 @@
 // The agent's side panel given 1.5 MB at once, in Chromium: as markdown and as a data value,
 // the renderer main thread's longest task (from the browser's trace, "RunTask" events), the
-// tasks of 50 ms or more (target: none) and the time until all of it is drawn.
+// tasks of 50 ms or more (target: none) and the time until all of it is drawn; then the same
+// tasks while the user closes the panel.
 //   node bench/agent_panel.mjs [bytes]
 import { benchPage } from './bench_page.mjs';
 import { traced } from './trace.mjs';
@@ -24,6 +25,8 @@ try {
       `a ${Math.round(bytes / 1000)} kB ${kind} panel: longest main-thread task ${ms(t.longest)}, ${t.over50} tasks of 50 ms or more (target: none); ` +
         `all ${chars} characters drawn after ${ms(t.result.drawnMs)}`,
     );
+    const c = await traced(page, () => page.evaluate(() => window.bench.close()));
+    console.log(`closing it: longest main-thread task ${ms(c.longest)}, ${c.over50} tasks of 50 ms or more (target: none)`);
   }
 } finally {
   await bench.close();

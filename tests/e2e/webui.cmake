@@ -53,3 +53,11 @@ add_test(NAME webui.app_listening
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/listening/)
 set_tests_properties(webui.app_listening PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
+# Floating windows an agent opens in the real application under a window manager: hostile todo
+# targets open nothing, windows are named after their todos (also in the window title), hold the
+# todo's live chat or the device's sign-in, and a full pinned grid keeps its preset (the stand-in
+# on ports of its own).
+add_test(NAME webui.app_windows
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/windows/)
+set_tests_properties(webui.app_windows PROPERTIES LABELS "e2e;gui" TIMEOUT 300)

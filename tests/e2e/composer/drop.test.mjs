@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { floatingSpots, startSignedInApp, until } from '../webui/signed_in_app.mjs';
+import { floatingSpots, startSignedInApp, startWindowManager, until } from '../webui/signed_in_app.mjs';
 import { settledPixels, windowGeometry, windowPixels, xdotool } from '../webui/desktop_window.mjs';
 import { EXE } from '../bridge/harness.js';
 
@@ -26,21 +26,7 @@ test('a file dragged from the desktop onto the composer is uploaded as its attac
   const content = '# Notes\n\nDropped from the desktop.\n';
   fs.writeFileSync(file, content);
 
-  // A loaded machine can take many seconds to bring openbox up, so the bound is a minute; an
-  // openbox that ended fails at once with what it printed.
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let wmOut = '';
-  wm.stderr.on('data', (d) => (wmOut += d));
-  t.after(() => wm.kill());
-  await until(async () => {
-    if (wm.exitCode !== null || wm.signalCode !== null) throw new Error(`openbox ended: ${wmOut}`);
-    try {
-      xdotool('get_num_desktops');
-      return true;
-    } catch {
-      return false;
-    }
-  }, 60_000, 'window manager');
+  await startWindowManager(t);
 
   const backend = await startBackend({ lifetime: 200 });
   t.after(() => backend.close());

@@ -20,6 +20,26 @@ export async function until(check, ms, what) {
   }
 }
 
+// openbox on this display, ended after the test `t`: Xvfb alone has no window manager, so nothing
+// would move, maximize or take the focus as on a user's desktop. A loaded machine can take many
+// seconds to bring it up, so the bound is a minute; an openbox that ended fails at once with what
+// it printed.
+export async function startWindowManager(t) {
+  const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let wmOut = '';
+  wm.stderr.on('data', (d) => (wmOut += d));
+  t.after(() => wm.kill());
+  await until(async () => {
+    if (wm.exitCode !== null || wm.signalCode !== null) throw new Error(`openbox ended: ${wmOut}`);
+    try {
+      xdotool('get_num_desktops');
+      return true;
+    } catch {
+      return false;
+    }
+  }, 60_000, 'window manager');
+}
+
 // `env` adds to the test's own environment (a test's desktop settings, for one).
 export async function startSignedInApp(exe, api, env = {}) {
   const control = controller(api);

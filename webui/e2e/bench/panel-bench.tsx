@@ -35,6 +35,8 @@ declare global {
       // drawn, with the time since it was set.
       prepare(kind: 'markdown' | 'json', size: number): void;
       open(): Promise<{ drawnMs: number }>;
+      // Closes the panel drawn last, as its close button does; resolves once it is gone.
+      close(): Promise<void>;
       // The characters the panel shows.
       chars(): number;
     };
@@ -43,13 +45,15 @@ declare global {
 
 window.bench = {
   prepare(kind, size) {
+    // The panel drawn before goes here, so that opening the next one is measured alone.
+    root?.unmount();
+    root = null;
     const text = markdown(size);
     prepared = { kind, text, content: kind === 'markdown' ? { type: 'markdown', value: text } : { type: 'json', value: { text: text.split('\n') } } };
   },
   async open() {
     const { kind, text, content } = prepared!;
     const todoId = `bench-${++serial}`;
-    root?.unmount();
     root = createRoot(document.getElementById('root')!);
     root.render(<ChatPanelSurface todoId={todoId} />);
     await painted();
@@ -65,6 +69,10 @@ window.bench = {
     }
     return { drawnMs: performance.now() - started };
   },
+};
+window.bench.close = async () => {
+  setPanel(`bench-${serial}`, null);
+  while (document.querySelector('.agent-panel')) await painted();
 };
 window.bench.chars = () => document.querySelector('.agent-panel-body')?.textContent?.length ?? 0;
 document.title = 'ready';

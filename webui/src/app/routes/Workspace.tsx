@@ -1,7 +1,7 @@
 // The workspace root: follows the address into the workspace store, decides between the landing
 // and the application, and who sees a todo's address, then draws the application shell around
 // the screen the workspace names.
-import { lazy, Suspense, useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
+import { Suspense, useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { useRouterState } from '@tanstack/react-router';
 import { useShallow } from 'zustand/react/shallow';
 import { authClient } from '../../entities/auth';
@@ -34,12 +34,10 @@ import { ToolOpWindow } from '../../features/tools';
 import { Skeleton } from '../MainLayout';
 import { Landing } from './Landing';
 import { DevicesView } from '../../features/devices';
-import { useNewTodoWindowContent } from './newTodoWindow';
+import { useWindowContents } from './windowContents';
+import { TodoPage } from './lazyTodoPage';
 
 const TODO_PATH = /^\/t\/[^/]+\/?$/;
-
-// The todo page (chat, side panel, browser) stays out of the start chunk.
-const TodoPage = lazy(() => import('../../features/todo-page').then((m) => ({ default: m.TodoPage })));
 
 // The shell's main area. The board, the todo page, the registry, the brand workspace and the
 // account pages arrive with their own modules; until then their place stays empty.
@@ -93,7 +91,7 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
   );
 
   const phone = usePhoneScreen();
-  useNewTodoWindowContent();
+  useWindowContents();
   const floating = isFloatingLayout(useUiStore((s) => s.layoutMode));
   const sidebarOpen = useLayoutStore((s) => s.sidebarOpen);
   const session = authClient().useSession();
@@ -109,7 +107,10 @@ export function Workspace({ forceShell = false, children }: { forceShell?: boole
     todoPath,
     claimSeedId: claim?.seedProjectId ?? null,
     currentViewId: ws.activeViewId || null,
-    todo: { loading: todo.isPending && todo.fetchStatus !== 'idle', failed: todo.isError, projectId: todo.data?.projectId ?? null },
+    // A todo that failed stays failed while it is asked again: its page, drawn for the failure,
+    // asks once more as it mounts, and reading that as loading would take the page away again,
+    // and again, for as long as the address stands.
+    todo: { loading: todo.isPending && todo.fetchStatus !== 'idle' && todo.errorUpdatedAt === 0, failed: todo.isError || (!todo.data && todo.errorUpdatedAt > 0), projectId: todo.data?.projectId ?? null },
     sessionLoading: session.isPending,
     signedIn: !!user,
     projects: { loading: projects.isPending && projects.fetchStatus !== 'idle', ids: (projects.data ?? []).map((p) => p.id) },

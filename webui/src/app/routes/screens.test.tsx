@@ -116,9 +116,12 @@ describe('a todo address', () => {
     }
   });
 
-  it('a todo that fails to load still shows the shell', async () => {
-    const { container } = await open(`/t/${TODO}`, { 'todo.get': () => { throw rpcError('NOT_FOUND', 404); } });
+  it('a todo that fails to load still shows the shell, with the reason where the todo would be', async () => {
+    const { container, rpc } = await open(`/t/${TODO}`, { 'todo.get': () => { throw rpcError('NOT_FOUND', 404, 'Todo not found'); }, 'project.list': () => [{ id: SEED, name: 'Launch' }] });
     await waitFor(() => expect(container.querySelector('.app-shell')).toBeTruthy());
+    expect(await within(container.querySelector('main')!).findByRole('alert', {}, { timeout: 10_000 })).toBeTruthy();
+    // Asked once by the shell and once by the page, not again and again.
+    expect(rpc.calls.filter((c) => c.path === 'todo.get').length).toBeLessThanOrEqual(3);
   });
 });
 

@@ -113,7 +113,10 @@ describe('the title hook', () => {
     await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('(3) Todo 1 - Quellmoth'));
     act(() => useChatWindowStore.getState().close(id(3)));
     await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('(2) Todo 1 - Quellmoth'));
-    act(() => useWorkspaceStore.setState({ onBoardRoute: false, activePage: 'usage' }));
+    // The board at "/" (not a board route) counts them as well.
+    act(() => useWorkspaceStore.setState({ activeTodoId: null, onBoardRoute: false, activePage: null }));
+    await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('Todo 2 - Quellmoth'));
+    act(() => useWorkspaceStore.setState({ activeTodoId: id(1), activePage: 'usage' }));
     await waitFor(() => expect(setTitle).toHaveBeenLastCalledWith('Todo 1 - Quellmoth'));
   });
 });

@@ -86,7 +86,8 @@ const pageUpdater = createTitleUpdater();
 // `openChatTodoIds`: the todos of the open chats, which count on the board and the new-todo page.
 export function useWindowTitleUpdater(openChatTodoIds: readonly string[] = [], updater: TitleUpdater = pageUpdater): void {
   const activeTodoId = useWorkspaceStore((s) => s.activeTodoId);
-  const chatsCount = useWorkspaceStore((s) => s.onBoardRoute || s.activePage === 'new');
+  // The board is shown at "/", "/{view}" and the board routes alike: whenever no page is.
+  const chatsCount = useWorkspaceStore((s) => s.activePage === null || s.activePage === 'new');
   const projectId = useViewStore((s) => s.projectId);
   const agentId = useAuthStore((s) => (projectId ? s.appUser?.projectIdToAgentId?.[projectId] : undefined));
   const agents = useQuery({ ...agentSettingsListQuery(), enabled: false }).data;

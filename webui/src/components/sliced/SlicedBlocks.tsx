@@ -10,19 +10,23 @@ export interface Block {
   size: number;
 }
 
-// Characters in the first slice (drawn in the first render) and the bounds of later ones.
-export const FIRST_SLICE_CHARS = 16_000;
-const MIN_SLICE_CHARS = 2_000;
-const MAX_SLICE_CHARS = 64_000;
+// Characters in the first slice (drawn in the first render) and the bounds of later ones. The
+// first slice is laid out in full (it is on screen), so it is about a screenful of text; later
+// slices start off screen, where their layout is skipped, and may be larger.
+export const FIRST_SLICE_CHARS = 4_000;
+const MIN_SLICE_CHARS = 1_000;
+const MAX_SLICE_CHARS = 24_000;
 // A slice's commit aims between these (ms): a long task is one over 50.
 const COMMIT_LOW_MS = 8;
 const COMMIT_HIGH_MS = 20;
 // Producing one slice's blocks stops after this long, whatever the budget.
-const PRODUCE_MS = 12;
+const PRODUCE_MS = 8;
+// Slices drawn one frame each.
+const FRAMED_SLICES = 3;
 
 const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
-function take(blocks: Iterator<Block>, chars: number): { nodes: ReactNode[]; done: boolean } {
+function take(blocks: Iterator<Block>, chars: number, produceMs = PRODUCE_MS): { nodes: ReactNode[]; done: boolean } {
   const nodes: ReactNode[] = [];
   const start = now();
   let used = 0;
@@ -31,7 +35,7 @@ function take(blocks: Iterator<Block>, chars: number): { nodes: ReactNode[]; don
     if (next.done) return { nodes, done: true };
     nodes.push(next.value.node);
     used += next.value.size;
-    if (used >= chars || now() - start > PRODUCE_MS) return { nodes, done: false };
+    if (used >= chars || now() - start > produceMs) return { nodes, done: false };
   }
 }
 
@@ -50,7 +54,9 @@ interface Progress {
 
 function begin(source: () => Iterator<Block>): { progress: Progress; rest: Iterator<Block> } {
   const rest = source();
-  const first = take(rest, FIRST_SLICE_CHARS);
+  // Bounded by characters alone: a short text is drawn whole in the first render, however slow
+  // the machine is.
+  const first = take(rest, FIRST_SLICE_CHARS, Infinity);
   return { progress: { source, slices: [first.nodes], done: first.done }, rest };
 }
 
@@ -89,12 +95,31 @@ export function SlicedBlocks({ source, onDone }: { source: () => Iterator<Block>
     }
     const from = rest.current;
     if (!from) return;
-    // A task of its own, so input and painting come between slices.
-    const timer = setTimeout(() => {
-      const next = take(from, budget.current);
-      setProgress((p) => (p.source === shown.source ? { ...p, slices: [...p.slices, next.nodes], done: next.done } : p));
-    }, 0);
-    return () => clearTimeout(timer);
+    let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const next = () => {
+      const taken = take(from, budget.current);
+      setProgress((p) => (p.source === shown.source ? { ...p, slices: [...p.slices, taken.nodes], done: taken.done } : p));
+    };
+    // The first slices may be on screen, where they are laid out and painted in full: each of
+    // them waits for the frame that draws the one before, so that no frame lays out several,
+    // and that frame's cost (style, layout, paint: from its callback to the task after it)
+    // bounds the next budget. Later slices start off screen, where their layout is skipped: a
+    // task of their own is enough, as it is on a hidden page, which draws no frames.
+    if (shown.slices.length > FRAMED_SLICES || typeof requestAnimationFrame !== 'function' || document.hidden) timer = setTimeout(next, 0);
+    else
+      frame = requestAnimationFrame(() => {
+        const framed = now();
+        timer = setTimeout(() => {
+          const drawn = now() - framed;
+          if (drawn > COMMIT_HIGH_MS) budget.current = Math.max(MIN_SLICE_CHARS, Math.floor(budget.current / 2));
+          next();
+        }, 0);
+      });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [shown, onDone]);
 
   return (
@@ -108,7 +133,7 @@ export function SlicedBlocks({ source, onDone }: { source: () => Iterator<Block>
 
 // A long text as line-aligned pieces (for a <pre>): each piece ends at a newline past `piece`
 // characters, or at `piece` characters when no newline comes.
-export function* textPieces(text: string, piece = 8_000): Generator<Block> {
+export function* textPieces(text: string, piece = 2_000): Generator<Block> {
   let at = 0;
   let n = 0;
   while (at < text.length) {

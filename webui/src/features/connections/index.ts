@@ -2,7 +2,7 @@
 // their sign-ins, cloud storage and MCP servers; as a panel, or as a dialog over several machines.
 export { ToolConnectionsPanel, connectableTools, type PanelTab, type ToolConnectionsPanelProps } from './components/ToolConnectionsPanel';
 export { ConnectionsDialog, type ConnectionsDialogProps } from './components/ConnectionsDialog';
-export { ConnectorWindow, type ConnectorRequest, type ConnectorResult } from './components/ConnectorWindow';
+export { ConnectorWindow, ConnectorPanel, connectorTitle, type ConnectorRequest, type ConnectorResult } from './components/ConnectorWindow';
 export { deviceMachine, edgeMachine } from './logic/machine';
 export { connectorOf, connectedIn, type Connector } from './logic/connector';
 export { promptAgent } from './logic/promptAgent';

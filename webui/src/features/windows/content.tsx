@@ -1,7 +1,7 @@
 // What a floating window shows. The todo page and the composer are other modules: each registers
 // how to draw its kind of window; until one has, a todo window shows the todo's title and state
 // with a way to open it in full.
-import type { ReactNode } from 'react';
+import { useSyncExternalStore, type ReactNode } from 'react';
 import type { SurfaceRef } from '../../lib/surfaceRef';
 import { useTodo, useWorkspaceStore } from '../../entities/workspace';
 
@@ -16,11 +16,21 @@ export interface WindowContentProps {
 
 type Drawer = (props: WindowContentProps) => ReactNode;
 const drawers = new Map<WindowKind, Drawer>();
+// Windows drawn before their module registered (restored after a reload, say) draw again then.
+const listeners = new Set<() => void>();
+const changed = () => listeners.forEach((l) => l());
+const subscribe = (l: () => void) => {
+  listeners.add(l);
+  return () => listeners.delete(l);
+};
 
 export function registerWindowContent(kind: WindowKind, draw: Drawer): () => void {
   drawers.set(kind, draw);
+  changed();
   return () => {
-    if (drawers.get(kind) === draw) drawers.delete(kind);
+    if (drawers.get(kind) !== draw) return;
+    drawers.delete(kind);
+    changed();
   };
 }
 
@@ -52,9 +62,10 @@ function describe(ref: SurfaceRef | null): string {
   }
 }
 
-export function windowContent(p: WindowContentProps): ReactNode {
+// The drawer's props travel as one value: `ref` is a name JSX keeps for itself.
+export function WindowContent({ props: p }: { props: WindowContentProps }): ReactNode {
   const kind: WindowKind = p.ref ? p.ref.kind : 'new-todo';
-  const draw = drawers.get(kind);
+  const draw = useSyncExternalStore(subscribe, () => drawers.get(kind));
   if (draw) return draw(p);
   if (p.ref?.kind === 'todo') return <TodoSummary todoId={p.ref.todoId} viewId={p.viewId} title={p.title} />;
   return (

@@ -1,12 +1,13 @@
 // The board as a user meets it, against scripted RPC answers.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cleanup, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Project, ProjectGroup, Todo } from '../../../lib/api/router';
 import { useAuthStore } from '../../../entities/auth';
 import { useUiStore } from '../stores/uiStore';
+import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../windows';
 import { BoardView } from './BoardView';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
@@ -82,6 +83,22 @@ describe('board view', () => {
     const { useToastStore } = await import('../../../components/ui/toast');
     await waitFor(() => expect(useToastStore.getState().notices.map((t) => t.title)).toContain('Categorize up to 1,000 tasks at a time.'));
     expect(rpc.calls.some((c) => c.path === 'project.suggestGroups')).toBe(false);
+  });
+});
+
+describe('windows from the board', () => {
+  it('Shift+click on a todo and "Open" on an agent’s card open them as floating windows', async () => {
+    sessionStorage.clear();
+    useChatWindowStore.setState({ chats: [], newTodos: [], focusedWindowId: null, closed: [] });
+    useWindowLayoutStore.setState({ ...initialLayoutState(), viewport: { width: 1600, height: 900 } });
+    const t = todo('web', { content: 'Check the invoices' });
+    const connect = { id: 'connect-gh-1', ref: 'connect:dev-1/gh', title: 'Connect GitHub' };
+    open([t], [group('web', { name: 'Website' })], { 'project.surfaces': () => [connect] });
+    const card = await screen.findByRole('region', { name: 'Website' });
+    fireEvent.click(within(card).getByRole('link', { name: 'Check the invoices' }), { shiftKey: true });
+    expect(useChatWindowStore.getState().chats.map((c) => [c.ref, c.viewId])).toEqual([[t.id, P]]);
+    fireEvent.click(await screen.findByRole('button', { name: 'Open Connect GitHub' }));
+    expect(useChatWindowStore.getState().chats.map((c) => c.ref)).toEqual([t.id, 'connect:dev-1/gh']);
   });
 });
 

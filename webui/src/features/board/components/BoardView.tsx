@@ -219,7 +219,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
         );
       case 'surface': {
         const s = model.surfaces.find((x) => x.id === item.surfaceId);
-        return s ? <SurfaceCard surface={s} readOnly={readOnly} onRemove={removeSurface} /> : null;
+        return s ? <SurfaceCard surface={s} readOnly={readOnly} projectId={projectId} onRemove={removeSurface} /> : null;
       }
       case 'new-group':
         return (

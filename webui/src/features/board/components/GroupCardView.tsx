@@ -185,7 +185,7 @@ export const GroupCardView = memo(function GroupCardView({ group, surfaces, acti
       {card.surfaces.length ? (
         <div className="group-surfaces">
           {card.surfaces.map((s) => (
-            <SurfaceCard key={s.id} surface={surfaces.find((x) => x.id === s.id) ?? s} readOnly={actions.readOnly} onRemove={actions.removeSurface} />
+            <SurfaceCard key={s.id} surface={surfaces.find((x) => x.id === s.id) ?? s} readOnly={actions.readOnly} projectId={actions.projectId} onRemove={actions.removeSurface} />
           ))}
         </div>
       ) : null}

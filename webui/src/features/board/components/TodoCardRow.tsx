@@ -6,6 +6,7 @@ import { useDraggable } from '@dnd-kit/core';
 import type { Todo } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { useClaimStore } from '../../claim';
+import { openTodoWindow } from '../../windows';
 import { todoTitle } from '../logic/weights';
 import { highlightPieces } from '../logic/highlight';
 
@@ -33,8 +34,14 @@ function Marked({ text, words }: { text: string; words: readonly string[] }) {
 const RowBody = memo(function RowBody({ todo, hits, actions }: { todo: Todo; hits: string[] | undefined; actions: RowActions }) {
   const title = todoTitle(todo) || UNTITLED;
   const open = (e: MouseEvent<HTMLAnchorElement>) => {
-    if (e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey || e.altKey) return;
+    if (e.button !== 0 || e.metaKey || e.ctrlKey || e.altKey) return;
     e.preventDefault();
+    // As a browser opens a link in a new window on Shift+click, the board opens the todo in a
+    // floating window beside the others.
+    if (e.shiftKey) {
+      openTodoWindow(todo.id, { viewId: actions.projectId, title });
+      return;
+    }
     // A proposal in a workspace being previewed for a claim opens the claim instead.
     const claim = useClaimStore.getState();
     if (todo.status === 'PROPOSED' && claim.claim?.seedProjectId === actions.projectId) claim.openClaimDialog();
@@ -43,7 +50,7 @@ const RowBody = memo(function RowBody({ todo, hits, actions }: { todo: Todo; hit
   return (
     <>
       <span className="status-dot" data-status={todo.status} aria-hidden="true" />
-      <a className="card-row-title" href={`/t/${todo.id}`} onClick={open} title={title}>
+      <a className="card-row-title" href={`/t/${todo.id}`} onClick={open} title={`${title}\nShift+click: open in a window`}>
         <Marked text={title} words={actions.searchWords} />
       </a>
       {todo.status === 'PROPOSED' && !actions.readOnly ? (

@@ -22,17 +22,36 @@ export interface ConnectorRequest {
 export type ConnectorResult = boolean | null;
 
 export function ConnectorWindow({ request, context, onClose }: { request: ConnectorRequest; context: PanelContext; onClose(result: ConnectorResult): void }) {
-  const { machine, connector, reason } = request;
   const [result, setResult] = useState<ConnectorResult>(null);
-  const title = connector.provider ? `Connect ${connector.provider.label}` : `Connect ${connector.entry.label}`;
   return (
-    <Dialog title={title} className="connector-window" onClose={() => onClose(result)}>
+    <Dialog title={connectorTitle(request.connector)} className="connector-window" onClose={() => onClose(result)}>
+      <ConnectorPanel request={request} context={{ ...context, onPrompt: (t) => (onClose(result), context.onPrompt(t)) }} onResult={setResult} />
+      <div className="dialog-buttons">
+        <button type="button" className="primary" onClick={() => onClose(result)}>
+          Done
+        </button>
+      </div>
+    </Dialog>
+  );
+}
+
+export function connectorTitle(connector: Connector): string {
+  return `Connect ${connector.provider?.label ?? connector.entry.label}`;
+}
+
+// What the connector's window holds, for a dialog or a floating window: why it is asked, and
+// the tool's sign-in or the provider's storage on the machine.
+// `asker` names who wants the connection (a snippet, or the agent that opened a window).
+export function ConnectorPanel({ request, context, onResult, asker = 'This snippet' }: { request: ConnectorRequest; context: PanelContext; onResult(result: ConnectorResult): void; asker?: string }) {
+  const { machine, connector, reason } = request;
+  return (
+    <>
       <p className="field-note">
-        {reason ? <>This snippet asks to use {connector.provider?.label ?? connector.entry.label} on {machine.name}: “{reason}”</> : <>On {machine.name}.</>}
+        {reason ? <>{asker} asks to use {connector.provider?.label ?? connector.entry.label} on {machine.name}: “{reason}”</> : <>On {machine.name}.</>}
       </p>
       <div className="connections">
         {connector.provider ? (
-          <ProviderConnect request={request} onResult={setResult} />
+          <ProviderConnect request={request} onResult={onResult} />
         ) : (
           <ul className="tool-cards">
             <ToolCard
@@ -40,19 +59,14 @@ export function ConnectorWindow({ request, context, onClose }: { request: Connec
               toolKey={connector.toolKey}
               entry={connector.entry}
               recorded={machine.tools?.[connector.toolKey]}
-              context={{ ...context, onPrompt: (t) => (onClose(result), context.onPrompt(t)) }}
+              context={context}
               autoStart
-              onConnected={setResult}
+              onConnected={onResult}
             />
           </ul>
         )}
       </div>
-      <div className="dialog-buttons">
-        <button type="button" className="primary" onClick={() => onClose(result)}>
-          Done
-        </button>
-      </div>
-    </Dialog>
+    </>
   );
 }
 

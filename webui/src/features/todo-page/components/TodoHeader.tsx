@@ -11,6 +11,8 @@ export interface TodoHeaderProps {
   readOnly: boolean;
   narrow: boolean;
   onBack(): void;
+  // In a floating window the way out is the window's own bar; this button opens the whole page.
+  inWindow?: boolean;
   panelShown: boolean;
   replacement: boolean;
   onTogglePanel(): void;
@@ -85,12 +87,18 @@ function Title({ todo, readOnly }: { todo: Todo; readOnly: boolean }) {
   );
 }
 
-export function TodoHeader({ todo, readOnly, narrow, onBack, panelShown, replacement, onTogglePanel, narrowActions, tools, terminalOn, onOpenTerminal }: TodoHeaderProps) {
+export function TodoHeader({ todo, readOnly, narrow, onBack, inWindow = false, panelShown, replacement, onTogglePanel, narrowActions, tools, terminalOn, onOpenTerminal }: TodoHeaderProps) {
   return (
     <header className="todo-header" data-narrow={narrow || undefined}>
-      <button type="button" className="todo-back" aria-label="Back to board" title="Board: return to your tasks" onClick={onBack}>
-        ←
-      </button>
+      {inWindow ? (
+        <button type="button" className="todo-back" aria-label="Open the whole todo" title="Open this todo over the board" onClick={onBack}>
+          ⤢
+        </button>
+      ) : (
+        <button type="button" className="todo-back" aria-label="Back to board" title="Board: return to your tasks" onClick={onBack}>
+          ←
+        </button>
+      )}
       {!narrow ? (
         <span className="todo-logo" aria-hidden="true">
           Q

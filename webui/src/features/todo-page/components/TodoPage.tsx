@@ -147,9 +147,9 @@ export function TodoPage(props: TodoPageProps) {
         },
         closePanel: () => useCollectedPanelStore.getState().close(todoId),
         hasTerminal: () => !!panelEntry(todoId).terminalTarget,
-        place: 'overlay',
+        place: inWindow ? 'window' : 'overlay',
       }),
-    [todoId],
+    [todoId, inWindow],
   );
 
   // The viewer's agent settings say nothing about someone else's todo (its agent, brand or edge
@@ -384,6 +384,7 @@ export function TodoPage(props: TodoPageProps) {
         readOnly={readOnly}
         narrow={narrow}
         onBack={back}
+        inWindow={inWindow}
         panelShown={panelShown}
         replacement={!!replacement}
         onTogglePanel={() => (panelShown ? closePanel() : openDefault())}

@@ -12,7 +12,7 @@ import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowSto
 import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
 import { bindWindowStores, openTodoWindow } from '../openTodoWindow';
 import { useWindowHoldStore } from '../stores/holdStore';
-import { windowContent } from '../content';
+import { WindowContent } from '../content';
 import { usePreviewControls } from '../stores/previewControls';
 import { AttachIcon, CloseIcon, DetachIcon, DockIcon, GridIcon } from './icons';
 import { GridChoices, gridLabel } from './GridChoices';
@@ -183,7 +183,9 @@ function Window({ id, title, viewId }: { id: string; title: string; viewId: stri
           </button>
         </div>
       </header>
-      <div className="floating-window-body">{windowContent({ id, ref, viewId, title: name })}</div>
+      <div className="floating-window-body">
+        <WindowContent props={{ id, ref, viewId, title: name }} />
+      </div>
       {detached ? <div className="floating-window-resize" aria-hidden onPointerDown={onResize} /> : null}
     </section>
   );
