@@ -10,8 +10,10 @@ afterEach(() => {
   registerNavigator(null);
 });
 
-it('draws headings, lists, code and emphasis; raw HTML stays text', () => {
+it('draws headings, lists, code and emphasis; raw HTML stays text', async () => {
   const { container } = render(<Markdown text={'# Title\n\n- one **bold**\n- `code`\n\n<b onclick="x()">not bold</b>\n\n```\n<script>1</script>\n```'} />);
+  // The blocks are drawn a slice at a time, so a loaded machine may not have drawn them all yet.
+  await waitFor(() => expect(screen.getByText('<script>1</script>')).toBeTruthy());
   expect(screen.getByRole('heading', { name: 'Title' })).toBeTruthy();
   expect(screen.getAllByRole('listitem')).toHaveLength(2);
   expect(screen.getByText('bold').tagName).toBe('STRONG');
