@@ -110,7 +110,7 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
       gone = true;
       release?.();
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a project is loaded once per visit and attempt; the list and the router are read as they are then
   }, [projectId, attempt]);
 
   return <>{children}</>;

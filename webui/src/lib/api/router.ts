@@ -506,6 +506,8 @@ export interface FeedEntry {
   createdAt?: number;
 }
 
+// The router exists for its type alone (AppRouter): nothing of it reaches the bundle.
+// eslint-disable-next-line @typescript-eslint/no-unused-vars -- only `typeof appRouter` is used
 const appRouter = t.router({
   claim: t.router({
     mint: t.procedure.input(input<{ projectId: string; name?: string }>()).mutation(() => ({}) as { token: string }),

@@ -54,7 +54,7 @@ export function BillingDetails() {
   }, []);
   useEffect(() => {
     if (!saving) setFields(fieldsOf(settings));
-    // Only a reload from the server replaces what the user typed, never a save in flight.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a reload from the server replaces what the user typed, never a save in flight (nor its end)
   }, [settings]);
   // The register answers in a few seconds: ask again until the status is no longer pending.
   useEffect(() => {

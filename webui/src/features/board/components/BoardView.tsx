@@ -193,8 +193,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       setFlag: (slug, flag, on) => void upsert(slug, { [flag]: on }),
       removeSurface,
     }),
-    // The mutation hooks' calls are stable; what they close over is listed here.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the mutation hooks' calls are stable; what they close over is listed
     [projectId, readOnly, proposals.starting, model.searchWords, model.toggle, autoGroup, agentSettingsId, userId],
   );
 
