@@ -4,6 +4,7 @@ import { useRef, useState } from 'react';
 import type { AgentSettings } from '../../../lib/api/router';
 import { registerAttachment } from '../../../lib/api/rest';
 import { showError } from '../../../components/ui/toast';
+import { errorText } from '../../../lib/errors';
 
 type Doc = NonNullable<AgentSettings['contextDocuments']>[number];
 
@@ -49,7 +50,7 @@ export function ContextDocuments({ agent, save }: { agent: AgentSettings; save: 
           if (typeof answer?.attachmentId !== 'string') throw new Error('The upload gave no attachment');
           added.push({ id: answer.attachmentId, uri: typeof answer.uri === 'string' ? answer.uri : undefined, originalName: file.name, mimeType: file.type || 'application/octet-stream', fileSize: typeof answer.fileSize === 'number' ? answer.fileSize : file.size });
         } catch (e) {
-          showError('Upload failed', `${file.name}: ${e instanceof Error ? e.message : String(e)}`);
+          showError('Upload failed', `${file.name}: ${errorText(e)}`);
         }
       }
     } finally {
