@@ -2,6 +2,5 @@
 // grouping, the emergency stop, the other views, and the persisted UI settings.
 export { BoardView } from './components/BoardView';
 export { useUiStore, isFloatingLayout, type LayoutMode } from './stores/uiStore';
-export { prependTodo } from './api/boardCache';
 export { useCreateTodo } from './api/createTodo';
 export { SEARCH_DEBOUNCE_MS } from './components/useBoardModel';

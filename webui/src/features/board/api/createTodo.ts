@@ -2,10 +2,10 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
+import { prependListedTodo, removeListedTodo } from '../../../lib/api/todoLists';
 import type { Todo, TodoStatus } from '../../../lib/api/router';
 import { NEVER_MS } from '../../todos';
 import { useUiStore } from '../stores/uiStore';
-import { prependTodo, removeTodo } from './boardCache';
 
 export interface NewTodo {
   content: string;
@@ -36,7 +36,7 @@ export function useCreateTodo(projectId: string, opts: { agentSettingsId: string
       createdAt: now,
       lastActivityAt: now,
     };
-    prependTodo(qc, row);
+    prependListedTodo(qc, row);
     // A narrowing status filter would hide the new todo.
     const { boardStatus, setUi } = useUiStore.getState();
     if (boardStatus !== 'all' && boardStatus !== 'open') setUi({ boardStatus: 'all' });
@@ -51,7 +51,7 @@ export function useCreateTodo(projectId: string, opts: { agentSettingsId: string
       },
       {
         onError: (e) => {
-          removeTodo(qc, projectId, todoId);
+          removeListedTodo(qc, projectId, todoId);
           showError('Error', errorText(e));
         },
       },
