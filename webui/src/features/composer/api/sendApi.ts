@@ -4,7 +4,7 @@ import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-q
 import { trpc } from '../../../lib/api/trpc';
 import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
-import { requestFileChunk, callDeviceFunction, wasCancelled } from '../../../lib/realtime';
+import { requestFileChunk, getSkills, wasCancelled } from '../../../lib/realtime';
 import { patchListedTodo, todoQuery } from '../../todos';
 import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
@@ -114,7 +114,7 @@ export function expandContext(workspace: Workspace | null, todoId: string | null
   return {
     workspace,
     async listSkills(w) {
-      const result = await callDeviceFunction<Skill[] | { skills?: Skill[] }>(w.id, 'get_skills', { paths: w.folders }, { timeout: 10_000 });
+      const result = await getSkills<Skill>(w.id, w.folders);
       return Array.isArray(result) ? result : (result?.skills ?? []);
     },
     async readFile(w, path) {
