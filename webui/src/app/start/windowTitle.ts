@@ -9,7 +9,7 @@ import { useWorkspaceStore } from '../../features/workspace';
 import { useOpenChatTodoIds } from '../../features/windows';
 import { todoQuery } from '../../features/todos';
 import { useViewStore } from '../../features/projects';
-import { useAuthStore } from '../../features/auth';
+import { useAppUser } from '../../features/auth';
 import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery, primaryMachine, useMachineCatalogue, type MachineCatalogue } from '../../features/agents';
 import type { GlobalAgentSettings } from '../../lib/api/router';
 
@@ -88,7 +88,7 @@ export function useWindowTitleUpdater(openChatTodoIds: readonly string[] = [], u
   const activeTodoId = useWorkspaceStore((s) => s.activeTodoId);
   const chatsCount = useWorkspaceStore((s) => s.onBoardRoute || s.activePage === 'new');
   const projectId = useViewStore((s) => s.projectId);
-  const agentId = useAuthStore((s) => (projectId ? s.appUser?.projectIdToAgentId?.[projectId] : undefined));
+  const agentId = useAppUser((u) => (projectId ? u?.projectIdToAgentId?.[projectId] : undefined));
   const agents = useQuery({ ...agentSettingsListQuery(), enabled: false }).data;
   const global = useQuery({ ...globalAgentSettingsQuery(), enabled: false }).data;
   const catalogue = useMachineCatalogue(false);

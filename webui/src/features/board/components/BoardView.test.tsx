@@ -5,7 +5,7 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Project, ProjectGroup, Todo } from '../../../lib/api/router';
-import { useAuthStore } from '../../auth';
+import { setUserRecord } from '../../auth';
 import { useUiStore } from '../stores/uiStore';
 import { BoardView } from './BoardView';
 
@@ -41,7 +41,7 @@ function open(todos: Todo[], groups: ProjectGroup[], more: RpcHandlers = {}) {
 }
 
 beforeEach(() => {
-  useAuthStore.setState({ appUser: { id: 'u1' } });
+  setUserRecord({ user: { id: 'u1' } });
   useUiStore.setState({ boardStatus: 'all', boardViewMode: 'board' });
 });
 afterEach(cleanup);

@@ -29,7 +29,7 @@ import {
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
 import { agentSettingsListQuery } from '../../agents';
-import { useAuthStore } from '../../auth';
+import { useAppUser } from '../../auth';
 import { effectiveViewMode, offeredViewModes, patchListedTodo, type IsSetupAgent } from '../../todos';
 import { PRIVATE_SLUG, UNSORTED_SLUG, isReorderable, newGroupSlug } from '../logic/groups';
 import { canReorder, reorderedSlugs } from '../logic/reorder';
@@ -118,7 +118,7 @@ function useInnerWidth() {
 
 export function BoardView({ projectId, project, readOnly, filters, isSetupAgent }: BoardViewProps) {
   const qc = useQueryClient();
-  const user = useAuthStore((s) => s.appUser);
+  const user = useAppUser();
   const userId = user?.id ?? null;
   const agents = useQuery(agentSettingsListQuery());
   const agentSettingsId = user?.projectIdToAgentId?.[projectId] ?? agents.data?.find((a) => a.isDefault)?.id ?? null;
