@@ -30,7 +30,8 @@ import {
 } from '../../../components/ui/dropdown-menu';
 import { agentSettingsListQuery } from '../../agents';
 import { useAppUser } from '../../auth';
-import { effectiveViewMode, offeredViewModes, patchListedTodo, type IsSetupAgent } from '../../todos';
+import { effectiveViewMode, offeredViewModes, type IsSetupAgent } from '../../todos';
+import { patchListedTodo } from '../../../lib/api/todoLists';
 import { PRIVATE_SLUG, UNSORTED_SLUG, isReorderable, newGroupSlug } from '../logic/groups';
 import { canReorder, reorderedSlugs } from '../logic/reorder';
 import { isChromeCard, todoTitle } from '../logic/weights';

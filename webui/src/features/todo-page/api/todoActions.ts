@@ -5,7 +5,8 @@ import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-q
 import type { Todo, TodoDetail } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
-import { listedTodo, patchListedTodo, todoQuery } from '../../todos';
+import { todoQuery } from '../../todos';
+import { listedTodo, patchListedTodo } from '../../../lib/api/todoLists';
 import { errorText } from '../../../lib/errors';
 
 type Patch = Partial<Pick<Todo, 'status' | 'starred'>> & { isPublic?: boolean };
