@@ -1,16 +1,19 @@
-// The import rule of webui/src: dependencies run one way, app -> features -> components, lib,
-// config (and components -> lib, config; lib -> config). A feature is reached from outside only
-// through its index.ts. src/testing and code outside src are for tests alone.
+// The import rule of webui/src: dependencies run one way, app -> features -> entities ->
+// components, lib, config (and components -> lib, config; lib -> config). A feature or an entity
+// is reached from outside only through its index.ts, and the features' imports of each other, like
+// the entities', form no cycle. src/testing and code outside src are for tests alone.
 //
-//   node tools/check-imports.mjs [srcDir]    prints each violation; exit status 1 if any
+//   node tools/check-imports.mjs [srcDir]    prints each violation and the features' figures;
+//                                            exit status 1 on any violation
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseSync } from 'oxc-parser';
 
 const MAY_IMPORT = {
-  app: ['app', 'features', 'components', 'lib', 'config'],
-  features: ['features', 'components', 'lib', 'config'],
+  app: ['app', 'features', 'entities', 'components', 'lib', 'config'],
+  features: ['features', 'entities', 'components', 'lib', 'config'],
+  entities: ['entities', 'components', 'lib', 'config'],
   components: ['components', 'lib', 'config'],
   lib: ['lib', 'config'],
   config: ['config'],
@@ -23,14 +26,17 @@ const RESOLVE_TRIES = ['', '.ts', '.tsx', '.js', '.mjs', '/index.ts', '/index.ts
 const ENGINE = 'features/browser/engine';
 const inside = (srcDir, dir, file) => !path.relative(path.join(srcDir, dir), file).startsWith('..');
 
-// Where a file sits: its layer, and for a feature its name and whether it is the index.
+// The layers whose folders are units with one public index.ts each.
+const UNITS = ['features', 'entities'];
+
+// Where a file sits: its layer, and for a feature or an entity its name and whether it is the index.
 export function place(srcDir, file) {
   const rel = path.relative(srcDir, file);
   if (rel.startsWith('..') || path.isAbsolute(rel)) return { layer: 'outside' };
   const parts = rel.split(path.sep);
   if (parts.length === 1) return { layer: 'root' };
   const layer = parts[0];
-  if (layer !== 'features') return { layer };
+  if (!UNITS.includes(layer) || parts.length < 3) return { layer };
   return { layer, feature: parts[1], isIndex: parts.length === 3 && /^index\.tsx?$/.test(parts[2]) };
 }
 
@@ -45,12 +51,100 @@ export function violation(srcDir, from, to) {
   if (b.layer === 'outside' || b.layer === 'testing') return forTests ? null : `${b.layer === 'testing' ? 'src/testing' : 'code outside src'} is for tests only`;
   if (a.layer === 'testing' || b.layer === 'root') return null;
   const allowed = MAY_IMPORT[a.layer];
-  if (!allowed) return `${a.layer}/ is not a layer of src (app, features, components, lib, config, testing)`;
-  if (!allowed.includes(b.layer)) return `${a.layer}/ may not import ${b.layer}/ (imports run app -> features -> components, lib, config)`;
-  if (b.layer === 'features' && a.feature !== b.feature && !b.isIndex) {
-    return `features/${b.feature} is reached only through features/${b.feature}/index.ts`;
+  if (!allowed) return `${a.layer}/ is not a layer of src (app, features, entities, components, lib, config, testing)`;
+  if (!allowed.includes(b.layer)) return `${a.layer}/ may not import ${b.layer}/ (imports run app -> features -> entities -> components, lib, config)`;
+  if (UNITS.includes(b.layer) && b.feature && (a.layer !== b.layer || a.feature !== b.feature) && !b.isIndex) {
+    return `${b.layer}/${b.feature} is reached only through ${b.layer}/${b.feature}/index.ts`;
   }
   return null;
+}
+
+// Strongly connected groups of a graph (Map node -> Set of nodes), each as a list of nodes.
+function stronglyConnected(graph) {
+  const index = new Map();
+  const low = new Map();
+  const stack = [];
+  const onStack = new Set();
+  const groups = [];
+  const visit = (v) => {
+    index.set(v, index.size);
+    low.set(v, index.get(v));
+    stack.push(v);
+    onStack.add(v);
+    for (const w of graph.get(v) ?? []) {
+      if (!index.has(w)) {
+        visit(w);
+        low.set(v, Math.min(low.get(v), low.get(w)));
+      } else if (onStack.has(w)) low.set(v, Math.min(low.get(v), index.get(w)));
+    }
+    if (low.get(v) !== index.get(v)) return;
+    const group = [];
+    let w;
+    do {
+      w = stack.pop();
+      onStack.delete(w);
+      group.push(w);
+    } while (w !== v);
+    groups.push(group.sort());
+  };
+  for (const v of [...graph.keys()].sort()) if (!index.has(v)) visit(v);
+  return groups;
+}
+
+// One closed path through a group, from its first node back to it: a -> b -> ... -> a.
+function cyclePath(graph, group) {
+  const inGroup = new Set(group);
+  const start = group[0];
+  const cameFrom = new Map([[start, null]]);
+  const queue = [start];
+  while (queue.length) {
+    const v = queue.shift();
+    for (const w of [...(graph.get(v) ?? [])].sort()) {
+      if (!inGroup.has(w)) continue;
+      if (w === start) {
+        const path = [start];
+        for (let u = v; u !== start; u = cameFrom.get(u)) path.unshift(u);
+        return [start, ...path];
+      }
+      if (!cameFrom.has(w)) {
+        cameFrom.set(w, v);
+        queue.push(w);
+      }
+    }
+  }
+  return group;
+}
+
+// The units of one layer and how they import each other, from product code only (tests may reach
+// across): `imports` counts import statements between two different units, `pairs` the ordered
+// pairs that have one, `levels` the longest chain of units each importing the next (a cycle
+// counted as one step), `cycles` each closed path.
+export function unitGraph(srcDir, edges, layer = 'features') {
+  const graph = new Map();
+  let imports = 0;
+  for (const [from, to] of edges) {
+    const a = place(srcDir, from);
+    const b = place(srcDir, to);
+    if (a.layer !== layer || !a.feature) continue;
+    if (!graph.has(a.feature)) graph.set(a.feature, new Set());
+    if (b.layer !== layer || !b.feature || b.feature === a.feature) continue;
+    imports += 1;
+    graph.get(a.feature).add(b.feature);
+    if (!graph.has(b.feature)) graph.set(b.feature, new Set());
+  }
+  const groups = stronglyConnected(graph);
+  const groupOf = new Map();
+  groups.forEach((g, i) => g.forEach((v) => groupOf.set(v, i)));
+  // Tarjan's order puts each group after every group it imports.
+  const level = [];
+  groups.forEach((g, i) => {
+    let deepest = 0;
+    for (const v of g) for (const w of graph.get(v)) if (groupOf.get(w) !== i) deepest = Math.max(deepest, level[groupOf.get(w)]);
+    level[i] = deepest + 1;
+  });
+  const pairs = [...graph.values()].reduce((n, s) => n + s.size, 0);
+  const cycles = groups.filter((g) => g.length > 1).map((g) => cyclePath(graph, g));
+  return { levels: Math.max(0, ...level), imports, pairs, cycles };
 }
 
 export function importSpecifiers(file, code) {
@@ -81,25 +175,52 @@ function* sourceFiles(dir) {
   }
 }
 
-// Every violation under srcDir as "file: 'specifier': reason", paths relative to srcDir.
-export function checkTree(srcDir) {
-  const found = [];
+function importEdges(srcDir) {
+  const edges = [];
   for (const file of sourceFiles(srcDir)) {
     for (const spec of importSpecifiers(file, fs.readFileSync(file, 'utf8'))) {
-      if (!spec.startsWith('.')) continue;
-      const why = violation(srcDir, file, resolve(file, spec));
-      if (why) found.push(`${path.relative(srcDir, file)}: '${spec}': ${why}`);
+      if (spec.startsWith('.')) edges.push([file, resolve(file, spec), spec]);
     }
   }
-  return found;
+  return edges;
+}
+
+const productEdges = (srcDir, edges) =>
+  edges.filter(([from]) => !TEST.test(from) && place(srcDir, from).layer !== 'testing');
+
+// Every violation under srcDir as "file: 'specifier': reason" (paths relative to srcDir), and
+// "features: a -> b -> a: ..." for each cycle among the features or among the entities.
+export function checkTree(srcDir) {
+  return checkWithFigures(srcDir).found;
+}
+
+// The violations and the features' figures (see unitGraph).
+export function checkWithFigures(srcDir) {
+  const edges = importEdges(srcDir);
+  const found = [];
+  for (const [from, to, spec] of edges) {
+    const why = violation(srcDir, from, to);
+    if (why) found.push(`${path.relative(srcDir, from)}: '${spec}': ${why}`);
+  }
+  const product = productEdges(srcDir, edges);
+  let figures;
+  for (const layer of UNITS) {
+    const g = unitGraph(srcDir, product, layer);
+    if (layer === 'features') figures = g;
+    for (const c of g.cycles) found.push(`${layer}: ${c.join(' -> ')}: the ${layer} import each other in a cycle`);
+  }
+  return { found, figures };
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
   const srcDir = path.resolve(process.argv[2] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'src'));
-  const found = checkTree(srcDir);
+  const { found, figures } = checkWithFigures(srcDir);
   for (const line of found) console.error(line);
+  console.log(
+    `features: ${figures.levels} levels, ${figures.imports} imports of each other (${figures.pairs} pairs), ${figures.cycles.length} cycles`,
+  );
   if (found.length) {
-    console.error(`${found.length} import(s) break the layer rule; see webui/README.md, "Layout"`);
+    console.error(`${found.length} import(s) or cycle(s) break the layer rule; see webui/README.md, "Layout"`);
     process.exit(1);
   }
 }

@@ -1,10 +1,12 @@
 // @vitest-environment node
-// The layer rule: a table of imports, then a planted bad import in a copy of a small tree.
+// The layer rule: a table of imports, then planted bad imports and cycles in a copy of a small tree.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
-import { checkTree, importSpecifiers, violation } from './check-imports.mjs';
+import { checkTree, checkWithFigures, importSpecifiers, violation } from './check-imports.mjs';
 
 const src = '/w/src';
 const at = (p: string) => path.join(src, p);
@@ -17,6 +19,12 @@ describe('import rule', () => {
     ['a feature to its own files', 'features/auth/SignInDialog.tsx', 'features/auth/signIn.ts', null],
     ['a feature to another feature index', 'features/bridge/bridge.ts', 'features/auth/index.ts', null],
     ['a feature to components', 'features/bridge/BridgeToggle.tsx', 'components/ui/dialog.tsx', null],
+    ['a feature to an entity index', 'features/board/BoardView.tsx', 'entities/todos/index.ts', null],
+    ['app to an entity index', 'app/start/SignInGate.tsx', 'entities/auth/index.ts', null],
+    ['an entity to its own files', 'entities/auth/sessionEnd.ts', 'entities/auth/authStore.ts', null],
+    ['an entity to another entity index', 'entities/projects/ViewProvider.tsx', 'entities/auth/index.ts', null],
+    ['an entity to components and lib', 'entities/projects/ViewProvider.tsx', 'components/ui/toast.tsx', null],
+    ['an entity to lib', 'entities/auth/authStore.ts', 'lib/api/trpc.ts', null],
     ['components to lib', 'components/ErrorBoundary.tsx', 'lib/logger.ts', null],
     ['lib to config', 'lib/theme.ts', 'config/paths.ts', null],
     ['anything to the root declarations', 'lib/api/settings.ts', 'vite-env.d.ts', null],
@@ -26,12 +34,18 @@ describe('import rule', () => {
     // upward
     ['a feature to app', 'features/auth/signIn.ts', 'app/start/authNext.ts', /features\/ may not import app\//],
     ['components to a feature', 'components/ui/dialog.tsx', 'features/auth/index.ts', /components\/ may not import features\//],
+    ['an entity to a feature', 'entities/auth/authStore.ts', 'features/board/index.ts', /entities\/ may not import features\//],
+    ['an entity to app', 'entities/workspace/navigate.ts', 'app/router.tsx', /entities\/ may not import app\//],
+    ['components to an entity', 'components/ui/dialog.tsx', 'entities/auth/index.ts', /components\/ may not import entities\//],
+    ['lib to an entity', 'lib/realtime/cache.ts', 'entities/todos/index.ts', /lib\/ may not import entities\//],
     ['lib to components', 'lib/api/trpc.ts', 'components/ui/toast.tsx', /lib\/ may not import components\//],
     ['config to lib', 'config/paths.ts', 'lib/ids.ts', /config\/ may not import lib\//],
     // into a feature's inside
     ['a feature to another feature internal', 'features/bridge/bridge.ts', 'features/auth/authClient.ts', /only through features\/auth\/index\.ts/],
     ['app to a feature internal', 'app/AppShell.tsx', 'features/bridge/BridgeToggle.tsx', /only through features\/bridge\/index\.ts/],
     ['a test to another feature internal', 'features/bridge/bridge.test.ts', 'features/auth/authStore.ts', /only through/],
+    ['a feature to an entity internal', 'features/auth/SignInDialog.tsx', 'entities/auth/signIn.ts', /only through entities\/auth\/index\.ts/],
+    ['an entity to another entity internal', 'entities/workspace/api/projectsQuery.ts', 'entities/projects/api/projectList.ts', /only through entities\/projects\/index\.ts/],
     // test-only code
     ['product code to src/testing', 'app/App.tsx', 'testing/fakeNative.ts', /src\/testing is for tests only/],
     ['product code outside src', 'lib/api/trpc.ts', '../../tests/backend/server.js', /outside src is for tests only/],
@@ -91,9 +105,58 @@ describe('the checker on a tree', () => {
       'features/bridge/Toggle.tsx': "import { SignIn } from '../auth/SignIn';\nexport const T = () => import('../../app/main');\n",
     });
     expect(checkTree(planted).sort()).toEqual([
-      "features/bridge/Toggle.tsx: '../../app/main': features/ may not import app/ (imports run app -> features -> components, lib, config)",
+      "features/bridge/Toggle.tsx: '../../app/main': features/ may not import app/ (imports run app -> features -> entities -> components, lib, config)",
       "features/bridge/Toggle.tsx: '../auth/SignIn': features/auth is reached only through features/auth/index.ts",
-      "lib/log.ts: '../features/auth': lib/ may not import features/ (imports run app -> features -> components, lib, config)",
+      "lib/log.ts: '../features/auth': lib/ may not import features/ (imports run app -> features -> entities -> components, lib, config)",
     ]);
+  });
+
+  // Three features in a chain over an entity; each import is through an index, so only the
+  // shape of the graph can break the rule.
+  const chain = {
+    'features/a/index.ts': "export { b } from '../b';\nexport const a = 1;\n",
+    'features/b/index.ts': "import { c } from '../c';\nimport { user } from '../../entities/user';\nexport const b = c + user;\n",
+    'features/c/index.ts': "import { user } from '../../entities/user';\nexport const c = user;\n",
+    'features/c/c.test.ts': "import { a } from '../a';\nexport const t = a;\n",
+    'entities/user/index.ts': "export { user } from './user';\n",
+    'entities/user/user.ts': "import { log } from '../../lib/log';\nexport const user = log;\n",
+    'lib/log.ts': 'export const log = 1;\n',
+  };
+
+  it('counts the features\' levels and imports of each other from product code', () => {
+    const { found, figures } = checkWithFigures(tree(chain));
+    expect(found).toEqual([]);
+    expect(figures).toEqual({ levels: 3, imports: 2, pairs: 2, cycles: [] });
+  });
+
+  it('fails on a cycle among the features, closed by any file of one of them', () => {
+    const planted = tree({ ...chain, 'features/c/uses.ts': "export const again = () => import('../a');\n" });
+    const { found, figures } = checkWithFigures(planted);
+    expect(found).toEqual(['features: a -> b -> c -> a: the features import each other in a cycle']);
+    expect(figures).toMatchObject({ levels: 1, imports: 3, pairs: 3 });
+  });
+
+  it('fails on a cycle among the entities and on an entity that reaches up into a feature', () => {
+    const planted = tree({
+      ...chain,
+      'entities/user/user.ts': "import { log } from '../../lib/log';\nimport { b } from '../../features/b';\nexport const user = log + b;\n",
+      'entities/team/index.ts': "import { user } from '../user';\nexport const team = user;\n",
+      'entities/user/team.ts': "export { team } from '../team';\n",
+    });
+    expect(checkTree(planted).sort()).toEqual([
+      "entities/user/user.ts: '../../features/b': entities/ may not import features/ (imports run app -> features -> entities -> components, lib, config)",
+      'entities: team -> user -> team: the entities import each other in a cycle',
+    ]);
+  });
+
+  it('exits 1 on a planted cycle and prints the figures either way', () => {
+    const run = (dir: string) => spawnSync(process.execPath, [fileURLToPath(new URL('./check-imports.mjs', import.meta.url)), dir], { encoding: 'utf8' });
+    const good = run(tree(chain));
+    expect([good.status, good.stdout.trim()]).toEqual([0, 'features: 3 levels, 2 imports of each other (2 pairs), 0 cycles']);
+    fs.rmSync(dir, { recursive: true, force: true });
+    const bad = run(tree({ ...chain, 'features/c/uses.ts': "import { a } from '../a';\nexport const again = a;\n" }));
+    expect(bad.status).toBe(1);
+    expect(bad.stdout.trim()).toBe('features: 1 levels, 3 imports of each other (3 pairs), 1 cycles');
+    expect(bad.stderr).toMatch(/^features: a -> b -> c -> a: the features import each other in a cycle$/m);
   });
 });

@@ -9,9 +9,9 @@ import { createQueryClient } from '../../src/lib/api/queryClient';
 import { trpc } from '../../src/lib/api/trpc';
 import { buildClientContext } from '../../src/lib/api/clientContext';
 import type { Project, ProjectGroup, Todo, TodoStatus } from '../../src/lib/api/router';
-import { useAuthStore } from '../../src/features/auth';
+import { useAuthStore } from '../../src/entities/auth';
 import { BoardView } from '../../src/features/board';
-import { TODO_PAGE_LIMIT } from '../../src/features/todos';
+import { TODO_PAGE_LIMIT } from '../../src/entities/todos';
 
 const PROJECT = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const ME = 'u-bench';

@@ -10,10 +10,10 @@ import { buildClientContext } from '../../src/lib/api/clientContext';
 import type { Message, TodoDetail } from '../../src/lib/api/router';
 import { trpc } from '../../src/lib/api/trpc';
 import { dispatchMessage } from '../../src/lib/realtime/dispatch';
-import { useAuthStore } from '../../src/features/auth';
+import { useAuthStore } from '../../src/entities/auth';
 import { ChatColumn } from '../../src/features/chat';
 import { TodoPage } from '../../src/features/todo-page';
-import { todoQuery } from '../../src/features/todos';
+import { todoQuery } from '../../src/entities/todos';
 
 const PROJECT = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const ME = 'u-bench';

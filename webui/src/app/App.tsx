@@ -5,7 +5,7 @@ import { RouterProvider } from '@tanstack/react-router';
 import { queryClient } from '../lib/api/queryClient';
 import { useTheme } from '../lib/theme';
 import { appRouter } from './router';
-import { installSessionWatch } from '../features/auth';
+import { installSessionWatch } from '../entities/auth';
 
 installSessionWatch();
 

@@ -1,5 +1,5 @@
 // Who the application shows the signed-in user as.
-import { authClient, openSignInDialog, useAppUser } from '../features/auth';
+import { authClient, openSignInDialog, useAppUser } from '../entities/auth';
 
 // A guest's account carries a made-up address of the backend's; it is nobody's to show.
 export function SignedInAs() {

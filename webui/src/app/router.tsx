@@ -7,7 +7,7 @@ import { routeTree } from './routes/tree';
 import { NotFound } from './routes/NotFound';
 import { RouteError } from './routes/RouteError';
 import { parsePlainSearch, stringifyPlainSearch } from './routes/search';
-import { registerNavigator } from '../features/workspace';
+import { registerNavigator } from '../entities/workspace';
 
 export function createAppRouter(client: QueryClient, history?: RouterHistory) {
   return createRouter({

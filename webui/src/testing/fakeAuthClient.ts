@@ -1,6 +1,6 @@
 // A scripted auth client for the sign-in screens: the session atom and the endpoints they reach,
 // set per test. Mock the real module with it:
-//   vi.mock('<path to>/features/auth/authClient', () => import('<path to>/testing/fakeAuthClient'));
+//   vi.mock('<path to>/entities/auth/authClient', () => import('<path to>/testing/fakeAuthClient'));
 import { act, useSyncExternalStore } from 'react';
 import { vi } from 'vitest';
 

@@ -4,7 +4,7 @@
 import { lazy, Suspense, useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { useRouterState } from '@tanstack/react-router';
 import { useShallow } from 'zustand/react/shallow';
-import { authClient } from '../../features/auth';
+import { authClient } from '../../entities/auth';
 import {
   greeting,
   rememberApplication,
@@ -14,11 +14,11 @@ import {
   useTodo,
   useWorkspaceStore,
   type WorkspaceState,
-} from '../../features/workspace';
+} from '../../entities/workspace';
 import { ClaimDialog, useClaimStore } from '../../features/claim';
 import { AgentDialog } from '../../features/agents';
 import { FpsOverlay, SettingsDialog } from '../../features/settings';
-import { useViewStore } from '../../features/projects';
+import { useViewStore } from '../../entities/projects';
 import { NewTodoPage } from '../../features/new-todo';
 import { Composer } from '../../features/composer';
 import { DownloadsOverview } from '../../features/downloads';
@@ -28,7 +28,7 @@ import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { FloatingWindows } from '../../features/windows';
 import { isFloatingLayout, useUiStore } from '../../features/board';
-import { useLayoutStore } from '../../features/layout';
+import { useLayoutStore } from '../../entities/layout';
 import { AgentSurfaces } from '../../features/capabilities';
 import { ToolOpWindow } from '../../features/tools';
 import { Skeleton } from '../MainLayout';

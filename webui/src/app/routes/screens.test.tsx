@@ -6,14 +6,14 @@ import userEvent from '@testing-library/user-event';
 import { fake, type FakeUser } from '../../testing/fakeAuthClient';
 import { renderRoute } from '../../testing/render';
 import { rpcError, stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
-import { registerNavigator, useWorkspaceStore, initialWorkspace } from '../../features/workspace';
+import { registerNavigator, useWorkspaceStore, initialWorkspace } from '../../entities/workspace';
 import { usePrefillStore } from '../../features/new-todo';
 import { useClaimStore } from '../../features/claim';
 import { useToastStore } from '../../components/ui/toast';
 import { FakeWebSocket } from '../../testing/fakeWebSocket';
 import { DISCONNECTED_TOAST_ID } from '../../lib/realtime';
 
-vi.mock('../../features/auth/authClient', () => import('../../testing/fakeAuthClient'));
+vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 const SEED = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const NEW_PROJECT = '0a1b2c3d-4e5f-4a6b-9c8d-7e6f5a4b3c2d';

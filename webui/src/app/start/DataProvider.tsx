@@ -5,10 +5,10 @@ import { useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { createLogger } from '../../lib/logger';
 import { isEmbedded } from '../../lib/desktop/setting';
 import { postToParent } from '../../lib/postMessage';
-import { projectListQuery } from '../../features/projects';
+import { projectListQuery } from '../../entities/projects';
 import type { RealtimeConnection } from '../../lib/realtime';
-import { agentSettingsListQuery, defaultApiKeyQuery } from '../../features/agents';
-import { deviceListQuery, edgeListQuery } from '../../features/devices';
+import { agentSettingsListQuery, defaultApiKeyQuery } from '../../entities/agents';
+import { deviceListQuery, edgeListQuery } from '../../entities/devices';
 import { usePageWindowTitle } from './windowTitle';
 
 const log = createLogger('data');

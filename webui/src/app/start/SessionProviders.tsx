@@ -4,9 +4,9 @@ import { useEffect } from 'react';
 import { useRouterState } from '@tanstack/react-router';
 import { useShallow } from 'zustand/react/shallow';
 import { realtime } from '../../lib/realtime';
-import { authClient } from '../../features/auth';
-import { ViewProvider } from '../../features/projects';
-import { useWorkspaceStore } from '../../features/workspace';
+import { authClient } from '../../entities/auth';
+import { ViewProvider } from '../../entities/projects';
+import { useWorkspaceStore } from '../../entities/workspace';
 import { startCapabilities } from '../../features/capabilities';
 import { DataProvider } from './DataProvider';
 

@@ -3,22 +3,8 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 import { createLogger } from '../../lib/logger';
 import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
 import { removeStorage } from '../../lib/storage';
-import {
-  acknowledgeSessionEnd,
-  AUTH_SUCCESS_KEY,
-  authClient,
-  rememberSignedIn,
-  SESSION_ENDED_TEXT,
-  showSignInError,
-  useSessionEnd,
-  wasSignedIn,
-  closeSignInDialog,
-  openSignInDialog,
-  SignInDialog,
-  startGuestSession,
-  useAuthStore,
-  useSignInDialog,
-} from '../../features/auth';
+import { SignInDialog } from '../../features/auth';
+import { acknowledgeSessionEnd, AUTH_SUCCESS_KEY, authClient, rememberSignedIn, SESSION_ENDED_TEXT, showSignInError, useSessionEnd, wasSignedIn, closeSignInDialog, openSignInDialog, startGuestSession, useAuthStore, useSignInDialog } from '../../entities/auth';
 import { takeAuthNext } from './authNext';
 import { followBridgeAccount } from '../../features/bridge';
 import { answeredWithError, GuestFailure } from './GuestFailure';

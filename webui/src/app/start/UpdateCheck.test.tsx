@@ -8,7 +8,7 @@ import { Toaster, useToastStore } from '../../components/ui/toast';
 import type { UpdaterDownloadEvent } from '../../lib/desktop/native-contract';
 import { resetUpdateCheck, UpdateCheck } from './UpdateCheck';
 
-vi.mock('../../features/auth/authClient', () => import('../../testing/fakeAuthClient'));
+vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 const UPDATE = { rid: 3, currentVersion: '0.9.63', version: '0.9.64', date: null, body: 'Fixes' };
 let native: FakeNative;

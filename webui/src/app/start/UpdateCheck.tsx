@@ -8,7 +8,7 @@ import { errorText } from '../../lib/errors';
 import { createUpdateFlow, type UpdateFlow } from '../../lib/desktop/updateFlow';
 import { dismissNotice, showError, showStickyNotice } from '../../components/ui/toast';
 import { ProgressBar } from '../../components/ProgressBar';
-import { authClient } from '../../features/auth';
+import { authClient } from '../../entities/auth';
 
 const log = createLogger('update');
 export const UPDATE_TOAST_KEY = 'app-update';

@@ -3,11 +3,11 @@
 import { configureRealtime, DISCONNECTED_TOAST_ID, presenceSettingChanged, realtime, reportPresence, type ToastKind } from '../../lib/realtime';
 import { queryClient } from '../../lib/api/queryClient';
 import { isTodoId } from '../../lib/ids';
-import { todoQuery } from '../../features/todos';
-import { useWorkspaceStore } from '../../features/workspace';
+import { todoQuery } from '../../entities/todos';
+import { useWorkspaceStore } from '../../entities/workspace';
 import { useChatWindowStore } from '../../features/windows';
 import { dismissNotice, showNotice } from '../../components/ui/toast';
-import { currentSettings, currentUser, subscribeUserRecord, useAuthStore } from '../../features/auth';
+import { currentSettings, currentUser, subscribeUserRecord, useAuthStore } from '../../entities/auth';
 import { createLogger } from '../../lib/logger';
 
 const log = createLogger('realtime');

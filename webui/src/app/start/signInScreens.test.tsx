@@ -4,11 +4,11 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import { fake, settle, type FakeUser } from '../../testing/fakeAuthClient';
-import { closeSignInDialog } from '../../features/auth';
+import { closeSignInDialog } from '../../entities/auth';
 import { ANON_RETRY_MS, SignInGate } from './SignInGate';
 import { SignedInAs } from '../SignedInAs';
 
-vi.mock('../../features/auth/authClient', () => import('../../testing/fakeAuthClient'));
+vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 let host: HTMLElement;
 const text = () => host.textContent ?? '';

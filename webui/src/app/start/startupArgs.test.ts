@@ -7,7 +7,7 @@ const signIn = vi.hoisted(() => ({
   showSignInError: vi.fn(),
   LINK_FAILED: 'link failed',
 }));
-vi.mock('../../features/auth', () => signIn);
+vi.mock('../../entities/auth', () => signIn);
 
 function installArgs(argv: string[], cwd = '/home/u') {
   installFakeNative({ get_cli_args: () => argv, get_current_working_directory: () => cwd });

@@ -7,7 +7,7 @@ import { errorText } from '../../lib/errors';
 import { platformApi } from '../../lib/desktop/platformApi';
 import { listen } from '../../lib/desktop/ipc';
 import { parseCliArgs, useCliArgs, type CliArgs } from './cliArgs';
-import { completeEmailLink, completeOneTimeToken, LINK_FAILED, showSignInError } from '../../features/auth';
+import { completeEmailLink, completeOneTimeToken, LINK_FAILED, showSignInError } from '../../entities/auth';
 
 const log = createLogger('startup');
 let running: Promise<CliArgs> | null = null;

@@ -2,11 +2,11 @@ import { describe, expect, it, vi } from 'vitest';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { testQueryClient } from '../../testing/render';
-import { todoQuery } from '../../features/todos';
-import { agentSettingsListQuery } from '../../features/agents';
-import { useWorkspaceStore } from '../../features/workspace';
-import { useViewStore } from '../../features/projects';
-import { setUserRecord } from '../../features/auth';
+import { todoQuery } from '../../entities/todos';
+import { agentSettingsListQuery } from '../../entities/agents';
+import { useWorkspaceStore } from '../../entities/workspace';
+import { useViewStore } from '../../entities/projects';
+import { setUserRecord } from '../../entities/auth';
 import { useChatWindowStore } from '../../features/windows';
 import { agentWorkFolders, agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, usePageWindowTitle, useWindowTitleUpdater } from './windowTitle';
 

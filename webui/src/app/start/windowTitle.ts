@@ -5,12 +5,12 @@ import { useQueries, useQuery } from '@tanstack/react-query';
 import { createLogger } from '../../lib/logger';
 import { platformApi } from '../../lib/desktop/platformApi';
 import type { AgentSettings } from '../../lib/api/router';
-import { useWorkspaceStore } from '../../features/workspace';
+import { useWorkspaceStore } from '../../entities/workspace';
 import { useOpenChatTodoIds } from '../../features/windows';
-import { todoQuery } from '../../features/todos';
-import { useViewStore } from '../../features/projects';
-import { useAppUser } from '../../features/auth';
-import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery, primaryMachine, useMachineCatalogue, type MachineCatalogue } from '../../features/agents';
+import { todoQuery } from '../../entities/todos';
+import { useViewStore } from '../../entities/projects';
+import { useAppUser } from '../../entities/auth';
+import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery, primaryMachine, useMachineCatalogue, type MachineCatalogue } from '../../entities/agents';
 import type { GlobalAgentSettings } from '../../lib/api/router';
 
 const log = createLogger('window-title');

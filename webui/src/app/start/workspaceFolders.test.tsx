@@ -11,7 +11,7 @@ import { setApiBase } from '../../lib/api/settings';
 import { storeBearerToken } from '../../lib/api/bearer';
 import { rpc, trpc } from '../../lib/api/trpc';
 import type { AgentSettings, Device, Edge } from '../../lib/api/router';
-import { useViewStore } from '../../features/projects';
+import { useViewStore } from '../../entities/projects';
 import { parseCliArgs, useCliArgs } from './cliArgs';
 import { DesktopProvider } from './DesktopProvider';
 import { addWorkspaceFolders, normalizeWorkspacePath, ownDeviceEdge, workspacePathsFromArgs } from './workspaceFolders';

@@ -1,6 +1,6 @@
 // Asks before a sign-in link replaces the signed-in account with another one.
 import { ConfirmDialog } from '../../components/ui/confirm-dialog';
-import { useAccountSwitch } from './accountSwitch';
+import { useAccountSwitch } from '../../entities/auth';
 
 export function AccountSwitchQuestion() {
   const asking = useAccountSwitch((s) => s.asking);

@@ -6,7 +6,7 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { fake, settle } from '../../testing/fakeAuthClient';
 import { EmailCodeForm } from './EmailCodeForm';
 
-vi.mock('./authClient', () => import('../../testing/fakeAuthClient'));
+vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 let host: HTMLElement;
 

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { OTPInput, REGEXP_ONLY_DIGITS } from 'input-otp';
 import { readStorage, removeStorage, writeStorage } from '../../lib/storage';
 import { isNativeShell } from '../../lib/desktop/setting';
-import { completeEmailCode, NO_COOKIE_TEXT, sendEmailCode, serverMessage } from './signIn';
+import { completeEmailCode, NO_COOKIE_TEXT, sendEmailCode, serverMessage } from '../../entities/auth';
 
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const STATE_KEY = 'otp_form_state';

@@ -3,9 +3,9 @@
 import { useState } from 'react';
 import { createLogger } from '../../lib/logger';
 import { isNativeShell } from '../../lib/desktop/setting';
-import { BrowserNotOpenedError, desktopSignIn } from './signIn';
-import { useSignInDialog } from './signInDialog';
-import { authClient } from './authClient';
+import { BrowserNotOpenedError, desktopSignIn } from '../../entities/auth';
+import { useSignInDialog } from '../../entities/auth';
+import { authClient } from '../../entities/auth';
 import { EmailCodeForm } from './EmailCodeForm';
 import { Dialog } from '../../components/ui/dialog';
 

@@ -4,7 +4,7 @@ import { isDesktop } from '../../lib/desktop/setting';
 import { settings } from '../../lib/api/settings';
 import { rpc } from '../../lib/api/trpc';
 import { setLocalDeviceIdSource } from '../../lib/api/clientContext';
-import { readSession } from '../auth';
+import { readSession } from '../../entities/auth';
 import { showError } from '../../components/ui/toast';
 import { createBridgeSupervisor, type BridgeCommand } from './supervisor';
 import { readStorage, removeStorage, writeStorage } from '../../lib/storage';

@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import type { Device, Edge } from '../../lib/api/router';
 import { Toaster, useToastStore } from '../../components/ui/toast';
 import { renderWithProviders, testQueryClient } from '../../testing/render';
-import { deviceListQuery, edgeListQuery } from '../devices';
+import { deviceListQuery, edgeListQuery } from '../../entities/devices';
 import { PublicUrlButton } from './components/PublicUrlButton';
 import { publicUrlFor, tunnelMachines, type TunnelDeps } from './publicUrl';
 

@@ -5,8 +5,8 @@ import { rpc } from '../../lib/api/trpc';
 import type { TodoDetail } from '../../lib/api/router';
 import { TODO_STATUSES, type TodoStatus } from '../../lib/realtime';
 import { isBlockId } from '../../lib/ids';
-import { todoQuery } from '../todos';
-import { useWorkspaceStore } from '../workspace';
+import { todoQuery } from '../../entities/todos';
+import { useWorkspaceStore } from '../../entities/workspace';
 import { applyGrid, currentGrid, parseGrid, useWindowLayoutStore } from '../windows';
 
 import { focusBlock, useSurfaceStore } from './stores/surfaceStore';

@@ -1,9 +1,9 @@
 // The dispatcher as an agent meets it: what it admits, how values arrive, what a failure says.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { queryClient } from '../../lib/api/queryClient';
-import { registerNavigator } from '../workspace';
-import { useWorkspaceStore } from '../workspace';
-import { todoQuery } from '../todos';
+import { registerNavigator } from '../../entities/workspace';
+import { useWorkspaceStore } from '../../entities/workspace';
+import { todoQuery } from '../../entities/todos';
 import { bindWindowStores, initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../windows';
 import { answerAgentRequest, dispatchCapability, type CapabilityContext } from './dispatch';
 import { registerTodoView, type TodoViewHandle } from './host';

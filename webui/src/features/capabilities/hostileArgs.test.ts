@@ -1,7 +1,7 @@
 // Arguments an agent writes that would name something the manifest does not: every one is refused
 // before it reaches an address, a store or the backend, and nothing on the screen moves.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerNavigator, useWorkspaceStore } from '../workspace';
+import { registerNavigator, useWorkspaceStore } from '../../entities/workspace';
 import { bindWindowStores, initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../windows';
 import { dispatchCapability, type CapabilityContext } from './dispatch';
 import { askUser, mountAskHost, useAskStore } from './stores/askStore';

@@ -1,7 +1,7 @@
 // What this frontend shows, as the capabilities see it: the overlay's todo, the chat windows,
 // the project board, the agent dialog; and bringing the application window forward.
-import { useWorkspaceStore, appNavigate } from '../workspace';
-import { useViewStore } from '../projects';
+import { useWorkspaceStore, appNavigate } from '../../entities/workspace';
+import { useViewStore } from '../../entities/projects';
 import { useChatWindowStore } from '../windows';
 import { invoke, currentWindowLabel } from '../../lib/desktop/ipc';
 import { isDesktop } from '../../lib/desktop/setting';

@@ -7,14 +7,14 @@ import { fake, type FakeUser } from '../../testing/fakeAuthClient';
 import { renderRoute } from '../../testing/render';
 import { rpcError, stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
 import type { Todo } from '../../lib/api/router';
-import { setUserRecord } from '../auth';
-import { useViewStore } from '../projects';
+import { setUserRecord } from '../../entities/auth';
+import { useViewStore } from '../../entities/projects';
 import { AppLayout } from './AppLayout';
-import { useLayoutStore } from './layoutStore';
+import { useLayoutStore } from '../../entities/layout';
 import { useUiStore } from '../board';
 import { useChatWindowStore } from '../windows';
 
-vi.mock('../auth/authClient', () => import('../../testing/fakeAuthClient'));
+vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const me = { id: 'u1', email: 'ada@example.com', isAnonymous: false } as FakeUser;

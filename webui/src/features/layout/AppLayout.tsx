@@ -1,12 +1,12 @@
 // The frame of the signed-in application for one project view: what fills the main area, and the
 // sidebar or the floating top bar around it.
 import type { ReactNode } from 'react';
-import { useAppUser } from '../auth';
-import { useProjectMembers, useViewStore } from '../projects';
+import { useAppUser } from '../../entities/auth';
+import { useProjectMembers, useViewStore } from '../../entities/projects';
 import { BoardPage } from './BoardPage';
 import { FloatingBars } from './FloatingLayout';
 import { Sidebar } from './Sidebar';
-import { useLayoutStore } from './layoutStore';
+import { useLayoutStore } from '../../entities/layout';
 import { SidebarIcon } from './icons';
 import { NewTodoShortcut } from './NewTodoShortcut';
 

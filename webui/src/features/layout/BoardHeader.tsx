@@ -26,10 +26,10 @@ import {
   type IsSetupAgent,
   type PeopleSelection,
   type StatusFilterId,
-} from '../todos';
+} from '../../entities/todos';
 import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
 import { ProjectSearch } from './ProjectSearch';
-import { useLayoutStore } from './layoutStore';
+import { useLayoutStore } from '../../entities/layout';
 import { useUiStore } from '../board';
 import { useClaimStore } from '../claim';
 import { useWindowReserve } from '../windows';

@@ -2,13 +2,13 @@
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
 import { useMemo } from 'react';
 import { errorText } from '../../lib/errors';
-import { useAppUser } from '../auth';
-import { useProjectList, useViewStore } from '../projects';
+import { useAppUser } from '../../entities/auth';
+import { useProjectList, useViewStore } from '../../entities/projects';
 import { BoardView } from '../board';
 import { Composer } from '../composer';
 import { CorvaneDock } from '../corvane';
 import { useFirstDisplayOnboarding } from '../onboarding';
-import { useLayoutStore } from './layoutStore';
+import { useLayoutStore } from '../../entities/layout';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';

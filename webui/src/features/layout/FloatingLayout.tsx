@@ -2,11 +2,11 @@
 // phone the menu button and its side sheet); on the right the windows' controls (or the bar of
 // the window selection) and the account controls.
 import { useEffect, useState, type ReactNode } from 'react';
-import { useAppUser, useUserSettings } from '../auth';
+import { useAppUser, useUserSettings } from '../../entities/auth';
 import { AccountLinks } from '../billing';
 import { openSettings } from '../settings';
 import { DevicesButton } from '../devices';
-import { useProjectList } from '../projects';
+import { useProjectList } from '../../entities/projects';
 import { DesktopRows, ParkPreviewsButton, useDesktopStore, useDesktopsOffered, usePreviewControls, ViewOptions, WindowSelectionBar } from '../windows';
 import { DialogContent, DialogRoot, DialogTitle } from '../../components/ui/dialog';
 import { AppLink } from './AppLink';

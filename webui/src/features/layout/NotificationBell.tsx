@@ -6,7 +6,7 @@ import { trpc } from '../../lib/api/trpc';
 import type { FeedEntry } from '../../lib/api/router';
 import { Popover, PopoverContent, PopoverTrigger } from '../../components/ui/popover';
 import { isTodoId, isViewId } from '../../lib/ids';
-import { appNavigate } from '../workspace';
+import { appNavigate } from '../../entities/workspace';
 import { BellIcon } from './icons';
 
 type Entry = FeedEntry & { scope: string; read: boolean };

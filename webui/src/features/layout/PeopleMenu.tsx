@@ -9,7 +9,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from '../../components/ui/dropdown-menu';
-import { togglePerson, type PeopleSelection } from '../todos';
+import { togglePerson, type PeopleSelection } from '../../entities/todos';
 import { PeopleIcon } from './icons';
 
 // The current user first.

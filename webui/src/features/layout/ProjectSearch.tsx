@@ -2,8 +2,8 @@
 // the board asks for it too.
 import { useEffect, useRef, useState } from 'react';
 import { errorText } from '../../lib/errors';
-import { useTodoSearch } from '../todos';
-import { useLayoutStore } from './layoutStore';
+import { useTodoSearch } from '../../entities/todos';
+import { useLayoutStore } from '../../entities/layout';
 import { SearchIcon } from './icons';
 import { SEARCH_DEBOUNCE_MS } from '../board';
 import { usePreviewControls } from '../windows';

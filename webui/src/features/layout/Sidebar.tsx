@@ -3,13 +3,13 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { useRouter } from '@tanstack/react-router';
 import type { Project } from '../../lib/api/router';
-import { useAppUser, useUserSettings } from '../auth';
+import { useAppUser, useUserSettings } from '../../entities/auth';
 import { BridgeToggle } from '../bridge';
 import { useAgentDialogAddress } from '../agents';
 import { openSettings } from '../settings';
 import { AccountLinks } from '../billing';
-import { useProjectList } from '../projects';
-import { todoQuery } from '../todos';
+import { useProjectList } from '../../entities/projects';
+import { todoQuery } from '../../entities/todos';
 import { useQueryClient } from '@tanstack/react-query';
 import {
   DropdownMenu,
@@ -24,7 +24,7 @@ import { UserMenu } from './UserMenu';
 import { SidebarTodoList } from './SidebarTodoList';
 import { TodoRow } from './TodoRow';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
-import { useLayoutStore } from './layoutStore';
+import { useLayoutStore } from '../../entities/layout';
 import { DevicesButton } from '../devices';
 import { useChatWindowStore } from '../windows';
 import { NotificationBell } from './NotificationBell';

@@ -2,7 +2,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../lib/api/trpc';
-import { groupTodos, passesPeopleFilter, useUpdateTodoContent, type PeopleSelection } from '../todos';
+import { groupTodos, passesPeopleFilter, useUpdateTodoContent, type PeopleSelection } from '../../entities/todos';
 import type { ProjectGroup, Todo } from '../../lib/api/router';
 import { TodoRow } from './TodoRow';
 import { showAction, showError } from '../../components/ui/toast';

@@ -3,7 +3,7 @@
 // signed-in user's profile is still on its way the row shows a placeholder, never "Sign in".
 import { useState } from 'react';
 import type { AppUser } from '../../lib/api/router';
-import { authClient, openSignInDialog, signOut, useAppUser, useAuthStore } from '../auth';
+import { authClient, openSignInDialog, signOut, useAppUser, useAuthStore } from '../../entities/auth';
 import { BridgeToggle } from '../bridge';
 import { openSettings, UserAvatar } from '../settings';
 import { usePlanName } from '../billing';

@@ -1,4 +1,3 @@
 // The signed-in application's frame: sidebar, board header, prompt dock and the main area.
 export { AppLayout, type AppLayoutProps, type LayoutPage } from './AppLayout';
-export { useLayoutStore } from './layoutStore';
 export { usePhoneScreen } from './usePhoneScreen';

@@ -1,10 +1,10 @@
 // The project's todos, members and groups as the layout's parts read them.
 import { useMemo } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { currentSettings, useAuthStore, useUserSettings } from '../auth';
-import { agentSettingsListQuery } from '../agents';
-import { useProjectGroups, useProjectMembers } from '../projects';
-import { useTodoList, type IsSetupAgent, type PeopleSelection } from '../todos';
+import { currentSettings, useAuthStore, useUserSettings } from '../../entities/auth';
+import { agentSettingsListQuery } from '../../entities/agents';
+import { useProjectGroups, useProjectMembers } from '../../entities/projects';
+import { useTodoList, type IsSetupAgent, type PeopleSelection } from '../../entities/todos';
 
 export function useBoardData(projectId: string | null) {
   const list = useTodoList(projectId);

@@ -7,7 +7,7 @@ import { renderRoute } from '../../testing/render';
 import { rpcError, stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
 import { useToastStore } from '../../components/ui/toast';
 import type { TemplatePack, TodoTemplate } from '../../lib/api/router';
-import { useViewStore } from '../projects';
+import { useViewStore } from '../../entities/projects';
 import { RegistryPage } from './components/RegistryPage';
 import { filterRegistry } from './utils/filters';
 import { categoryHue } from './utils/categories';

@@ -1,5 +1,6 @@
-// The settings dialog: the user's preferences and account actions in seven tabs, the preferences
-// kept by this browser alone, this tab's keyboard shortcuts, and the frame-rate overlay.
+// The settings dialog: the user's preferences and account actions in seven tabs, this tab's
+// keyboard shortcuts, and the frame-rate overlay. The preferences this browser keeps alone are
+// entities/settings.
 export { SettingsDialog } from './components/SettingsDialog';
 export { FpsOverlay } from './components/FpsOverlay';
 export { openSettings } from './stores/settingsDialog';
@@ -9,5 +10,3 @@ export { useShortcut } from './hooks/useShortcut';
 export type { ShortcutActionId } from './utils/hotkeys';
 // The settings' row, for screens of other features that show settings of their own.
 export { SettingRow } from './components/rows';
-// The preferences this browser keeps alone, for the screens they shape.
-export { usePageSettings, type VirtualDesktopsMode } from './stores/pageSettings';

@@ -6,7 +6,7 @@ import { fake, type FakeUser } from '../../testing/fakeAuthClient';
 import { renderWithProviders } from '../../testing/render';
 import { rpcError, stubRpc } from '../../testing/fakeRpc';
 import { useToastStore } from '../../components/ui/toast';
-import { currentSettings, setUserRecord, useAuthStore } from '../auth';
+import { currentSettings, setUserRecord, useAuthStore } from '../../entities/auth';
 import { SettingsDialog } from './components/SettingsDialog';
 import { DeleteAccountDialog } from './components/DataTab';
 import { openSettings } from './stores/settingsDialog';
@@ -14,7 +14,7 @@ import { useKeyboardStore } from './stores/keyboardStore';
 import { hotkeyConflict, hotkeyError, recordCombo, DEFAULT_BINDINGS, ALTGRAPH_REFUSAL, BARE_KEY_REFUSAL } from './utils/hotkeys';
 import { pictureRefusal, PICTURE_MAX_BYTES } from './utils/profilePicture';
 
-vi.mock('../auth/authClient', () => import('../../testing/fakeAuthClient'));
+vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 const me = { id: 'u1', email: 'ada@example.com', isAnonymous: false } as FakeUser;
 const toasts = () => useToastStore.getState().notices.map((n) => [n.title, n.text ?? null]);

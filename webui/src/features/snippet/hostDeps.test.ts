@@ -2,7 +2,7 @@ import { QueryClient } from '@tanstack/react-query';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Device } from '../../lib/api/router';
 import { connectorOf } from '../connections';
-import { cloudDevicesQuery, deviceListQuery } from '../devices';
+import { cloudDevicesQuery, deviceListQuery } from '../../entities/devices';
 import { stubRpc, rpcError } from '../../testing/fakeRpc';
 import { connectOnDevice, MACHINE_CHECK_MS, MACHINE_CHECKS, runCommand, snippetHostDeps } from './hostDeps';
 

@@ -6,19 +6,10 @@ import { authRequest } from '../../lib/api/rest';
 import { rpc } from '../../lib/api/trpc';
 import { AWAITING_INPUT, runShellFunction } from '../../lib/device';
 import { readFileBase64 } from '../../lib/realtime';
-import {
-  agentMachines,
-  agentSettingsListQuery,
-  effectiveSettings,
-  globalAgentSettingsQuery,
-  primaryMachine,
-  useTodoSessionPermissions,
-  workspaceEdge,
-  edgeFolders,
-} from '../agents';
+import { agentMachines, agentSettingsListQuery, effectiveSettings, globalAgentSettingsQuery, primaryMachine, useTodoSessionPermissions, workspaceEdge, edgeFolders } from '../../entities/agents';
 import { connectedIn, deviceMachine, type Connector, type ConnectorRequest, type ConnectorResult } from '../connections';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../devices';
-import { todoQuery } from '../todos';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../entities/devices';
+import { todoQuery } from '../../entities/todos';
 import type { HostDeps, HostMachine, ShowOptions } from './actions';
 import { readWorkspaceFile, type ChunkAnswer } from './readWorkspaceFile';
 import { sendOnce } from './sentOnce';

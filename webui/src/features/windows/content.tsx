@@ -3,7 +3,7 @@
 // with a way to open it in full.
 import type { ReactNode } from 'react';
 import type { SurfaceRef } from '../../lib/surfaceRef';
-import { useTodo, useWorkspaceStore } from '../workspace';
+import { useTodo, useWorkspaceStore } from '../../entities/workspace';
 
 export type WindowKind = 'todo' | 'new-todo' | 'connect' | 'stream' | 'show' | 'url';
 

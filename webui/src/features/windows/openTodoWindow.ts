@@ -3,7 +3,7 @@
 // the list syncs the windows that should exist.
 import { useToastStore, NOTICE_TOAST_MS } from '../../components/ui/toast';
 import { parseSurfaceRef, specialSize } from '../../lib/surfaceRef';
-import { useWorkspaceStore } from '../workspace';
+import { useWorkspaceStore } from '../../entities/workspace';
 import { useChatWindowStore } from './stores/chatWindowStore';
 import { currentGrid, isNewTodoId, useWindowLayoutStore } from './stores/windowLayoutStore';
 

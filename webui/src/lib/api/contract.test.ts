@@ -1,7 +1,7 @@
 // @vitest-environment node
 // Every procedure the web UI's contract names exists in the stand-in backend, taking the same
 // keys with the same optionality: the contract is types only, so it is read as source.
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { parseSync } from 'oxc-parser';
 import { describe, expect, it } from 'vitest';
@@ -45,11 +45,14 @@ function shapeOfType(type: Node, named: Map<string, Node[]>): InputShape {
   return { kind: 'other' };
 }
 
-// The procedures of the contract: "a.b" for every `.input(input<T>())` under nested routers.
+// The procedures of the contract: "a.b" for every `.input(input<T>())` under nested routers, the
+// namespaces' routers declared in files of their own beside the one that joins them.
 function contractProcedures(): Record<string, InputShape> {
-  const file = fileURLToPath(new URL('./router.ts', import.meta.url));
-  const { program } = parseSync(file, readFileSync(file, 'utf8')) as unknown as { program: Node };
-  const named = interfaces(program);
+  const dir = fileURLToPath(new URL('./router/', import.meta.url));
+  const programs = readdirSync(dir)
+    .filter((f) => f.endsWith('.ts'))
+    .map((f) => (parseSync(f, readFileSync(dir + f, 'utf8')) as unknown as { program: Node }).program);
+  const named = new Map(programs.flatMap((p) => [...interfaces(p)]));
   const out: Record<string, InputShape> = {};
   const inputOf = (n: unknown): Node | null => {
     if (!isNode(n)) return null;
@@ -68,10 +71,12 @@ function contractProcedures(): Record<string, InputShape> {
     ((n.callee as { property: { name: string } }).property.name === 'router')
       ? ((n.arguments as Node[])[0] as Node)
       : null;
+  const declared = new Map<string, Node>();
   const walk = (obj: Node, prefix: string) => {
     for (const prop of obj.properties as Node[]) {
       const key = `${prefix}${(prop.key as { name: string }).name}`;
-      const inner = routerObject(prop.value as Node);
+      const value = prop.value as Node;
+      const inner = value.type === 'Identifier' ? routerObject(declared.get(value.name as string)!) : routerObject(value);
       if (inner) walk(inner, `${key}.`);
       else {
         const type = inputOf(prop.value);
@@ -82,14 +87,13 @@ function contractProcedures(): Record<string, InputShape> {
   const visit = (n: unknown) => {
     if (Array.isArray(n)) return n.forEach(visit);
     if (!isNode(n)) return;
-    if (n.type === 'VariableDeclarator' && (n.id as { name: string }).name === 'appRouter') {
-      const obj = routerObject(n.init as Node);
-      if (obj) walk(obj, '');
-      return;
-    }
+    if (n.type === 'VariableDeclarator' && n.init) declared.set((n.id as { name: string }).name, n.init as Node);
     for (const v of Object.values(n)) if (typeof v === 'object') visit(v);
   };
-  visit(program);
+  programs.forEach(visit);
+  const app = declared.get('appRouter');
+  const obj = app && routerObject(app);
+  if (obj) walk(obj, '');
   return out;
 }
 

@@ -4,8 +4,8 @@ import { useId, useState } from 'react';
 import { FolderList } from '../../../components/FolderList';
 import type { AgentSettingsUpdates, DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
 import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../connections';
-import { useSaveMachineFolders } from '../api/machineFolders';
-import { agentMachines, machineSwitches, withMachineEnabled, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../utils/machines';
+import { useSaveMachineFolders } from '../../../entities/agents';
+import { agentMachines, machineSwitches, withMachineEnabled, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../../../entities/agents';
 
 type Scope = Pick<GlobalAgentSettings, 'devicesConfig' | 'edgesMcpConfigs'>;
 

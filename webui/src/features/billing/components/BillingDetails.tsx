@@ -2,7 +2,7 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { currentSettings, useAuthStore, useUserSettings } from '../../auth';
+import { currentSettings, useAuthStore, useUserSettings } from '../../../entities/auth';
 import { Section } from './parts';
 
 const FIELDS = [

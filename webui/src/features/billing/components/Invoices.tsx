@@ -1,7 +1,7 @@
 // Invoices, ten at a time; each further page starts after the last invoice shown. A hosted
 // invoice opens outside the application.
 import { useState } from 'react';
-import { openLink } from '../../workspace';
+import { openLink } from '../../../entities/workspace';
 import { useInvoices } from '../api/invoices';
 import { formatPrice } from '../utils/money';
 import { Failed, Loading, Section, formatDate } from './parts';

@@ -8,7 +8,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
 import { isDesktop } from '../../../lib/desktop/setting';
 import type { BillingInterval } from '../../../lib/api/router';
-import { useAppUser } from '../../auth';
+import { useAppUser } from '../../../entities/auth';
 import { openHostedPage } from '../payments/hosted';
 import { useSubscription } from '../api/subscription';
 import { useSingleFlight } from '../hooks/useSingleFlight';

@@ -8,7 +8,7 @@ import { useMutation } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
 import { invalidateBilling, onPaymentReport } from '../../../lib/realtime';
-import { useUserSettings } from '../../auth';
+import { useUserSettings } from '../../../entities/auth';
 import { usePaymentMethods } from '../api/paymentMethods';
 import { useSingleFlight } from '../hooks/useSingleFlight';
 import type { Confirm } from '../payments/CardPayment';

@@ -2,7 +2,7 @@
 // chart, and the model promotions that make usage cheaper right now.
 import { useMemo, useState } from 'react';
 import type { UsageDay, UsageWindow } from '../../../lib/api/router';
-import { useViewStore } from '../../projects';
+import { useViewStore } from '../../../entities/projects';
 import { useSetAllowExtraSpend } from '../api/optimistic';
 import { useSubscription } from '../api/subscription';
 import { useTeams } from '../api/teams';

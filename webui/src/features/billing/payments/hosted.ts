@@ -3,7 +3,7 @@
 // returns to the application when it is done. Only web addresses are followed.
 import { isDesktop } from '../../../lib/desktop/setting';
 import { createLogger } from '../../../lib/logger';
-import { openLink } from '../../workspace';
+import { openLink } from '../../../entities/workspace';
 
 const log = createLogger('billing');
 

@@ -1,5 +1,5 @@
-// The board's writes into the cached groups of one project, and the one error toast
-// a failed write shows.
+// The board's writes into the cached groups of one project, and the one error toast a failed
+// write shows.
 import type { QueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';

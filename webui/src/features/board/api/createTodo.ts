@@ -4,7 +4,7 @@ import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import { prependListedTodo, removeListedTodo } from '../../../lib/api/todoLists';
 import type { Todo, TodoStatus } from '../../../lib/api/router';
-import { NEVER_MS } from '../../todos';
+import { NEVER_MS } from '../../../entities/todos';
 import { useUiStore } from '../stores/uiStore';
 
 export interface NewTodo {

@@ -5,7 +5,7 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Project, ProjectGroup, Todo } from '../../../lib/api/router';
-import { setUserRecord } from '../../auth';
+import { setUserRecord } from '../../../entities/auth';
 import { useUiStore } from '../stores/uiStore';
 import { BoardView } from './BoardView';
 

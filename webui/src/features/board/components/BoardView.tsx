@@ -28,9 +28,9 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
-import { agentSettingsListQuery } from '../../agents';
-import { useAppUser } from '../../auth';
-import { effectiveViewMode, offeredViewModes, type IsSetupAgent } from '../../todos';
+import { agentSettingsListQuery } from '../../../entities/agents';
+import { useAppUser } from '../../../entities/auth';
+import { effectiveViewMode, offeredViewModes, type IsSetupAgent } from '../../../entities/todos';
 import { patchListedTodo } from '../../../lib/api/todoLists';
 import { PRIVATE_SLUG, UNSORTED_SLUG, isReorderable, newGroupSlug } from '../logic/groups';
 import { canReorder, reorderedSlugs } from '../logic/reorder';

@@ -2,7 +2,7 @@
 // todo was active.
 import { useMemo, useRef, useState, type PointerEvent, type WheelEvent } from 'react';
 import type { Todo } from '../../../lib/api/router';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 import { todoTitle } from '../logic/weights';
 import { UNTITLED } from './TodoCardRow';
 

@@ -1,7 +1,7 @@
 // "Scheduled": the user's wake-ups, one row each; a waiting todo's row opens it.
 import { useEffect, useState } from 'react';
 import type { Wait } from '../../../lib/api/router';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 import { waitText } from '../logic/weights';
 
 const MINUTE = 60_000;

@@ -1,7 +1,7 @@
 // The smaller board cards: a new group, an online device, the machine list's failure, and the
 // card that adds a device.
 import { useState } from 'react';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 
 export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
   const [name, setName] = useState<string | null>(null);

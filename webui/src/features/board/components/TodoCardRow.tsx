@@ -4,7 +4,7 @@
 import { memo, useLayoutEffect, useRef, type MouseEvent, type RefObject } from 'react';
 import { useDraggable } from '@dnd-kit/core';
 import type { Todo } from '../../../lib/api/router';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 import { useClaimStore } from '../../claim';
 import { todoTitle } from '../logic/weights';
 import { highlightPieces } from '../logic/highlight';

@@ -2,10 +2,10 @@
 // the machines online) and the one open chrome card, its voice, its files or its vault.
 import { useQuery } from '@tanstack/react-query';
 import type { Device, DeviceToolState, Edge } from '../../../lib/api/router';
-import { deviceListQuery, edgeListQuery } from '../../devices';
+import { deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { useBrowserFolders } from '../../folders';
 import { useShowSetupAgain } from '../../onboarding';
-import { appNavigate, useWorkspaceStore } from '../../workspace';
+import { appNavigate, useWorkspaceStore } from '../../../entities/workspace';
 import { useBusinessContext } from '../api/businessContext';
 import type { ChromeCardId } from '../logic/weights';
 

@@ -3,9 +3,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import type { Todo } from '../../../lib/api/router';
-import { deviceListQuery } from '../../devices';
-import { useProjectGroups } from '../../projects';
-import { normalizeStatusFilter, passesPeopleFilter, passesStatusFilter, useTodoList, useTodoSearch, type IsSetupAgent, type PeopleSelection } from '../../todos';
+import { deviceListQuery } from '../../../entities/devices';
+import { useProjectGroups } from '../../../entities/projects';
+import { normalizeStatusFilter, passesPeopleFilter, passesStatusFilter, useTodoList, useTodoSearch, type IsSetupAgent, type PeopleSelection } from '../../../entities/todos';
 import { planBoard, type BoardLayout, type LayoutItem, type LayoutMemory } from '../logic/columns';
 import { isRunning, placeTodos, visibleRows, type GroupCard } from '../logic/groups';
 import { BOARD_CARD_WEIGHT, CHROME_WEIGHTS, NEW_GROUP_WEIGHT, groupWeight, isChromeCard, mastheadWeight, scheduledWeight, type ChromeCardId } from '../logic/weights';

@@ -1,7 +1,7 @@
 // The board's layout snapshot: the card heights of the last drawing, kept per user and project
 // so the next load can draw a skeleton of the same shape before the data arrives.
 import { readStorage, writeStorage } from '../../../lib/storage';
-import { BOARD_LAYOUT_LAST_KEY } from '../../auth';
+import { BOARD_LAYOUT_LAST_KEY } from '../../../entities/auth';
 
 export const SHAPES = ['rows', 'host', 'browser', 'tiles', 'text', 'tree'] as const;
 export type Shape = (typeof SHAPES)[number];

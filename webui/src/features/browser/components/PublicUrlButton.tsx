@@ -2,7 +2,7 @@
 // button, several a menu of their names, none a disabled button that says what is missing.
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { deviceListQuery, edgeListQuery } from '../../devices';
+import { deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { FIRST_SLICE_CHARS } from '../../../components/sliced/SlicedBlocks';
-import { registerNavigator } from '../../workspace';
+import { registerNavigator } from '../../../entities/workspace';
 import { Markdown, SlicedPre } from './Markdown';
 
 afterEach(() => {

@@ -4,7 +4,7 @@
 // drawn a slice at a time; a long paragraph or code block comes in pieces of its own.
 import { useMemo, type ReactNode } from 'react';
 import { SlicedBlocks, textPieces, type Block } from '../../../components/sliced/SlicedBlocks';
-import { openLink } from '../../workspace';
+import { openLink } from '../../../entities/workspace';
 
 // Past this many characters a paragraph or code block is drawn as several pieces.
 const PIECE_CHARS = 8_000;

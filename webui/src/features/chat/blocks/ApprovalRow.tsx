@@ -8,7 +8,7 @@ import { emptyRules, pendingApprovals, useShellReader } from '../../../lib/permi
 import { denyBlock, sendApprovalIntent } from '../../../lib/realtime';
 import { useSurfaceStore } from '../../capabilities';
 import { useShortcut } from '../../settings';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 
 export function ApprovalRow({ block, messageId, todoId }: { block: Block; messageId: string; todoId: string }) {
   const [sent, setSent] = useState<string | null>(null);

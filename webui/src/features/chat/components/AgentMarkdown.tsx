@@ -8,7 +8,7 @@ import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type M
 import { flushSync } from 'react-dom';
 import Markdown, { type Components } from 'react-markdown';
 import type { Root } from 'hast';
-import { openLink } from '../../workspace';
+import { openLink } from '../../../entities/workspace';
 import { markdownChunks } from '../logic/markdownChunks';
 import { REHYPE, REMARK } from '../logic/markdownOptions';
 import { offThreadAvailable, parseOffThread } from '../logic/offThreadMarkdown';

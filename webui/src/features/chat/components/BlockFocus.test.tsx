@@ -7,9 +7,9 @@ import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail } from '../../../lib/api/router';
-import { setUserRecord } from '../../auth';
+import { setUserRecord } from '../../../entities/auth';
 import { controlGet, controlSet, focusBlock } from '../../capabilities';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 import { ChatColumn } from './ChatColumn';
 
 const sent = vi.hoisted(() => [] as { type: string; payload: Record<string, unknown> }[]);

@@ -6,8 +6,8 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail } from '../../../lib/api/router';
-import { setUserRecord } from '../../auth';
-import { useTodoSessionPermissions } from '../../agents';
+import { setUserRecord } from '../../../entities/auth';
+import { useTodoSessionPermissions } from '../../../entities/agents';
 import { ChatColumn } from './ChatColumn';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';

@@ -5,7 +5,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { Popover, PopoverContent, PopoverTrigger } from '../../../components/ui/popover';
 import { showError } from '../../../components/ui/toast';
-import { todoQuery } from '../../todos';
+import { todoQuery } from '../../../entities/todos';
 import type { CommentRights } from '../logic/comments';
 import { CommentIcon } from './icons';
 

@@ -3,7 +3,7 @@ import { useState, type KeyboardEvent } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import type { ChatComment } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
-import { openSignInDialog } from '../../auth';
+import { openSignInDialog } from '../../../entities/auth';
 import { ageText } from '../logic/dividers';
 import { canDelete, canEdit, COMMENT_MAX, type CommentRights } from '../logic/comments';
 import { AuthorAvatar } from './AuthorAvatar';

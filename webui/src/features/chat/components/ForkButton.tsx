@@ -2,7 +2,7 @@
 // command with the two extra allow rules it needs.
 import { useState, type KeyboardEvent } from 'react';
 import { Popover, PopoverContent, PopoverTrigger } from '../../../components/ui/popover';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 import { useForkTodo } from '../hooks/useForkTodo';
 import { ForkIcon } from './icons';
 

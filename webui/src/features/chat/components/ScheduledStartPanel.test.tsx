@@ -7,8 +7,8 @@ import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail, TodoStatus } from '../../../lib/api/router';
 import { useToastStore } from '../../../components/ui/toast';
-import { setUserRecord } from '../../auth';
-import { NEVER_MS } from '../../todos';
+import { setUserRecord } from '../../../entities/auth';
+import { NEVER_MS } from '../../../entities/todos';
 import { scheduledStartOf } from '../logic/scheduledStart';
 import { ChatColumn } from './ChatColumn';
 

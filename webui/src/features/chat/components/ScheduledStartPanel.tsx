@@ -4,7 +4,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import type { Message, TodoDetail } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
-import { todoQuery } from '../../todos';
+import { todoQuery } from '../../../entities/todos';
 import type { ScheduledStart } from '../logic/scheduledStart';
 import { errorText } from '../../../lib/errors';
 

@@ -3,7 +3,7 @@
 import { useMutation } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
-import { useTodoSessionPermissions } from '../../agents';
+import { useTodoSessionPermissions } from '../../../entities/agents';
 import { FORK_ALLOW_RULES, forkContent } from '../logic/fork';
 import { errorText } from '../../../lib/errors';
 

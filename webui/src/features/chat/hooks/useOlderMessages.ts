@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import type { TodoDetail } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
-import { todoQuery } from '../../todos';
+import { todoQuery } from '../../../entities/todos';
 
 const PAGE = 50;
 

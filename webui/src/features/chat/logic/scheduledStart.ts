@@ -1,6 +1,6 @@
 // How a user message that waits for its todo's start starts: at a time, or by hand.
 import type { Message } from '../../../lib/api/router';
-import { NEVER_MS, awaitsStart } from '../../todos';
+import { NEVER_MS, awaitsStart } from '../../../entities/todos';
 import type { ChatTodo } from './messages';
 
 export type ScheduledStart = { manual: true } | { manual: false; at: number };

@@ -2,7 +2,7 @@
 import { Dialog } from '../../../components/ui/dialog';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { appNavigate } from '../../workspace';
+import { appNavigate } from '../../../entities/workspace';
 import { useRedeemClaim } from '../api/redeemClaim';
 import { useClaimStore } from '../stores/claimStore';
 

@@ -2,8 +2,8 @@
 // dialog opened and the page replaced by the shared project's board.
 import { useEffect } from 'react';
 import { Link } from '@tanstack/react-router';
-import { authClient } from '../../auth';
-import { appNavigate } from '../../workspace';
+import { authClient } from '../../../entities/auth';
+import { appNavigate } from '../../../entities/workspace';
 import { isViewId } from '../../../lib/ids';
 import { useClaimPreview } from '../api/claimPreview';
 import { useClaimStore } from '../stores/claimStore';

@@ -5,10 +5,10 @@ import { trpc } from '../../../lib/api/trpc';
 import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { requestFileChunk, getSkills, wasCancelled } from '../../../lib/realtime';
-import { todoQuery } from '../../todos';
+import { todoQuery } from '../../../entities/todos';
 import { patchListedTodo } from '../../../lib/api/todoLists';
-import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../agents';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
+import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../../entities/agents';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { runCommand } from '../../../lib/device';
 import { catCommand, type ExpandContext, type Skill, type Workspace } from '../utils/expandCommand';
 

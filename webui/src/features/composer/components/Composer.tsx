@@ -5,8 +5,8 @@ import { useCallback, useEffect, useRef, useState, type ClipboardEvent, type Dra
 import { useQuery } from '@tanstack/react-query';
 import { createLogger } from '../../../lib/logger';
 import { isDesktop } from '../../../lib/desktop/setting';
-import { todoQuery } from '../../todos';
-import { appNavigate } from '../../workspace';
+import { todoQuery } from '../../../entities/todos';
+import { appNavigate } from '../../../entities/workspace';
 import { holdComposer, useAttachmentStore, useAttachments, useUploading, attachmentsOf, uploadsInProgress } from '../stores/attachmentStore';
 import { attachFiles, pendingFiles } from '../utils/attachFiles';
 import { uploadAttachment } from '../api/upload';

@@ -5,8 +5,8 @@ import { cleanup, configure, fireEvent, screen, within } from '@testing-library/
 import type { ReactElement } from 'react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders, testQueryClient } from '../../../testing/render';
-import { todoQuery } from '../../todos';
-import { setUserRecord } from '../../auth';
+import { todoQuery } from '../../../entities/todos';
+import { setUserRecord } from '../../../entities/auth';
 import type { Skill, Workspace } from '../utils/expandCommand';
 import { commandNames, matchCommands, mentionQuery } from './matching';
 import { enabledMentionSources } from './sources';

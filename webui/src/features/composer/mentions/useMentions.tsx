@@ -2,7 +2,7 @@
 // commands of the agent's workspace (unless the user turned that source off in the settings); arrows move, Enter
 // or Tab puts "@name " in the field, Escape closes the list until the text changes.
 import { useId, useState, type KeyboardEvent, type RefObject } from 'react';
-import { useUserSettings } from '../../auth';
+import { useUserSettings } from '../../../entities/auth';
 import { enabledMentionSources } from './sources';
 import { matchCommands, mentionQuery } from './matching';
 import { useWorkspaceCommands } from './useWorkspaceCommands';

@@ -1,7 +1,7 @@
 // Whether the composer edits the todo's waiting message: the last user message is scheduled for
 // later or for a manual start, and the todo is paused, scheduled or proposed (or not made yet).
 import type { Message, TodoStatus } from '../../../lib/api/router';
-import { scheduledForLater, START_WAITING_STATUSES } from '../../todos';
+import { scheduledForLater, START_WAITING_STATUSES } from '../../../entities/todos';
 import { MANUAL_START } from './send';
 
 export interface WaitingState {

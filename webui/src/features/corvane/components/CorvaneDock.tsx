@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useShallow } from 'zustand/react/shallow';
-import { defaultApiKeyQuery } from '../../agents';
+import { defaultApiKeyQuery } from '../../../entities/agents';
 import { useCreateTodo } from '../../board';
 import { corvane } from '../session';
 import { useCorvaneSession, type TranscriptEntry } from '../stores/session';

@@ -2,7 +2,7 @@
 // the glow on a todo, board cards and workstreams.
 import { rpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
-import { normalizeStatusFilter, passesStatusFilter } from '../../todos';
+import { normalizeStatusFilter, passesStatusFilter } from '../../../entities/todos';
 import type { ToolResult } from '../engine/types';
 import { highlightTodo as glow, highlightedTodo } from '../stores/highlight';
 import { callCapability, describeUi, uiCall } from './capabilities';

@@ -3,7 +3,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import type { Todo } from '../../../lib/api/router';
-import { todoListQuery } from '../../todos';
+import { todoListQuery } from '../../../entities/todos';
 import type { ToolResult } from '../engine/types';
 
 export interface ComposerHost {

@@ -6,9 +6,9 @@ import { NameDialog } from '../../../components/ui/name-dialog';
 import { errorText } from '../../../lib/errors';
 import { trpc } from '../../../lib/api/trpc';
 import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelMachine } from '../../connections';
-import { cloudDevicesQuery } from '../api/cloudDevice';
-import { deviceListQuery } from '../api/deviceList';
-import { edgeListQuery } from '../api/edgeList';
+import { cloudDevicesQuery } from '../../../entities/devices';
+import { deviceListQuery } from '../../../entities/devices';
+import { edgeListQuery } from '../../../entities/devices';
 import { useDevicesDialog } from '../stores/devicesDialog';
 
 // A bridge device and the edge it runs are one machine to the user: the device stands for both.

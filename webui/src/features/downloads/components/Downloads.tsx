@@ -2,7 +2,7 @@
 // layout, with the list of clients beside it).
 import type { ReactNode } from 'react';
 import { Link } from '@tanstack/react-router';
-import { openLink } from '../../workspace';
+import { openLink } from '../../../entities/workspace';
 import { CLIENTS, installerUrl, type Client } from '../clients';
 
 function InstallerButtons({ client }: { client: Client }) {

@@ -4,7 +4,7 @@
 import { useEffect, useRef } from 'react';
 import { showError, showWarning } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { appNavigate } from '../../workspace';
+import { appNavigate } from '../../../entities/workspace';
 import { useShare } from '../api/shareQuery';
 import { useTemplates } from '../api/templatesQuery';
 import { PREFILL_MAX_CHARS, splitRequirements, usePrefillStore } from '../stores/prefillStore';

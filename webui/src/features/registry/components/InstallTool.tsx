@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import type { Device } from '../../../lib/api/router';
 import { errorText } from '../../../lib/errors';
-import { deviceListQuery } from '../../devices';
+import { deviceListQuery } from '../../../entities/devices';
 import { runToolOp, toolEntry, type ToolMachine } from '../../tools';
 import { installTargets } from '../utils/requirements';
 import { catalogueKey } from '../utils/toolKey';

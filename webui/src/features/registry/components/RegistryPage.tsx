@@ -6,7 +6,7 @@ import { useNavigate, useSearch } from '@tanstack/react-router';
 import type { TodoTemplate } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { templatesQuery } from '../../new-todo';
-import { useViewStore } from '../../projects';
+import { useViewStore } from '../../../entities/projects';
 import { usePacks, useTemplateMeta, useTemplateStats } from '../api/registryQueries';
 import { useToggleLike } from '../api/toggleLike';
 import { CATEGORIES, CATEGORY_GROUPS, categoryOf, isGroupId } from '../utils/categories';

@@ -1,6 +1,6 @@
 // The profile's two writes: the name, and a picture uploaded as an attachment whose id becomes
 // the user's image. Both go through the auth client's update-user endpoint.
-import { authClient, currentUser, setUserRecord } from '../../auth';
+import { authClient, currentUser, setUserRecord } from '../../../entities/auth';
 import { registerAttachment } from '../../../lib/api/rest';
 
 async function updateUser(fields: { name?: string; image?: string }): Promise<void> {

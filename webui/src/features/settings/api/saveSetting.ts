@@ -1,6 +1,6 @@
 // A change to the user's settings record: shown at once, restored with an "Error" toast when the
 // service refuses it.
-import { useAuthStore, useUserSettings } from '../../auth';
+import { useAuthStore, useUserSettings } from '../../../entities/auth';
 import type { UserSettings } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';

@@ -1,5 +1,5 @@
 // Notifications and prompt input.
-import { usePageSettings } from '../stores/pageSettings';
+import { usePageSettings } from '../../../entities/settings';
 import { BEHAVIOR_ROWS } from '../utils/settingRows';
 import { RecordRows } from './RecordRows';
 import { MentionSourceRows } from './MentionSourceRows';

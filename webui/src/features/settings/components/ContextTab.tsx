@@ -2,13 +2,13 @@
 // workspace and the connections every project shares, and starting the set-up over.
 import { useState } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { useProjectList, useViewStore } from '../../projects';
+import { useProjectList, useViewStore } from '../../../entities/projects';
 import { trpc } from '../../../lib/api/trpc';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import { useShowSetupAgain } from '../../onboarding';
-import { appNavigate } from '../../workspace';
+import { appNavigate } from '../../../entities/workspace';
 import { useSettingsDialog } from '../stores/settingsDialog';
 import { Section, SettingRow } from './rows';
 import { BrandVoice } from './BrandVoice';

@@ -1,7 +1,7 @@
 // Export, sessions and privacy.
 import { useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { useAuthStore } from '../../auth';
+import { useAuthStore } from '../../../entities/auth';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showInfo, showSuccess } from '../../../components/ui/toast';
 import { clearCache, deleteAccount, exportData, reportAiOutput, revokeOtherSessions } from '../api/account';

@@ -1,6 +1,6 @@
 // The frame-rate overlay of "Show FPS Counter": frames counted over each second.
 import { useEffect, useState } from 'react';
-import { usePageSettings } from '../stores/pageSettings';
+import { usePageSettings } from '../../../entities/settings';
 
 function Counter() {
   const [fps, setFps] = useState<number | null>(null);

@@ -1,5 +1,5 @@
 // Which sources the composer's mentions offer: each on unless listed in `disabledMentionSources`.
-import { useUserSettings } from '../../auth';
+import { useUserSettings } from '../../../entities/auth';
 import { MENTION_SOURCES, enabledMentionSources } from '../../composer';
 import { saveSetting } from '../api/saveSetting';
 import { SwitchRow } from './rows';

@@ -1,6 +1,6 @@
 // Name, picture and account details.
 import { useRef, useState, type FormEvent } from 'react';
-import { authClient, useAppUser } from '../../auth';
+import { authClient, useAppUser } from '../../../entities/auth';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import type { AppUser } from '../../../lib/api/router';

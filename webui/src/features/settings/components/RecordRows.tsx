@@ -1,5 +1,5 @@
 // A table of settings-record rows, each saved on change and restored when the save fails.
-import { useUserSettings } from '../../auth';
+import { useUserSettings } from '../../../entities/auth';
 import { saveSetting } from '../api/saveSetting';
 import { switchIsOn, switchValue, type RecordRow } from '../utils/settingRows';
 import { SelectRow, SwitchRow } from './rows';

@@ -4,7 +4,8 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { ConnectionsDialog, machineConnections, promptAgent, type PanelMachine } from '../../connections';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery, machinesOf } from '../../devices';
+import { machinesOf } from '../../devices';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { useSettingsDialog } from '../stores/settingsDialog';
 
 function MachineVault({ machine, onManage }: { machine: PanelMachine; onManage(): void }) {

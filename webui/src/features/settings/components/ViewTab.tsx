@@ -3,7 +3,7 @@ import { chooseTheme, useTheme } from '../../../lib/theme';
 import { useWindowLayoutStore } from '../../windows';
 import { isFloatingLayout, useUiStore } from '../../board';
 import { saveSetting } from '../api/saveSetting';
-import { usePageSettings, type VirtualDesktopsMode } from '../stores/pageSettings';
+import { usePageSettings, type VirtualDesktopsMode } from '../../../entities/settings';
 import { VIEW_ROWS } from '../utils/settingRows';
 import { RecordRows } from './RecordRows';
 import { Section, SelectRow, SwitchRow } from './rows';

@@ -4,8 +4,8 @@
 import { useQuery } from '@tanstack/react-query';
 import { FolderList } from '../../../components/FolderList';
 import type { Device, Edge } from '../../../lib/api/router';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
-import { useSaveMachineFolders, type FolderChange } from '../../agents';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
+import { useSaveMachineFolders, type FolderChange } from '../../../entities/agents';
 import { BrowserFolders } from './BrowserFolders';
 
 interface WorkspaceMachine {

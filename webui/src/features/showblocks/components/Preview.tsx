@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { isDesktop } from '../../../lib/desktop/setting';
-import { openLink } from '../../workspace';
+import { openLink } from '../../../entities/workspace';
 import { createTunnel, probeLocal } from '../api/showApi';
 import { previewKey } from '../../todo-page';
 import { displayAddress, navigateTarget, webUrl, type ShowBlock } from '../logic';

@@ -4,7 +4,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { isDesktop } from '../../../lib/desktop/setting';
 import { SnippetFrame, type CardContext } from '../../snippet';
-import { appNavigate, openLink } from '../../workspace';
+import { appNavigate, openLink } from '../../../entities/workspace';
 import { attachmentQuery, rawAttachmentUrl, useAttachment } from '../api/attachment';
 import { cardBodyQuery } from '../api/showApi';
 import { attachmentsOf, fileOf, imageType, isActiveBlock, isHtmlBlock, isImageBlock, isTextBlock, shownVersion, versionsOf, type ShowBlock } from '../logic';

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
 import { FormDialog } from '../../../components/ui/form-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
-import { openLink } from '../../workspace';
+import { openLink } from '../../../entities/workspace';
 import { saveBlob } from '../../snippet';
 import { attachmentQuery, publicLink } from '../api/attachment';
 import { renameBlock, shareBlock, unshareBlock } from '../api/showApi';

@@ -4,7 +4,7 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import type { TodoDetail } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
-import { TODO_MESSAGE_LIMIT, todoQuery } from '../../todos';
+import { TODO_MESSAGE_LIMIT, todoQuery } from '../../../entities/todos';
 
 export function sharedTodoQuery(todoId: string) {
   const base = trpc.todo.getPublic.queryOptions({ todoId, messageLimit: TODO_MESSAGE_LIMIT });

@@ -7,7 +7,7 @@ import { errorText } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import { showError } from '../../../components/ui/toast';
 import type { Chip } from '../../capabilities';
-import { appNavigate } from '../../workspace';
+import { appNavigate } from '../../../entities/workspace';
 
 const log = createLogger('todo-page');
 

@@ -5,7 +5,7 @@ import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-q
 import type { Todo, TodoDetail } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
-import { todoQuery } from '../../todos';
+import { todoQuery } from '../../../entities/todos';
 import { listedTodo, patchListedTodo } from '../../../lib/api/todoLists';
 import { errorText } from '../../../lib/errors';
 

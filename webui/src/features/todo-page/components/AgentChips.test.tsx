@@ -7,10 +7,10 @@ import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
 import { FakeIntersectionObserver, FakeResizeObserver } from '../../../testing/observers';
 import type { TodoDetail, TodoStatus } from '../../../lib/api/router';
-import { setUserRecord } from '../../auth';
+import { setUserRecord } from '../../../entities/auth';
 import { dispatchCapability } from '../../capabilities';
-import { todoQuery } from '../../todos';
-import { registerNavigator } from '../../workspace';
+import { todoQuery } from '../../../entities/todos';
+import { registerNavigator } from '../../../entities/workspace';
 import { useToastStore } from '../../../components/ui/toast';
 import { TodoPage } from './TodoPage';
 

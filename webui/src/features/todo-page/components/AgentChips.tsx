@@ -2,7 +2,7 @@
 // starts a todo of its own.
 import type { TodoStatus } from '../../../lib/api/router';
 import { SuggestionChips } from '../../capabilities';
-import { isAgentWorking } from '../../todos';
+import { isAgentWorking } from '../../../entities/todos';
 import { useStartChip } from '../api/startChip';
 
 export interface AgentChipsProps {

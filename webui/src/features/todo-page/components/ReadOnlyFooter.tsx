@@ -3,12 +3,12 @@
 import { useQuery } from '@tanstack/react-query';
 import type { AgentSettings, AppUser, Project } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
-import { agentSettingsListQuery } from '../../agents';
-import { authClient, currentUser, openSignInDialog } from '../../auth';
+import { agentSettingsListQuery } from '../../../entities/agents';
+import { authClient, currentUser, openSignInDialog } from '../../../entities/auth';
 import { useForkTodo } from '../../chat';
 import { useClaimStore } from '../../claim';
-import { defaultProjectId, projectListQuery } from '../../projects';
-import { appNavigate, useWorkspaceStore } from '../../workspace';
+import { defaultProjectId, projectListQuery } from '../../../entities/projects';
+import { appNavigate, useWorkspaceStore } from '../../../entities/workspace';
 
 const FORK_FOCUS = 'Continue this conversation.';
 

@@ -9,17 +9,17 @@ import { fake, type FakeUser } from '../../../testing/fakeAuthClient';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { AgentSettings, AppUser, Project, TodoDetail } from '../../../lib/api/router';
 import { useToastStore } from '../../../components/ui/toast';
-import { agentSettingsListQuery } from '../../agents';
-import { setUserRecord, useSignInDialog } from '../../auth';
+import { agentSettingsListQuery } from '../../../entities/agents';
+import { setUserRecord, useSignInDialog } from '../../../entities/auth';
 import { browserTabsStore } from '../../browser';
 import { useClaimStore } from '../../claim';
-import { todoQuery } from '../../todos';
-import { registerNavigator, useWorkspaceStore } from '../../workspace';
+import { todoQuery } from '../../../entities/todos';
+import { registerNavigator, useWorkspaceStore } from '../../../entities/workspace';
 import { TodoPage } from './TodoPage';
 import { ReadOnlyFooter, forkTarget } from './ReadOnlyFooter';
 import { FakeIntersectionObserver, FakeResizeObserver } from '../../../testing/observers';
 
-vi.mock('../../auth/authClient', () => import('../../../testing/fakeAuthClient'));
+vi.mock('../../../entities/auth/authClient', () => import('../../../testing/fakeAuthClient'));
 
 const OWNER_PROJECT = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const MINE = '7d1e2f30-4a5b-4c6d-9e8f-000000000010';

@@ -1,6 +1,6 @@
 // The sub-todos this todo launched, each opening its own page.
 import type { Todo } from '../../../lib/api/router';
-import { useWorkspaceStore } from '../../workspace';
+import { useWorkspaceStore } from '../../../entities/workspace';
 
 export function SubTodos({ children, viewId }: { children: Todo[]; viewId: string }) {
   return (

@@ -9,7 +9,7 @@ import { rpcError, stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { TodoDetail } from '../../../lib/api/router';
 import { settings } from '../../../lib/api/settings';
 import { useToastStore } from '../../../components/ui/toast';
-import { todoQuery } from '../../todos';
+import { todoQuery } from '../../../entities/todos';
 import { TodoActionsMenu } from './TodoActionsMenu';
 import { useChatWindowStore } from '../../windows';
 

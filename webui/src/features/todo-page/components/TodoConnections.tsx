@@ -3,9 +3,9 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { setRule } from '../../../lib/permissions';
-import { agentMachines, effectiveSettings, useAgentSettingsList, useGlobalAgentSettings, useTodoSessionPermissions } from '../../agents';
+import { agentMachines, effectiveSettings, useAgentSettingsList, useGlobalAgentSettings, useTodoSessionPermissions } from '../../../entities/agents';
 import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent } from '../../connections';
-import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../devices';
+import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 
 export function TodoConnections({ todoId, agentSettingsId }: { todoId: string; agentSettingsId: string | null | undefined }) {
   const [open, setOpen] = useState(false);

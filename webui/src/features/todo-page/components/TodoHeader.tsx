@@ -3,7 +3,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import type { Todo, TodoDetail } from '../../../lib/api/router';
 import { errorText } from '../../../lib/errors';
-import { useUpdateTodoContent } from '../../todos';
+import { useUpdateTodoContent } from '../../../entities/todos';
 import { TodoActionsMenu } from './TodoActionsMenu';
 
 export interface TodoHeaderProps {

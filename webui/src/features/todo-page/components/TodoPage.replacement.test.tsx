@@ -7,7 +7,7 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { TodoDetail } from '../../../lib/api/router';
-import { setUserRecord } from '../../auth';
+import { setUserRecord } from '../../../entities/auth';
 import { FloatingWindows, initialLayoutState, isWindowHeld, useChatWindowStore, useWindowLayoutStore } from '../../windows';
 import { useCollectedPanelStore } from '../stores/collectedPanelStore';
 import { TodoPage } from './TodoPage';

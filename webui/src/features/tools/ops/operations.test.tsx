@@ -10,7 +10,7 @@ import type { Device } from '../../../lib/api/router';
 import { renderWithProviders } from '../../../testing/render';
 import { rpcError, stubRpc } from '../../../testing/fakeRpc';
 import { usePrefillStore } from '../../new-todo';
-import { registerNavigator } from '../../workspace';
+import { registerNavigator } from '../../../entities/workspace';
 import { LOST_ANSWER_WAIT_MS, runToolOp } from './operations';
 import { OUTPUT_MAX_CHARS, useToolOpRegistry } from './registry';
 import { ToolOpWindow } from '../components/ToolOpWindow';

@@ -5,7 +5,7 @@
 import { errorText } from '../../../lib/errors';
 import { rpc } from '../../../lib/api/trpc';
 import { onToolOutput } from '../../../lib/realtime';
-import { httpStatusOf } from '../../projects';
+import { httpStatusOf } from '../../../entities/projects';
 import { toolEntry } from '../catalog/catalog';
 import { setMachineTools } from './machineTools';
 import { currentToolOp, OUTPUT_MAX_CHARS, toolOp, useToolOpRegistry } from './registry';

@@ -2,7 +2,7 @@
 // and closing the shown one) and as rows of the phone's side sheet. The settings' "Virtual Desktops" mode decides whether the group is
 // offered; desktops that already exist are always reachable, whatever the mode.
 import { DropdownMenuItem, DropdownMenuLabel, DropdownMenuRadioGroup, DropdownMenuRadioItem } from '../../../components/ui/dropdown-menu';
-import { usePageSettings, type VirtualDesktopsMode } from '../../settings';
+import { usePageSettings, type VirtualDesktopsMode } from '../../../entities/settings';
 import { useDesktopStore } from '../stores/desktopStore';
 
 export function desktopsOffered(mode: VirtualDesktopsMode, count: number, phone: boolean): boolean {

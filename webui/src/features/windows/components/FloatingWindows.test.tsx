@@ -10,7 +10,7 @@ import { initialLayoutState, useWindowLayoutStore } from '../stores/windowLayout
 import { openTodoWindow } from '../openTodoWindow';
 import { FloatingWindows } from './FloatingWindows';
 import { stubRpc } from '../../../testing/fakeRpc';
-import { registerNavigator, useWorkspaceStore } from '../../workspace';
+import { registerNavigator, useWorkspaceStore } from '../../../entities/workspace';
 
 const todo = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 

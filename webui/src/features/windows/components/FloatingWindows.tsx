@@ -5,9 +5,9 @@ import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react
 import { useShallow } from 'zustand/react/shallow';
 import { parseSurfaceRef, type SurfaceRef } from '../../../lib/surfaceRef';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
-import { useUserSettings } from '../../auth';
-import { useWorkspaceStore } from '../../workspace';
-import { useTodo } from '../../todos';
+import { useUserSettings } from '../../../entities/auth';
+import { useWorkspaceStore } from '../../../entities/workspace';
+import { useTodo } from '../../../entities/todos';
 import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
 import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
 import { bindWindowStores, openTodoWindow } from '../openTodoWindow';

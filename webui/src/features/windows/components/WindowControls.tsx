@@ -16,7 +16,7 @@ import { copyText } from '../../../lib/desktop/clipboard';
 import { rpc } from '../../../lib/api/trpc';
 import { settings } from '../../../lib/api/settings';
 import { queryClient } from '../../../lib/api/queryClient';
-import { todoQuery } from '../../todos';
+import { todoQuery } from '../../../entities/todos';
 import { createLogger } from '../../../lib/logger';
 import { useChatWindowStore } from '../stores/chatWindowStore';
 import { useWindowLayoutStore } from '../stores/windowLayoutStore';

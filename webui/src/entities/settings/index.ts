@@ -1,0 +1,2 @@
+// The preferences this browser keeps alone, for the screens they shape.
+export { usePageSettings, type VirtualDesktopsMode } from './pageSettings';
