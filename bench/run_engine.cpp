@@ -59,7 +59,9 @@ std::string run_message(const char *cmd, const char *extra) {
 double engine_run(run_ctx *ctx, counters *c, const std::string &msg) {
     int before = c->step_done;
     double t0 = mono_ms();
-    agent_dispatch(ctx, msg.data(), msg.size());
+    dispatch_ctx d = {};
+    d.runs = ctx;
+    agent_dispatch(&d, msg.data(), msg.size());
     while (c->step_done == before) loop_turn(ctx);
     // Up to the frame itself: closing the one-shot shell afterwards is not the backend's wait.
     return c->step_done_ms - t0;

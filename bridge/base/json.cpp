@@ -466,14 +466,6 @@ int json_append_string(char *buf, size_t cap, size_t *pos, const char *text, lon
     return 0;
 }
 
-int json_append_member(char *buf, size_t cap, size_t *pos, const char *key, const char *value,
-                       bool first) {
-    if (!first && json_append_raw(buf, cap, pos, ",", 1) != 0) return -1;
-    if (json_append_string(buf, cap, pos, key, -1) != 0) return -1;
-    if (json_append_raw(buf, cap, pos, ":", 1) != 0) return -1;
-    return json_append_string(buf, cap, pos, value, -1);
-}
-
 int json_append_int(char *buf, size_t cap, size_t *pos, long long value) {
     char num[24];
     const int n = std::snprintf(num, sizeof num, "%lld", value);
@@ -483,4 +475,33 @@ int json_append_int(char *buf, size_t cap, size_t *pos, long long value) {
 int json_append_bool(char *buf, size_t cap, size_t *pos, int value) {
     return value ? json_append_raw(buf, cap, pos, "true", 4)
                  : json_append_raw(buf, cap, pos, "false", 5);
+}
+
+json_writer &json_writer::raw(const char *text) {
+    return raw(text, std::strlen(text));
+}
+
+json_writer &json_writer::raw(const char *text, size_t len) {
+    if (ok) ok = json_append_raw(buf, cap, &pos, text, len) == 0;
+    return *this;
+}
+
+json_writer &json_writer::str(const char *text, long len) {
+    if (ok) ok = json_append_string(buf, cap, &pos, text ? text : "", text ? len : 0) == 0;
+    return *this;
+}
+
+json_writer &json_writer::num(long long value) {
+    if (ok) ok = json_append_int(buf, cap, &pos, value) == 0;
+    return *this;
+}
+
+json_writer &json_writer::boolean(int value) {
+    if (ok) ok = json_append_bool(buf, cap, &pos, value) == 0;
+    return *this;
+}
+
+json_writer &json_writer::opt_str(const char *key, const char *text, size_t len) {
+    if (text && len) raw(key).str(text, static_cast<long>(len));
+    return *this;
 }

@@ -77,10 +77,34 @@ inline int json_append_text(char *buf, size_t cap, size_t *pos, const char *text
 }
 // Quoted and escaped; a negative len means the text runs to its NUL.
 int json_append_string(char *buf, size_t cap, size_t *pos, const char *text, long len);
-// "key":"value" of an object, after a comma unless it is the first member; both escaped.
-int json_append_member(char *buf, size_t cap, size_t *pos, const char *key, const char *value,
-                       bool first);
 // Decimal text of a signed integer.
 int json_append_int(char *buf, size_t cap, size_t *pos, long long value);
 // true or false.
 int json_append_bool(char *buf, size_t cap, size_t *pos, int value);
+
+// The appends as one chain, the way every JSON text the agent writes is built: once a piece
+// does not fit, the rest are skipped and done() is -1, so the caller drops the whole text.
+struct json_writer {
+    char *buf;
+    size_t cap;
+    size_t pos;
+    bool ok;
+
+    // Literal text, copied as it is (the fixed pieces: braces, keys with their quotes).
+    json_writer &raw(const char *text);
+    json_writer &raw(const char *text, size_t len);
+    // Quoted and escaped; NULL writes "" and a negative len means the text runs to its NUL.
+    json_writer &str(const char *text, long len = -1);
+    json_writer &num(long long value);
+    json_writer &boolean(int value);
+    // The literal key piece (",\"key\":") and the value, only when the value is present
+    // (not NULL, len not 0).
+    json_writer &opt_str(const char *key, const char *text, size_t len);
+    // The text's length, or -1 when a piece did not fit.
+    long done() const { return ok ? static_cast<long>(pos) : -1; }
+};
+
+// A writer that starts at pos of buf (0: a new text).
+inline json_writer json_writer_at(char *buf, size_t cap, size_t pos = 0) {
+    return json_writer{buf, cap, pos, true};
+}

@@ -203,9 +203,8 @@ void identity_gather(device_identity *id) {
 }
 
 long identity_write_json(const device_identity *id, char *buf, size_t cap, int data_only) {
-    size_t pos = 0;
-    const char *head = data_only ? "{" : "{\"type\":\"identity\",\"data\":{";
-    if (json_append_raw(buf, cap, &pos, head, std::strlen(head)) < 0) return -1;
+    json_writer w = json_writer_at(buf, cap);
+    w.raw(data_only ? "{" : "{\"type\":\"identity\",\"data\":{");
     const struct {
         const char *key;
         const char *value;
@@ -231,16 +230,15 @@ long identity_write_json(const device_identity *id, char *buf, size_t cap, int d
     bool first = true;
     for (const auto &m : members) {
         if (m.optional && !m.value[0]) continue;
-        if (json_append_member(buf, cap, &pos, m.key, m.value, first) != 0) return -1;
+        if (!first) w.raw(",");
+        w.str(m.key).raw(":").str(m.value);
         first = false;
     }
-    if (identity_cloud_ssh && std::strcmp(id->deviceType, "PC") == 0) {
-        if (json_append_raw(buf, cap, &pos, ",\"cloudSsh\":true", 16) < 0) return -1;
-    }
-    const char *tail = data_only ? "}" : "}}";
-    if (json_append_raw(buf, cap, &pos, tail, std::strlen(tail)) < 0) return -1;
-    buf[pos] = '\0';  // the writer always leaves this byte free
-    return static_cast<long>(pos);
+    if (identity_cloud_ssh && std::strcmp(id->deviceType, "PC") == 0) w.raw(",\"cloudSsh\":true");
+    const long n = w.raw(data_only ? "}" : "}}").done();
+    if (n < 0) return -1;
+    buf[n] = '\0';  // the writer always leaves this byte free
+    return n;
 }
 
 long identity_json(char *buf, size_t cap, int data_only) {

@@ -100,17 +100,14 @@ long local_build_answer(const char *request, size_t size, const char *device_id,
         n = std::snprintf(out, cap, "HTTP/1.0 204 No Content\r\n%sConnection: close\r\n\r\n", cors);
     } else if (starts_with(request, size, "GET /identity ") && device_id && device_id[0]) {
         char body[512];
-        size_t pos = 0;
-        if (json_append_raw(body, sizeof body, &pos, "{\"deviceId\":", 12) < 0 ||
-            json_append_string(body, sizeof body, &pos, device_id, -1) < 0 ||
-            json_append_raw(body, sizeof body, &pos, "}", 1) < 0) {
-            return -1;
-        }
+        const long len =
+            json_writer_at(body, sizeof body).raw("{\"deviceId\":").str(device_id).raw("}").done();
+        if (len < 0) return -1;
         n = std::snprintf(out, cap,
                           "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n"
                           "Cache-Control: no-store\r\n%sContent-Length: %zu\r\n"
                           "Connection: close\r\n\r\n%.*s",
-                          cors, pos, static_cast<int>(pos), body);
+                          cors, static_cast<size_t>(len), static_cast<int>(len), body);
     } else {
         n = std::snprintf(
             out, cap, "HTTP/1.0 404 Not Found\r\n%sContent-Length: 0\r\nConnection: close\r\n\r\n",

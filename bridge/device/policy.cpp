@@ -320,23 +320,18 @@ static char *policy_text(size_t *out_size) {
     size_t cap = static_cast<size_t>(g_policy.count) * (POLICY_PATH_MAX * 6 + 16) + 64;
     char *buf = static_cast<char *>(std::malloc(cap));
     if (!buf) return nullptr;
-    size_t pos = 0;
-    const char *head = g_policy.jail ? "{\n  \"jail\": true,\n  \"workspaces\": ["
-                                     : "{\n  \"jail\": false,\n  \"workspaces\": [";
-    int r = json_append_raw(buf, cap, &pos, head, std::strlen(head));
-    for (int i = 0; r == 0 && i < g_policy.count; i++) {
-        const char *sep = i ? ",\n    " : "\n    ";
-        r = json_append_raw(buf, cap, &pos, sep, std::strlen(sep));
-        if (r == 0) r = json_append_string(buf, cap, &pos, g_policy.workspaces[i], -1);
-    }
-    const char *tail = g_policy.count ? "\n  ]\n}\n" : "]\n}\n";
-    if (r == 0) r = json_append_raw(buf, cap, &pos, tail, std::strlen(tail));
-    if (r != 0) {
+    json_writer w = json_writer_at(buf, cap);
+    w.raw(g_policy.jail ? "{\n  \"jail\": true,\n  \"workspaces\": ["
+                        : "{\n  \"jail\": false,\n  \"workspaces\": [");
+    for (int i = 0; w.ok && i < g_policy.count; i++)
+        w.raw(i ? ",\n    " : "\n    ").str(g_policy.workspaces[i]);
+    const long n = w.raw(g_policy.count ? "\n  ]\n}\n" : "]\n}\n").done();
+    if (n < 0) {
         std::free(buf);
         errno = ENOMEM;
         return nullptr;
     }
-    *out_size = pos;
+    *out_size = static_cast<size_t>(n);
     return buf;
 }
 

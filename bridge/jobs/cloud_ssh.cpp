@@ -151,20 +151,19 @@ int cloud_ssh_validate(const char *json, size_t len, cloud_ssh_params *out, cons
 }
 
 long cloud_ssh_config_json(const cloud_ssh_params *p, char *buf, size_t size) {
-    size_t pos = 0;
-    const bool ok =
-        json_append_text(buf, size, &pos, "{\"cloudDeviceId\":") == 0 &&
-        json_append_string(buf, size, &pos, p->cloud_device_id, -1) == 0 &&
-        json_append_text(buf, size, &pos, ",\"host\":") == 0 &&
-        json_append_string(buf, size, &pos, p->host, -1) == 0 &&
-        json_append_text(buf, size, &pos, ",\"port\":") == 0 &&
-        json_append_int(buf, size, &pos, p->port) == 0 &&
-        json_append_text(buf, size, &pos, ",\"user\":\"workspace\",\"hostKey\":") == 0 &&
-        json_append_string(buf, size, &pos, p->host_key, -1) == 0 &&
-        json_append_text(buf, size, &pos, ",\"profile\":") == 0 &&
-        json_append_string(buf, size, &pos, p->profile, -1) == 0 &&
-        json_append_text(buf, size, &pos, "}") == 0;
-    return ok ? static_cast<long>(pos) : -1;
+    return json_writer_at(buf, size)
+        .raw("{\"cloudDeviceId\":")
+        .str(p->cloud_device_id)
+        .raw(",\"host\":")
+        .str(p->host)
+        .raw(",\"port\":")
+        .num(p->port)
+        .raw(",\"user\":\"workspace\",\"hostKey\":")
+        .str(p->host_key)
+        .raw(",\"profile\":")
+        .str(p->profile)
+        .raw("}")
+        .done();
 }
 
 int job_cloud_ssh_key(const char *, size_t, job_emit_fn, void *) {

@@ -241,16 +241,11 @@ bool preview_is_dropped_response_header(const char *name, size_t len) {
     return in_list(name, len, DROPPED_RESPONSE_HEADERS);
 }
 
-int preview_chunk_begin(char *buf, size_t cap, size_t *pos, const char *request_id, size_t id_len,
-                        long seq) {
-    if (json_append_text(buf, cap, pos,
-                         "{\"type\":\"preview:http_response_chunk\",\"payload\":{\"requestId\":") !=
-            0 ||
-        json_append_string(buf, cap, pos, request_id, static_cast<long>(id_len)) != 0 ||
-        json_append_text(buf, cap, pos, ",\"seq\":") != 0 ||
-        json_append_int(buf, cap, pos, seq) != 0)
-        return -1;
-    return 0;
+json_writer &preview_chunk_begin(json_writer &w, const char *request_id, size_t id_len, long seq) {
+    return w.raw("{\"type\":\"preview:http_response_chunk\",\"payload\":{\"requestId\":")
+        .str(request_id, static_cast<long>(id_len))
+        .raw(",\"seq\":")
+        .num(seq);
 }
 
 void preview_emit_error(job_emit_fn emit, void *emit_ctx, const char *request_id, size_t id_len,
@@ -325,44 +320,39 @@ int preview_emit_response(const char *request_id, size_t id_len, const preview_r
         preview_emit_error(emit, emit_ctx, request_id, id_len, "preview: out of memory");
         return -1;
     }
-    size_t pos = 0;
-    bool ok = preview_chunk_begin(head, head_cap, &pos, request_id, id_len, 0) == 0 &&
-              json_append_text(head, head_cap, &pos, ",\"status\":") == 0 &&
-              json_append_int(head, head_cap, &pos, r->status) == 0 &&
-              json_append_text(head, head_cap, &pos, ",\"headers\":{") == 0;
+    json_writer w = json_writer_at(head, head_cap);
+    preview_chunk_begin(w, request_id, id_len, 0)
+        .raw(",\"status\":")
+        .num(r->status)
+        .raw(",\"headers\":{");
     const size_t lines = after_status_line(r->header, r->header_len);
     size_t at = lines;
     header_line line;
     bool first = true;
-    while (ok && next_header_line(r->header, r->header_len, &at, &line)) {
+    while (w.ok && next_header_line(r->header, r->header_len, &at, &line)) {
         if (preview_is_dropped_response_header(line.name, line.name_len)) continue;
-        ok = (first || json_append_text(head, head_cap, &pos, ",") == 0) &&
-             json_append_string(head, head_cap, &pos, line.name,
-                                static_cast<long>(line.name_len)) == 0 &&
-             json_append_text(head, head_cap, &pos, ":") == 0 &&
-             json_append_string(head, head_cap, &pos, line.value,
-                                static_cast<long>(line.value_len)) == 0;
+        if (!first) w.raw(",");
+        w.str(line.name, static_cast<long>(line.name_len))
+            .raw(":")
+            .str(line.value, static_cast<long>(line.value_len));
         first = false;
     }
-    ok = ok && json_append_text(head, head_cap, &pos, "}") == 0;
+    w.raw("}");
     at = lines;
     first = true;
-    while (ok && next_header_line(r->header, r->header_len, &at, &line)) {
+    while (w.ok && next_header_line(r->header, r->header_len, &at, &line)) {
         if (line.name_len != 10 || strncasecmp(line.name, "Set-Cookie", 10) != 0) continue;
-        ok = json_append_text(head, head_cap, &pos, first ? ",\"setCookie\":[" : ",") == 0 &&
-             json_append_string(head, head_cap, &pos, line.value,
-                                static_cast<long>(line.value_len)) == 0;
+        w.raw(first ? ",\"setCookie\":[" : ",").str(line.value, static_cast<long>(line.value_len));
         first = false;
     }
-    if (ok && !first) ok = json_append_text(head, head_cap, &pos, "]") == 0;
-    ok = ok && json_append_text(head, head_cap, &pos,
-                                r->body_len == 0 ? ",\"done\":true}}" : ",\"done\":false}}") == 0;
-    if (!ok) {
+    if (!first) w.raw("]");
+    w.raw(r->body_len == 0 ? ",\"done\":true}}" : ",\"done\":false}}");
+    if (w.done() < 0) {
         std::free(head);
         preview_emit_error(emit, emit_ctx, request_id, id_len, "preview: response frame overflow");
         return -1;
     }
-    const int head_rc = emit(emit_ctx, head, pos);
+    const int head_rc = emit(emit_ctx, head, w.pos);
     std::free(head);
     if (head_rc != 0) return -1;
 
@@ -375,23 +365,21 @@ int preview_emit_response(const char *request_id, size_t id_len, const preview_r
     for (size_t off = 0; off < r->body_len; off += BODY_PER_CHUNK, seq++) {
         const size_t n = r->body_len - off < BODY_PER_CHUNK ? r->body_len - off : BODY_PER_CHUNK;
         const bool last = off + n == r->body_len;
-        pos = 0;
-        bool fits =
-            preview_chunk_begin(chunk, BODY_CHUNK_BUF, &pos, request_id, id_len, seq) == 0 &&
-            json_append_text(chunk, BODY_CHUNK_BUF, &pos, ",\"bodyB64\":\"") == 0;
-        if (fits) {
-            const size_t enc = b64_encode(r->body + off, n, chunk + pos, BODY_CHUNK_BUF - pos);
-            fits = enc > 0;
-            pos += enc;
+        json_writer c = json_writer_at(chunk, BODY_CHUNK_BUF);
+        preview_chunk_begin(c, request_id, id_len, seq).raw(",\"bodyB64\":\"");
+        if (c.ok) {
+            // Base64 needs no escaping: the encoder writes straight into the frame.
+            const size_t enc = b64_encode(r->body + off, n, chunk + c.pos, BODY_CHUNK_BUF - c.pos);
+            c.ok = enc > 0;
+            c.pos += enc;
         }
-        fits = fits && json_append_text(chunk, BODY_CHUNK_BUF, &pos,
-                                        last ? "\",\"done\":true}}" : "\",\"done\":false}}") == 0;
-        if (!fits) {
+        c.raw(last ? "\",\"done\":true}}" : "\",\"done\":false}}");
+        if (c.done() < 0) {
             std::free(chunk);
             preview_emit_error(emit, emit_ctx, request_id, id_len, "preview: chunk frame overflow");
             return -1;
         }
-        if (emit(emit_ctx, chunk, pos) != 0) {
+        if (emit(emit_ctx, chunk, c.pos) != 0) {
             std::free(chunk);
             return -1;
         }

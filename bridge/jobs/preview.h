@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge/base/json.h"
 #include "bridge/jobs/jobs.h"
 
 constexpr int PREVIEW_PORTS_MAX = 32;
@@ -61,9 +62,8 @@ int preview_parse_response(const uint8_t *data, size_t len, preview_response *ou
 int preview_emit_response(const char *request_id, size_t id_len, const preview_response *r,
                           job_emit_fn emit, void *emit_ctx);
 
-// The beginning every chunk shares, up to the seq value. 0 or -1.
-int preview_chunk_begin(char *buf, size_t cap, size_t *pos, const char *request_id, size_t id_len,
-                        long seq);
+// The beginning every chunk shares, up to the seq value.
+json_writer &preview_chunk_begin(json_writer &w, const char *request_id, size_t id_len, long seq);
 // Emits an error chunk (seq 0, done) and logs it.
 void preview_emit_error(job_emit_fn emit, void *emit_ctx, const char *request_id, size_t id_len,
                         const char *text);

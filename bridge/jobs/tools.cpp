@@ -280,28 +280,27 @@ void tools_cache_save(const tool_entry *entries, int count) {
     if (tools_file_path("tools_cache.json", path, sizeof path) != 0) return;
     char *buf = static_cast<char *>(std::malloc(CACHE_OUT_CAP));
     if (buf == nullptr) return;
-    size_t pos = 0;
-    bool ok = json_append_text(buf, CACHE_OUT_CAP, &pos, "{") == 0;
+    json_writer w = json_writer_at(buf, CACHE_OUT_CAP);
+    w.raw("{");
     bool first = true;
-    for (int i = 0; ok && i < count; i++) {
+    for (int i = 0; w.ok && i < count; i++) {
         const tool_entry &e = entries[i];
         if (e.located != 1 || !e.cacheable || e.version_rc != 0 || e.version[0] == '\0') continue;
-        ok = (first || json_append_text(buf, CACHE_OUT_CAP, &pos, ",") == 0) &&
-             json_append_string(buf, CACHE_OUT_CAP, &pos, e.name, -1) == 0 &&
-             json_append_text(buf, CACHE_OUT_CAP, &pos, ":{\"fp\":") == 0 &&
-             json_append_string(buf, CACHE_OUT_CAP, &pos, e.fingerprint, -1) == 0 &&
-             json_append_text(buf, CACHE_OUT_CAP, &pos, ",\"vcmd\":") == 0 &&
-             json_append_string(buf, CACHE_OUT_CAP, &pos, e.version_cmd, -1) == 0 &&
-             json_append_text(buf, CACHE_OUT_CAP, &pos, ",\"version\":") == 0 &&
-             json_append_string(buf, CACHE_OUT_CAP, &pos, e.version, -1) == 0 &&
-             json_append_text(buf, CACHE_OUT_CAP, &pos, "}") == 0;
+        if (!first) w.raw(",");
+        w.str(e.name)
+            .raw(":{\"fp\":")
+            .str(e.fingerprint)
+            .raw(",\"vcmd\":")
+            .str(e.version_cmd)
+            .raw(",\"version\":")
+            .str(e.version)
+            .raw("}");
         first = false;
     }
-    ok = ok && json_append_text(buf, CACHE_OUT_CAP, &pos, "}\n") == 0;
-    if (ok) {
+    if (w.raw("}\n").done() >= 0) {
         // The folder may not exist yet on a machine that never ran the bridge's set-up.
         private_parents_make(path);
-        private_file_write(path, buf, pos);  // a cache: the next run looks the tools up again
+        private_file_write(path, buf, w.pos);  // a cache: the next run looks the tools up again
     }
     std::free(buf);
 }
@@ -577,40 +576,23 @@ void tools_probe_one(tool_entry *e) {
     e->authenticated = e->has_auth_cmd ? e->auth_rc == 0 : e->installed;
 }
 
-int tools_result_json(const tool_entry *e, int *first, char *out, size_t cap, size_t *pos) {
-    if (e->custom && !e->installed) return 0;
-    if (!*first && json_append_text(out, cap, pos, ",") != 0) return -1;
+void tools_result_json(const tool_entry *e, int *first, json_writer &w) {
+    if (e->custom && !e->installed) return;
+    if (!*first) w.raw(",");
     *first = 0;
-    if (json_append_string(out, cap, pos, e->name, -1) != 0 ||
-        json_append_text(out, cap, pos,
-                         e->installed ? ":{\"installed\":true" : ":{\"installed\":false") != 0)
-        return -1;
+    w.str(e->name).raw(e->installed ? ":{\"installed\":true" : ":{\"installed\":false");
     if (e->installed) {
-        if (e->version_rc == 0 && e->version[0] != '\0' &&
-            (json_append_text(out, cap, pos, ",\"version\":") != 0 ||
-             json_append_string(out, cap, pos, e->version, -1) != 0))
-            return -1;
+        if (e->version_rc == 0 && e->version[0] != '\0') w.raw(",\"version\":").str(e->version);
         if (e->has_auth_cmd && e->auth_rc >= 0) {
-            if (json_append_text(
-                    out, cap, pos,
-                    e->auth_rc == 0 ? ",\"authenticated\":true" : ",\"authenticated\":false") != 0)
-                return -1;
-            if (e->status_output[0] != '\0' &&
-                (json_append_text(out, cap, pos, ",\"statusOutput\":") != 0 ||
-                 json_append_string(out, cap, pos, e->status_output, -1) != 0))
-                return -1;
+            w.raw(e->auth_rc == 0 ? ",\"authenticated\":true" : ",\"authenticated\":false");
+            if (e->status_output[0] != '\0') w.raw(",\"statusOutput\":").str(e->status_output);
         }
         const custom_tool *c = e->custom_tool_ref;
-        if (c != nullptr && c->description[0] != '\0' &&
-            (json_append_text(out, cap, pos, ",\"description\":") != 0 ||
-             json_append_string(out, cap, pos, c->description, -1) != 0))
-            return -1;
-        if (c != nullptr && c->label[0] != '\0' &&
-            (json_append_text(out, cap, pos, ",\"label\":") != 0 ||
-             json_append_string(out, cap, pos, c->label, -1) != 0))
-            return -1;
+        if (c != nullptr && c->description[0] != '\0')
+            w.raw(",\"description\":").str(c->description);
+        if (c != nullptr && c->label[0] != '\0') w.raw(",\"label\":").str(c->label);
     }
-    return json_append_text(out, cap, pos, "}");
+    w.raw("}");
 }
 
 // ---- The probe ----------------------------------------------------------------------------
@@ -667,14 +649,14 @@ long tools_probe(const char *text, size_t len, char *out, size_t cap, tool_count
     probe_all(entries, count);
     tools_cache_save(entries, count);
 
-    size_t pos = 0;
     int first = 1;
     tool_counts c = {0, 0, 0};
     const size_t limit = cap < TOOLS_RESULT_CAP ? cap : TOOLS_RESULT_CAP;
-    bool ok = json_append_text(out, limit, &pos, "{") == 0;
-    for (int i = 0; ok && i < count; i++) {
+    json_writer w = json_writer_at(out, limit);
+    w.raw("{");
+    for (int i = 0; w.ok && i < count; i++) {
         const tool_entry &e = entries[i];
-        ok = tools_result_json(&e, &first, out, limit, &pos) == 0;
+        tools_result_json(&e, &first, w);
         if (!e.installed) continue;
         c.installed++;
         if (e.has_auth_cmd && e.auth_rc >= 0) {
@@ -682,11 +664,11 @@ long tools_probe(const char *text, size_t len, char *out, size_t cap, tool_count
             if (e.auth_rc == 0) c.authenticated++;
         }
     }
-    ok = ok && json_append_text(out, limit, &pos, "}") == 0;
+    const long n = w.raw("}").done();
     std::free(entries);
-    if (!ok) return -1;
+    if (n < 0) return -1;
     if (counts != nullptr) *counts = c;
-    return static_cast<long>(pos);
+    return n;
 }
 
 int job_tool_probe(const char *payload, size_t len, job_emit_fn emit, void *emit_ctx) {

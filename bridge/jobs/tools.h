@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge/base/json.h"
 #include "bridge/jobs/jobs.h"
 
 constexpr int TOOLS_CUSTOM_MAX = 32;
@@ -79,6 +80,7 @@ int tools_run_shell(const char *command, int timeout_ms, char *out, size_t cap);
 // Chooses the shell every probe command runs with (empty: none, every command fails).
 void tools_set_shell(const char *path);
 void tools_cache_save(const tool_entry *entries, int count);
-int tools_result_json(const tool_entry *e, int *first, char *out, size_t cap, size_t *pos);
+// Appends the entry's member of the result object (none for a custom tool not installed).
+void tools_result_json(const tool_entry *e, int *first, json_writer &w);
 int tools_name_valid(const char *text);
 int tools_is_interpreter(const char *text);

@@ -186,6 +186,33 @@ void session_release(session *s) {
     s->step_state = 0;
 }
 
+void session_discard(session *s) {
+    pty_signal(&s->pty, 9);
+    session_release(s);
+}
+
+void session_set_id(session *s, session_id_kind kind, const char *value, size_t len) {
+    struct field {
+        char *text;
+        size_t cap;
+        size_t *len;
+    };
+    const field fields[] = {
+        {s->todo_id, sizeof s->todo_id, &s->todo_id_len},
+        {s->agent_settings_id, sizeof s->agent_settings_id, &s->agent_settings_id_len},
+        {s->model_id, sizeof s->model_id, &s->model_id_len},
+        {s->frontend_id, sizeof s->frontend_id, &s->frontend_id_len},
+        {s->frontend_kind, sizeof s->frontend_kind, &s->frontend_kind_len},
+        {s->group_tag, sizeof s->group_tag, &s->group_tag_len},
+        {s->project_id, sizeof s->project_id, &s->project_id_len},
+    };
+    const field &f = fields[kind];
+    const size_t n = len < f.cap ? len : f.cap - 1;
+    std::memcpy(f.text, value, n);
+    f.text[n] = '\0';
+    *f.len = n;
+}
+
 session *session_choose_slot(run_ctx *ctx) {
     for (int i = 0; i < ctx->max_sessions; i++) {
         if (!ctx->sessions[i].in_use) return &ctx->sessions[i];

@@ -90,51 +90,12 @@ struct run_frames {
     void (*step_awaiting_input)(void *arg, const session *s, int password_prompt,
                                 const char *reason);
     void (*step_done)(void *arg, const session *s, int has_exit_code, int exit_code, int timed_out);
-    // Optional ids have length 0 when absent.
-    void (*session_error)(void *arg, const char *session_id, size_t session_id_len,
-                          const char *block_id, size_t block_id_len, const char *code,
-                          const char *message);
-    void (*request_error)(void *arg, const char *session_id, size_t session_id_len,
-                          const char *request_id, size_t request_id_len, const char *code,
-                          const char *message);
-    void (*ack)(void *arg, const char *request_id, size_t len);
-    void (*pong)(void *arg, const char *request_id, size_t len);  // len 0: none
-    void (*fc_result)(void *arg, const char *request_id, size_t request_id_len,
-                      const char *agent_id, size_t agent_id_len, const char *edge_id,
-                      size_t edge_id_len, const char *result, size_t result_len);
-    void (*fc_error)(void *arg, const char *request_id, size_t request_id_len, const char *agent_id,
-                     size_t agent_id_len, const char *edge_id, size_t edge_id_len,
-                     const char *error);
-    void (*preview_error)(void *arg, const char *request_id, size_t len, const char *error);
     // Bytes waiting in the WebSocket's transmit buffer.
     size_t (*tx_backlog)(void *arg);
 };
 
 // The first line a fresh POSIX shell is given; the spare pool gives it to its shells too.
 extern const char SESSION_POSIX_INIT_LINE[];
-
-// A device function served by another component: the call's args object and the ids its
-// answer carries.
-typedef void (*device_function_fn)(void *arg, const char *args, size_t args_len,
-                                   const char *request_id, size_t request_id_len,
-                                   const char *agent_id, size_t agent_id_len, const char *edge_id,
-                                   size_t edge_id_len);
-
-// What the run engine asks other components. A NULL entry means the component is absent.
-struct run_hooks {
-    void *arg;
-    // Stores a received device session token in the current profile (not in vantrel mode).
-    void (*save_device_token)(void *arg, const char *token, size_t len);
-    // The job-backed components (a NULL entry answers as if the component were absent):
-    // a "preview:http_request" payload object, admitted and relayed;
-    void (*preview_request)(void *arg, const char *payload, size_t len);
-    // the device functions "scan_tools" and "preview_register_port": each answers the call
-    // with a result or an error (args null when absent);
-    device_function_fn scan_tools;
-    device_function_fn register_port;
-    // "cloud_ssh_offer" (offer 1) and "cloud_ssh_config" (offer 0), the whole message.
-    void (*cloud_ssh)(void *arg, int offer, const char *text, size_t len);
-};
 
 struct run_ctx {
     session *sessions;
@@ -145,7 +106,6 @@ struct run_ctx {
     const char *api_url;
     uint8_t pty_read_buf[RUN_READ_BUF];
     run_frames frames;
-    run_hooks hooks;
     // Ends a one-shot session's shell when its step ends (run_ctx_init sets pty_discard).
     void (*discard_shell)(pty_handle *pty);
 };
@@ -197,6 +157,10 @@ void session_delete_script(session *s);
 // Closes a session's shell, deletes its script and frees the slot (no frame).
 void session_release(session *s);
 
+// session_release for a session whose shell is killed first: one made for a run that was then
+// refused.
+void session_discard(session *s);
+
 // The agent's own note to the user (at most 191 bytes) into the batch, past the limiter.
 void session_note(run_ctx *ctx, session *s, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
@@ -218,6 +182,20 @@ session *session_choose_slot(run_ctx *ctx);
 // (*err the errno); -2 when the started shell does not take its first line; -3 when no session
 // id could be drawn from the random source.
 int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err);
+
+// The ids a run gives its session, which the wrapper exports.
+enum session_id_kind {
+    SESSION_TODO_ID,
+    SESSION_AGENT_SETTINGS_ID,
+    SESSION_MODEL_ID,
+    SESSION_FRONTEND_ID,
+    SESSION_FRONTEND_KIND,
+    SESSION_GROUP_TAG,
+    SESSION_PROJECT_ID,
+};
+
+// Stores one of them, cut to its field's size.
+void session_set_id(session *s, session_id_kind kind, const char *value, size_t len);
 
 // Arms the step: markers, deadline (timeout_ms > 0), limiter mode, block id. -1 when the
 // random source failed.

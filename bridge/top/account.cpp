@@ -45,21 +45,18 @@ void fill_request_id(char out[9]) {
 }
 
 // The request's opening: {"id":"…","type":"…","payload":{
-int begin_request(char *buf, size_t cap, size_t *pos, const char *type) {
+json_writer &begin_request(json_writer &w, const char *type) {
     char id[9];
     fill_request_id(id);
-    if (json_append_raw(buf, cap, pos, "{\"id\":", 6) != 0) return -1;
-    if (json_append_string(buf, cap, pos, id, -1) != 0) return -1;
-    if (json_append_raw(buf, cap, pos, ",\"type\":", 8) != 0) return -1;
-    if (json_append_string(buf, cap, pos, type, -1) != 0) return -1;
-    return json_append_raw(buf, cap, pos, ",\"payload\":{", 12);
+    return w.raw("{\"id\":").str(id).raw(",\"type\":").str(type).raw(",\"payload\":{");
 }
 
-// Closes the payload and the request and terminates the text.
-int end_request(char *buf, size_t cap, size_t *pos) {
-    if (json_append_raw(buf, cap, pos, "}}", 2) != 0) return -1;
-    buf[*pos] = '\0';
-    return 0;
+// Closes the payload and the request and terminates the text (the writer leaves a byte free).
+// Whether it all fitted.
+bool end_request(json_writer &w) {
+    if (w.raw("}}").done() < 0) return false;
+    w.buf[w.pos] = '\0';
+    return true;
 }
 
 // The text from the first '{' after the key `"name"`, so that a nested object's members can
@@ -165,38 +162,34 @@ int login_device_approval(const char *address, const char *client_name, const ch
     }
 
     char request[IDENTITY_REQUEST_CAP];
-    size_t pos = 0;
-    bool fits =
-        begin_request(request, sizeof request, &pos, "cli.login.init") == 0 &&
-        json_append_member(request, sizeof request, &pos, "clientName", client_name, true) == 0;
-    if (fits && device_name && *device_name) {
+    json_writer w = json_writer_at(request, sizeof request);
+    begin_request(w, "cli.login.init").raw("\"clientName\":").str(client_name);
+    if (w.ok && device_name && *device_name) {
         char escaped[DEVICE_NAME_ESCAPED_CAP + 2];
-        size_t epos = 0;
-        if (json_append_string(escaped, sizeof escaped, &epos, device_name, -1) != 0) {
+        json_writer e = json_writer_at(escaped, sizeof escaped);
+        if (e.str(device_name).done() < 0) {
             std::fprintf(stderr, "error: device name too long\n");
             rpc_close(&c);
             return -1;
         }
-        fits = json_append_raw(request, sizeof request, &pos, ",\"deviceName\":", 14) == 0 &&
-               json_append_raw(request, sizeof request, &pos, escaped, epos) == 0;
+        w.raw(",\"deviceName\":").raw(escaped, e.pos);
     }
-    if (fits && identity && *identity) {
+    if (w.ok && identity && *identity) {
         if (std::strlen(identity) >= IDENTITY_CAP) {
             std::fprintf(stderr, "error: identity payload too long\n");
             rpc_close(&c);
             return -1;
         }
-        fits = json_append_raw(request, sizeof request, &pos, ",\"identity\":", 12) == 0 &&
-               json_append_raw(request, sizeof request, &pos, identity, std::strlen(identity)) == 0;
+        w.raw(",\"identity\":").raw(identity);
     }
-    if (!fits || end_request(request, sizeof request, &pos) != 0) {
+    if (!end_request(w)) {
         std::fprintf(stderr, "error: init request too long\n");
         rpc_close(&c);
         return -1;
     }
 
     char *reply = nullptr;
-    if (rpc_call(&c, request, pos, &reply) < 0) {
+    if (rpc_call(&c, request, w.pos, &reply) < 0) {
         std::fprintf(stderr, "error: init request failed\n");
         rpc_close(&c);
         return -1;
@@ -227,16 +220,14 @@ int login_device_approval(const char *address, const char *client_name, const ch
     for (int cycle = 0; cycle < LOGIN_POLL_CYCLES; ++cycle) {
         sleep_ms(LOGIN_POLL_INTERVAL_MS);
         char poll[512];
-        size_t ppos = 0;
-        if (begin_request(poll, sizeof poll, &ppos, "cli.login.poll") != 0 ||
-            json_append_member(poll, sizeof poll, &ppos, "code", code, true) != 0 ||
-            end_request(poll, sizeof poll, &ppos) != 0) {
+        json_writer pw = json_writer_at(poll, sizeof poll);
+        if (!end_request(begin_request(pw, "cli.login.poll").raw("\"code\":").str(code))) {
             std::fprintf(stderr, "error: poll request too long\n");
             rpc_close(&c);
             return -1;
         }
         char *answer = nullptr;
-        if (rpc_call(&c, poll, ppos, &answer) < 0) {
+        if (rpc_call(&c, poll, pw.pos, &answer) < 0) {
             rpc_close(&c);
             std::fprintf(stderr, "Reconnecting...\n");
             if (rpc_connect(&c, host, port, server_key, nullptr) != 0) {
@@ -321,23 +312,16 @@ int enroll_redeem(const char *token, const char *device_name, const char *host, 
         }
     }
     char request[IDENTITY_REQUEST_CAP];
-    size_t pos = 0;
-    bool fits = begin_request(request, sizeof request, &pos, "cli.enroll.redeem") == 0 &&
-                json_append_member(request, sizeof request, &pos, "token", token, true) == 0;
-    if (fits && device_name && *device_name) {
-        fits = json_append_member(request, sizeof request, &pos, "deviceName", device_name,
-                                  false) == 0;
-    }
-    fits = fits && json_append_raw(request, sizeof request, &pos, ",\"identity\":", 12) == 0 &&
-           json_append_raw(request, sizeof request, &pos, identity, std::strlen(identity)) == 0 &&
-           end_request(request, sizeof request, &pos) == 0;
-    if (!fits) {
+    json_writer w = json_writer_at(request, sizeof request);
+    begin_request(w, "cli.enroll.redeem").raw("\"token\":").str(token);
+    if (device_name && *device_name) w.raw(",\"deviceName\":").str(device_name);
+    if (!end_request(w.raw(",\"identity\":").raw(identity))) {
         std::fprintf(stderr, "error: payload too long\n");
         return -1;
     }
     char reply[RPC_REPLY_CAP];
     char learned[65] = "";
-    if (rpc_request(address, nullptr, request, pos, reply, sizeof reply, learned) < 0) {
+    if (rpc_request(address, nullptr, request, w.pos, reply, sizeof reply, learned) < 0) {
         std::fprintf(stderr, "error: enroll redeem request failed\n");
         return -1;
     }
@@ -506,22 +490,22 @@ int cmd_enroll(int argc, char **argv) {
     char address[ADDRESS_CAP];
     rpc_backend_address(host, port, address, sizeof address);
     char request[1024];
-    size_t pos = 0;
-    const bool fits =
-        begin_request(request, sizeof request, &pos, "cli.enroll.mint") == 0 &&
-        json_append_member(request, sizeof request, &pos, "deviceId", p.deviceId, true) == 0 &&
-        json_append_member(request, sizeof request, &pos, "secret", p.deviceSecret, false) == 0 &&
-        json_append_raw(request, sizeof request, &pos, ",\"ttlSec\":", 10) == 0 &&
-        json_append_int(request, sizeof request, &pos, ttl) == 0 &&
-        end_request(request, sizeof request, &pos) == 0;
-    if (!fits) {
+    json_writer w = json_writer_at(request, sizeof request);
+    begin_request(w, "cli.enroll.mint")
+        .raw("\"deviceId\":")
+        .str(p.deviceId)
+        .raw(",\"secret\":")
+        .str(p.deviceSecret)
+        .raw(",\"ttlSec\":")
+        .num(ttl);
+    if (!end_request(w)) {
         std::fprintf(stderr, "error: request too long\n");
         secure_wipe(&p, sizeof p);
         return 1;
     }
     char reply[RPC_REPLY_CAP];
     const long n =
-        rpc_request(address, p.backendPubkey, request, pos, reply, sizeof reply, nullptr);
+        rpc_request(address, p.backendPubkey, request, w.pos, reply, sizeof reply, nullptr);
     secure_wipe(request, sizeof request);
     secure_wipe(&p, sizeof p);
     if (n < 0) {

@@ -60,33 +60,20 @@ void agent_build_api_url(char *buf, size_t size, const char *host, uint16_t port
 }
 
 long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap) {
-    size_t pos = 0;
-    const char open[] = "{\"type\":\"auth\"";
-    if (json_append_raw(buf, cap, &pos, open, sizeof open - 1) != 0) return -1;
+    json_writer w = json_writer_at(buf, cap);
+    w.raw("{\"type\":\"auth\"");
     if (ctx->session_token) {
-        if (json_append_raw(buf, cap, &pos, ",\"sessionToken\":", 16) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->session_token, -1) != 0) {
-            return -1;
-        }
+        w.raw(",\"sessionToken\":").str(ctx->session_token);
     } else {
-        if (json_append_raw(buf, cap, &pos, ",\"deviceId\":", 12) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->device_id ? ctx->device_id : "", -1) != 0 ||
-            json_append_raw(buf, cap, &pos, ",\"secret\":", 10) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->device_secret ? ctx->device_secret : "", -1) !=
-                0) {
-            return -1;
-        }
+        w.raw(",\"deviceId\":").str(ctx->device_id).raw(",\"secret\":").str(ctx->device_secret);
     }
     if (ctx->vantrel) {
-        if (json_append_raw(buf, cap, &pos, ",\"vantrel\":true,\"todoId\":", 25) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->todo_id, -1) != 0 ||
-            json_append_raw(buf, cap, &pos, ",\"workspacePath\":", 17) != 0 ||
-            json_append_string(buf, cap, &pos, ctx->workspace, -1) != 0) {
-            return -1;
-        }
+        w.raw(",\"vantrel\":true,\"todoId\":")
+            .str(ctx->todo_id)
+            .raw(",\"workspacePath\":")
+            .str(ctx->workspace);
     }
-    if (json_append_raw(buf, cap, &pos, "}", 1) != 0) return -1;
-    return static_cast<long>(pos);
+    return w.raw("}").done();
 }
 
 size_t agent_tx_backlog(const bridge_ctx *ctx) {
@@ -95,7 +82,7 @@ size_t agent_tx_backlog(const bridge_ctx *ctx) {
 
 // ---- Call points of the run engine ----------------------------------------------------------
 static void dispatch_queued(void *arg, const char *text, size_t len) {
-    agent_dispatch(static_cast<run_ctx *>(arg), text, len);
+    agent_dispatch(static_cast<dispatch_ctx *>(arg), text, len);
 }
 
 void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
@@ -103,13 +90,13 @@ void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
     // A pong changes nothing, so it need not wait behind the runs that arrived before it;
     // every other message keeps its place. One that cannot be queued is handled now.
     if (message_type_is(text, len, "ping") || inbox_push(&ctx->inbox, text, len) != 0)
-        agent_dispatch(&ctx->runs, text, len);
+        agent_dispatch(&ctx->dispatch, text, len);
 }
 
 void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms) {
     if (ctx->inbox.head)
         inbox_drain(&ctx->inbox, budget_ms < 0 ? INT64_MAX : budget_ms, dispatch_queued,
-                    &ctx->runs);
+                    &ctx->dispatch);
 }
 
 // The per-turn work of sessions, spare shells, jobs and a pending update.

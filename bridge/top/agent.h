@@ -13,6 +13,7 @@
 
 #include "bridge/jobs/jobs.h"
 #include "bridge/runs/session.h"
+#include "bridge/top/dispatch.h"
 #include "bridge/top/inbox.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/outbox.h"
@@ -58,6 +59,7 @@ struct bridge_ctx {
     int32_t cloud_ssh_enabled;
     int32_t backend_key_pinned;
     run_ctx runs;             // the session table and the run engine's links; survives attempts
+    dispatch_ctx dispatch;    // the inbound messages' links
     outbox_queue outbox;      // the sessions' frames not yet acknowledged; survives attempts
     run_status_table status;  // the runs' status frames, sent again after each authentication
     inbox_queue inbox;        // received messages not handled yet, in arrival order

@@ -18,6 +18,7 @@
 #include "bridge/base/parse.h"
 #include "bridge/base/private_file.h"
 #include "bridge/base/stop.h"
+#include "bridge/base/test_hooks.h"
 #include "bridge/base/version.h"
 #include "bridge/runs/pool.h"
 #include "bridge/top/agent.h"
@@ -203,11 +204,11 @@ int daemon_next_attempt(int *attempt, int authenticated, int ever_authenticated,
     return n >= *limit ? 1 : 0;
 }
 
-// Tests shrink the waits with BRIDGE_TEST_BACKOFF_SCALE (a factor such as 0.01); the printed
-// delays stay the real ones.
+// Tests shrink the waits with a test hook (a factor such as 0.01); the printed delays stay the
+// real ones.
 static void backoff_sleep(int seconds) {
     double scale = 1.0;
-    if (const char *s = std::getenv("BRIDGE_TEST_BACKOFF_SCALE"); s && *s) {
+    if (const char *s = test_hook_backoff_scale(); s && *s) {
         char *end = nullptr;
         const double v = std::strtod(s, &end);
         if (end != s && v >= 0.0 && v <= 1.0) scale = v;

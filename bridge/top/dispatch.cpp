@@ -74,14 +74,14 @@ size_t b64_decoded_len(const char *s, size_t n) {
     return chars / 4 * 3 + (rem == 2 ? 1 : rem == 3 ? 2 : 0);
 }
 
-void session_error(run_ctx *ctx, const char *sid, size_t sid_len, const char *bid, size_t bid_len,
-                   const char *code, const char *message) {
+void session_error(dispatch_ctx *ctx, const char *sid, size_t sid_len, const char *bid,
+                   size_t bid_len, const char *code, const char *message) {
     if (ctx->frames.session_error)
         ctx->frames.session_error(ctx->frames.arg, sid, sid_len, bid, bid_len, code, message);
 }
 
 // Errors of input and detach: the request form with a valid request id, else the session form.
-void request_or_session_error(run_ctx *ctx, span rid, const char *sid, size_t sid_len,
+void request_or_session_error(dispatch_ctx *ctx, span rid, const char *sid, size_t sid_len,
                               const char *code, const char *message) {
     if (rid.len > 0) {
         if (ctx->frames.request_error)
@@ -116,7 +116,18 @@ const id_rule kRunIds[] = {
     {"chatBlockId", "INVALID_CHAT_BLOCK_ID", "chatBlockId must be 1-64 chars of [A-Za-z0-9_.-]",
      false},
 };
-enum { ID_TODO, ID_AGENT, ID_MODEL, ID_FRONTEND, ID_KIND, ID_GROUP, ID_PROJECT, ID_MSG, ID_CHAT };
+// The table's rows by index; the first seven are the session's own ids.
+enum {
+    ID_TODO = SESSION_TODO_ID,
+    ID_AGENT = SESSION_AGENT_SETTINGS_ID,
+    ID_MODEL = SESSION_MODEL_ID,
+    ID_FRONTEND = SESSION_FRONTEND_ID,
+    ID_KIND = SESSION_FRONTEND_KIND,
+    ID_GROUP = SESSION_GROUP_TAG,
+    ID_PROJECT = SESSION_PROJECT_ID,
+    ID_MSG,
+    ID_CHAT,
+};
 const size_t kRunIdCount = sizeof kRunIds / sizeof kRunIds[0];
 
 struct run_request {
@@ -127,16 +138,8 @@ struct run_request {
     span ids[kRunIdCount];
 };
 
-void store_id(bool present, span v, char *field, size_t cap, size_t *len) {
-    if (!present) return;
-    size_t n = v.len < cap ? v.len : cap - 1;
-    std::memcpy(field, v.ptr, n);
-    field[n] = '\0';
-    *len = n;
-}
-
 // The working directory of a new session; false when the run is refused (error sent).
-bool settle_cwd(run_ctx *ctx, const char *t, size_t n, span block, char *cwd, size_t cap) {
+bool settle_cwd(dispatch_ctx *ctx, const char *t, size_t n, span block, char *cwd, size_t cap) {
     char given[SESSION_CWD_MAX];
     size_t given_len = 0;
     bool has = json_get_string(t, n, "cwd", given, sizeof given, &given_len) == 1;
@@ -171,7 +174,7 @@ bool settle_cwd(run_ctx *ctx, const char *t, size_t n, span block, char *cwd, si
     return true;
 }
 
-void handle_run(run_ctx *ctx, const char *t, size_t n) {
+void handle_run(dispatch_ctx *ctx, const char *t, size_t n) {
     run_request rq = {};
     span sid = {nullptr, 0};
     bool named = get_string(t, n, "sessionId", &sid) && sid.len > 0;
@@ -213,7 +216,7 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
             std::free(rq.cmd);
             return;
         }
-        s = session_find(ctx, sid.ptr, sid.len);
+        s = session_find(ctx->runs, sid.ptr, sid.len);
         if (!s) {
             session_error(ctx, sid.ptr, sid.len, block.ptr, block.len, "SESSION_NOT_FOUND",
                           "no session for sessionId");
@@ -228,10 +231,10 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
         }
         std::fprintf(stderr, "PTY resumed %s (run, state=%d)\n", s->id, s->step_state);
     } else {
-        s = session_choose_slot(ctx);
+        s = session_choose_slot(ctx->runs);
         if (!s) {
             char msg[64];
-            std::snprintf(msg, sizeof msg, "all %d sessions busy", ctx->max_sessions);
+            std::snprintf(msg, sizeof msg, "all %d sessions busy", ctx->runs->max_sessions);
             session_error(ctx, nullptr, 0, block.ptr, block.len, "MAX_SESSIONS", msg);
             std::free(rq.cmd);
             return;
@@ -242,11 +245,12 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
             return;
         }
         int err = 0;
-        int r = session_give_shell(ctx, s, cwd, &err);
+        int r = session_give_shell(ctx->runs, s, cwd, &err);
         if (r == -1) {
             char msg[256];
             std::snprintf(msg, sizeof msg, "failed to spawn PTY: %s (%d/%d sessions live)",
-                          std::strerror(err), session_count_in_use(ctx), ctx->max_sessions);
+                          std::strerror(err), session_count_in_use(ctx->runs),
+                          ctx->runs->max_sessions);
             session_error(ctx, nullptr, 0, block.ptr, block.len, "SPAWN_FAILED", msg);
             std::free(rq.cmd);
             return;
@@ -283,20 +287,10 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
         rq.ids[i] = v;
     }
     if (!err_code) {
-        store_id(rq.id_present[ID_TODO], rq.ids[ID_TODO], s->todo_id, sizeof s->todo_id,
-                 &s->todo_id_len);
-        store_id(rq.id_present[ID_AGENT], rq.ids[ID_AGENT], s->agent_settings_id,
-                 sizeof s->agent_settings_id, &s->agent_settings_id_len);
-        store_id(rq.id_present[ID_MODEL], rq.ids[ID_MODEL], s->model_id, sizeof s->model_id,
-                 &s->model_id_len);
-        store_id(rq.id_present[ID_FRONTEND], rq.ids[ID_FRONTEND], s->frontend_id,
-                 sizeof s->frontend_id, &s->frontend_id_len);
-        store_id(rq.id_present[ID_KIND], rq.ids[ID_KIND], s->frontend_kind, sizeof s->frontend_kind,
-                 &s->frontend_kind_len);
-        store_id(rq.id_present[ID_GROUP], rq.ids[ID_GROUP], s->group_tag, sizeof s->group_tag,
-                 &s->group_tag_len);
-        store_id(rq.id_present[ID_PROJECT], rq.ids[ID_PROJECT], s->project_id, sizeof s->project_id,
-                 &s->project_id_len);
+        for (int i = ID_TODO; i <= ID_PROJECT; i++) {
+            if (rq.id_present[i])
+                session_set_id(s, static_cast<session_id_kind>(i), rq.ids[i].ptr, rq.ids[i].len);
+        }
 
         json_span mode = {nullptr, 0};
         json_get_string_span(t, n, "output", &mode);
@@ -317,22 +311,19 @@ void handle_run(run_ctx *ctx, const char *t, size_t n) {
             ids.chat_block_id = rq.ids[ID_CHAT].ptr;
             ids.chat_block_id_len = rq.ids[ID_CHAT].len;
         }
-        session_build_wrapper(ctx, s, adopted, &ids, rq.cmd, rq.cmd_len, &wrapper, &wrapper_len,
-                              &err_code, &err_message);
+        session_build_wrapper(ctx->runs, s, adopted, &ids, rq.cmd, rq.cmd_len, &wrapper,
+                              &wrapper_len, &err_code, &err_message);
     }
     std::free(rq.cmd);
     if (err_code) {
         // A session made for this run does not outlive its refusal.
-        if (created) {
-            pty_signal(&s->pty, 9);
-            session_release(s);
-        }
+        if (created) session_discard(s);
         session_error(ctx, nullptr, 0, block.ptr, block.len, err_code, err_message);
         return;
     }
     int32_t no_input = 0;
     if (!json_get_bool(t, n, "noInput", &no_input)) no_input = 0;
-    session_start_step(ctx, s, no_input, created, wrapper, wrapper_len);
+    session_start_step(ctx->runs, s, no_input, created, wrapper, wrapper_len);
     std::free(wrapper);
 }
 
@@ -344,7 +335,7 @@ bool type_is(span type, const char *name) {
 
 // The session of an input or detach; NULL when refused (error sent). *rid is the valid request
 // id or empty.
-session *request_session(run_ctx *ctx, const char *t, size_t n, const char *missing, span *rid,
+session *request_session(dispatch_ctx *ctx, const char *t, size_t n, const char *missing, span *rid,
                          span *sid) {
     if (!get_string(t, n, "requestId", rid) || !chars_valid(rid->ptr, rid->len, 64, false))
         *rid = {nullptr, 0};
@@ -357,14 +348,14 @@ session *request_session(run_ctx *ctx, const char *t, size_t n, const char *miss
                                  "sessionId must be a UUID");
         return nullptr;
     }
-    session *s = session_find(ctx, sid->ptr, sid->len);
+    session *s = session_find(ctx->runs, sid->ptr, sid->len);
     if (!s)
         request_or_session_error(ctx, *rid, sid->ptr, sid->len, "SESSION_NOT_FOUND",
                                  "no session for sessionId");
     return s;
 }
 
-void handle_input(run_ctx *ctx, const char *t, size_t n) {
+void handle_input(dispatch_ctx *ctx, const char *t, size_t n) {
     span rid, sid;
     session *s = request_session(ctx, t, n, "input requires sessionId", &rid, &sid);
     if (!s) return;
@@ -397,7 +388,7 @@ void handle_input(run_ctx *ctx, const char *t, size_t n) {
     }
     int32_t timeout = 0;
     if (!json_get_int(t, n, "timeoutMs", &timeout)) timeout = 0;
-    if (session_type_input(ctx, s, bytes, len, timeout) != 0) {
+    if (session_type_input(ctx->runs, s, bytes, len, timeout) != 0) {
         std::fprintf(stderr, "PTY write error\n");
         request_or_session_error(ctx, rid, sid.ptr, sid.len, "PTY_WRITE_FAILED",
                                  "PTY write failed; session may have died");
@@ -406,7 +397,7 @@ void handle_input(run_ctx *ctx, const char *t, size_t n) {
     if (rid.len > 0 && ctx->frames.ack) ctx->frames.ack(ctx->frames.arg, rid.ptr, rid.len);
 }
 
-void handle_detach(run_ctx *ctx, const char *t, size_t n) {
+void handle_detach(dispatch_ctx *ctx, const char *t, size_t n) {
     span rid, sid;
     session *s = request_session(ctx, t, n, "detach requires sessionId", &rid, &sid);
     if (!s) return;
@@ -415,13 +406,13 @@ void handle_detach(run_ctx *ctx, const char *t, size_t n) {
                                  "no step in flight to detach");
         return;
     }
-    if (!s->parked) session_park(ctx, s, 0, "detach");
+    if (!s->parked) session_park(ctx->runs, s, 0, "detach");
     if (rid.len > 0 && ctx->frames.ack) ctx->frames.ack(ctx->frames.arg, rid.ptr, rid.len);
 }
 
 // ---- the rest -------------------------------------------------------------------------------
 
-void handle_ping(run_ctx *ctx, const char *t, size_t n) {
+void handle_ping(dispatch_ctx *ctx, const char *t, size_t n) {
     span rid;
     char buf[128];
     size_t len = 0;
@@ -434,26 +425,28 @@ void handle_ping(run_ctx *ctx, const char *t, size_t n) {
     if (ctx->frames.pong) ctx->frames.pong(ctx->frames.arg, len ? buf : "", len);
 }
 
-void handle_subagent_token(run_ctx *ctx, const char *t, size_t n) {
+void handle_subagent_token(dispatch_ctx *ctx, const char *t, size_t n) {
     span tok;
     char buf[DEVICE_TOKEN_MAX];
     long k = -1;
     if (get_string(t, n, "token", &tok) && tok.len >= 1 && tok.len <= DEVICE_TOKEN_MAX - 1)
         k = json_unescape(tok.ptr, tok.len, buf, sizeof buf);
     if (k > 0 && std::memchr(buf, '\0', static_cast<size_t>(k)) == nullptr) {
-        std::memcpy(ctx->device_token, buf, static_cast<size_t>(k));
-        ctx->device_token[k] = '\0';
+        std::memcpy(ctx->runs->device_token, buf, static_cast<size_t>(k));
+        ctx->runs->device_token[k] = '\0';
         std::fprintf(stderr, "device session token received (%zu bytes)\n", static_cast<size_t>(k));
         if (ctx->hooks.save_device_token)
-            ctx->hooks.save_device_token(ctx->hooks.arg, ctx->device_token, static_cast<size_t>(k));
+            ctx->hooks.save_device_token(ctx->hooks.arg, ctx->runs->device_token,
+                                         static_cast<size_t>(k));
     } else {
-        ctx->device_token[0] = '\0';
+        ctx->runs->device_token[0] = '\0';
         std::fprintf(stderr, "subagent_token: missing or invalid 'token' field; ignoring\n");
     }
 }
 
 // The message's "payload" object; false (MISSING_PAYLOAD sent) when it has none.
-bool get_payload(run_ctx *ctx, const char *t, size_t n, const char *message, json_span *payload) {
+bool get_payload(dispatch_ctx *ctx, const char *t, size_t n, const char *message,
+                 json_span *payload) {
     if (json_get_object(t, n, "payload", payload)) return true;
     session_error(ctx, nullptr, 0, nullptr, 0, "MISSING_PAYLOAD", message);
     return false;
@@ -468,7 +461,7 @@ long payload_string(const json_span &payload, const char *key, char *buf, size_t
 
 // Without a preview relay linked in, a request with an id is answered as one whose worker
 // could not start, so the backend does not wait for it.
-void handle_preview(run_ctx *ctx, const char *t, size_t n) {
+void handle_preview(dispatch_ctx *ctx, const char *t, size_t n) {
     json_span payload;
     if (!get_payload(ctx, t, n, "preview:http_request requires payload object", &payload)) return;
     if (ctx->hooks.preview_request) {
@@ -514,7 +507,7 @@ struct function_call {
 using file_function = int (*)(const char *args, size_t args_len, char **result, size_t *result_len,
                               char *err, size_t err_cap);
 
-bool serve_file(run_ctx *ctx, file_function fn, const function_call &c) {
+bool serve_file(dispatch_ctx *ctx, file_function fn, const function_call &c) {
     char *result = nullptr;
     size_t result_len = 0;
     char err[FILE_ERROR_MAX] = "";
@@ -530,27 +523,27 @@ bool serve_file(run_ctx *ctx, file_function fn, const function_call &c) {
     return true;
 }
 
-bool serve_write_file(run_ctx *ctx, const function_call &c) {
+bool serve_write_file(dispatch_ctx *ctx, const function_call &c) {
     return serve_file(ctx, file_write_b64, c);
 }
 
-bool serve_read_file(run_ctx *ctx, const function_call &c) {
+bool serve_read_file(dispatch_ctx *ctx, const function_call &c) {
     return serve_file(ctx, file_read_b64, c);
 }
 
 // The job-backed functions: not served (an unknown function) when the component is absent.
-bool serve_device(run_ctx *ctx, device_function_fn fn, const function_call &c) {
+bool serve_device(dispatch_ctx *ctx, device_function_fn fn, const function_call &c) {
     if (!fn) return false;
     fn(ctx->hooks.arg, c.args.ptr, c.args.len, c.rid, c.rid_len, c.agent, c.agent_len, c.edge,
        c.edge_len);
     return true;
 }
 
-bool serve_scan_tools(run_ctx *ctx, const function_call &c) {
+bool serve_scan_tools(dispatch_ctx *ctx, const function_call &c) {
     return serve_device(ctx, ctx->hooks.scan_tools, c);
 }
 
-bool serve_register_port(run_ctx *ctx, const function_call &c) {
+bool serve_register_port(dispatch_ctx *ctx, const function_call &c) {
     return serve_device(ctx, ctx->hooks.register_port, c);
 }
 
@@ -558,7 +551,7 @@ bool serve_register_port(run_ctx *ctx, const function_call &c) {
 struct agent_function {
     const char *name;
     // Answers the call; false when nothing on this device serves it.
-    bool (*serve)(run_ctx *ctx, const function_call &call);
+    bool (*serve)(dispatch_ctx *ctx, const function_call &call);
 };
 
 const agent_function kAgentFunctions[] = {
@@ -579,7 +572,7 @@ void function_names(char *out, size_t cap) {
     }
 }
 
-void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
+void handle_function_call(dispatch_ctx *ctx, const char *t, size_t n) {
     json_span payload;
     if (!get_payload(ctx, t, n, "FUNCTION_CALL_REQUEST_AGENT requires payload object", &payload))
         return;
@@ -630,18 +623,18 @@ void handle_function_call(run_ctx *ctx, const char *t, size_t n) {
 
 // ---- the message table ----------------------------------------------------------------------
 
-void handle_cloud_ssh_offer(run_ctx *ctx, const char *t, size_t n) {
+void handle_cloud_ssh_offer(dispatch_ctx *ctx, const char *t, size_t n) {
     if (ctx->hooks.cloud_ssh) ctx->hooks.cloud_ssh(ctx->hooks.arg, 1, t, n);
 }
 
-void handle_cloud_ssh_config(run_ctx *ctx, const char *t, size_t n) {
+void handle_cloud_ssh_config(dispatch_ctx *ctx, const char *t, size_t n) {
     if (ctx->hooks.cloud_ssh) ctx->hooks.cloud_ssh(ctx->hooks.arg, 0, t, n);
 }
 
 // Every message type the backend may send; any other type is ignored.
 struct message_route {
     const char *type;
-    void (*handle)(run_ctx *ctx, const char *text, size_t len);
+    void (*handle)(dispatch_ctx *ctx, const char *text, size_t len);
 };
 
 const message_route kMessages[] = {
@@ -676,7 +669,7 @@ bool message_type_is(const char *text, size_t len, const char *name) {
     return get_string(text, len, "type", &type) && type_is(type, name);
 }
 
-void agent_dispatch(run_ctx *ctx, const char *text, size_t len) {
+void agent_dispatch(dispatch_ctx *ctx, const char *text, size_t len) {
     span type;
     if (!get_string(text, len, "type", &type)) return;
     span block;

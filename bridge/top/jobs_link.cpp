@@ -138,7 +138,7 @@ void preview_admit(bridge_ctx *ctx, const char *payload, size_t len) {
 }
 
 void jobs_link_init(bridge_ctx *ctx) {
-    run_hooks &h = ctx->runs.hooks;
+    dispatch_hooks &h = ctx->dispatch.hooks;
     h.preview_request = [](void *a, const char *payload, size_t len) {
         preview_admit(agent(a), payload, len);
     };
@@ -173,12 +173,14 @@ void cloud_ssh_handle_message(bridge_ctx *ctx, int offer, const char *text, size
     if (offer) {
         if (jobs_count_kind(ctx->jobs, JOB_KIND_CLOUD_SSH_KEY) > 0) return;
         char payload[640];
-        size_t pos = 0;
-        if (json_append_text(payload, sizeof payload, &pos, "{\"profile\":") != 0 ||
-            json_append_string(payload, sizeof payload, &pos, creds_current_profile(), -1) != 0 ||
-            json_append_text(payload, sizeof payload, &pos, "}") != 0 ||
-            jobs_start(ctx->jobs, JOB_KIND_CLOUD_SSH_KEY, payload, pos, now_ms(),
-                       JOB_TIMEOUT_CLOUD_SSH_KEY_MS, nullptr, 0, nullptr, 0, nullptr, 0) != 0)
+        const long pos = json_writer_at(payload, sizeof payload)
+                             .raw("{\"profile\":")
+                             .str(creds_current_profile())
+                             .raw("}")
+                             .done();
+        if (pos < 0 || jobs_start(ctx->jobs, JOB_KIND_CLOUD_SSH_KEY, payload,
+                                  static_cast<size_t>(pos), now_ms(), JOB_TIMEOUT_CLOUD_SSH_KEY_MS,
+                                  nullptr, 0, nullptr, 0, nullptr, 0) != 0)
             std::fprintf(stderr, "cloud-ssh: failed to start key worker\n");
         return;
     }

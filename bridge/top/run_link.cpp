@@ -47,6 +47,11 @@ const run_frames kFrames = {
         frame_session f = describe(s);
         send_step_done(agent(a), &f, has, code, timed_out);
     },
+    [](void *a) { return agent_tx_backlog(agent(a)); },
+};
+
+const dispatch_frames kDispatchFrames = {
+    nullptr,
     [](void *a, const char *sid, size_t sl, const char *bid, size_t bl, const char *code,
        const char *msg) { send_session_error(agent(a), sid, sl, bid, bl, code, msg); },
     [](void *a, const char *sid, size_t sl, const char *rid, size_t rl, const char *code,
@@ -61,7 +66,6 @@ const run_frames kFrames = {
     [](void *a, const char *rid, size_t n, const char *err) {
         send_preview_error(agent(a), rid, n, err);
     },
-    [](void *a) { return agent_tx_backlog(agent(a)); },
 };
 
 }  // namespace
@@ -70,10 +74,13 @@ int run_link_init(bridge_ctx *ctx) {
     if (run_ctx_init(&ctx->runs, ctx->device_token, ctx->api_url) != 0) return -1;
     ctx->runs.frames = kFrames;
     ctx->runs.frames.arg = ctx;
-    ctx->runs.hooks.arg = ctx;
+    ctx->dispatch.runs = &ctx->runs;
+    ctx->dispatch.frames = kDispatchFrames;
+    ctx->dispatch.frames.arg = ctx;
+    ctx->dispatch.hooks.arg = ctx;
     // In vantrel mode the token belongs to that session alone and is not kept in the profile.
     if (!ctx->vantrel) {
-        ctx->runs.hooks.save_device_token = [](void *, const char *token, size_t) {
+        ctx->dispatch.hooks.save_device_token = [](void *, const char *token, size_t) {
             creds_save_device_token(token);
         };
     }

@@ -44,62 +44,15 @@ void wire_log(const char *label, long len, const uint8_t *bytes) {
 }
 
 // ---- Builders -------------------------------------------------------------------------------
-// A builder is a chain of appends; the first that does not fit drops the whole frame.
+// A builder is one json_writer chain; the first piece that does not fit drops the whole frame.
 
-namespace {
-
-struct frame_writer {
-    char *buf;
-    size_t cap;
-    size_t pos;
-    bool ok;
-
-    frame_writer &raw(const char *text) {
-        if (ok) ok = json_append_raw(buf, cap, &pos, text, std::strlen(text)) == 0;
-        return *this;
-    }
-    frame_writer &raw(const char *text, size_t len) {
-        if (ok) ok = json_append_raw(buf, cap, &pos, text, len) == 0;
-        return *this;
-    }
-    frame_writer &str(const char *text, long len = -1) {
-        if (ok) ok = json_append_string(buf, cap, &pos, text ? text : "", text ? len : 0) == 0;
-        return *this;
-    }
-    frame_writer &num(long long v) {
-        if (ok) ok = json_append_int(buf, cap, &pos, v) == 0;
-        return *this;
-    }
-    frame_writer &boolean(int v) {
-        if (ok) ok = json_append_bool(buf, cap, &pos, v) == 0;
-        return *this;
-    }
-    // ,"key":"value" when the value is present.
-    frame_writer &opt_str(const char *key, const char *text, size_t len) {
-        if (text && len) raw(key).str(text, static_cast<long>(len));
-        return *this;
-    }
-    frame_writer &todo(const frame_session *s) {
-        if (ok) ok = append_todo_id(buf, cap, &pos, s) == 0;
-        return *this;
-    }
-    long done() const { return ok ? static_cast<long>(pos) : -1; }
-};
-
-frame_writer writer(char *buf, size_t cap) {
-    return frame_writer{buf, cap, 0, true};
-}
-
-}  // namespace
-
-int append_todo_id(char *buf, size_t cap, size_t *pos, const frame_session *s) {
-    if (!s->todo_id || s->todo_id_len == 0) return 0;
-    if (json_append_raw(buf, cap, pos, ",\"todoId\":", 10) != 0) return -1;
-    return json_append_string(buf, cap, pos, s->todo_id, static_cast<long>(s->todo_id_len));
+// ,"todoId":"..." when the session has a todo id.
+static json_writer &todo(json_writer &w, const frame_session *s) {
+    return w.opt_str(",\"todoId\":", s->todo_id, s->todo_id_len);
 }
 
 long frame_pong(char *buf, size_t cap, const char *request_id, size_t request_id_len) {
-    return writer(buf, cap)
+    return json_writer_at(buf, cap)
         .raw("{\"type\":\"pong\"")
         .opt_str(",\"requestId\":", request_id, request_id_len)
         .raw("}")
@@ -107,7 +60,7 @@ long frame_pong(char *buf, size_t cap, const char *request_id, size_t request_id
 }
 
 long frame_ack(char *buf, size_t cap, const char *request_id, size_t request_id_len) {
-    return writer(buf, cap)
+    return json_writer_at(buf, cap)
         .raw("{\"type\":\"ack\",\"requestId\":")
         .str(request_id, static_cast<long>(request_id_len))
         .raw("}")
@@ -117,7 +70,7 @@ long frame_ack(char *buf, size_t cap, const char *request_id, size_t request_id_
 long frame_session_error(char *buf, size_t cap, const char *session_id, size_t session_id_len,
                          const char *block_id, size_t block_id_len, const char *code,
                          const char *message) {
-    return writer(buf, cap)
+    return json_writer_at(buf, cap)
         .raw("{\"type\":\"error\"")
         .opt_str(",\"sessionId\":", session_id, session_id_len)
         .opt_str(",\"blockId\":", block_id, block_id_len)
@@ -132,7 +85,7 @@ long frame_session_error(char *buf, size_t cap, const char *session_id, size_t s
 long frame_request_error(char *buf, size_t cap, const char *session_id, size_t session_id_len,
                          const char *request_id, size_t request_id_len, const char *code,
                          const char *message) {
-    return writer(buf, cap)
+    return json_writer_at(buf, cap)
         .raw("{\"type\":\"error\"")
         .opt_str(",\"sessionId\":", session_id, session_id_len)
         .raw(",\"requestId\":")
@@ -146,17 +99,15 @@ long frame_request_error(char *buf, size_t cap, const char *session_id, size_t s
 }
 
 long frame_output(char *buf, size_t cap, const frame_session *s, const char *b64, size_t b64_len) {
-    frame_writer w = writer(buf, cap);
-    w.raw("{\"type\":\"output\",\"sessionId\":").str(s->id).todo(s);
+    json_writer w = json_writer_at(buf, cap);
+    todo(w.raw("{\"type\":\"output\",\"sessionId\":").str(s->id), s);
     if (s->running) w.opt_str(",\"blockId\":", s->block_id, s->block_id_len);
     return w.raw(",\"data\":").str(b64, static_cast<long>(b64_len)).raw("}").done();
 }
 
 long frame_exit(char *buf, size_t cap, const frame_session *s, int code) {
-    return writer(buf, cap)
-        .raw("{\"type\":\"exit\",\"sessionId\":")
-        .str(s->id)
-        .todo(s)
+    json_writer w = json_writer_at(buf, cap);
+    return todo(w.raw("{\"type\":\"exit\",\"sessionId\":").str(s->id), s)
         .opt_str(",\"blockId\":", s->block_id, s->block_id_len)
         .raw(",\"code\":")
         .num(code)
@@ -165,12 +116,9 @@ long frame_exit(char *buf, size_t cap, const frame_session *s, int code) {
 }
 
 // "sessionId", "todoId"?, "blockId", "shellPid": the head every step frame shares.
-static frame_writer &step_head(frame_writer &w, const char *type, const frame_session *s) {
-    return w.raw("{\"type\":\"")
-        .raw(type)
-        .raw("\",\"sessionId\":")
-        .str(s->id)
-        .todo(s)
+static json_writer &step_head(json_writer &w, const char *type, const frame_session *s) {
+    w.raw("{\"type\":\"").raw(type).raw("\",\"sessionId\":").str(s->id);
+    return todo(w, s)
         .raw(",\"blockId\":")
         .str(s->block_id, static_cast<long>(s->block_id_len))
         .raw(",\"shellPid\":")
@@ -178,7 +126,7 @@ static frame_writer &step_head(frame_writer &w, const char *type, const frame_se
 }
 
 long frame_run_started(char *buf, size_t cap, const frame_session *s, int created) {
-    frame_writer w = writer(buf, cap);
+    json_writer w = json_writer_at(buf, cap);
     return step_head(w, "run_started", s)
         .raw(",\"created\":")
         .boolean(created)
@@ -190,7 +138,7 @@ long frame_run_started(char *buf, size_t cap, const frame_session *s, int create
 
 long frame_step_awaiting_input(char *buf, size_t cap, const frame_session *s, int password_prompt,
                                const char *reason) {
-    frame_writer w = writer(buf, cap);
+    json_writer w = json_writer_at(buf, cap);
     // This platform cannot name what waits on the terminal, so "stdinWaiter" never appears.
     return step_head(w, "step_awaiting_input", s)
         .raw(",\"passwordPrompt\":")
@@ -205,7 +153,7 @@ long frame_step_awaiting_input(char *buf, size_t cap, const frame_session *s, in
 
 long frame_step_done(char *buf, size_t cap, const frame_session *s, int has_exit_code,
                      int exit_code, int timed_out) {
-    frame_writer w = writer(buf, cap);
+    json_writer w = json_writer_at(buf, cap);
     step_head(w, "step_done", s).raw(",\"exitCode\":");
     if (has_exit_code) {
         w.num(exit_code);
@@ -220,9 +168,9 @@ long frame_step_done(char *buf, size_t cap, const frame_session *s, int has_exit
         .done();
 }
 
-static frame_writer &fc_head(frame_writer &w, const char *request_id, size_t request_id_len,
-                             const char *agent_id, size_t agent_id_len, const char *edge_id,
-                             size_t edge_id_len) {
+static json_writer &fc_head(json_writer &w, const char *request_id, size_t request_id_len,
+                            const char *agent_id, size_t agent_id_len, const char *edge_id,
+                            size_t edge_id_len) {
     return w.raw("{\"type\":\"FUNCTION_CALL_RESULT_AGENT\",\"payload\":{\"requestId\":")
         .str(request_id, static_cast<long>(request_id_len))
         .opt_str(",\"agentId\":", agent_id, agent_id_len)
@@ -232,7 +180,7 @@ static frame_writer &fc_head(frame_writer &w, const char *request_id, size_t req
 long frame_fc_result(char *buf, size_t cap, const char *request_id, size_t request_id_len,
                      const char *agent_id, size_t agent_id_len, const char *edge_id,
                      size_t edge_id_len, const char *result, size_t result_len) {
-    frame_writer w = writer(buf, cap);
+    json_writer w = json_writer_at(buf, cap);
     return fc_head(w, request_id, request_id_len, agent_id, agent_id_len, edge_id, edge_id_len)
         .raw(",\"success\":true,\"result\":")
         .raw(result, result_len)
@@ -243,7 +191,7 @@ long frame_fc_result(char *buf, size_t cap, const char *request_id, size_t reque
 long frame_fc_error(char *buf, size_t cap, const char *request_id, size_t request_id_len,
                     const char *agent_id, size_t agent_id_len, const char *edge_id,
                     size_t edge_id_len, const char *error) {
-    frame_writer w = writer(buf, cap);
+    json_writer w = json_writer_at(buf, cap);
     return fc_head(w, request_id, request_id_len, agent_id, agent_id_len, edge_id, edge_id_len)
         .raw(",\"success\":false,\"error\":")
         .str(error)
@@ -253,7 +201,7 @@ long frame_fc_error(char *buf, size_t cap, const char *request_id, size_t reques
 
 long frame_preview_error(char *buf, size_t cap, const char *request_id, size_t request_id_len,
                          const char *error) {
-    return writer(buf, cap)
+    return json_writer_at(buf, cap)
         .raw("{\"type\":\"preview:http_response_chunk\",\"payload\":{\"requestId\":")
         .str(request_id, static_cast<long>(request_id_len))
         .raw(",\"seq\":0,\"done\":true,\"error\":")
@@ -263,7 +211,7 @@ long frame_preview_error(char *buf, size_t cap, const char *request_id, size_t r
 }
 
 long frame_cloud_ssh_ready(char *buf, size_t cap, const char *cloud_device_id, int ready) {
-    return writer(buf, cap)
+    return json_writer_at(buf, cap)
         .raw("{\"type\":\"cloud_ssh_ready\",\"cloudDeviceId\":")
         .str(cloud_device_id)
         .raw(",\"ready\":")

@@ -73,5 +73,3 @@ long frame_fc_error_fit(char *buf, size_t cap, const char *request_id, size_t re
 long frame_preview_error(char *buf, size_t cap, const char *request_id, size_t request_id_len,
                          const char *error);
 long frame_cloud_ssh_ready(char *buf, size_t cap, const char *cloud_device_id, int ready);
-// Appends ,"todoId":"..." when the session has a todo id. 0 or -1.
-int append_todo_id(char *buf, size_t cap, size_t *pos, const frame_session *s);

@@ -61,13 +61,6 @@ Result<CommandMap> Builder::command_map() const {
     return map;
 }
 
-std::vector<std::string> App::command_names() const {
-    std::vector<std::string> out;
-    for (const auto &[name, fn] : commands_) out.push_back(name);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 void App::add_listener(const std::string &event, uint64_t id) {
     listeners_[event].push_back(id);
 }

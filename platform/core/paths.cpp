@@ -90,9 +90,6 @@ Result<std::string> Paths::app_config_dir() const {
 Result<std::string> Paths::app_cache_dir() const {
     return join(cache_home(), identifier_);
 }
-Result<std::string> Paths::app_runtime_dir() const {
-    return join(runtime_dir(), identifier_);
-}
 
 Status Paths::make_app_dirs_private() const {
     for (const auto &dir : {app_data_dir(), app_config_dir(), app_cache_dir()}) {

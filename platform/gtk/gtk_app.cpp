@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/app.h"
+#include "platform/core/test_hooks.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/notifications.h"
@@ -48,11 +49,6 @@ constexpr gboolean kDeveloperExtras = TRUE;
 constexpr gboolean kDeveloperExtras = FALSE;
 #endif
 
-std::string env(const char *name) {
-    const char *v = std::getenv(name);
-    return v ? v : "";
-}
-
 bool is_app_address(const char *uri) {
     const std::string prefix = std::string(kOrigin) + "/";
     return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
@@ -84,7 +80,7 @@ class GtkApp : public App {
     GtkApp(Builder builder, Context context, RunEventCallback on_event)
         : App(std::move(builder), std::move(context), std::move(on_event)),
           ui_thread_(std::this_thread::get_id()) {
-        const std::string fixture = env("QUELLMOTH_TEST_WEBUI_DIR");
+        const std::string fixture = test_hook(TestHook::webui_dir);
         if (!fixture.empty()) {
             // Test hook, not a feature: GUI tests point the main view at a folder of fixture
             // pages; it also enables the page report endpoint below.

@@ -5,15 +5,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/test_hooks.h"
 #include "platform/log.h"
 
 namespace quellmoth::platform::gtk {
 
 bool trace_enabled() {
-    static const bool on = [] {
-        const char *v = std::getenv("QUELLMOTH_TEST_TRACE");
-        return v && std::strcmp(v, "1") == 0;
-    }();
+    static const bool on = test_hook(TestHook::trace) == "1";
     return on;
 }
 
@@ -24,10 +22,7 @@ void trace(const std::string &line) {
 }
 
 void bench_ipc_arrival(const std::string &command) {
-    static const bool on = [] {
-        const char *v = std::getenv("QUELLMOTH_BENCH_IPC");
-        return v && std::strcmp(v, "1") == 0;
-    }();
+    static const bool on = test_hook(TestHook::bench_ipc) == "1";
     if (!on) return;
     struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);

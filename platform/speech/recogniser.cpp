@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/result.h"
+
 namespace quellmoth::platform::speech {
 namespace {
 
@@ -168,10 +170,10 @@ class Pipeline {
     Pipeline(const Pipeline &) = delete;
     Pipeline &operator=(const Pipeline &) = delete;
 
-    std::optional<std::string> play() {
+    Status play() {
         if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-            return bus_error().value_or("the audio source did not start");
-        return std::nullopt;
+            return Status::err(bus_error().value_or("the audio source did not start"));
+        return {};
     }
 
     // The first error the pipeline posted, if any.
@@ -225,8 +227,8 @@ void Recogniser::run() {
     if (stopping_) return end("");
     auto pipeline = Pipeline::build(options_.wav_file, error);
     if (!pipeline) return end(error);
-    if (auto failed = pipeline->play())
-        return end(options_.wav_file.empty() ? "no microphone: " + *failed : *failed);
+    if (auto played = pipeline->play(); !played)
+        return end(options_.wav_file.empty() ? "no microphone: " + played.error() : played.error());
     decoder->begin();
     if (events_.started) events_.started();
     while (!stopping_) {

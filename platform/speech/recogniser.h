@@ -12,10 +12,6 @@ namespace quellmoth::platform::speech {
 // model and the pronunciation dictionary below it.
 inline constexpr const char *kEnglishModelDir = "/usr/share/pocketsphinx/model/en-us";
 
-// A test hook: when set, the recogniser hears this WAV file instead of the microphone. Only
-// tests set it; the application never does.
-inline constexpr const char *kTestSourceEnv = "QUELLMOTH_SPEECH_TEST_WAV";
-
 struct RecogniserOptions {
     std::string model_dir = kEnglishModelDir;
     std::string wav_file;  // empty: the default microphone

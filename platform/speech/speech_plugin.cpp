@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/core/test_hooks.h"
 #include "platform/speech/recogniser.h"
 
 namespace quellmoth::platform::speech {
@@ -50,7 +51,8 @@ void start(const StatePtr &st, App &app, Invocation &inv) {
             return inv.responder.reject("offline listening knows only English");
     }
     RecogniserOptions options;
-    if (const char *wav = std::getenv(kTestSourceEnv); wav && *wav) options.wav_file = wav;
+    // The tests' recording in place of the microphone.
+    options.wav_file = test_hook(TestHook::speech_wav);
 
     std::unique_lock lock(st->mu);
     const uint64_t session = ++st->sessions;

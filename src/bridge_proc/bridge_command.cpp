@@ -41,14 +41,15 @@ void UniqueFd::reset() {
     fd_ = -1;
 }
 
-std::variant<BridgeCommand, std::string> build_bridge_command(
-    const std::string &executable, const std::vector<std::string> &args) {
+Result<BridgeCommand> build_bridge_command(const std::string &executable,
+                                           const std::vector<std::string> &args) {
     BridgeCommand command;
     if (executable.empty()) {
         char path[PATH_MAX];
         const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-        if (n < 0) return std::string(std::strerror(errno));
-        if (static_cast<size_t>(n) >= sizeof path) return std::string(std::strerror(ENAMETOOLONG));
+        if (n < 0) return Result<BridgeCommand>::err(std::strerror(errno));
+        if (static_cast<size_t>(n) >= sizeof path)
+            return Result<BridgeCommand>::err(std::strerror(ENAMETOOLONG));
         command.program.assign(path, static_cast<size_t>(n));
     } else {
         command.program = executable;
@@ -67,24 +68,27 @@ std::variant<BridgeCommand, std::string> build_bridge_command(
 
 namespace {
 
-std::variant<std::pair<UniqueFd, UniqueFd>, int> make_pipe() {
+// The read end and the write end.
+Result<std::pair<UniqueFd, UniqueFd>> make_pipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return Result<std::pair<UniqueFd, UniqueFd>>::err(std::strerror(errno));
     return std::pair{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 }  // namespace
 
-std::variant<BridgeChild, std::string> start_bridge_child(const BridgeCommand &command) {
+Result<BridgeChild> start_bridge_child(const BridgeCommand &command) {
     for (const auto &arg : command.argv) {
-        if (arg.find('\0') != std::string::npos) return std::string(std::strerror(EINVAL));
+        if (arg.find('\0') != std::string::npos)
+            return Result<BridgeChild>::err(std::strerror(EINVAL));
     }
     auto out_pipe = make_pipe();
-    if (auto *e = std::get_if<int>(&out_pipe)) return std::string(std::strerror(*e));
+    if (!out_pipe) return Result<BridgeChild>::err(out_pipe.error());
     auto err_pipe = make_pipe();
-    if (auto *e = std::get_if<int>(&err_pipe)) return std::string(std::strerror(*e));
-    auto &[out_read, out_write] = std::get<0>(out_pipe);
-    auto &[err_read, err_write] = std::get<0>(err_pipe);
+    if (!err_pipe) return Result<BridgeChild>::err(err_pipe.error());
+    auto &[out_read, out_write] = *out_pipe;
+    auto &[err_read, err_write] = *err_pipe;
 
     std::vector<char *> argv;
     argv.reserve(command.argv.size() + 1);
@@ -108,7 +112,7 @@ std::variant<BridgeChild, std::string> start_bridge_child(const BridgeCommand &c
     pid_t pid = -1;
     const int rc = spawn_piped(&pid, command.program.c_str(), argv.data(), envp.data(),
                                out_write.get(), err_write.get());
-    if (rc != 0) return std::string(std::strerror(rc));
+    if (rc != 0) return Result<BridgeChild>::err(std::strerror(rc));
 
     BridgeChild child;
     child.pid = pid;

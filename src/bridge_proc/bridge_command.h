@@ -4,10 +4,13 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace quellmoth::bridge_proc {
+
+using platform::Result;
 
 // The program and argument vector of a bridge child: the executable, "bridge", then the
 // caller's arguments, each one argument of its own, with secret option values moved into the
@@ -20,8 +23,8 @@ struct BridgeCommand {
 
 // `executable` empty means the running executable (/proc/self/exe). The error is the text of
 // the failed path lookup.
-std::variant<BridgeCommand, std::string> build_bridge_command(const std::string &executable,
-                                                              const std::vector<std::string> &args);
+Result<BridgeCommand> build_bridge_command(const std::string &executable,
+                                           const std::vector<std::string> &args);
 
 // An owned descriptor, closed on destruction.
 class UniqueFd {
@@ -52,7 +55,7 @@ struct BridgeChild {
 // Starts the command. Every descriptor made here is close-on-exec, and the child closes every
 // descriptor above 2, so no child keeps another child's pipe open. The child starts with
 // default signal dispositions and an empty signal mask. The error is the system's text.
-std::variant<BridgeChild, std::string> start_bridge_child(const BridgeCommand &command);
+Result<BridgeChild> start_bridge_child(const BridgeCommand &command);
 
 // Whether the child has ended, asked without waiting and without reaping it (so its pid and
 // group id stay reserved while the group may still be signalled).

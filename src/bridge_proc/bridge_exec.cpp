@@ -62,14 +62,15 @@ std::optional<std::string> bridge_exec_refusal(const std::vector<std::string> &a
     return "bridge_exec: subcommand not allowed: " + debug_optional(first);
 }
 
-std::variant<BridgeExecOutput, std::string> bridge_exec_blocking(
-    const std::string &executable, const std::vector<std::string> &args,
-    std::chrono::milliseconds limit) {
+Result<BridgeExecOutput> bridge_exec_blocking(const std::string &executable,
+                                              const std::vector<std::string> &args,
+                                              std::chrono::milliseconds limit) {
+    using R = Result<BridgeExecOutput>;
     auto command = build_bridge_command(executable, args);
-    if (auto *error = std::get_if<std::string>(&command)) return *error;
-    auto started = start_bridge_child(std::get<BridgeCommand>(command));
-    if (auto *error = std::get_if<std::string>(&started)) return *error;
-    auto &child = std::get<BridgeChild>(started);
+    if (!command) return R::err(command.error());
+    auto started = start_bridge_child(*command);
+    if (!started) return R::err(started.error());
+    auto &child = *started;
 
     const auto deadline = Clock::now() + limit;
     std::optional<Clock::time_point> ended_at;
@@ -83,9 +84,10 @@ std::variant<BridgeExecOutput, std::string> bridge_exec_blocking(
         if (now >= deadline) {
             kill_child_group(child.pid);
             reap_child(child.pid);
-            return "bridge_exec: the bridge did not finish within " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
-                   "s and was stopped";
+            return R::err(
+                "bridge_exec: the bridge did not finish within " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                "s and was stopped");
         }
         if (!ended_at && poll_child(child.pid) != ChildPoll::Running) ended_at = now;
         if (ended_at && now - *ended_at >= LEFTOVER_GRACE) {
@@ -103,7 +105,7 @@ std::variant<BridgeExecOutput, std::string> bridge_exec_blocking(
             const std::string error = std::strerror(errno);
             kill_child_group(child.pid);
             reap_child(child.pid);
-            return error;
+            return R::err(error);
         }
         for (size_t i = 0; i < fds.size(); ++i) {
             if (pfds[i].fd >= 0 && pfds[i].revents != 0 && !read_some(pfds[i].fd, *into[i])) {
@@ -112,17 +114,18 @@ std::variant<BridgeExecOutput, std::string> bridge_exec_blocking(
         }
     }
     const auto status = reap_child(child.pid);
-    if (!status) return std::string(std::strerror(errno));
+    if (!status) return R::err(std::strerror(errno));
     if (WIFEXITED(*status)) output.code = WEXITSTATUS(*status);
     return output;
 }
 
-std::variant<nlohmann::ordered_json, std::string> bridge_exec(const std::vector<std::string> &args,
-                                                              const std::string &executable) {
-    if (auto refusal = bridge_exec_refusal(args)) return *refusal;
+Result<nlohmann::ordered_json> bridge_exec(const std::vector<std::string> &args,
+                                           const std::string &executable) {
+    using R = Result<nlohmann::ordered_json>;
+    if (auto refusal = bridge_exec_refusal(args)) return R::err(*refusal);
     auto done = bridge_exec_blocking(executable, args);
-    if (auto *error = std::get_if<std::string>(&done)) return *error;
-    const auto &output = std::get<BridgeExecOutput>(done);
+    if (!done) return R::err(done.error());
+    const auto &output = *done;
     return to_json(BridgeExecResult{output.code, utf8_lossy(output.out), utf8_lossy(output.err)});
 }
 

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/result.h"
+
 namespace quellmoth::bridge_proc {
+
+using platform::Result;
 
 // The reply of `bridge_exec`; `stdout` and `stderr` are lossy UTF-8 of what the child wrote.
 struct BridgeExecResult {
@@ -37,13 +40,13 @@ constexpr std::chrono::seconds BRIDGE_EXEC_LIMIT{60};
 
 // Runs "bridge" and `args` in a child of `executable` (empty: the running executable) to its
 // end, reading both outputs at the same time. Blocks; meant for the blocking pool.
-std::variant<BridgeExecOutput, std::string> bridge_exec_blocking(
-    const std::string &executable, const std::vector<std::string> &args,
-    std::chrono::milliseconds limit = BRIDGE_EXEC_LIMIT);
+Result<BridgeExecOutput> bridge_exec_blocking(const std::string &executable,
+                                              const std::vector<std::string> &args,
+                                              std::chrono::milliseconds limit = BRIDGE_EXEC_LIMIT);
 
 // The whole command as the dispatcher's blocking task runs it: the allow-list check, the child,
 // the reply. The JSON reply, or the error text.
-std::variant<nlohmann::ordered_json, std::string> bridge_exec(const std::vector<std::string> &args,
-                                                              const std::string &executable = {});
+Result<nlohmann::ordered_json> bridge_exec(const std::vector<std::string> &args,
+                                           const std::string &executable = {});
 
 }  // namespace quellmoth::bridge_proc

@@ -113,25 +113,24 @@ BridgeState::~BridgeState() {
     // Dropping the record closes the kill channel: its supervisor kills the daemon.
 }
 
-std::variant<uint64_t, std::string> spawn_bridge(BridgeState &state,
-                                                 const std::vector<std::string> &args) {
+Result<uint64_t> spawn_bridge(BridgeState &state, const std::vector<std::string> &args) {
     const auto &shared = state.shared();
     // The threads keep their own handle on the host so it outlives a state dropped at exit.
     auto host = std::shared_ptr<const BridgeHost>(shared, &shared->host);
     std::optional<Daemon> daemon;
     {
         std::lock_guard running_lock(shared->running_mu);
-        if (shared->running) return std::string("bridge daemon already running");
+        if (shared->running) return Result<uint64_t>::err("bridge daemon already running");
         uint64_t generation;
         {
             std::lock_guard gen_lock(shared->last_generation_mu);
             generation = ++shared->last_generation;
         }
         auto command = build_bridge_command(shared->host.executable, args);
-        if (auto *error = std::get_if<std::string>(&command)) return *error;
-        auto started = start_bridge_child(std::get<BridgeCommand>(command));
-        if (auto *error = std::get_if<std::string>(&started)) return *error;
-        auto &child = std::get<BridgeChild>(started);
+        if (!command) return Result<uint64_t>::err(command.error());
+        auto started = start_bridge_child(*command);
+        if (!started) return Result<uint64_t>::err(started.error());
+        auto &child = *started;
 
         const auto masked = shared->host.mask ? shared->host.mask(args) : args;
         log_line(shared->host, LogLevel::Info,

@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/one_shot.h"
+#include "platform/result.h"
 #include "src/bridge_proc/bridge_host.h"
 
 namespace quellmoth::bridge_proc {
+
+using platform::Result;
 
 // The record of the daemon currently known to run.
 struct RunningBridge {
@@ -47,8 +49,7 @@ class BridgeState {
 
 // Starts the daemon: "bridge" and `args` in a child of the executable. The generation, or the
 // error text ("bridge daemon already running", or the system's).
-std::variant<uint64_t, std::string> spawn_bridge(BridgeState &state,
-                                                 const std::vector<std::string> &args);
+Result<uint64_t> spawn_bridge(BridgeState &state, const std::vector<std::string> &args);
 
 // Forgets the recorded daemon and asks its supervisor to kill it. The daemon's gone channel
 // and generation, or none when no daemon was recorded.
@@ -58,8 +59,7 @@ std::optional<std::pair<Receiver<Nothing>, uint64_t>> take_running_bridge(Bridge
 void shutdown_bridge(BridgeState &state);
 
 // The IPC commands, as the dispatcher calls them on the UI thread.
-inline std::variant<uint64_t, std::string> bridge_spawn(BridgeState &state,
-                                                        const std::vector<std::string> &args) {
+inline Result<uint64_t> bridge_spawn(BridgeState &state, const std::vector<std::string> &args) {
     return spawn_bridge(state, args);
 }
 inline void bridge_kill(BridgeState &state) {

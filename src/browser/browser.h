@@ -45,7 +45,6 @@ using ReplyFn = std::function<void(BrowserReply)>;
 // The nine names: browser_create, browser_destroy, browser_place, browser_navigate,
 // browser_reload, browser_history, browser_devtools, browser_eval, browser_snapshot.
 std::span<const std::string_view> browser_command_names();
-bool is_browser_command(std::string_view name);
 
 // Runs a browser command. Returns at once; reply runs exactly once, later, on the UI thread or
 // on the deadline thread (never inside this call's caller's locks, but possibly before this

@@ -25,10 +25,10 @@ void reply_error(const ReplyFn &reply, const std::string &text) {
 }
 
 // Replies null on success, the error text otherwise.
-std::function<void(Failure)> null_or_error(ReplyFn reply) {
-    return [reply = std::move(reply)](Failure f) {
-        if (f) {
-            reply_error(reply, *f);
+std::function<void(Status)> null_or_error(ReplyFn reply) {
+    return [reply = std::move(reply)](Status s) {
+        if (!s) {
+            reply_error(reply, s.error());
         } else {
             reply(BrowserReply{true, nullptr});
         }
@@ -55,7 +55,7 @@ void cmd_create(const nlohmann::json &args, void *calling_view, ReplyFn reply) {
 }
 
 // The commands whose only argument is the pane id.
-void cmd_id_only(const char *name, Failure (*op)(const std::string &), const nlohmann::json &args,
+void cmd_id_only(const char *name, Status (*op)(const std::string &), const nlohmann::json &args,
                  ReplyFn reply) {
     ArgReader r(name, args);
     std::string id;
@@ -113,10 +113,10 @@ void cmd_eval(const nlohmann::json &args, ReplyFn reply) {
         [id, script = std::move(script), prelude = std::move(prelude)] {
             return eval_in_browser(id, script, prelude);
         },
-        [request_id, waiting, reply = std::move(reply)](Failure f) {
-            if (f) {
+        [request_id, waiting, reply = std::move(reply)](Status s) {
+            if (!s) {
                 pending_remove(request_id);
-                return reply_error(reply, *f);
+                return reply_error(reply, s.error());
             }
             // The limit counts from here: the time the task waited for the UI thread is not
             // the page's.
@@ -157,8 +157,8 @@ void cmd_snapshot(const nlohmann::json &args, ReplyFn reply) {
     auto to_ui = std::make_shared<Sender<Captured>>(std::move(sender));
     auto waiting = std::make_shared<Receiver<Captured>>(std::move(receiver));
     run_on_main([id, format, to_ui] { return capture_browser(id, format, std::move(*to_ui)); },
-                [waiting, reply = std::move(reply)](Failure f) {
-                    if (f) return reply_error(reply, *f);
+                [waiting, reply = std::move(reply)](Status s) {
+                    if (!s) return reply_error(reply, s.error());
                     waiting->wait(wait_limits().snapshot, nullptr, [reply](Received<Captured> got) {
                         switch (got.end) {
                             case End::value:
@@ -188,13 +188,6 @@ std::span<const std::string_view> browser_command_names() {
         "browser_navigate", "browser_reload",  "browser_history",
         "browser_devtools", "browser_eval",    "browser_snapshot"};
     return names;
-}
-
-bool is_browser_command(std::string_view name) {
-    for (std::string_view n : browser_command_names()) {
-        if (n == name) return true;
-    }
-    return false;
 }
 
 bool browser_command(std::string_view name, const nlohmann::json &args, void *calling_view,

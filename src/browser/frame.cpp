@@ -14,9 +14,9 @@ WebViewLayer *installed_layer = nullptr;
 // The sending end of a command's reply: a task released without running answers for itself.
 class FrameReply {
   public:
-    explicit FrameReply(std::function<void(Failure)> done) : done_(std::move(done)) {}
-    ~FrameReply() { send(Failure(kTaskDropped)); }
-    void send(Failure result) {
+    explicit FrameReply(std::function<void(Status)> done) : done_(std::move(done)) {}
+    ~FrameReply() { send(Status::err(kTaskDropped)); }
+    void send(Status result) {
         if (sent_.exchange(true)) return;
         auto done = std::move(done_);
         done(std::move(result));
@@ -24,7 +24,7 @@ class FrameReply {
 
   private:
     std::atomic<bool> sent_{false};
-    std::function<void(Failure)> done_;
+    std::function<void(Status)> done_;
 };
 
 }  // namespace
@@ -44,14 +44,14 @@ WebViewLayer &layer() {
     return *installed_layer;
 }
 
-void run_on_main(std::function<Failure()> op, std::function<void(Failure)> done) {
+void run_on_main(std::function<Status()> op, std::function<void(Status)> done) {
     auto reply = std::make_shared<FrameReply>(std::move(done));
     const bool posted = host().post_to_ui([reply, op = std::move(op)]() mutable {
-        Failure result = op();
+        Status result = op();
         op = nullptr;  // the operation's arguments go before the answer is sent
         reply->send(std::move(result));
     });
-    if (!posted) reply->send(Failure(kPostRefused));
+    if (!posted) reply->send(Status::err(kPostRefused));
 }
 
 }  // namespace quellmoth::browser

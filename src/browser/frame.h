@@ -18,6 +18,6 @@ WebViewLayer &layer();
 // Posts op to the UI thread; done gets op's result, or the frame's own text when the task
 // cannot be posted or is destroyed unrun. done runs exactly once, holding no thread while the
 // task waits in the queue.
-void run_on_main(std::function<Failure()> op, std::function<void(Failure)> done);
+void run_on_main(std::function<Status()> op, std::function<void(Status)> done);
 
 }  // namespace quellmoth::browser

@@ -4,6 +4,7 @@
 
 #include "base/one_shot.h"
 #include "browser/bounds.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace quellmoth::browser {
 
-// nullopt is success; otherwise the error text.
-using Failure = std::optional<std::string>;
+using platform::Result;
+using platform::Status;
 
 enum class ImageFormat : uint8_t { png = 0, jpeg = 1 };
 
@@ -54,13 +54,13 @@ class PaneView {
     virtual ~PaneView() = default;  // closes the web view
 
     // The applied rectangle, in logical pixels of the parent window.
-    virtual Failure set_bounds(const Bounds &rect) = 0;
-    virtual Failure set_visible(bool visible) = 0;
-    virtual Failure reload() = 0;
+    virtual Status set_bounds(const Bounds &rect) = 0;
+    virtual Status set_visible(bool visible) = 0;
+    virtual Status reload() = 0;
     virtual void open_devtools() = 0;
-    virtual Failure navigate(const std::string &url) = 0;
+    virtual Status navigate(const std::string &url) = 0;
     // Starts a script in the top document; its completion is not waited for.
-    virtual Failure run_script(const std::string &script) = 0;
+    virtual Status run_script(const std::string &script) = 0;
     virtual std::optional<std::string> current_url() = 0;
     // Starts a capture of what the pane shows; the outcome goes to reply (dropping it unsent
     // tells the waiting command that the capture was dropped).
@@ -83,8 +83,8 @@ class WebViewLayer {
   public:
     virtual ~WebViewLayer() = default;
     // Builds the pane's web view with its handlers and scripts, then starts loading setup.url.
-    virtual std::variant<std::unique_ptr<PaneView>, std::string> create(const PaneSetup &setup,
-                                                                        PaneHandlers handlers) = 0;
+    virtual Result<std::unique_ptr<PaneView>> create(const PaneSetup &setup,
+                                                     PaneHandlers handlers) = 0;
 };
 
 }  // namespace quellmoth::browser

@@ -72,77 +72,77 @@ PaneHandlers make_handlers(const std::string &id, const std::shared_ptr<uint64_t
 
 }  // namespace
 
-Failure create_browser(void *calling_view, const std::string &id, const std::string &url,
-                       const Bounds &bounds, bool visible) {
-    if (browser_exists(id)) return std::nullopt;
+Status create_browser(void *calling_view, const std::string &id, const std::string &url,
+                      const Bounds &bounds, bool visible) {
+    if (browser_exists(id)) return {};
     const std::string first = is_http_url(url) ? url : kBlankPage;
     std::optional<std::filesystem::path> data = host().app_data_dir();
-    if (!data) return Failure("unknown path");
+    if (!data) return Status::err("unknown path");
 
     NativeBrowser record;
     record.nav = std::make_shared<uint64_t>(0);
     record.life = std::make_shared<PaneLife>();
     PaneSetup setup{*data / "browser", first, id, applied_rect(bounds), visible, calling_view};
     auto made = layer().create(setup, make_handlers(id, record.nav, record.life));
-    if (auto *error = std::get_if<std::string>(&made)) return *error;
-    record.webview = std::move(std::get<std::unique_ptr<PaneView>>(made));
+    if (!made) return Status::err(made.error());
+    record.webview = std::move(made).value();
     // Released here, after the registry is no longer being changed; never happens, since
     // creation found no pane under the id and UI-thread tasks run one at a time.
     std::optional<NativeBrowser> replaced = insert_browser(id, std::move(record));
-    return std::nullopt;
+    return {};
 }
 
-Failure browser_destroy_task(const std::string &id) {
+Status browser_destroy_task(const std::string &id) {
     fail_pending_evals(id, kBrowserClosed);
     std::optional<NativeBrowser> removed = remove_browser(id);
     removed.reset();
-    return std::nullopt;
+    return {};
 }
 
-Failure place_browser(const std::string &id, const Bounds &bounds, bool visible) {
-    return with_browser(id, [&](NativeBrowser &b) -> Failure {
-        if (Failure f = b.webview->set_bounds(applied_rect(bounds))) return f;
+Status place_browser(const std::string &id, const Bounds &bounds, bool visible) {
+    return with_browser(id, [&](NativeBrowser &b) -> Status {
+        if (Status s = b.webview->set_bounds(applied_rect(bounds)); !s) return s;
         return b.webview->set_visible(visible);
     });
 }
 
-Failure navigate_browser(const std::string &id, const std::string &url, uint64_t nav) {
-    return with_browser(id, [&](NativeBrowser &b) -> Failure {
+Status navigate_browser(const std::string &id, const std::string &url, uint64_t nav) {
+    return with_browser(id, [&](NativeBrowser &b) -> Status {
         const uint64_t previous = *b.nav;
         *b.nav = nav;
-        Failure f = b.webview->navigate(url);
-        if (f) *b.nav = previous;
-        return f;
+        Status s = b.webview->navigate(url);
+        if (!s) *b.nav = previous;
+        return s;
     });
 }
 
-Failure history_go_in_browser(const std::string &id, const std::string &script) {
+Status history_go_in_browser(const std::string &id, const std::string &script) {
     return with_browser(id, [&](NativeBrowser &b) { return b.webview->run_script(script); });
 }
 
-Failure reload_browser(const std::string &id) {
+Status reload_browser(const std::string &id) {
     return with_browser(id, [](NativeBrowser &b) { return b.webview->reload(); });
 }
 
-Failure open_browser_devtools(const std::string &id) {
-    return with_browser(id, [](NativeBrowser &b) -> Failure {
+Status open_browser_devtools(const std::string &id) {
+    return with_browser(id, [](NativeBrowser &b) -> Status {
         b.webview->open_devtools();
-        return std::nullopt;
+        return {};
     });
 }
 
-Failure eval_in_browser(const std::string &id, const std::string &script,
-                        const std::optional<std::string> &prelude) {
-    return with_browser(id, [&](NativeBrowser &b) -> Failure {
+Status eval_in_browser(const std::string &id, const std::string &script,
+                       const std::optional<std::string> &prelude) {
+    return with_browser(id, [&](NativeBrowser &b) -> Status {
         if (prelude) (void)b.webview->run_script(*prelude);
         return b.webview->run_script(script);
     });
 }
 
-Failure capture_browser(const std::string &id, ImageFormat format, Sender<Captured> reply) {
-    return with_browser(id, [&](NativeBrowser &b) -> Failure {
+Status capture_browser(const std::string &id, ImageFormat format, Sender<Captured> reply) {
+    return with_browser(id, [&](NativeBrowser &b) -> Status {
         b.webview->capture(format, std::move(reply));
-        return std::nullopt;
+        return {};
     });
 }
 
@@ -156,12 +156,12 @@ void handle_browser_ipc(const std::string &id, std::string text) {
     if (msg->t != "nav") return;
     // The page's message can overtake the web view's own note of the new address; the URL is
     // read once the page has settled.
-    (void)with_browser(id, [&](NativeBrowser &b) -> Failure {
+    (void)with_browser(id, [&](NativeBrowser &b) -> Status {
         b.webview->after_page_settles([id, life = b.life] {
             if (life->closed) return;
             if (auto url = browser_current_url(id)) emit(url_event(id, *url));
         });
-        return std::nullopt;
+        return {};
     });
 }
 

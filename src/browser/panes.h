@@ -12,17 +12,17 @@ namespace quellmoth::browser {
 // The page a pane shows when it has no address of the web to show.
 inline constexpr const char *kBlankPage = "about:blank";
 
-Failure create_browser(void *calling_view, const std::string &id, const std::string &url,
-                       const Bounds &bounds, bool visible);
-Failure browser_destroy_task(const std::string &id);
-Failure place_browser(const std::string &id, const Bounds &bounds, bool visible);
-Failure navigate_browser(const std::string &id, const std::string &url, uint64_t nav);
-Failure history_go_in_browser(const std::string &id, const std::string &script);
-Failure reload_browser(const std::string &id);
-Failure open_browser_devtools(const std::string &id);
-Failure eval_in_browser(const std::string &id, const std::string &script,
-                        const std::optional<std::string> &prelude);
-Failure capture_browser(const std::string &id, ImageFormat format, Sender<Captured> reply);
+Status create_browser(void *calling_view, const std::string &id, const std::string &url,
+                      const Bounds &bounds, bool visible);
+Status browser_destroy_task(const std::string &id);
+Status place_browser(const std::string &id, const Bounds &bounds, bool visible);
+Status navigate_browser(const std::string &id, const std::string &url, uint64_t nav);
+Status history_go_in_browser(const std::string &id, const std::string &script);
+Status reload_browser(const std::string &id);
+Status open_browser_devtools(const std::string &id);
+Status eval_in_browser(const std::string &id, const std::string &script,
+                       const std::optional<std::string> &prelude);
+Status capture_browser(const std::string &id, ImageFormat format, Sender<Captured> reply);
 
 // The body of every pane's page-message handler.
 void handle_browser_ipc(const std::string &id, std::string text);

@@ -44,11 +44,11 @@ std::string no_browser_text(const std::string &id) {
     return "no native browser " + id;
 }
 
-Failure with_browser(const std::string &id, const std::function<Failure(NativeBrowser &)> &step) {
+Status with_browser(const std::string &id, const std::function<Status(NativeBrowser &)> &step) {
     Registry &r = registry();
     ReadHold hold(r);
     auto it = r.panes.find(id);
-    if (it == r.panes.end()) return no_browser_text(id);
+    if (it == r.panes.end()) return Status::err(no_browser_text(id));
     return step(it->second);
 }
 

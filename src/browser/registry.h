@@ -33,7 +33,7 @@ struct NativeBrowser {
 std::string no_browser_text(const std::string &id);
 
 // Looks the pane up and runs step on it while the registry is held for reading.
-Failure with_browser(const std::string &id, const std::function<Failure(NativeBrowser &)> &step);
+Status with_browser(const std::string &id, const std::function<Status(NativeBrowser &)> &step);
 bool browser_exists(const std::string &id);
 // The records that leave the registry go back to the caller, which releases them (closing
 // their panes) after the registry is no longer being changed.

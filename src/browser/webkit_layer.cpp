@@ -86,12 +86,12 @@ bool features_have_size(const std::string &features) {
     return sized;
 }
 
-Failure check_uri(const std::string &url) {
+Status check_uri(const std::string &url) {
     GError *error = nullptr;
-    if (g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error)) return std::nullopt;
+    if (g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error)) return {};
     std::string text = webview_error_text(error);
     g_error_free(error);
-    return text;
+    return Status::err(std::move(text));
 }
 
 struct DownloadState {
@@ -200,38 +200,38 @@ class WebKitPane : public PaneView {
     std::shared_ptr<PaneHandlers> handlers() const { return handlers_; }
     WebKitWebView *view() const { return view_; }
 
-    Failure set_bounds(const Bounds &rect) override {
+    Status set_bounds(const Bounds &rect) override {
         rect_ = rect;
         gtk_widget_queue_resize(GTK_WIDGET(view_));
         gtk_widget_queue_resize(GTK_WIDGET(overlay_));
-        return std::nullopt;
+        return {};
     }
 
-    Failure set_visible(bool visible) override {
+    Status set_visible(bool visible) override {
         gtk_widget_set_visible(GTK_WIDGET(view_), visible);
-        return std::nullopt;
+        return {};
     }
 
-    Failure reload() override {
+    Status reload() override {
         webkit_web_view_reload(view_);
-        return std::nullopt;
+        return {};
     }
 
     void open_devtools() override {
         webkit_web_inspector_show(webkit_web_view_get_inspector(view_));
     }
 
-    Failure navigate(const std::string &url) override {
-        if (Failure f = check_uri(url)) return f;
+    Status navigate(const std::string &url) override {
+        if (Status s = check_uri(url); !s) return s;
         webkit_web_view_load_uri(view_, url.c_str());
-        return std::nullopt;
+        return {};
     }
 
-    Failure run_script(const std::string &script) override {
+    Status run_script(const std::string &script) override {
         webkit_web_view_evaluate_javascript(view_, script.data(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
-        return std::nullopt;
+        return {};
     }
 
     std::optional<std::string> current_url() override {
@@ -552,14 +552,16 @@ WebKitLayer::~WebKitLayer() {
     if (context_) g_object_unref(context_);
 }
 
-std::variant<std::unique_ptr<PaneView>, std::string> WebKitLayer::create(const PaneSetup &setup,
-                                                                         PaneHandlers handlers) {
+Result<std::unique_ptr<PaneView>> WebKitLayer::create(const PaneSetup &setup,
+                                                      PaneHandlers handlers) {
     if (!context_) context_ = make_context(setup.data_dir);
     if (!setup.calling_view || !GTK_IS_WIDGET(setup.calling_view))
-        return std::string("the underlying handle is not available");
+        return Result<std::unique_ptr<PaneView>>::err("the underlying handle is not available");
     GtkOverlay *overlay = overlay_of(setup.calling_view);
-    if (!overlay) return std::string("the window handle kind is not supported");
-    if (Failure f = check_uri(setup.url)) return *f;
+    if (!overlay)
+        return Result<std::unique_ptr<PaneView>>::err("the window handle kind is not supported");
+    if (Status s = check_uri(setup.url); !s)
+        return Result<std::unique_ptr<PaneView>>::err(s.error());
 
     if (!g_object_get_data(G_OBJECT(overlay), kPositionedKey)) {
         g_signal_connect(overlay, "get-child-position", G_CALLBACK(position_pane), nullptr);

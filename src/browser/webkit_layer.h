@@ -25,8 +25,8 @@ class WebKitLayer : public WebViewLayer {
 
     // The calling view must be a GtkWidget with a GtkOverlay among its ancestors (the main
     // window puts its web view in one); panes become children of that overlay.
-    std::variant<std::unique_ptr<PaneView>, std::string> create(const PaneSetup &setup,
-                                                                PaneHandlers handlers) override;
+    Result<std::unique_ptr<PaneView>> create(const PaneSetup &setup,
+                                             PaneHandlers handlers) override;
 
     // The shared browser context, made by the first creation; null before.
     WebKitWebContext *context() const { return context_; }

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <variant>
 
 #include "base/utf8.h"
 #include "platform/log.h"
@@ -84,8 +83,8 @@ void bridge_spawn(platform::App &app, Invocation &inv) {
     auto args = platform::arg_string_list(inv, "args");
     if (!args) return inv.responder.reject(args.error());
     auto r = bridge_proc::bridge_spawn(app.state<bridge_proc::BridgeState>(), *args);
-    if (auto *gen = std::get_if<uint64_t>(&r)) return inv.responder.resolve(*gen);
-    inv.responder.reject(std::get<std::string>(r));
+    if (!r) return inv.responder.reject(r.error());
+    inv.responder.resolve(*r);
 }
 
 void bridge_kill(platform::App &app, Invocation &inv) {
@@ -100,10 +99,8 @@ void bridge_exec(platform::App &app, Invocation &inv) {
     const bool queued = app.runtime().spawn([&app, args = *args, responder] {
         const bool blocking = app.runtime().spawn_blocking([args, responder] {
             auto r = bridge_proc::bridge_exec(args);
-            if (auto *j = std::get_if<nlohmann::ordered_json>(&r)) {
-                return responder.resolve(std::move(*j));
-            }
-            responder.reject(std::get<std::string>(r));
+            if (!r) return responder.reject(r.error());
+            responder.resolve(std::move(r).value());
         });
         if (!blocking) responder.reject("the task runtime is shutting down");
     });

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness } from './harness.mjs';
 import { MATE_EMAIL, SEED_EMAIL, fakeProvider, rpcCalls as callsOf, signedInPage as signedIn, toast } from './billing.mjs';
+import { chooseInMenu } from './board.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
 
@@ -214,8 +215,8 @@ test('the account controls: the plan the subscription says, a menu to every acco
     await page.setViewportSize({ width: 1280, height: 800 });
   }
 
-  await page.getByRole('button', { name: 'Settings' }).click();
-  const dialog = page.getByRole('dialog');
+  await chooseInMenu(page, 'button', 'Settings');
+  const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.getByLabel('Profile picture').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: PICTURE });
   await toast(page, 'Profile picture updated').waitFor({ timeout: 15_000 });
   await dialog.getByRole('img', { name: 'Your profile picture' }).waitFor();

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 let h;
 before(async () => {
@@ -14,7 +14,7 @@ after(async () => h?.close());
 
 test('reference documents are uploaded, listed and removed; a refused save is taken back', { timeout: 120_000 }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
+  await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
   await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });

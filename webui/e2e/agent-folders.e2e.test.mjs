@@ -2,7 +2,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness, shoot, until } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 let h;
 before(async () => {
@@ -12,7 +12,7 @@ after(async () => h?.close());
 
 test("a new agent's machine lists the machine's own folder", { timeout: 90_000 }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
+  await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
   await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
@@ -26,7 +26,7 @@ test("a new agent's machine lists the machine's own folder", { timeout: 90_000 }
 test("a machine's own folders are edited from its row, on the edge and on the device, and a refusal says which", { timeout: 120_000 }, async () => {
   await h.control('model.seed');
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
+  await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
   await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
@@ -72,7 +72,7 @@ test("a machine's own folders are edited from its row, on the edge and on the de
 async function newAgentOnTheSeed() {
   await h.control('model.seed');
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
+  await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
   await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });

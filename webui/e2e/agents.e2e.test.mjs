@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness, until } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -25,7 +25,7 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   const context = page.context();
   const { projects } = await h.control('model.seed');
 
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
+  await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.waitFor();
   assert.equal(new URL(page.url()).searchParams.get('agent'), 'open');

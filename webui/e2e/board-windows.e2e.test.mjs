@@ -49,14 +49,9 @@ const openFloatingSettings = (page) => async () => {
   await page.getByRole('dialog', { name: 'Menu' }).getByRole('button', { name: 'Settings' }).click();
 };
 
-// The seeded board in the floating layout, chosen in the settings as a user does.
+// The seeded board in the floating layout a new user gets.
 async function floatingBoard() {
   const page = await signedInPage(h, SEED_EMAIL);
-  const dialog = await settingsTab(page, 'View', openSidebarSettings(page));
-  const row = dialog.getByRole('switch', { name: 'Sidebar' });
-  await row.click();
-  await until(async () => (await row.getAttribute('aria-checked')) === 'false', 'the Sidebar switch turned off');
-  await closeDialog(page, dialog);
   await page.getByRole('button', { name: 'View options' }).waitFor();
   return page;
 }
@@ -75,7 +70,7 @@ async function previewOf(page, content) {
 }
 
 test('the New TODO key binding opens a popup in either layout, and the keyboard settings rebind it', { timeout: 150_000 }, async () => {
-  const page = await signedInPage(h, SEED_EMAIL);
+  const page = await signedInPage(h, SEED_EMAIL, { layout: 'sidebar' });
   const newTodo = sidebar(page).getByRole('button', { name: 'New TODO' });
   await newTodo.waitFor();
   await page.keyboard.press('Alt+KeyN');

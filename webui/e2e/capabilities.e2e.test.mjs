@@ -99,9 +99,11 @@ test('windows an agent opens fill a pinned grid; a full grid offers "Switch to A
   assert.ok(todos.length >= 7, 'the seed has seven todos');
   const open = (t) => agent('ui_call', { method: 'surface.open', params: { kind: 'window', ref: t.id, title: t.content } });
   assert.deepEqual((await open(todos[0])).result, { kind: 'window', id: todos[0].id, created: true });
-  await page.getByRole('button', { name: 'Window layout: Auto' }).click();
+  // The grid is chosen in the view options, whose button shows the grid's label.
+  const viewOptions = page.getByRole('button', { name: 'View options' });
+  await viewOptions.click();
   await page.getByRole('menuitemradio', { name: '3×2' }).click();
-  await page.getByRole('button', { name: 'Window layout: 3×2' }).waitFor();
+  await until(async () => (await viewOptions.innerText()).trim() === '3×2', 'the view options showing 3×2');
   for (const t of todos.slice(1, 6)) assert.equal((await open(t)).success, true);
   const full = await open(todos[6]);
   assert.equal(full.success, false);
@@ -119,7 +121,7 @@ test('windows an agent opens fill a pinned grid; a full grid offers "Switch to A
   await page.getByText('Your pinned grid is full. Auto layout grows to fit new windows — or close a preview first.', { exact: true }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'windows-grid-full-1280x800.png') });
   await page.getByRole('button', { name: 'Switch to Auto layout' }).click();
-  await page.getByRole('button', { name: 'Window layout: Auto' }).waitFor();
+  await until(async () => (await viewOptions.innerText()).trim() === 'Auto', 'the view options showing Auto');
   await page.getByRole('dialog', { name: todos[5].content }).waitFor();
   const described = await ok('ui_call', { method: 'ui.describe' });
   assert.equal(described.surfaces.filter((s) => s.kind === 'window').length, 7);

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness, until } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -23,7 +23,7 @@ test('the devices view connects Google Drive through the sign-in popup and a pas
   // The machine has no remotes yet.
   await h.control('device.execReply', { exitCode: 0, stdout: '[]' });
 
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Devices' }).click();
+  await chooseInMenu(page, 'button', 'Devices');
   const dialog = page.getByRole('dialog', { name: 'Devices' });
   const panel = dialog.getByRole('region', { name: 'Tool connections of nova-laptop' });
   await panel.waitFor();
@@ -74,7 +74,7 @@ test('the devices view connects Google Drive through the sign-in popup and a pas
 test('the agent settings switch Bash on a machine to run without asking', { timeout: 120_000 }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   const context = page.context();
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Agents' }).click();
+  await chooseInMenu(page, 'button', 'Agents');
   const agents = page.getByRole('dialog', { name: 'Agents' });
   await agents.getByRole('heading', { name: 'Quellmoth Agent' }).waitFor();
   const machine = agents.getByRole('list', { name: 'Machines' }).getByRole('listitem', { name: 'nova-laptop' }).first();

@@ -1,6 +1,7 @@
-// The floating layout against the stand-in, as the seeded user: the settings' "Sidebar" switch
-// chooses it and it survives a reload; its bars open new-todo popups, park and restore the
-// previews, and act on a selection of windows; on a phone the menu opens as a side sheet.
+// The floating layout against the stand-in, as the seeded user: a new user gets it, and the
+// settings' "Sidebar" switch chooses between it and the sidebar, kept over a reload; its bars
+// open new-todo popups, park and restore the previews, and act on a selection of windows; on a
+// phone the menu opens as a side sheet.
 // Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -26,32 +27,46 @@ async function sidebarSwitch(page, openSettings) {
   return { dialog, row: dialog.getByRole('switch', { name: 'Sidebar' }) };
 }
 
-// The seeded board in the floating layout, chosen as a user does: in the settings.
-async function floatingBoard() {
-  const page = await signedInPage(h, SEED_EMAIL);
-  const { dialog, row } = await sidebarSwitch(page, () => sidebar(page).getByRole('button', { name: 'Settings' }).click());
-  assert.equal(await row.getAttribute('aria-checked'), 'true', 'the sidebar layout first');
+const openMenuSettings = (page) => async () => {
+  await page.getByRole('button', { name: 'More' }).click();
+  await page.getByRole('dialog', { name: 'Menu' }).getByRole('button', { name: 'Settings' }).click();
+};
+
+async function flip(page, { dialog, row }, to) {
   await row.click();
-  await until(async () => (await row.getAttribute('aria-checked')) === 'false', 'the switch turned off');
+  await until(async () => (await row.getAttribute('aria-checked')) === String(to), `the switch turned ${to ? 'on' : 'off'}`);
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
+}
+
+// The seeded board in the floating layout a new user gets.
+async function floatingBoard() {
+  const page = await signedInPage(h, SEED_EMAIL);
   await logo(page).waitFor();
   return page;
 }
 
-test('the Sidebar setting switches to the floating layout, which a reload keeps, and back', { timeout: 120_000 }, async () => {
+test('a new user gets the floating layout; the Sidebar setting switches to the sidebar, which a reload keeps, and back', { timeout: 120_000 }, async () => {
   const page = await floatingBoard();
   assert.equal(await sidebar(page).count(), 0, 'no sidebar in the floating layout');
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
   await page.getByRole('button', { name: 'View options' }).waitFor();
   await page.getByRole('button', { name: 'Account menu' }).waitFor();
-  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'floating');
   await shoot(page, 'floating-board');
 
-  await page.reload();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-  await logo(page).waitFor();
-  assert.equal(await sidebar(page).count(), 0, 'kept across the reload');
+  // Scrolled to its end, the board's last card stands above the dock, at both sizes.
+  for (const [width, height] of [[800, 600], [1280, 800]]) {
+    await page.setViewportSize({ width, height });
+    const gap = await until(async () => {
+      const at = await page.evaluate(() => {
+        const view = document.querySelector('.board-view');
+        view.scrollTop = view.scrollHeight;
+        const cards = [...view.querySelectorAll('section, li')].map((el) => el.getBoundingClientRect().bottom);
+        return { last: Math.max(...cards), dock: document.querySelector('.prompt-dock').getBoundingClientRect().top, end: view.scrollTop + view.clientHeight >= view.scrollHeight - 1 };
+      });
+      return at.end ? at : null;
+    }, 'the board scrolled to its end');
+    assert.ok(gap.last <= gap.dock, `the last card ends above the dock at ${width}x${height}: ${JSON.stringify(gap)}`);
+  }
 
   // A page shows the account controls alone; the logo leads back to the board.
   await page.getByRole('button', { name: 'More' }).click();
@@ -63,17 +78,17 @@ test('the Sidebar setting switches to the floating layout, which a reload keeps,
   await logo(page).click();
   await page.getByRole('button', { name: 'View options' }).waitFor({ timeout: 20_000 });
 
-  // Back to the sidebar through the same row, from the menu beside the logo.
-  const { dialog, row } = await sidebarSwitch(page, async () => {
-    await page.getByRole('button', { name: 'More' }).click();
-    await page.getByRole('dialog', { name: 'Menu' }).getByRole('button', { name: 'Settings' }).click();
-  });
-  await row.click();
-  await until(async () => (await row.getAttribute('aria-checked')) === 'true', 'the switch turned on');
-  await page.keyboard.press('Escape');
-  await dialog.waitFor({ state: 'detached' });
+  // The sidebar, chosen through the settings' row from the menu beside the logo.
+  const on = await sidebarSwitch(page, openMenuSettings(page));
+  assert.equal(await on.row.getAttribute('aria-checked'), 'false', 'the floating layout first');
+  await flip(page, on, true);
   await sidebar(page).waitFor();
   assert.equal(await logo(page).count(), 0);
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'sidebar');
+  await page.reload();
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await sidebar(page).waitFor();
+  assert.equal(await logo(page).count(), 0, 'kept across the reload');
 
   // The sidebar's "New TODO" opens a popup and stays highlighted while one is open.
   const newTodo = sidebar(page).getByRole('button', { name: 'New TODO' });
@@ -84,6 +99,12 @@ test('the Sidebar setting switches to the floating layout, which a reload keeps,
   await until(async () => (await newTodo.getAttribute('data-active')) === 'true', 'the highlighted New TODO');
   await popup.getByRole('button', { name: 'Close New todo' }).click();
   await until(async () => (await newTodo.getAttribute('data-active')) === null, 'New TODO without its highlight');
+
+  // Back to the floating layout through the same row, from the sidebar.
+  await flip(page, await sidebarSwitch(page, () => sidebar(page).getByRole('button', { name: 'Settings' }).click()), false);
+  await logo(page).waitFor();
+  assert.equal(await sidebar(page).count(), 0);
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'floating');
   await page.close();
 });
 
@@ -106,6 +127,19 @@ test('the view options open a new-todo popup whose todo becomes its preview; pee
   await page.getByRole('menuitem', { name: 'New todo popup' }).click();
   await popup.waitFor();
   await shoot(page, 'floating-windows');
+
+  // The windows take the corners: the dock and the assistant's launcher stay clear of them.
+  const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  const boxes = async () => ({
+    windows: await page.locator('.floating-window').evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON())),
+    dock: await page.locator('.prompt-dock').boundingBox(),
+    launcher: await page.getByRole('button', { name: 'Talk to Corvane' }).boundingBox(),
+  });
+  const clear = await until(async () => {
+    const b = await boxes();
+    return b.windows.length === 2 && b.windows.every((w) => !overlaps(w, b.dock) && !overlaps(w, b.launcher)) ? b : null;
+  }, 'the dock and the launcher clear of the windows').catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await boxes())}`));
+  assert.ok(clear.dock.width >= 360, `the dock keeps its least width: ${clear.dock.width}`);
 
   // Peek parks the preview in a tab and hides the popup; restore brings both back.
   await page.getByRole('button', { name: 'Peek' }).click();
@@ -169,13 +203,13 @@ test('the bell counts unread notifications; opening one marks it read and goes t
   await h.control('feed.push', { projectId: projects.launch, kind: 'todo_needs_you', todoId: survey.id, title: 'Survey needs you', message: 'Pick the three competitors.' });
   await h.control('feed.push', { projectId: projects.launch, kind: 'todo_done', title: 'Weekly report sent' });
   const page = await signedInPage(h, SEED_EMAIL);
-  const bell = sidebar(page).getByRole('button', { name: '2 unread notifications' });
+  const bell = page.getByRole('banner').getByRole('button', { name: '2 unread notifications' });
   await bell.click();
   const list = page.getByRole('dialog', { name: 'Notifications' });
   await list.getByRole('button', { name: /Weekly report sent/ }).waitFor();
   await shoot(page, 'notification-bell');
   await list.getByRole('button', { name: /Survey needs you/ }).click();
   await until(() => new URL(page.url()).pathname.endsWith(`/${survey.id}`), 'the todo’s address').catch((e) => assert.fail(`${e.message}: ${page.url()}`));
-  await sidebar(page).getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('banner').getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
   await page.close();
 });

@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { signedInPage, storedLayout } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -17,6 +17,7 @@ after(async () => h?.close());
 
 test('the seeded user signs in and sees the board with its sidebar, filters and counters', { timeout: 90_000 }, async () => {
   const context = await h.browserContext();
+  await storedLayout(context, 'sidebar');
   const page = await context.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto(`${h.origin}/?signin=1`);
@@ -64,7 +65,7 @@ test("an empty board: the sidebar's bottom rows keep to the window's bottom at b
   const seed = await h.control('model.seed');
   const { todos } = await h.control('model.dump');
   for (const t of todos.filter((x) => x.projectId === seed.projects.personal)) await h.control('model.setTodoStatus', { todoId: t.id, status: 'DELETED' });
-  const page = await signedInPage(h, SEED_EMAIL);
+  const page = await signedInPage(h, SEED_EMAIL, { layout: 'sidebar' });
   await page.goto(`${h.origin}/${seed.projects.personal}`);
   const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
   await sidebar.getByText('No todos in this project yet.').waitFor({ timeout: 20_000 });

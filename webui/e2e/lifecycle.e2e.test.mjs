@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const FOOTER = 'Fix the broken link in the footer';
@@ -45,7 +45,7 @@ test('a project is made, renamed and deleted from the board', { timeout: 120_000
 
 test('a todo deleted from the sidebar comes back with "Undo"', { timeout: 120_000 }, async () => {
   await h.control('model.seed');
-  const page = await signedInPage(h, SEED_EMAIL);
+  const page = await signedInPage(h, SEED_EMAIL, { layout: 'sidebar' });
   const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
   const row = sidebar.getByRole('listitem').filter({ hasText: FOOTER });
   await row.hover();
@@ -62,7 +62,7 @@ test('a todo deleted from the sidebar comes back with "Undo"', { timeout: 120_00
 test('a machine is renamed from the devices view, and a refused name says why', { timeout: 120_000 }, async () => {
   await h.control('model.seed');
   const page = await signedInPage(h, SEED_EMAIL);
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Devices' }).click();
+  await chooseInMenu(page, 'button', 'Devices');
   const devices = page.getByRole('dialog', { name: 'Devices' });
   const open = async (name) => {
     const button = devices.getByRole('button', { name: `Rename ${name}` });

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 
@@ -47,7 +47,7 @@ test('"@" in a todo\'s chat offers the workspace commands; the chosen one is exp
   await chat.getByText('Deploy to staging now', { exact: true }).waitFor({ timeout: 20_000 });
   await shoot(page, 'composer-mention-sent');
 
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
+  await chooseInMenu(page, 'button', 'Settings');
   const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.getByRole('tab', { name: 'Behavior' }).click();
   const row = dialog.getByRole('switch', { name: 'Mentions: Workspace commands' });
@@ -79,7 +79,7 @@ test('the start dialog offers installing a catalogue tool on a connected machine
   );
   await page.reload();
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('link', { name: 'TODO Registry' }).click();
+  await chooseInMenu(page, 'link', 'TODO Registry');
   await page.getByRole('heading', { name: 'TODO Registry' }).waitFor();
   await page.getByRole('region', { name: 'All templates' }).getByRole('button', { name: 'Start Release notes from GitHub' }).click();
   const dialog = page.getByRole('dialog', { name: 'Release notes from GitHub' });

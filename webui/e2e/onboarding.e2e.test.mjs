@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
-import { boardRow, signedInPage, signInWithEmail } from './board.mjs';
+import { boardRow, chooseInMenu, signedInPage, signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const SETUP_TEXT = 'Help me set up Quellmoth for my business.';
@@ -56,7 +56,7 @@ test('"Show setup again" opens a setup todo and keeps the business context and b
   const { projects, users } = await h.control('model.seed');
   await h.control('onboarding.setBusinessContext', { projectId: projects.launch, name: 'Nova Bakery', brandVoice: 'Warm and plain-spoken' });
   const page = await signedInPage(h, SEED_EMAIL);
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
+  await chooseInMenu(page, 'button', 'Settings');
   const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.getByRole('tab', { name: 'Context' }).click();
   const brand = dialog.getByRole('form', { name: 'Brand and voice of Launch plan' });
@@ -80,7 +80,7 @@ test('"Show setup again" opens a setup todo and keeps the business context and b
   // The business context is still there, and asking again shows the same open setup todo.
   await page.goBack();
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
+  await chooseInMenu(page, 'button', 'Settings');
   await dialog.getByRole('tab', { name: 'Context' }).click();
   await until(async () => (await brand.getByRole('textbox', { name: 'Brand voice' }).inputValue()) === 'Warm and plain-spoken', 'the brand voice');
   await dialog.getByRole('button', { name: 'Show setup again' }).click();

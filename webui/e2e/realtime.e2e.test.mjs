@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './harness.mjs';
-import { boardRow, signInWithEmail } from './board.mjs';
+import { boardRow, signInWithEmail, storedLayout } from './board.mjs';
 
 let h;
 before(async () => {
@@ -29,30 +29,31 @@ async function boardWithRunningTodo(page) {
   const { projects } = await h.control('model.seed');
   const { todos } = await h.control('model.dump');
   const todo = todos.find((t) => t.projectId === projects.launch && t.status === 'RUNNING');
-  const done = page.getByRole('checkbox', { name: `Done: ${todo.content}` });
-  await done.waitFor({ timeout: 30_000 });
+  const row = boardRow(page.getByRole('main'), todo.content);
+  await row.waitFor({ timeout: 30_000 });
   // The board's project is bound to this page's socket once it is confirmed.
   const tab = await until('the project bound', () => h.control('frontend.tabs'), (r) => r.tabs.some((t) => t.open && t.projects.includes(projects.launch)));
-  return { todo, done, project: projects.launch, tabId: tab.tabs.find((t) => t.open && t.projects.includes(projects.launch)).tabId };
+  return { todo, row, project: projects.launch, tabId: tab.tabs.find((t) => t.open && t.projects.includes(projects.launch)).tabId };
 }
+
+const shownAs = (row, status) => until(`the board showing ${status}`, () => row.getAttribute('data-status'), (s) => s === status);
 
 test('a status change pushed by the backend shows on the board', { timeout: 90_000 }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
-  const { todo, done } = await boardWithRunningTodo(page);
-  assert.equal(await done.isChecked(), false);
+  const { todo, row } = await boardWithRunningTodo(page);
+  assert.equal(await row.getAttribute('data-status'), 'RUNNING');
   await h.control('model.setTodoStatus', { todoId: todo.id, status: 'DONE' });
-  await page.waitForFunction((name) => document.querySelector(`input[aria-label="${name}"]`)?.checked === true, `Done: ${todo.content}`, { timeout: 15_000 });
-  assert.equal(await boardRow(page, todo.content).getAttribute('data-status'), 'DONE');
+  await shownAs(row, 'DONE');
   await h.control('model.setTodoStatus', { todoId: todo.id, status: 'RUNNING' });
-  await page.waitForFunction((name) => document.querySelector(`input[aria-label="${name}"]`)?.checked === false, `Done: ${todo.content}`, { timeout: 15_000 });
+  await shownAs(row, 'RUNNING');
   await context.close();
 });
 
 test('a dropped socket shows "Reconnecting…" until a new one is confirmed, which binds the project again and hears pushes', { timeout: 90_000 }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
-  const { todo, done, project, tabId } = await boardWithRunningTodo(page);
+  const { todo, row, project, tabId } = await boardWithRunningTodo(page);
   await h.control('frontend.withholdConfirmation', { on: true });
   try {
     await h.control('frontend.drop', { tab: tabId });
@@ -69,17 +70,18 @@ test('a dropped socket shows "Reconnecting…" until a new one is confirmed, whi
   }
   await until('the project bound again', () => h.control('frontend.tabs'), (r) => r.tabs.some((t) => t.tabId === tabId && t.open && t.projects.includes(project)));
   await h.control('model.setTodoStatus', { todoId: todo.id, status: 'DONE' });
-  await page.waitForFunction((name) => document.querySelector(`input[aria-label="${name}"]`)?.checked === true, `Done: ${todo.content}`, { timeout: 15_000 });
-  assert.equal(await done.isChecked(), true);
+  await shownAs(row, 'DONE');
   await context.close();
 });
 
 test('what changed during an outage shows on the board and in the sidebar once the new socket is confirmed', { timeout: 90_000 }, async () => {
   const context = await h.browserContext();
+  await storedLayout(context, 'sidebar');
   const page = await context.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
-  const { todo, done, project, tabId } = await boardWithRunningTodo(page);
+  const { todo, project, tabId } = await boardWithRunningTodo(page);
   const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
+  const done = sidebar.getByRole('checkbox', { name: `Done: ${todo.content}` });
   await h.control('frontend.withholdConfirmation', { on: true });
   try {
     await h.control('frontend.drop', { tab: tabId });

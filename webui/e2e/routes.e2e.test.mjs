@@ -12,6 +12,7 @@ before(async () => {
 after(async () => h?.close());
 
 const EMAIL = 'newcomer@quellmoth.test';
+const logo = (page) => page.getByRole('link', { name: 'Board: return to your tasks' });
 
 test('a wrong address shows the not-found screen alone, a right one the application', { timeout: 120_000 }, async () => {
   const page = await signedInPage(h, EMAIL);
@@ -24,6 +25,7 @@ test('a wrong address shows the not-found screen alone, a right one the applicat
     assert.equal(await page.getByRole('link', { name: 'Back to home' }).isVisible(), true, address);
     // Nothing of the application is drawn beside it.
     assert.equal(await page.getByRole('navigation', { name: 'Sidebar' }).count(), 0, `${address}: no sidebar`);
+    assert.equal(await logo(page).count(), 0, `${address}: no top bar`);
     assert.equal(await page.getByRole('heading', { name: 'Launch plan' }).count(), 0, `${address}: no board`);
     assert.equal(await page.getByText('No projects yet').count(), 0, `${address}: no empty workspace`);
     if (address === '/foo') await shoot(page, 'not-found');
@@ -32,7 +34,7 @@ test('a wrong address shows the not-found screen alone, a right one the applicat
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 15_000 });
   for (const address of [`/${projects.launch}`, `/${projects.launch}/board`, '/default/new']) {
     await page.goto(`${h.origin}${address}`);
-    await page.getByRole('navigation', { name: 'Sidebar' }).waitFor({ timeout: 15_000 });
+    await logo(page).waitFor({ timeout: 15_000 });
     assert.equal(await notFound.count(), 0, address);
   }
   await page.context().close();

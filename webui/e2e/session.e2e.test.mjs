@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
-import { signedInPage, signInWithEmail } from './board.mjs';
+import { signedInPage, signInWithEmail, storedLayout } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const ENDED = 'Your session has ended. Please sign in again.';
@@ -28,9 +28,11 @@ async function openUserMenu(page) {
   return page.getByRole('menu');
 }
 
-async function desktopSignedIn() {
+// `layout` stores a layout the user chose earlier; a new user's is the floating one.
+async function desktopSignedIn({ layout = null } = {}) {
   const { token } = await h.control('web.oneTimeToken', { email: SEED_EMAIL });
-  const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${token}`]);
+  const prepare = layout ? (page) => storedLayout(page.context(), layout) : null;
+  const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${token}`], { prepare });
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
   return page;
@@ -57,7 +59,7 @@ test('the user menu: its entries in order, and "Sign out" ends the session in a 
 });
 
 test('desktop: "Sign out" posts the sign-out with the bearer token, forgets the token and shows the sign-in dialog', { timeout: 120_000 }, async () => {
-  const page = await desktopSignedIn();
+  const page = await desktopSignedIn({ layout: 'sidebar' });
   await until(() => socketOpen(page), 'the page\'s realtime socket');
   // In the sidebar the toggle stands above "Downloads".
   const order = await page.getByRole('navigation', { name: 'Sidebar' }).evaluate((nav) => {
@@ -103,6 +105,7 @@ test('a revoked session: the sign-in screen says it ended, keeps the draft, and 
   // No guest was made in the user's place, and nothing of theirs is still on screen.
   const sessions = (await h.control('web.sessions')).count;
   assert.equal(await page.getByRole('navigation', { name: 'Sidebar' }).count(), 0);
+  assert.equal(await page.getByRole('button', { name: 'View options' }).count(), 0);
   assert.equal(await socketOpen(page), false);
 
   // A reload still says it, rather than making the user a guest.
@@ -122,10 +125,10 @@ test('desktop: an expired session brings back the sign-in dialog with the notice
   await until(() => socketOpen(page), 'the page\'s realtime socket');
   await h.control('web.expire', { email: SEED_EMAIL, inMs: 0 });
   // The socket stays up: the first refused call (opening a todo) is what tells the page. On a
-  // slow machine a refetch of the page's own may be refused first, and the sidebar goes with it.
+  // slow machine a refetch of the page's own may be refused first, and the board goes with it.
   const dialog = page.getByRole('dialog', { name: 'Quellmoth' });
   await page
-    .getByRole('navigation', { name: 'Sidebar' })
+    .getByRole('main')
     .getByText(SURVEY)
     .click({ timeout: 30_000 })
     .catch(async (e) => {

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const SETUP_TEXT = 'Help me set up Quellmoth for my business.';
@@ -17,7 +17,7 @@ before(async () => {
 after(async () => h?.close());
 
 async function contextTab(page) {
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
+  await chooseInMenu(page, 'button', 'Settings');
   const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.getByRole('tab', { name: 'Context' }).click();
   return dialog;

@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { shoot, startHarness } from './harness.mjs';
-import { signedInPage } from './board.mjs';
+import { chooseInMenu, signedInPage } from './board.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
 
@@ -22,7 +22,7 @@ async function signedIn() {
 }
 
 const openSettings = async (page) => {
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Settings' }).click();
+  await chooseInMenu(page, 'button', 'Settings');
   const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.waitFor();
   return dialog;
@@ -102,7 +102,7 @@ test('a settings change the stand-in refuses is put back; one it takes is kept a
 test('a template of the registry starts a todo of the project and opens it', { timeout: 120_000 }, async () => {
   const page = await signedIn();
   const { projects } = await h.control('model.seed');
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('link', { name: 'TODO Registry' }).click();
+  await chooseInMenu(page, 'link', 'TODO Registry');
   await page.getByRole('heading', { name: 'TODO Registry' }).waitFor();
   await page.getByRole('region', { name: 'All templates' }).getByRole('button', { name: 'Start SEO audit of the landing page' }).waitFor();
   await shoot(page, 'registry');

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startHarness, until } from './harness.mjs';
-import { signInWithEmail } from './board.mjs';
+import { signInWithEmail, storedLayout } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 const SURVEY = 'Survey three competitors and summarise their pricing pages';
@@ -17,6 +17,8 @@ let todoId;
 before(async () => {
   h = await startHarness();
   const context = await h.browserContext();
+  // The sidebar layout: beside it, the page at 800x600 is narrower than its stacking width.
+  await storedLayout(context, 'sidebar');
   page = await context.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   await h.control('model.seed');

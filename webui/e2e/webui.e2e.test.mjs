@@ -2,6 +2,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
+import { storedLayout } from './board.mjs';
 
 let h;
 before(async () => {
@@ -42,7 +43,8 @@ test('a cold desktop start shows the sign-in dialog, which cannot be closed; a f
 });
 
 test('an e-mail code signs the desktop in on its bearer token alone, then the bridge enrols', { timeout: 60_000 }, async () => {
-  const page = await h.desktopPage();
+  // The sidebar, whose "Connect PC" toggle shows the bridge's state in its title.
+  const page = await h.desktopPage([], { prepare: (p) => storedLayout(p.context(), 'sidebar') });
   await dialog(page).waitFor();
   await page.getByLabel('Email address').fill('nope');
   await page.getByRole('button', { name: 'Continue with Email' }).click();

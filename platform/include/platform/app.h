@@ -162,9 +162,6 @@ class App {
     // it; unknown names are answered with the framework's error texts.
     void handle_ipc(IpcCall call);
 
-    // The IPC names of every command in the map, sorted. Filled by the start.
-    std::vector<std::string> command_names() const;
-
     // The main view's event listeners (UI thread). Events nobody listens to are not
     // delivered.
     void add_listener(const std::string &event, uint64_t id);

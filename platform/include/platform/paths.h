@@ -25,12 +25,11 @@ Result<std::string> exe_dir();
 class Paths {
   public:
     explicit Paths(std::string identifier) : identifier_(std::move(identifier)) {}
-    Result<std::string> resource_dir() const;     // <exe dir>/resources
-    Result<std::string> app_data_dir() const;     // $XDG_DATA_HOME/<identifier>
-    Result<std::string> app_log_dir() const;      // <app data dir>/logs
-    Result<std::string> app_config_dir() const;   // $XDG_CONFIG_HOME/<identifier>
-    Result<std::string> app_cache_dir() const;    // $XDG_CACHE_HOME/<identifier>
-    Result<std::string> app_runtime_dir() const;  // $XDG_RUNTIME_DIR/<identifier>
+    Result<std::string> resource_dir() const;    // <exe dir>/resources
+    Result<std::string> app_data_dir() const;    // $XDG_DATA_HOME/<identifier>
+    Result<std::string> app_log_dir() const;     // <app data dir>/logs
+    Result<std::string> app_config_dir() const;  // $XDG_CONFIG_HOME/<identifier>
+    Result<std::string> app_cache_dir() const;   // $XDG_CACHE_HOME/<identifier>
     // Makes the data, config and cache folders private (make_private_dir); the first failure.
     Status make_app_dirs_private() const;
     // A resource file by its relative name, e.g. "busybox".

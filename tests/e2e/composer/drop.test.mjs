@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startSignedInApp, until } from '../webui/signed_in_app.mjs';
+import { floatingSpots, startSignedInApp, until } from '../webui/signed_in_app.mjs';
 import { settledPixels, windowGeometry, windowPixels, xdotool } from '../webui/desktop_window.mjs';
 import { EXE } from '../bridge/harness.js';
 
@@ -63,10 +63,8 @@ test('a file dragged from the desktop onto the composer is uploaded as its attac
   }, 20_000, 'drag source window');
   await pause(300);
   const s = windowGeometry(src);
-  const w = windowGeometry(app.win);
-  // The board's composer sits at the foot of the board, right of the sidebar.
-  const tx = w.X + Math.round((w.WIDTH + 320) / 2);
-  const ty = w.Y + w.HEIGHT - 90;
+  // The board's composer: the prompt dock in the middle of the board's foot.
+  const [tx, ty] = floatingSpots(app.win).composer;
   xdotool('mousemove', String(s.X + s.WIDTH / 2), String(s.Y + s.HEIGHT / 2), 'mousedown', '1');
   for (let i = 0; i < 5; i++) {
     xdotool('mousemove_relative', '--', '4', '4');

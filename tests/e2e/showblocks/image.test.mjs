@@ -110,7 +110,9 @@ test('an image block clicked in the desktop application opens its file preview t
   // Drawn whole: a solid rectangle at the image's own proportions.
   assert.ok(Math.abs(large.width / large.height - IMAGE.width / IMAGE.height) < 0.1, JSON.stringify(large));
   assert.ok(large.count >= large.width * large.height * 0.98, `whole: ${JSON.stringify(large)}`);
-  assert.ok(!centred(inline), `the chat's image is not where the preview is: ${JSON.stringify(inline)}`);
+  // The floating layout centres the chat, and its image with it: the preview tells itself apart
+  // by its own size and place, drawn in the dialog's width rather than the chat's.
+  assert.ok(large.width !== inline.width && Math.abs(large.top - inline.top) > 20, `the chat's image is not where the preview is: ${JSON.stringify({ inline, large })}`);
   if (process.env.QUELLMOTH_SCREENSHOTS) fs.writeFileSync(path.join(process.env.QUELLMOTH_SCREENSHOTS, 'image-preview-desktop.ppm'), await settledPixels(app.win));
 
   // Escape closes it and the chat is back as it was.

@@ -43,11 +43,10 @@ int main(int argc, char **argv) {
     auto spawn = [&] {
         auto result = bridge_spawn(state, args);
         std::lock_guard lock(out_mu);
-        if (auto *error = std::get_if<std::string>(&result)) {
-            std::cout << nlohmann::ordered_json{{"spawnError", *error}}.dump() << std::endl;
+        if (!result) {
+            std::cout << nlohmann::ordered_json{{"spawnError", result.error()}}.dump() << std::endl;
         } else {
-            std::cout << nlohmann::ordered_json{{"spawned", std::get<uint64_t>(result)}}.dump()
-                      << std::endl;
+            std::cout << nlohmann::ordered_json{{"spawned", result.value()}}.dump() << std::endl;
         }
     };
     spawn();

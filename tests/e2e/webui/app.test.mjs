@@ -14,7 +14,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { EXE, waitFor } from '../bridge/harness.js';
-import { findWindow, settledPixels, windowGeometry, windowPixels, xdotool } from './desktop_window.mjs';
+import { findWindow, settledPixels, windowPixels, xdotool } from './desktop_window.mjs';
+import { clickAt, floatingSpots } from './signed_in_app.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
@@ -73,7 +74,6 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
 
     await waitFor(findWindow, 20_000, () => 'the main window');
     const win = findWindow();
-    const geo = windowGeometry(win);
 
     // A status change pushed over the socket repaints the window, and so does changing it back:
     // nothing else moves on a settled board, so any change of pixels is the page's answer.
@@ -87,11 +87,10 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
       await control('model.setTodoStatus', { todoId: todo.id, status });
       await waitFor(() => !windowPixels(win).equals(before), 20_000, () => `the window showing ${todo.content} as ${status}\n${log}`);
     }
-    // The user row sits at the window's lower left corner; its menu's "Connect PC" is reached by
-    // typing its first letters, as the menu's typeahead allows.
+    // The user menu sits at the top bar's right end; its "Connect PC" is reached by typing its
+    // first letters, as the menu's typeahead allows.
     const closed = await settledPixels(win);
-    xdotool('mousemove', '--sync', String(geo.X + 44), String(geo.Y + geo.HEIGHT - 32));
-    xdotool('click', '1');
+    clickAt(floatingSpots(win).userMenu);
     await waitFor(() => !windowPixels(win).equals(closed), 10_000, () => 'the user menu drawn');
     await settledPixels(win);
     xdotool('type', '--delay', '50', 'Con');

@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 
 import { EXE } from '../bridge/harness.js';
 import { settledPixels, windowGeometry, windowPixels, xdotool } from './desktop_window.mjs';
-import { startSignedInApp, until } from './signed_in_app.mjs';
+import { clickAt, floatingSpots, startSignedInApp, until } from './signed_in_app.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
@@ -51,11 +51,9 @@ test('desktop: "Sign out" in the user menu ends the session on the backend and c
     app = await startSignedInApp(EXE, api);
     const { control, tab, win } = app;
     assert.equal(await sessionsOf(control), 1);
-    const geo = windowGeometry(win);
     const board = await settledPixels(win);
-    // The user row at the window's lower left corner opens the menu; "Sign out" is its last entry.
-    xdotool('mousemove', '--sync', String(geo.X + 44), String(geo.Y + geo.HEIGHT - 32));
-    xdotool('click', '1');
+    // The user menu at the top bar's right end; "Sign out" is its last entry.
+    clickAt(floatingSpots(win).userMenu);
     await until(() => !windowPixels(win).equals(board), 10_000, 'the user menu drawn');
     await settledPixels(win);
     xdotool('key', 'End');

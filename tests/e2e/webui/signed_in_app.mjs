@@ -53,12 +53,28 @@ export async function startSignedInApp(exe, api, env = {}) {
   }
 }
 
-// Opens the first todo of the sidebar, whose page shows the todo's browser.
+// Where a user finds the floating layout's controls in the main window (a new user's layout):
+// below the window's 32 px title strip, the top bar's right end holds the user menu ("Account
+// menu") and, left of it, "Account"; the board's prompt dock stands in the middle, 90 px above
+// the window's foot; the board's second column starts with the "Unsorted" card, whose first row
+// is a todo (so at the tests' 1200 px and at the bench's 1800 px alike).
+export function floatingSpots(win) {
+  const geo = windowGeometry(win);
+  return {
+    userMenu: [geo.X + geo.WIDTH - 90, geo.Y + 65],
+    accountPages: [geo.X + geo.WIDTH - 213, geo.Y + 65],
+    composer: [geo.X + Math.round(geo.WIDTH / 2), geo.Y + geo.HEIGHT - 150],
+    firstTodo: [geo.X + 500, geo.Y + 293],
+  };
+}
+
+export function clickAt([x, y]) {
+  xdotool('mousemove', '--sync', String(x), String(y));
+  xdotool('click', '1');
+}
+
+// Opens the first todo of the board, whose page shows the todo's browser.
 export async function openFirstTodo(win) {
   await settledPixels(win);
-  const geo = windowGeometry(win);
-  // The first todo row of the sidebar, under "New TODO", the "Todos" heading and the first
-  // group's name.
-  xdotool('mousemove', '--sync', String(geo.X + 150), String(geo.Y + 271));
-  xdotool('click', '1');
+  clickAt(floatingSpots(win).firstTodo);
 }

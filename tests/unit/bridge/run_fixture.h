@@ -35,6 +35,7 @@ struct recorded_frame {
 
 struct run_fixture {
     run_ctx ctx{};
+    dispatch_ctx disp{};
     char token[DEVICE_TOKEN_MAX] = {};
     char api_url[API_URL_MAX] = "http://127.0.0.1:4000";
     std::vector<recorded_frame> frames;
@@ -104,7 +105,11 @@ struct run_fixture {
             r.timed_out = timed_out;
             self(a)->frames.push_back(r);
         };
-        f.session_error = [](void *a, const char *sid, size_t sl, const char *bid, size_t bl,
+        f.tx_backlog = [](void *a) { return self(a)->backlog; };
+        disp.runs = &ctx;
+        dispatch_frames &d = disp.frames;
+        d.arg = this;
+        d.session_error = [](void *a, const char *sid, size_t sl, const char *bid, size_t bl,
                              const char *code, const char *msg) {
             recorded_frame r;
             r.type = "error";
@@ -114,7 +119,7 @@ struct run_fixture {
             r.message = msg;
             self(a)->frames.push_back(r);
         };
-        f.request_error = [](void *a, const char *sid, size_t sl, const char *rid, size_t rl,
+        d.request_error = [](void *a, const char *sid, size_t sl, const char *rid, size_t rl,
                              const char *code, const char *msg) {
             recorded_frame r;
             r.type = "error";
@@ -124,19 +129,19 @@ struct run_fixture {
             r.message = msg;
             self(a)->frames.push_back(r);
         };
-        f.ack = [](void *a, const char *rid, size_t n) {
+        d.ack = [](void *a, const char *rid, size_t n) {
             recorded_frame r;
             r.type = "ack";
             r.request_id = str(rid, n);
             self(a)->frames.push_back(r);
         };
-        f.pong = [](void *a, const char *rid, size_t n) {
+        d.pong = [](void *a, const char *rid, size_t n) {
             recorded_frame r;
             r.type = "pong";
             r.request_id = str(rid, n);
             self(a)->frames.push_back(r);
         };
-        f.fc_error = [](void *a, const char *rid, size_t rl, const char *aid, size_t al,
+        d.fc_error = [](void *a, const char *rid, size_t rl, const char *aid, size_t al,
                         const char *eid, size_t el, const char *err) {
             recorded_frame r;
             r.type = "fc_error";
@@ -146,7 +151,7 @@ struct run_fixture {
             r.message = err;
             self(a)->frames.push_back(r);
         };
-        f.fc_result = [](void *a, const char *rid, size_t rl, const char *aid, size_t al,
+        d.fc_result = [](void *a, const char *rid, size_t rl, const char *aid, size_t al,
                          const char *eid, size_t el, const char *result, size_t n) {
             recorded_frame r;
             r.type = "fc_result";
@@ -156,18 +161,17 @@ struct run_fixture {
             r.data.assign(result, n);
             self(a)->frames.push_back(r);
         };
-        f.preview_error = [](void *a, const char *rid, size_t n, const char *err) {
+        d.preview_error = [](void *a, const char *rid, size_t n, const char *err) {
             recorded_frame r;
             r.type = "preview_error";
             r.request_id = str(rid, n);
             r.message = err;
             self(a)->frames.push_back(r);
         };
-        f.tx_backlog = [](void *a) { return self(a)->backlog; };
     }
     ~run_fixture() { run_ctx_free(&ctx); }
 
-    void dispatch(const std::string &msg) { agent_dispatch(&ctx, msg.data(), msg.size()); }
+    void dispatch(const std::string &msg) { agent_dispatch(&disp, msg.data(), msg.size()); }
 
     // Ticks until a frame of `type` has been recorded (or the time is up); true when it came.
     bool tick_until(const std::string &type, int timeout_ms = 10000) {

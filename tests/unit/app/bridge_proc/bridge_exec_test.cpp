@@ -12,11 +12,11 @@ using namespace std::chrono_literals;
 
 nlohmann::ordered_json run(const std::vector<std::string> &args) {
     auto reply = bridge_exec(args, FAKE_AGENT);
-    if (auto *error = std::get_if<std::string>(&reply)) {
-        ADD_FAILURE() << "bridge_exec failed: " << *error;
+    if (!reply) {
+        ADD_FAILURE() << "bridge_exec failed: " << reply.error();
         return {};
     }
-    return std::get<nlohmann::ordered_json>(reply);
+    return reply.value();
 }
 
 TEST(BridgeExec, AllowListIsExactAndTheRefusalShowsTheFirstArgument) {
@@ -30,8 +30,8 @@ TEST(BridgeExec, AllowListIsExactAndTheRefusalShowsTheFirstArgument) {
     };
     for (const auto &[args, shown] : refused) {
         auto reply = bridge_exec(args, FAKE_AGENT);
-        ASSERT_TRUE(std::holds_alternative<std::string>(reply)) << shown;
-        EXPECT_EQ(std::get<std::string>(reply), "bridge_exec: subcommand not allowed: " + shown);
+        ASSERT_FALSE(reply.ok()) << shown;
+        EXPECT_EQ(reply.error(), "bridge_exec: subcommand not allowed: " + shown);
     }
     for (const std::string first : {"--version", "whoami", "logout"}) {
         EXPECT_FALSE(bridge_exec_refusal({first, "--profile", "dev"}).has_value()) << first;
@@ -55,15 +55,14 @@ TEST(BridgeExec, ReadsOneMebibyteOnBothStreamsWithoutDeadlock) {
 
 TEST(BridgeExec, AHungChildIsStoppedAndReportedAsAnError) {
     auto done = bridge_exec_blocking(FAKE_AGENT, {"whoami", "--hang"}, 1s);
-    ASSERT_TRUE(std::holds_alternative<std::string>(done));
-    EXPECT_EQ(std::get<std::string>(done),
-              "bridge_exec: the bridge did not finish within 1s and was stopped");
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "bridge_exec: the bridge did not finish within 1s and was stopped");
 }
 
 TEST(BridgeExec, AMissingExecutableIsTheSystemsError) {
     auto done = bridge_exec_blocking("/nonexistent/quellmoth", {"whoami"});
-    ASSERT_TRUE(std::holds_alternative<std::string>(done));
-    EXPECT_EQ(std::get<std::string>(done), "No such file or directory");
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "No such file or directory");
 }
 
 TEST(BridgeExec, AChildHoldsNoDescriptorButItsStandardOnes) {
@@ -71,16 +70,16 @@ TEST(BridgeExec, AChildHoldsNoDescriptorButItsStandardOnes) {
     auto rec = testing::Recorder::make();
     BridgeState state(testing::Recorder::host(rec, FAKE_AGENT));
     const auto gen = spawn_bridge(state, {"sleep"});
-    ASSERT_TRUE(std::holds_alternative<uint64_t>(gen));
+    ASSERT_TRUE(gen.ok());
     EXPECT_EQ(run({"whoami", "--list-fds"})["stdout"], "0\n1\n2\n");
     bridge_kill(state);
-    EXPECT_TRUE(rec->wait_exit(std::get<uint64_t>(gen)).has_value());
+    EXPECT_TRUE(rec->wait_exit(gen.value()).has_value());
 }
 
 TEST(BridgeExec, TheRealExecutableAnswersItsVersion) {
     auto reply = bridge_exec({"--version"}, QUELLMOTH_EXE);
-    ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(reply));
-    const auto &json = std::get<nlohmann::ordered_json>(reply);
+    ASSERT_TRUE(reply.ok());
+    const auto &json = reply.value();
     EXPECT_EQ(json["code"], 0);
     EXPECT_FALSE(json["stdout"].get<std::string>().empty());
 }

@@ -70,18 +70,18 @@ TEST(BridgePorts, TheChildGetsThemUnlessTheEnvironmentSetsThem) {
     const Words args{"--kill", "--host", "127.0.0.1"};
     {
         const ScopedEnv ws("BRIDGE_PORT", nullptr), rpc("NOISE_BACKEND_PORT", nullptr);
-        const auto command = std::get<BridgeCommand>(build_bridge_command("/bin/true", args));
+        const auto command = build_bridge_command("/bin/true", args).value();
         EXPECT_EQ(command.env, (Words{"BRIDGE_PORT=4100", "NOISE_BACKEND_PORT=14200"}));
     }
     {
         // An explicit setting wins, an empty one too.
         const ScopedEnv ws("BRIDGE_PORT", "4999"), rpc("NOISE_BACKEND_PORT", "");
-        const auto command = std::get<BridgeCommand>(build_bridge_command("/bin/true", args));
+        const auto command = build_bridge_command("/bin/true", args).value();
         EXPECT_EQ(command.env, Words{});
     }
     {
         const ScopedEnv none(API_URL_ENV, nullptr), ws("BRIDGE_PORT", nullptr);
-        const auto command = std::get<BridgeCommand>(build_bridge_command("/bin/true", args));
+        const auto command = build_bridge_command("/bin/true", args).value();
         EXPECT_EQ(command.env, Words{});
     }
 }

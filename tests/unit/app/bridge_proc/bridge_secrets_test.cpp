@@ -40,7 +40,7 @@ TEST(BridgeSecrets, ValuesMoveToTheEnvironment) {
 
 TEST(BridgeSecrets, TheCommandCarriesThemToTheChild) {
     auto built = build_bridge_command("/bin/prog", {"login", "--token", "T0K"});
-    const auto &command = std::get<BridgeCommand>(built);
+    const auto &command = built.value();
     EXPECT_EQ(command.argv, (Words{"/bin/prog", "bridge", "login", "--token", ""}));
     EXPECT_EQ(command.env, (Words{"QUELLMOTH_LOGIN_TOKEN=T0K"}));
 }

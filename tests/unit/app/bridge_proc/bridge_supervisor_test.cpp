@@ -27,11 +27,11 @@ std::string hex(std::string_view bytes) {
 
 uint64_t spawned(BridgeState &state, const std::vector<std::string> &args) {
     auto result = spawn_bridge(state, args);
-    if (auto *error = std::get_if<std::string>(&result)) {
-        ADD_FAILURE() << "spawn failed: " << *error;
+    if (!result) {
+        ADD_FAILURE() << "spawn failed: " << result.error();
         return 0;
     }
-    return std::get<uint64_t>(result);
+    return result.value();
 }
 
 TEST(BridgeSupervisor, RelaysOutputLineByLine) {
@@ -72,8 +72,8 @@ TEST(BridgeSupervisor, FirstStartIsGenerationOneAndAFailedStartUsesItsNumber) {
     BridgeState state(Recorder::host(rec, agent.string()));
 
     auto failed = spawn_bridge(state, {"exit", "0"});
-    ASSERT_TRUE(std::holds_alternative<std::string>(failed));
-    EXPECT_EQ(std::get<std::string>(failed), "No such file or directory");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "No such file or directory");
 
     std::filesystem::create_symlink(FAKE_AGENT, agent);
     const uint64_t gen = spawned(state, {"exit", "3"});
@@ -94,8 +94,8 @@ TEST(BridgeSupervisor, RefusesASecondDaemonWithoutUsingANumber) {
     BridgeState state(Recorder::host(rec, FAKE_AGENT));
     const uint64_t gen = spawned(state, {"sleep"});
     auto second = spawn_bridge(state, {"sleep"});
-    ASSERT_TRUE(std::holds_alternative<std::string>(second));
-    EXPECT_EQ(std::get<std::string>(second), "bridge daemon already running");
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error(), "bridge daemon already running");
     bridge_kill(state);
     EXPECT_EQ(rec->wait_exit(gen), std::optional<int>(1));
     const uint64_t next = spawned(state, {"exit", "0"});
@@ -114,8 +114,8 @@ TEST(BridgeSupervisor, KillThenImmediateSpawnKeepsGenerationsApart) {
     EXPECT_EQ(rec->wait_exit(old_gen), std::optional<int>(1));
     // The old supervisor has finished; it must not have cleared the new daemon's record.
     auto again = spawn_bridge(state, {"sleep"});
-    ASSERT_TRUE(std::holds_alternative<std::string>(again));
-    EXPECT_EQ(std::get<std::string>(again), "bridge daemon already running");
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), "bridge daemon already running");
     EXPECT_FALSE(rec->wait_exit(new_gen, 400ms).has_value());
 
     bridge_kill(state);

@@ -54,8 +54,8 @@ class FakeHost : public BrowserHost {
 struct FakePane;
 
 struct FakeLayer : WebViewLayer {
-    std::variant<std::unique_ptr<PaneView>, std::string> create(const PaneSetup &setup,
-                                                                PaneHandlers handlers) override;
+    Result<std::unique_ptr<PaneView>> create(const PaneSetup &setup,
+                                             PaneHandlers handlers) override;
     std::vector<PaneSetup> created;
     std::optional<std::string> fail_create;
     std::map<std::string, FakePane *> panes;  // by id, while open
@@ -69,21 +69,21 @@ struct FakePane : PaneView {
         layer.panes.erase(id);
         layer.log.push_back(id + " closed");
     }
-    Failure set_bounds(const Bounds &r) override {
+    Status set_bounds(const Bounds &r) override {
         layer.log.push_back(id + " bounds " + std::to_string(r.x) + "," + std::to_string(r.width));
         return fail_bounds;
     }
-    Failure set_visible(bool v) override {
+    Status set_visible(bool v) override {
         layer.log.push_back(id + (v ? " show" : " hide"));
-        return std::nullopt;
+        return {};
     }
-    Failure reload() override { return fail_call; }
+    Status reload() override { return fail_call; }
     void open_devtools() override { layer.log.push_back(id + " devtools"); }
-    Failure navigate(const std::string &u) override {
+    Status navigate(const std::string &u) override {
         layer.log.push_back(id + " navigate " + u);
         return fail_call;
     }
-    Failure run_script(const std::string &s) override {
+    Status run_script(const std::string &s) override {
         scripts.push_back(s);
         return fail_call;
     }
@@ -104,16 +104,15 @@ struct FakePane : PaneView {
     std::string id;
     PaneHandlers handlers;
     std::string url = "https://page/";
-    Failure fail_bounds, fail_call;
+    Status fail_bounds, fail_call;
     std::vector<std::string> scripts;
     std::vector<std::pair<ImageFormat, Sender<Captured>>> captures;
     std::vector<std::function<void()>> settle;
 };
 
-std::variant<std::unique_ptr<PaneView>, std::string> FakeLayer::create(const PaneSetup &setup,
-                                                                       PaneHandlers handlers) {
+Result<std::unique_ptr<PaneView>> FakeLayer::create(const PaneSetup &setup, PaneHandlers handlers) {
     created.push_back(setup);
-    if (fail_create) return *fail_create;
+    if (fail_create) return Result<std::unique_ptr<PaneView>>::err(*fail_create);
     auto pane = std::make_unique<FakePane>(*this, setup.id, std::move(handlers));
     panes[setup.id] = pane.get();
     return std::unique_ptr<PaneView>(std::move(pane));
@@ -199,7 +198,7 @@ TEST_F(Panes, LookupAndSimpleCommands) {
     command("browser_devtools", {{"id", ""}}, 2);
     create("a");
     command("browser_reload", {{"id", "A"}}, 3);
-    pane("a").fail_call = "WebView2 error: 0x00000001 \"no\"";
+    pane("a").fail_call = Status::err("WebView2 error: 0x00000001 \"no\"");
     command("browser_reload", {{"id", "a"}}, 4);
     command("browser_devtools", {{"id", "a"}}, 5);
     host.run_all();
@@ -269,7 +268,7 @@ TEST_F(Panes, PlacementSteps) {
     EXPECT_EQ(layer.log, (std::vector<std::string>{"a bounds -10.000000,1.000000", "a hide"}));
     // A failed move leaves the visibility alone.
     layer.log.clear();
-    pane("a").fail_bounds = "WebView2 error: 0x00000002 \"bounds\"";
+    pane("a").fail_bounds = Status::err("WebView2 error: 0x00000002 \"bounds\"");
     command("browser_place", {{"id", "a"}, {"bounds", {0, 0, 5, 5}}, {"visible", true}}, 2);
     host.run_all();
     EXPECT_EQ(error_of(replies.one(2)), "WebView2 error: 0x00000002 \"bounds\"");
@@ -306,12 +305,12 @@ TEST_F(Panes, NavigationNumbersAndLoads) {
     EXPECT_TRUE(replies.one(3).ok);
     h.page_load(LoadPhase::started, "https://six/");
     // nav 7 is refused by the web view: the cell goes back to 6 and six's finish still counts.
-    pane("a").fail_call = "WebView2 error: 0x00000003 \"refused\"";
+    pane("a").fail_call = Status::err("WebView2 error: 0x00000003 \"refused\"");
     command("browser_navigate", {{"id", "a"}, {"url", "https://seven/"}, {"nav", 7}}, 4);
     host.run_all();
     EXPECT_EQ(error_of(replies.one(4)), "WebView2 error: 0x00000003 \"refused\"");
     h.page_load(LoadPhase::finished, "https://six/");
-    pane("a").fail_call.reset();
+    pane("a").fail_call = Status();
     command("browser_navigate", {{"id", "a"}, {"url", "https://eight/"}, {"nav", 8}}, 5);
     host.run_all();
     h.page_load(LoadPhase::finished, "https://six/");  // belongs to an earlier number: dropped
@@ -450,7 +449,7 @@ TEST_F(Panes, EvalFailures) {
 
     start_eval(this, host, layer, "nope", 5, replies);
     EXPECT_EQ(error_of(replies.one(5)), "no native browser nope");
-    pane("b").fail_call = "WebView2 error: 0x00000004 \"script\"";
+    pane("b").fail_call = Status::err("WebView2 error: 0x00000004 \"script\"");
     start_eval(this, host, layer, "b", 6, replies);
     EXPECT_EQ(error_of(replies.one(6)), "WebView2 error: 0x00000004 \"script\"");
     command("browser_eval", {{"id", "b"}, {"expr", 5}}, 7);

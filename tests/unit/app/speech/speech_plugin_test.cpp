@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/core/test_hooks.h"
 #include "platform/fake/fake_app.h"
 #include "platform/fake/ipc_call.h"
 #include "platform/speech/recogniser.h"
@@ -67,15 +68,18 @@ struct SpeechApp {
     }
 };
 
+// The recording the recogniser hears in place of the microphone, through the test hook.
 struct TestSource {
-    explicit TestSource(const std::string &path) {
-        setenv(speech::kTestSourceEnv, path.c_str(), 1);
-    }
-    ~TestSource() { unsetenv(speech::kTestSourceEnv); }
+    static constexpr const char *kEnv = "QUELLMOTH_SPEECH_TEST_WAV";
+    explicit TestSource(const std::string &path) { setenv(kEnv, path.c_str(), 1); }
+    ~TestSource() { unsetenv(kEnv); }
+    // False in a build without the test hooks, where the plugin never reads the variable.
+    static bool hooked() { return !test_hook(TestHook::speech_wav).empty(); }
 };
 
 TEST(SpeechPlugin, StartRepliesTheSessionAndThePageHearsTheWordsThenTheEnd) {
     TestSource source(QUELLMOTH_TESTDATA "/open-the-billing-page.wav");
+    if (!TestSource::hooked()) GTEST_SKIP() << "a build without -DQUELLMOTH_TEST_HOOKS=ON";
     SpeechApp s;
     auto reply = s.send("plugin:speech|start", {{"lang", "en"}});
     ASSERT_TRUE(reply && reply->ok()) << (reply ? reply->error() : "no reply");
@@ -99,6 +103,7 @@ TEST(SpeechPlugin, StartRepliesTheSessionAndThePageHearsTheWordsThenTheEnd) {
 
 TEST(SpeechPlugin, StopEndsARunningSessionAndANewStartGetsANewNumber) {
     TestSource source(QUELLMOTH_TESTDATA "/open-the-billing-page.wav");
+    if (!TestSource::hooked()) GTEST_SKIP() << "a build without -DQUELLMOTH_TEST_HOOKS=ON";
     SpeechApp s;
     auto first = s.send("plugin:speech|start");
     ASSERT_TRUE(first && first->ok()) << (first ? first->error() : "no reply");
@@ -125,6 +130,7 @@ TEST(SpeechPlugin, StopEndsARunningSessionAndANewStartGetsANewNumber) {
 
 TEST(SpeechPlugin, RefusesOtherLanguagesAndReportsASourceThatCannotPlay) {
     TestSource source("/nonexistent/utterance.wav");
+    if (!TestSource::hooked()) GTEST_SKIP() << "a build without -DQUELLMOTH_TEST_HOOKS=ON";
     SpeechApp s;
     auto german = s.send("plugin:speech|start", {{"lang", "de"}});
     ASSERT_TRUE(german);

@@ -300,4 +300,28 @@ TEST(JsonWriter, EscapesAndExactCapacity) {
     EXPECT_EQ(std::string(buf, pos), "-42true");
 }
 
+TEST(JsonWriter, AChainStopsAtThePieceThatDoesNotFit) {
+    char buf[64];
+    // Absent optional members are left out; a NULL string is written empty.
+    json_writer w = json_writer_at(buf, sizeof buf);
+    const long n = w.raw("{\"a\":")
+                       .str(nullptr)
+                       .opt_str(",\"b\":", "x", 0)
+                       .opt_str(",\"c\":", nullptr, 3)
+                       .opt_str(",\"d\":", "q\"", 2)
+                       .raw(",\"e\":")
+                       .num(-7)
+                       .raw(",\"f\":")
+                       .boolean(0)
+                       .raw("}")
+                       .done();
+    const std::string want = R"({"a":"","d":"q\"","e":-7,"f":false})";
+    ASSERT_EQ(n, static_cast<long>(want.size()));
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), want);
+    // A piece that does not fit ends the text: a shorter piece after it is not written either.
+    w = json_writer_at(buf, 8, 2);
+    EXPECT_EQ(w.raw("abcdefgh").raw("z").done(), -1);
+    EXPECT_EQ(w.pos, 2u);
+}
+
 }  // namespace

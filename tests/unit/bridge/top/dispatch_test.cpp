@@ -152,17 +152,17 @@ void record_call(const char *what, const char *args, size_t args_len, const char
 TEST(Dispatch, EachMessageAndFunctionReachesItsComponent) {
     run_fixture fx;
     g_handed.clear();
-    fx.ctx.hooks.scan_tools = [](void *, const char *args, size_t args_len, const char *rid,
-                                 size_t rid_len, const char *aid, size_t aid_len, const char *eid,
-                                 size_t eid_len) {
+    fx.disp.hooks.scan_tools = [](void *, const char *args, size_t args_len, const char *rid,
+                                  size_t rid_len, const char *aid, size_t aid_len, const char *eid,
+                                  size_t eid_len) {
         record_call("scan_tools", args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
     };
-    fx.ctx.hooks.register_port = [](void *, const char *args, size_t args_len, const char *rid,
-                                    size_t rid_len, const char *aid, size_t aid_len,
-                                    const char *eid, size_t eid_len) {
+    fx.disp.hooks.register_port = [](void *, const char *args, size_t args_len, const char *rid,
+                                     size_t rid_len, const char *aid, size_t aid_len,
+                                     const char *eid, size_t eid_len) {
         record_call("register_port", args, args_len, rid, rid_len, aid, aid_len, eid, eid_len);
     };
-    fx.ctx.hooks.cloud_ssh = [](void *, int offer, const char *text, size_t len) {
+    fx.disp.hooks.cloud_ssh = [](void *, int offer, const char *text, size_t len) {
         g_handed.push_back(std::string(offer ? "offer " : "config ") + std::string(text, len));
     };
     fx.dispatch(

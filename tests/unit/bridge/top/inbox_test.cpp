@@ -96,8 +96,9 @@ struct agent_fixture {
         g_answers.clear();
         ctx->runs.device_token = ctx->device_token;
         ctx->runs.api_url = ctx->api_url;
-        ctx->runs.frames.pong = on_pong;
-        ctx->runs.frames.session_error = on_session_error;
+        ctx->dispatch.runs = &ctx->runs;
+        ctx->dispatch.frames.pong = on_pong;
+        ctx->dispatch.frames.session_error = on_session_error;
     }
     ~agent_fixture() {
         inbox_free(&ctx->inbox);

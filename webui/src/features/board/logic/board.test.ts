@@ -296,4 +296,19 @@ describe('stored UI settings', () => {
     expect(migrateUi(old, 3)).toEqual({ boardViewMode: 'list', mastheadOpen: true });
     expect(migrateUi({ boardStatus: 'needs' }, 4)).toEqual({ boardStatus: 'needs' });
   });
+
+  it.each([
+    ['nothing stored', null, 'floating'],
+    ['a stored sidebar', { state: { layoutMode: 'sidebar' }, version: 4 }, 'sidebar'],
+    ['a sidebar stored by a build of version 3', { state: { layoutMode: 'sidebar', showAuthModal: true }, version: 3 }, 'sidebar'],
+    ['a stored floating layout', { state: { layoutMode: 'floating' }, version: 4 }, 'floating'],
+  ])('the layout with %s', async (_name, stored, layout) => {
+    const { isFloatingLayout, useUiStore, UI_DEFAULTS, UI_STORAGE_KEY } = await import('../stores/uiStore');
+    useUiStore.setState({ layoutMode: UI_DEFAULTS.layoutMode });
+    localStorage.clear();
+    if (stored) localStorage.setItem(UI_STORAGE_KEY, JSON.stringify(stored));
+    await useUiStore.persist.rehydrate();
+    expect(isFloatingLayout(useUiStore.getState().layoutMode)).toBe(layout === 'floating');
+    localStorage.clear();
+  });
 });

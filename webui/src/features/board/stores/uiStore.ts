@@ -30,9 +30,8 @@ export const UI_DEFAULTS: UiSettings = {
   mastheadOpen: false,
   openWallCard: 'resources',
   hostCardView: 'icons',
-  // The sidebar until the desktop application's window tests, which find their way by the
-  // sidebar's place on the screen, choose their layout themselves.
-  layoutMode: 'sidebar',
+  // A stored "sidebar" stays what its user chose; everyone else starts in the floating layout.
+  layoutMode: 'floating',
   scheduledTimestamps: {},
   systemPromptExpanded: false,
   sidebarTodosExpanded: false,
