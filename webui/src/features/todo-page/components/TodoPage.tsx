@@ -6,7 +6,7 @@ import { startTransition, useCallback, useEffect, useId, useMemo, useRef, useSta
 import { useMutation, useQuery } from '@tanstack/react-query';
 import type { Todo } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
-import { classifyError, type ErrorClass } from '../../../lib/errors';
+import { classifyError, errorText, type ErrorClass } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import { useTodoSubscription } from '../../../lib/realtime';
 import { acquire as acquireBrowser, browserTabsStore, onShowBrowser, openAt, release as releaseBrowser } from '../../browser';
@@ -62,7 +62,6 @@ type TodoRecord = Todo & {
   messages: import('../../../lib/api/router').Message[];
 };
 
-const errorMessage = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 const ERROR_GLYPHS: Record<ErrorClass['icon'], string> = { 'alert-triangle': '\u26a0', info: '\u2139', 'alert-circle': '!' };
 
@@ -296,7 +295,7 @@ export function TodoPage(props: TodoPageProps) {
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
   if (q.isError) {
-    const shown = classifyError(errorMessage(q.error));
+    const shown = classifyError(errorText(q.error));
     return <ErrorBox title={shown.title} text={shown.message} reload={shown.kind === 'error'} onHome={back} shown={shown} />;
   }
   if (!todo) return <ErrorBox title="TODO chat not found" text="The requested TODO chat could not be found, or you have no access to it." reload={false} onHome={back} />;
