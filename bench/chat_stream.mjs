@@ -13,7 +13,7 @@
 // `turns` turns, with its frame rate (target 50 fps) and whether the view stayed at the bottom;
 // the same stream into a chat of 1 turn is the reference.
 //   node bench/chat_stream.mjs [turns] [chunks] [everyMs] [largeBytes]
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -65,37 +65,59 @@ try {
   const seeded = await page.evaluate(() => window.bench.seedTodoPage(20, 2_000));
   const page20 = await traced(page, () => page.evaluate((id) => window.bench.mountTodoPage(id), seeded));
   console.log(`a todo page opened with 20 changed files of 2,000 lines: first paint after ${ms(page20.result.firstPaintMs)} (target < 100 ms); ${tasks(page20)}`);
-  desktop(bench.url);
+  await desktop(bench.url);
 } finally {
   await bench.close();
 }
 
+// Runs the driver without blocking this process: the bench page is served from here.
+function driven(cmd, args, env) {
+  return new Promise((resolve) => {
+    const child = spawn(cmd, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (d) => (stdout += d));
+    child.stderr.on('data', (d) => (stderr += d));
+    const limit = setTimeout(() => child.kill('SIGKILL'), 360_000);
+    child.on('error', (error) => {
+      clearTimeout(limit);
+      resolve({ status: null, stdout, stderr, error });
+    });
+    child.on('close', (status) => {
+      clearTimeout(limit);
+      resolve({ status, stdout, stderr });
+    });
+  });
+}
+
 // Prints the desktop figures, or why they were not measured.
-function desktop(url) {
+async function desktop(url) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-chat-webkit-'));
   try {
     const flags = spawnSync('pkg-config', ['--cflags', '--libs', 'webkit2gtk-4.1', 'gtk+-3.0'], { encoding: 'utf8' });
     if (flags.status !== 0) return console.log('desktop (WebKitGTK): not measured, webkit2gtk-4.1 not found');
     const exe = path.join(dir, 'chat_webkit');
-    const source = path.join(path.dirname(fileURLToPath(import.meta.url)), 'chat_webkit.c');
+    const here = path.dirname(fileURLToPath(import.meta.url));
+    const source = path.join(here, 'chat_webkit.c');
+    const withDisplay = path.join(here, '../tests/e2e/with-display');
     const cc = spawnSync('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-o', exe, source, ...flags.stdout.trim().split(/\s+/)], { encoding: 'utf8' });
     if (cc.status !== 0) return console.log(`desktop (WebKitGTK): not measured, the driver did not build: ${cc.stderr.trim()}`);
     const perSecond = 40;
     const seconds = 10;
-    const run = (n) => {
+    const run = async (n) => {
       const body = `while (document.title !== 'ready') await new Promise((r) => setTimeout(r, 20));
         const id = await window.bench.mount(${n});
         return JSON.stringify(await window.bench.followStream(id, ${perSecond}, ${seconds}));`;
-      const [cmd, ...args] = process.env.DISPLAY ? [exe] : ['xvfb-run', '-a', exe];
-      // As the application's own tests run WebKitGTK under Xvfb: no session bus, no accessibility
-      // bus, no DMA-BUF renderer.
+      // Without a display, on one of its own as the application's GUI tests have it (no session
+      // bus, no accessibility bus, no DMA-BUF renderer).
+      const [cmd, ...args] = process.env.DISPLAY ? [exe] : [withDisplay, exe];
       const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'disabled:', NO_AT_BRIDGE: '1', WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
-      const r = spawnSync(cmd, [...args, url, body], { encoding: 'utf8', timeout: 360_000, env });
+      const r = await driven(cmd, [...args, url, body], env);
       if (r.status !== 0) throw new Error((r.stderr || r.error?.message || `exit ${r.status}`).trim().split('\n').slice(-3).join(' '));
       return JSON.parse(JSON.parse(r.stdout.trim().split('\n').pop()));
     };
-    const ref = run(1);
-    const big = run(turns);
+    const ref = await run(1);
+    const big = await run(turns);
     const fps = (v) => `${v.fps.toFixed(1)} fps, longest frame ${ms(v.longestFrameMs)}`;
     console.log(
       `desktop (WebKitGTK): a turn streamed at ${perSecond} chunks a second for ${seconds} s into a chat of ${turns} turns: ${fps(big)} ` +
