@@ -15,7 +15,7 @@ import { useWorkspaceStore } from '../../workspace';
 import { focusBlock, useSurfaceStore } from '../../capabilities';
 import { useShortcut } from '../../settings';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
-import { forkPosition } from '../logic/fork';
+import { forkPosition, forkPositions } from '../logic/fork';
 import { groupItems, handOvers, itemMessages, turnsOf } from '../logic/items';
 import { isAgent, lastAgentId, orderedMessages, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
 import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, windowStart } from '../logic/window';
@@ -79,7 +79,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const sentinelRef = useRef<HTMLDivElement | null>(null);
   const { state: follow, follower } = useFollower(listRef, contentRef, todoId);
 
-  const messages = useMemo(() => (todo ? topLevelMessages(todo) : []), [todo]);
+  const ordered = useMemo(() => (todo ? orderedMessages(todo) : []), [todo]);
+  const messages = useMemo(() => topLevelMessages(ordered), [ordered]);
   // The window belongs to the todo it was computed for; none until the todo has loaded.
   const [win, setWin] = useState<{ todoId: string | null; start: number }>(() => ({ todoId: todo ? todoId : null, start: todo ? windowStart(messages, limits) : 0 }));
   const [loading, setLoading] = useState(false);
@@ -129,7 +130,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const takeOvers = useMemo(() => handOvers(messages), [messages]);
   const threads = useMemo(() => threadsByMessage(comments.data as ChatComment[] | undefined), [comments.data]);
   // Positions count every message of the todo, streamed ones too (they follow the listed ones).
-  const allIds = useMemo(() => (todo ? orderedMessages(todo).map((m) => m.id) : []), [todo]);
+  const positions = useMemo(() => forkPositions(ordered.map((m) => m.id)), [ordered]);
 
   const signedIn = !!viewer && !viewer.isAnonymous;
   const canModerate = !!viewer && (todo?.creatorId === viewer.id || todo?.ownerId === viewer.id);
@@ -299,7 +300,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
                 before={ms.length === 1 ? (placement.before.get(ms[0]!.id) ?? NONE) : ms.flatMap((m) => placement.before.get(m.id) ?? [])}
                 after={ms.length === 1 ? (placement.after.get(ms[0]!.id) ?? NONE) : ms.flatMap((m) => placement.after.get(m.id) ?? [])}
                 handOver={item.kind === 'message' && takeOvers.has(ms[0]!.id)}
-                footer={turn?.showFooter ? { agents: turn.agents, forkPosition: turn.forkPointId ? forkPosition(allIds, turn.forkPointId) : null } : null}
+                footer={turn?.showFooter ? { agents: turn.agents, forkPosition: turn.forkPointId ? forkPosition(positions, turn.forkPointId) : null } : null}
                 starts={starts}
                 view={view}
               />

@@ -6,7 +6,7 @@ import { Fragment, memo } from 'react';
 import type { ChatComment, Message, ProjectMember } from '../../../lib/api/router';
 import type { CompactionSummary } from '../logic/dividers';
 import { itemMessages, type ChatItem } from '../logic/items';
-import { isAgent, type ReasoningRule } from '../logic/messages';
+import { isAgent, reasoningShown, type ReasoningRule } from '../logic/messages';
 import { threadOffered, type CommentRights } from '../logic/comments';
 import { messageAuthor } from '../logic/author';
 import type { ScheduledStart } from '../logic/scheduledStart';
@@ -64,11 +64,26 @@ function sameList<T>(a: readonly T[], b: readonly T[]): boolean {
 const sameStart = (a: ScheduledStart | undefined, b: ScheduledStart | undefined) =>
   a === b || (!!a && !!b && a.manual === b.manual && (a.manual || b.manual || a.at === b.at));
 
+// The column's view changes for every row when its last agent message changes (a new turn
+// starts) and once a minute; a row draws again only if that changes what it shows: the reasoning
+// of its own messages, or the age labels of its own dividers.
+function sameView(p: ChatRowProps, n: ChatRowProps, messages: Message[]): boolean {
+  const a = p.view;
+  const b = n.view;
+  if (a === b) return true;
+  for (const k of Object.keys(a) as (keyof RowView)[]) {
+    if (k === 'rule' || k === 'now' || a[k] === b[k]) continue;
+    return false;
+  }
+  if (a.now !== b.now && (n.before.length > 0 || n.after.length > 0)) return false;
+  return a.rule === b.rule || messages.every((m) => reasoningShown(a.rule, m) === reasoningShown(b.rule, m));
+}
+
 function sameRow(p: ChatRowProps, n: ChatRowProps): boolean {
-  if (p.view !== n.view || p.handOver !== n.handOver || !sameList(p.before, n.before) || !sameList(p.after, n.after)) return false;
+  if (p.handOver !== n.handOver || !sameList(p.before, n.before) || !sameList(p.after, n.after)) return false;
   const pm = itemMessages(p.item);
   const nm = itemMessages(n.item);
-  if (p.item.kind !== n.item.kind || p.item.key !== n.item.key || !sameList(pm, nm)) return false;
+  if (p.item.kind !== n.item.kind || p.item.key !== n.item.key || !sameList(pm, nm) || !sameView(p, n, nm)) return false;
   if (!p.footer !== !n.footer) return false;
   if (p.footer && n.footer && (p.footer.forkPosition !== n.footer.forkPosition || !sameList(p.footer.agents, n.footer.agents))) return false;
   return nm.every((m) => sameStart(p.starts.get(m.id), n.starts.get(m.id)));

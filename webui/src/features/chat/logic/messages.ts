@@ -25,7 +25,8 @@ export function orderedMessages(todo: ChatTodo): Message[] {
 
 export const isPlaceholder = (m: Message) => m.scheduledTimestamp === 1 && !m.content;
 
-export const topLevelMessages = (todo: ChatTodo): Message[] => orderedMessages(todo).filter((m) => !m.parentBlockId && !isPlaceholder(m));
+// Of the todo's messages in order, those the column draws.
+export const topLevelMessages = (ordered: Message[]): Message[] => ordered.filter((m) => !m.parentBlockId && !isPlaceholder(m));
 
 // A message the realtime layer created from a stream start carries no role yet: it is the agent's.
 export const isAgent = (m: Message) => m.role !== 'user';
