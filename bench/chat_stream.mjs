@@ -2,7 +2,9 @@
 // renderer main thread's longest task while it streams (from the browser's own trace, "RunTask"
 // events), and the time from the last chunk's arrival to the first frame painted with it. The
 // same stream into a chat of one turn is measured in the same run as the reference. Targets:
-// longest task under 50 ms, last chunk on screen under 100 ms.
+// longest task under 50 ms, last chunk on screen under 100 ms. Beside each longest task stands the
+// most CPU time one task took: on a loaded machine a task's wall time also counts the time the
+// thread waited for a core.
 // Then the large outputs: a 1 MB text block opened, a streamed turn ending in one, and a turn
 // streamed while the user reads back at the top of a chat of 1,000 messages; each with its longest
 // task and the tasks of 50 ms or more (target: none), and the time until all of the text is drawn;
@@ -27,6 +29,8 @@ const everyMs = Number(process.argv[4] || 2);
 const largeBytes = Number(process.argv[5] || 1_000_000);
 const ms = (v) => `${v.toFixed(1)} ms`;
 
+const load = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+const loadAtStart = load();
 const bench = await benchPage('chat');
 const { browser } = bench;
 
@@ -44,14 +48,15 @@ try {
   const big = await run(page, turns);
   console.log(
     `streamed turn of ${chunks} chunks (${everyMs} ms apart) into a chat of ${turns} turns: longest main-thread task ${ms(big.longest)} ` +
-      `(${big.over50} tasks of 50 ms or more; into a chat of 1 turn ${ms(ref.longest)}, ratio ${(big.longest / ref.longest).toFixed(2)}; target < 50 ms)`,
+      `(${big.over50} tasks of 50 ms or more; into a chat of 1 turn ${ms(ref.longest)}, ratio ${(big.longest / ref.longest).toFixed(2)}; target < 50 ms); ` +
+      `most CPU time in one task ${ms(big.mostCpu)} (into a chat of 1 turn ${ms(ref.mostCpu)})`,
   );
   console.log(
     `last chunk on screen ${ms(big.result.lastChunkOnScreenMs)} after it arrived (into a chat of 1 turn ${ms(ref.result.lastChunkOnScreenMs)}, ` +
       `ratio ${(big.result.lastChunkOnScreenMs / ref.result.lastChunkOnScreenMs).toFixed(2)}; target < 100 ms)`,
   );
 
-  const tasks = (t) => `longest main-thread task ${ms(t.longest)}, ${t.over50} tasks of 50 ms or more (target: none)`;
+  const tasks = (t) => `longest main-thread task ${ms(t.longest)}, ${t.over50} tasks of 50 ms or more (target: none), most CPU time in one task ${ms(t.mostCpu)}`;
   const kb = `${Math.round(largeBytes / 1000)} kB`;
   const opened = await traced(page, () => page.evaluate((n) => window.bench.mountLarge(n), largeBytes));
   console.log(`a ${kb} text block opened: ${tasks(opened)}; all of it drawn after ${ms(opened.result.drawnMs)}`);
@@ -66,6 +71,7 @@ try {
   const page20 = await traced(page, () => page.evaluate((id) => window.bench.mountTodoPage(id), seeded));
   console.log(`a todo page opened with 20 changed files of 2,000 lines: first paint after ${ms(page20.result.firstPaintMs)} (target < 100 ms); ${tasks(page20)}`);
   await desktop(bench.url);
+  console.log(`machine: ${os.cpus().length} cores; load average ${loadAtStart} at the start, ${load()} at the end`);
 } finally {
   await bench.close();
 }
@@ -114,7 +120,7 @@ async function desktop(url) {
       const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'disabled:', NO_AT_BRIDGE: '1', WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
       const r = await driven(cmd, [...args, url, body], env);
       if (r.status !== 0) throw new Error((r.stderr || r.error?.message || `exit ${r.status}`).trim().split('\n').slice(-3).join(' '));
-      return JSON.parse(JSON.parse(r.stdout.trim().split('\n').pop()));
+      return JSON.parse(r.stdout.trim().split('\n').pop());
     };
     const ref = await run(1);
     const big = await run(turns);
