@@ -17,10 +17,11 @@ import { useShortcut } from '../../settings';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
 import { forkPosition, forkPositions } from '../logic/fork';
 import { groupItems, handOvers, itemMessages, turnsOf } from '../logic/items';
-import { isAgent, lastAgentId, orderedMessages, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
+import { isAgent, lastAgentId, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
 import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, windowStart } from '../logic/window';
 import { threadsByMessage, type CommentRights } from '../logic/comments';
 import { useFollower } from '../hooks/useFollower';
+import { useOrderedMessages } from '../hooks/useOrderedMessages';
 import { useOlderMessages } from '../hooks/useOlderMessages';
 import { blockElementId, blockElements, useBlockFocus } from '../hooks/useBlockFocus';
 import { CompactionDivider } from './CompactionDivider';
@@ -79,7 +80,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const sentinelRef = useRef<HTMLDivElement | null>(null);
   const { state: follow, follower } = useFollower(listRef, contentRef, todoId);
 
-  const ordered = useMemo(() => (todo ? orderedMessages(todo) : []), [todo]);
+  const { ordered, orderedIds } = useOrderedMessages(todo);
   const messages = useMemo(() => topLevelMessages(ordered), [ordered]);
   // The window belongs to the todo it was computed for; none until the todo has loaded.
   const [win, setWin] = useState<{ todoId: string | null; start: number }>(() => ({ todoId: todo ? todoId : null, start: todo ? windowStart(messages, limits) : 0 }));
@@ -130,7 +131,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const takeOvers = useMemo(() => handOvers(messages), [messages]);
   const threads = useMemo(() => threadsByMessage(comments.data as ChatComment[] | undefined), [comments.data]);
   // Positions count every message of the todo, streamed ones too (they follow the listed ones).
-  const positions = useMemo(() => forkPositions(ordered.map((m) => m.id)), [ordered]);
+  const positions = useMemo(() => forkPositions(orderedIds), [orderedIds]);
 
   const signedIn = !!viewer && !viewer.isAnonymous;
   const canModerate = !!viewer && (todo?.creatorId === viewer.id || todo?.ownerId === viewer.id);
@@ -166,7 +167,6 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
       projectId,
       agentSettingsId,
       readOnly,
-      rule,
       members: readOnly ? undefined : members.data,
       viewer,
       rights,
@@ -174,12 +174,11 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
       commentsLoading,
       activeThread,
       sideThreads,
-      now: minute,
       toggleThread,
       setThread: setActiveThread,
       onUseAsPrompt,
     }),
-    [todoId, projectId, agentSettingsId, readOnly, rule, members.data, viewer, rights, threads, commentsLoading, activeThread, sideThreads, minute, toggleThread, onUseAsPrompt],
+    [todoId, projectId, agentSettingsId, readOnly, members.data, viewer, rights, threads, commentsLoading, activeThread, sideThreads, toggleThread, onUseAsPrompt],
   );
 
   useLayoutEffect(() => {
@@ -287,7 +286,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
           ) : null}
           {parentLink}
           {placement.top.map((s, i) => (
-            <CompactionDivider key={`top-${i}`} summary={s} now={view.now} />
+            <CompactionDivider key={`top-${i}`} summary={s} now={minute} />
           ))}
           {shown.length === 0 ? <p className="chat-empty">No messages yet.</p> : null}
           {items.map((item) => {
@@ -302,6 +301,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
                 handOver={item.kind === 'message' && takeOvers.has(ms[0]!.id)}
                 footer={turn?.showFooter ? { agents: turn.agents, forkPosition: turn.forkPointId ? forkPosition(positions, turn.forkPointId) : null } : null}
                 starts={starts}
+                rule={rule}
+                now={minute}
                 view={view}
               />
             );

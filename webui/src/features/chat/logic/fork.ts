@@ -14,5 +14,9 @@ export function forkContent(todoId: string, position: number, focus: string): st
 
 // Each message's position: `ids` holds every message of the todo in order (messageIds, then what
 // streamed in after them).
-export const forkPositions = (ids: string[]): ReadonlyMap<string, number> => new Map(ids.map((id, i) => [id, i + 1]));
+export function forkPositions(ids: string[]): ReadonlyMap<string, number> {
+  const out = new Map<string, number>();
+  ids.forEach((id, i) => out.has(id) || out.set(id, i + 1));
+  return out;
+}
 export const forkPosition = (positions: ReadonlyMap<string, number>, forkPointId: string | null) => (forkPointId ? (positions.get(forkPointId) ?? 0) : 0);
