@@ -67,7 +67,7 @@ const sameStart = (a: ScheduledStart | undefined, b: ScheduledStart | undefined)
 // The reasoning rule changes for every row when the column's last agent message changes (a new
 // turn starts), and the time once a minute; a row draws again only if that changes what it shows:
 // the reasoning of its own messages, or the age labels of its own dividers.
-function sameTime(p: ChatRowProps, n: ChatRowProps, messages: Message[]): boolean {
+function sameRuleAndTime(p: ChatRowProps, n: ChatRowProps, messages: Message[]): boolean {
   if (p.now !== n.now && (n.before.length > 0 || n.after.length > 0)) return false;
   return p.rule === n.rule || messages.every((m) => reasoningShown(p.rule, m) === reasoningShown(n.rule, m));
 }
@@ -76,7 +76,7 @@ function sameRow(p: ChatRowProps, n: ChatRowProps): boolean {
   if (p.view !== n.view || p.handOver !== n.handOver || !sameList(p.before, n.before) || !sameList(p.after, n.after)) return false;
   const pm = itemMessages(p.item);
   const nm = itemMessages(n.item);
-  if (p.item.kind !== n.item.kind || p.item.key !== n.item.key || !sameList(pm, nm) || !sameTime(p, n, nm)) return false;
+  if (p.item.kind !== n.item.kind || p.item.key !== n.item.key || !sameList(pm, nm) || !sameRuleAndTime(p, n, nm)) return false;
   if (!p.footer !== !n.footer) return false;
   if (p.footer && n.footer && (p.footer.forkPosition !== n.footer.forkPosition || !sameList(p.footer.agents, n.footer.agents))) return false;
   return nm.every((m) => sameStart(p.starts.get(m.id), n.starts.get(m.id)));
