@@ -41,8 +41,14 @@ for (let i = 0; i < runs; i++) {
   standIn = 0n;
   // BRIDGE_SPARES=0 leaves out the spare pool's cold-start measurement, to see the agent alone.
   const p = startBridge(home, b.port, [], process.env.BRIDGE_SPARES ? { BRIDGE_SPARES: process.env.BRIDGE_SPARES } : {});
+  // The time the line arrives, not the time the harness's 25 ms poll next looks at it: the
+  // poll alone put every start at 25 or 50 ms.
+  const seen = new Promise((resolve) => {
+    const check = () => /✓ Authenticated/.test(p.stderr) && resolve(process.hrtime.bigint());
+    p.child.stderr.on('data', check); // after the harness's own listener has kept the text
+  });
   await p.waitFor(/✓ Authenticated/);
-  times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  times.push(Number((await seen) - start) / 1e6);
   shares.push(Number(standIn) / 1e6);
   if (i === runs - 1) {
     await new Promise((r) => setTimeout(r, 2000));

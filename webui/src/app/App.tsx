@@ -3,22 +3,27 @@ import { useEffect } from 'react';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from '@tanstack/react-router';
 import { queryClient } from '../lib/api/queryClient';
+import { isEmbedded, isNativeShell } from '../lib/desktop/setting';
 import { useTheme } from '../lib/theme';
 import { appRouter } from './router';
-import { installSessionWatch } from '../entities/auth';
+import { loadShellRoute } from './routes/shellChunk';
+import { installSessionWatch, wasSignedIn } from '../entities/auth';
 
 installSessionWatch();
 
-// Show blocks draw themselves in the chat once their code is in; the chat redraws its blocks when
-// a renderer arrives, and the start chunk stays small.
-void import('../features/showblocks').then((m) => m.registerShowBlocks());
+// Whether the first screen after the session answer is likely the application shell: a user
+// who was signed in here, or a plain browser, which goes on as a guest. The desktop and embedded
+// shells without one show the sign-in dialog, which needs none of the shell's code.
+function shellLikelyNext(): boolean {
+  return wasSignedIn() || !(isNativeShell() || isEmbedded());
+}
 
 export function App() {
   useTheme();
-  // The application shell's code comes in the background while the start screen shows, so the
-  // first board does not wait for it.
+  // The shell's code comes while the session is asked for, so the first board does not wait for
+  // it; the sign-in screen neither loads nor parses it.
   useEffect(() => {
-    void import('./routes/ShellRoute');
+    if (shellLikelyNext()) void loadShellRoute();
   }, []);
   return (
     <QueryClientProvider client={queryClient()}>

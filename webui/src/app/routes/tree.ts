@@ -11,6 +11,7 @@ import { isTodoId, isViewId } from '../../lib/ids';
 import { isMobileShell } from '../../lib/desktop/setting';
 import { MainLayout } from '../MainLayout';
 import { rootRoute } from './root';
+import { LazyShellRoute } from './shellChunk';
 import { animateSearch, brandSearch, couponSearch, newTodoSearch, registrySearch } from './search';
 
 const DOWNLOAD_CLIENTS = new Set(['app', 'bridge', 'cli', 'edge', 'embed', 'extension', 'ide']);
@@ -30,11 +31,8 @@ function toTodo({ params }: { params: { todoId: string; viewId?: string } }): ne
 
 export const mainRoute = createRoute({ getParentRoute: () => rootRoute, id: 'main', component: MainLayout });
 
-export const shellRoute = createRoute({
-  getParentRoute: () => mainRoute,
-  id: 'shell',
-  component: lazyRouteComponent(() => import('./ShellRoute'), 'ShellRoute'),
-});
+// Drawn only inside the sign-in gate: the gate's own fallback shows while the code comes.
+export const shellRoute = createRoute({ getParentRoute: () => mainRoute, id: 'shell', component: LazyShellRoute });
 
 const shell = <P extends string>(path: P) => createRoute({ getParentRoute: () => shellRoute, path });
 

@@ -11,6 +11,10 @@ import { SessionProviders } from './SessionProviders';
 
 installRealtimeServices((to) => void appRouter().navigate({ to }));
 
+// Show blocks draw themselves in the chat once their code is in; the chat redraws its blocks when
+// a renderer arrives. Only a session's screens show a chat, so the code comes with them.
+void import('../../features/showblocks').then((m) => m.registerShowBlocks());
+
 export default function SignedInServices({ children }: { children: ReactNode }) {
   return (
     <>

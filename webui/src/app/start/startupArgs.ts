@@ -20,10 +20,13 @@ export function processStartupArgs(): Promise<CliArgs> {
   running = (async () => {
     let args: CliArgs = {};
     try {
+      // Both questions go to the native side at once: the sign-in screen waits for the answers.
+      const folder = platformApi.getCurrentWorkingDirectory();
+      folder.catch(() => undefined); // awaited below only when the arguments name no folder
       const argv = await platformApi.getCliArgs();
       args = parseCliArgs(argv.slice(1));
       if (args.pwd === undefined) {
-        const cwd = await platformApi.getCurrentWorkingDirectory();
+        const cwd = await folder;
         if (cwd) args.pwd = cwd;
       }
       useCliArgs.getState().setArgs(args);
