@@ -3,7 +3,9 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { defineConfig, type Plugin } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { appVersion } from './tools/app-version.mjs';
 import { cdpEnginePlugin } from './tools/cdp-engine.mjs';
+import { frameScriptPlugin } from './tools/frame-scripts.mjs';
 import { voiceRuntimePlugin } from './tools/voice-runtime.mjs';
 import { testToolCatalog } from './tools/test-tool-catalog.mjs';
 import { workerResolvePlugin } from './tools/worker-resolve.mjs';
@@ -76,9 +78,10 @@ function preloadAppChunk(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin(), voiceRuntimePlugin(), testToolCatalog()],
+  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
   worker: { plugins: () => [workerResolvePlugin()] },
   base: '/',
+  define: { __APP_VERSION__: JSON.stringify(appVersion()) },
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true },

@@ -10,3 +10,6 @@ interface ImportMetaEnv {
   readonly VITE_QUELLMOTH_SONIOX_URL?: string;
   readonly VITE_QUELLMOTH_DEEPGRAM_URL?: string;
 }
+
+// The application's version, from the build (tools/app-version.mjs).
+declare const __APP_VERSION__: string;

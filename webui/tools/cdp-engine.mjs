@@ -5,7 +5,7 @@
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
+import { buildPageScript } from './page-script.mjs';
 
 export const ENGINE_MODULE = 'virtual:quellmoth-cdp-engine';
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -13,22 +13,8 @@ export const ENGINE_DIR = path.resolve(here, '../src/features/browser/engine');
 
 // The installer's source text, "function(){...}".
 export async function buildCdpEngine({ minify = true } = {}) {
-  const out = await build({
-    configFile: false,
-    logLevel: 'warn',
-    root: ENGINE_DIR,
-    build: {
-      write: false,
-      minify,
-      // Pages of any age: no syntax newer than the panes' WebKitGTK parses.
-      target: 'es2020',
-      lib: { entry: path.join(ENGINE_DIR, 'main.ts'), formats: ['iife'], name: '__quellmothCdpEngine' },
-    },
-  });
-  const outputs = (Array.isArray(out) ? out : [out]).flatMap((o) => o.output);
-  const chunks = outputs.filter((o) => o.type === 'chunk');
-  if (chunks.length !== 1) throw new Error(`the CDP engine must build as one script, got ${chunks.length}`);
-  return `function(){${chunks[0].code}\n}`;
+  const code = await buildPageScript(path.join(ENGINE_DIR, 'main.ts'), { name: '__quellmothCdpEngine', minify });
+  return `function(){${code}\n}`;
 }
 
 export function cdpEnginePlugin() {

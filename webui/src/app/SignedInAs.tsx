@@ -1,10 +1,10 @@
 // Who the application shows the signed-in user as.
-import { authClient, openSignInDialog, useAuthStore } from '../entities/auth';
+import { authClient, openSignInDialog, useAppUser } from '../entities/auth';
 
 // A guest's account carries a made-up address of the backend's; it is nobody's to show.
 export function SignedInAs() {
   const session = authClient().useSession();
-  const appUser = useAuthStore((s) => s.appUser);
+  const appUser = useAppUser();
   const user = session.data?.user as { email?: string | null; isAnonymous?: boolean | null } | undefined;
   if (user?.isAnonymous) {
     return (

@@ -4,7 +4,7 @@ import '../config/theme.css';
 import './styles.css';
 import { nativeIpc } from '../lib/desktop/native-contract';
 import { isDesktop } from '../lib/desktop/setting';
-import { desktopApi } from '../lib/desktop/desktopApi';
+import { platformApi } from '../lib/desktop/platformApi';
 import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
 import { captureAuthNext } from './start/authNext';
 import { installWindowOpen } from './start/windowOpen';
@@ -23,7 +23,7 @@ async function boot(): Promise<void> {
   if (isDesktop()) {
     // WebKitGTK draws some effects poorly; the style sheet tones them down for it.
     if (nativeIpc()?.os.platform === 'linux') document.documentElement.classList.add('no-sweep', 'linux-webkit');
-    const base = await desktopApi.getEnvVar(API_BASE_ENV_VAR);
+    const base = await platformApi.getEnvVar(API_BASE_ENV_VAR);
     if (base && !setApiBase(base)) log.error(`${API_BASE_ENV_VAR} is not an http(s) address; using the built-in one`);
     installWindowOpen();
   }

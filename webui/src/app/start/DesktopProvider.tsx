@@ -18,12 +18,6 @@ const log = createLogger('desktop');
 let started = false;
 let foldersRan = false;
 
-// For tests: a fresh page.
-export function resetDesktopProvider(): void {
-  started = false;
-  foldersRan = false;
-}
-
 function useLocalDeviceId(): string {
   const [id, setId] = useState(localBridgeDeviceId);
   useEffect(() => subscribeBridgeStatus(() => setId(localBridgeDeviceId())), []);

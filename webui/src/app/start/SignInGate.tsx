@@ -101,7 +101,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
     if (wantsSignIn()) return;
     if (Date.now() - anonTriedAt.current < ANON_RETRY_MS) return;
     void tryGuest();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the session's answers decide; the steps it takes read the state of the moment
   }, [session.isPending, user?.id, user?.isAnonymous, unanswered]);
 
   useEffect(() => {

@@ -7,7 +7,7 @@ import { todoQuery } from '../../entities/todos';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { useChatWindowStore } from '../../features/windows';
 import { dismissNotice, showNotice } from '../../components/ui/toast';
-import { useAuthStore } from '../../entities/auth';
+import { currentSettings, currentUser, subscribeUserRecord, useAuthStore } from '../../entities/auth';
 import { createLogger } from '../../lib/logger';
 
 const log = createLogger('realtime');
@@ -56,9 +56,9 @@ function followPresence(): void {
   useChatWindowStore.subscribe((s, before) => {
     if (s.chats !== before.chats || s.focusedWindowId !== before.focusedWindowId) reportPresence();
   });
-  useAuthStore.subscribe((s, before) => {
-    const on = s.userSettings?.showOpenElsewhere !== false;
-    if (before.userSettings && on !== (before.userSettings.showOpenElsewhere !== false)) presenceSettingChanged(on);
+  subscribeUserRecord((now, before) => {
+    const on = now.settings?.showOpenElsewhere !== false;
+    if (before.settings && on !== (before.settings.showOpenElsewhere !== false)) presenceSettingChanged(on);
   });
 }
 
@@ -70,8 +70,8 @@ export function installRealtimeServices(navigate: (to: string) => void): void {
     },
     toast: (kind: ToastKind, title, text, options) => showNotice({ kind, title, text, key: options?.id }),
     confirmedUser: (userId) => useAuthStore.setState({ wsConnectedUserId: userId }),
-    signedInUserId: () => useAuthStore.getState().appUser?.id ?? null,
-    userSetting: (name) => useAuthStore.getState().userSettings?.[name],
+    signedInUserId: () => currentUser()?.id ?? null,
+    userSetting: (name) => currentSettings()?.[name],
     navigate,
     systemNotification,
     playSound: (url) => {

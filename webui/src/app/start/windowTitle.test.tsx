@@ -6,7 +6,7 @@ import { todoQuery } from '../../entities/todos';
 import { agentSettingsListQuery } from '../../entities/agents';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { useViewStore } from '../../entities/projects';
-import { useAuthStore } from '../../entities/auth';
+import { setUserRecord } from '../../entities/auth';
 import { useChatWindowStore } from '../../features/windows';
 import { agentWorkFolders, agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, usePageWindowTitle, useWindowTitleUpdater } from './windowTitle';
 
@@ -79,7 +79,7 @@ describe('the title hook', () => {
     ]);
     qc.setQueryData(todoQuery('t1').queryKey, { id: 't1', content: 'Ship the release notes\nwith details' } as never);
     useViewStore.getState().set('p1', 'ready');
-    useAuthStore.setState({ appUser: { id: 'u', projectIdToAgentId: { p1: 'a1' } } });
+    setUserRecord({ user: { id: 'u', projectIdToAgentId: { p1: 'a1' } } });
     const setTitle = vi.fn(async (_t: string) => undefined);
     const updater = createTitleUpdater(setTitle);
     renderHook(() => useWindowTitleUpdater([], updater), {

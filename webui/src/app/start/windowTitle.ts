@@ -9,7 +9,7 @@ import { useWorkspaceStore } from '../../entities/workspace';
 import { useOpenChatTodoIds } from '../../features/windows';
 import { todoQuery } from '../../entities/todos';
 import { useViewStore } from '../../entities/projects';
-import { useAuthStore } from '../../entities/auth';
+import { useAppUser } from '../../entities/auth';
 import { agentMachines, agentSettingsListQuery, globalAgentSettingsQuery, primaryMachine, useMachineCatalogue, type MachineCatalogue } from '../../entities/agents';
 import type { GlobalAgentSettings } from '../../lib/api/router';
 
@@ -89,7 +89,7 @@ export function useWindowTitleUpdater(openChatTodoIds: readonly string[] = [], u
   // The board is shown at "/", "/{view}" and the board routes alike: whenever no page is.
   const chatsCount = useWorkspaceStore((s) => s.activePage === null || s.activePage === 'new');
   const projectId = useViewStore((s) => s.projectId);
-  const agentId = useAuthStore((s) => (projectId ? s.appUser?.projectIdToAgentId?.[projectId] : undefined));
+  const agentId = useAppUser((u) => (projectId ? u?.projectIdToAgentId?.[projectId] : undefined));
   const agents = useQuery({ ...agentSettingsListQuery(), enabled: false }).data;
   const global = useQuery({ ...globalAgentSettingsQuery(), enabled: false }).data;
   const catalogue = useMachineCatalogue(false);

@@ -6,7 +6,6 @@ import { useRef, type ComponentProps, type ReactNode } from 'react';
 import { AlertDialog as AlertPrimitive, Dialog as DialogPrimitive } from 'radix-ui';
 
 export const DialogRoot = DialogPrimitive.Root;
-export const DialogTrigger = DialogPrimitive.Trigger;
 export const DialogClose = DialogPrimitive.Close;
 
 export function DialogOverlay(props: ComponentProps<typeof DialogPrimitive.Overlay>) {
@@ -29,10 +28,6 @@ export function DialogContent({ className, ...props }: ComponentProps<typeof Dia
 
 export function DialogTitle(props: ComponentProps<typeof DialogPrimitive.Title>) {
   return <DialogPrimitive.Title data-slot="dialog-title" {...props} />;
-}
-
-export function DialogDescription(props: ComponentProps<typeof DialogPrimitive.Description>) {
-  return <DialogPrimitive.Description data-slot="dialog-description" {...props} />;
 }
 
 // A confirmation that interrupts: role "alertdialog", never closed by a click outside.

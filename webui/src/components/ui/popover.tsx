@@ -4,7 +4,6 @@ import type { ComponentProps } from 'react';
 import { Popover as PopoverPrimitive } from 'radix-ui';
 
 export const Popover = PopoverPrimitive.Root;
-export const PopoverAnchor = PopoverPrimitive.Anchor;
 
 export function PopoverTrigger(props: ComponentProps<typeof PopoverPrimitive.Trigger>) {
   return <PopoverPrimitive.Trigger data-slot="popover-trigger" {...props} />;

@@ -1,5 +1,6 @@
-// The signed-in user's store: the service's user record and settings, the tab fingerprint and
-// the user id the frontend WebSocket confirmed.
+// The signed-in user's session in this tab: the tab fingerprint, the user id the frontend
+// WebSocket confirmed, why the profile could not be read, and the steps that read and write the
+// user's record and settings (which the query cache holds: userRecord.ts).
 import { create } from 'zustand';
 import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
@@ -11,8 +12,9 @@ import { clearBearerToken } from '../../lib/api/bearer';
 import { queryClient } from '../../lib/api/queryClient';
 import { resetRealtime } from '../../lib/realtime';
 import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
-import type { AppUser, UserProfile, UserSettings } from '../../lib/api/router';
+import type { UserProfile, UserSettings } from '../../lib/api/router';
 import { authClient } from './authClient';
+import { currentSettings, currentUser, patchAppUser, setUserRecord, userSettingsQuery } from './userRecord';
 
 const log = createLogger('auth-store');
 
@@ -23,8 +25,6 @@ export const BOARD_LAYOUT_LAST_KEY = 'board-layout:last';
 export const SIGNED_IN_KEY = 'quelmo_signed_in';
 
 interface AuthState {
-  appUser: AppUser | null;
-  userSettings: UserSettings | null;
   tabFingerprint: string;
   wsConnectedUserId: string | null;
   // Why the last reading of the profile failed, until one succeeds: the account row says so.
@@ -40,19 +40,17 @@ interface AuthState {
 }
 
 export const useAuthStore = create<AuthState>()((set, get) => ({
-  appUser: null,
-  userSettings: null,
   tabFingerprint: typeof window === 'undefined' ? 'server' : getTabId(),
   wsConnectedUserId: null,
   profileError: null,
 
   setAuth(profile) {
-    if (profile) set({ appUser: profile.user, userSettings: profile.settings, profileError: null });
-    else set({ appUser: null, userSettings: null, profileError: null });
+    setUserRecord({ user: profile?.user ?? null, settings: profile?.settings ?? null });
+    set({ profileError: null });
   },
 
   async syncUserProfile(sessionUser) {
-    if (sessionUser && get().appUser?.id === sessionUser.id) {
+    if (sessionUser && currentUser()?.id === sessionUser.id) {
       log.info('User already synced, skipping');
       return;
     }
@@ -72,13 +70,13 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
   },
 
   async updateUserSettingWithServer(patch) {
-    const previous = get().userSettings;
-    set({ userSettings: { ...(previous ?? {}), ...patch } });
+    const previous = currentSettings();
+    setUserRecord({ settings: { ...(previous ?? {}), ...patch } });
     try {
       await rpc().settings.updateUserSettings.mutate({ settings: patch });
-      if (!previous) set({ userSettings: await rpc().settings.getUserSettings.query({}) });
+      if (!previous) setUserRecord({ settings: await rpc().settings.getUserSettings.query({}) });
     } catch (e) {
-      set({ userSettings: previous });
+      setUserRecord({ settings: previous });
       throw e;
     }
   },
@@ -88,27 +86,27 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
   },
 
   async updateBillingInfo(fields) {
-    const previous = get().userSettings;
+    const previous = currentSettings();
     if (!previous) throw new Error('No user settings available');
-    set({ userSettings: { ...previous, ...fields } });
+    setUserRecord({ settings: { ...previous, ...fields } });
     try {
       const result = await rpc().settings.updateBillingInfo.mutate(fields);
-      const next: UserSettings = { ...(get().userSettings ?? {}) };
+      const next: UserSettings = { ...(currentSettings() ?? {}) };
       if (result.addressValid !== undefined) next['addressValid'] = result.addressValid;
       next['vatNumber'] = result.vatNumber;
       const unchangedNumber = previous['vatNumber'] === result.vatNumber;
       const keepStatus = result.vatStatus === 'pending' && unchangedNumber && previous['vatStatus'] && previous['vatStatus'] !== 'pending';
       next['vatStatus'] = keepStatus ? previous['vatStatus'] : result.vatStatus;
-      set({ userSettings: next });
+      setUserRecord({ settings: next });
     } catch (e) {
-      set({ userSettings: previous });
+      setUserRecord({ settings: previous });
       throw e;
     }
   },
 
   async refreshUserSettings() {
     try {
-      set({ userSettings: await rpc().settings.getUserSettings.query({}) });
+      await queryClient().fetchQuery({ ...userSettingsQuery(), staleTime: 0 });
     } catch (e) {
       log.error('Failed to refresh user settings:', e);
     }
@@ -119,8 +117,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       log.warn('updateProjectAgentMapping needs a project and an agent');
       return;
     }
-    const user = get().appUser;
-    if (user) set({ appUser: { ...user, projectIdToAgentId: { ...(user.projectIdToAgentId ?? {}), [projectId]: agentSettingsId } } });
+    patchAppUser((user) => ({ ...user, projectIdToAgentId: { ...(user.projectIdToAgentId ?? {}), [projectId]: agentSettingsId } }));
     await rpc().user.updateProjectAgentMapping.mutate({ projectId, agentSettingsId });
   },
 
@@ -137,7 +134,6 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       removeStorage('local', SIGNED_IN_KEY);
       resetRealtime();
       queryClient().clear();
-      set({ appUser: null, userSettings: null });
       // There is no "/home" page in this application: an ended session lands on the sign-in
       // screen, which a plain browser opens with "?signin=1" instead of starting a guest session.
       window.location.assign(isNativeShell() || isEmbedded() ? '/' : '/?signin=1');

@@ -11,6 +11,7 @@ import { resetRealtime } from '../../lib/realtime';
 import { readStorage, removeStorage, writeStorage } from '../../lib/storage';
 import { authClient } from './authClient';
 import { SIGNED_IN_KEY, useAuthStore } from './authStore';
+import { currentUser } from './userRecord';
 
 const log = createLogger('auth');
 
@@ -56,7 +57,7 @@ let lastSocketCheck = 0;
 
 function signedInUser(): boolean {
   const user = authClient().$store.atoms.session?.get()?.data?.user as { isAnonymous?: boolean | null } | undefined;
-  return Boolean(useAuthStore.getState().appUser || (user && !user.isAnonymous));
+  return Boolean(currentUser() || (user && !user.isAnonymous));
 }
 
 // Asks the backend whether the session still stands; only its answer "no session" ends it (an

@@ -1,4 +1,4 @@
 // This user's devices and their edges.
 export { deviceListQuery } from './api/deviceList';
 export { edgeListQuery } from './api/edgeList';
-export { cloudDevicesQuery, useCloudDevices } from './api/cloudDevice';
+export { cloudDevicesQuery } from './api/cloudDevice';

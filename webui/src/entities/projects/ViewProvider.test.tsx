@@ -8,7 +8,7 @@ import { startStandInProcess } from '../../testing/standinProcess';
 import type { StandIn } from '../../testing/standin';
 import { setApiBase } from '../../lib/api/settings';
 import { storeBearerToken } from '../../lib/api/bearer';
-import { useAuthStore } from '../auth';
+import { setUserRecord } from '../auth';
 import { todoQuery } from '../todos';
 import { projectListQuery } from './api/projectList';
 import { ViewProvider } from './ViewProvider';
@@ -62,7 +62,7 @@ beforeAll(async () => {
   setApiBase(standIn.base);
   seed = await standIn.control('model.seed');
   storeBearerToken(await standIn.signIn('newcomer@quellmoth.test'));
-  useAuthStore.setState({ appUser: { id: seed.users[0]!.id, lastProjectId: seed.projects.launch } });
+  setUserRecord({ user: { id: seed.users[0]!.id, lastProjectId: seed.projects.launch } });
 });
 afterAll(async () => standIn?.close());
 afterEach(() => {

@@ -6,7 +6,7 @@ import { useRouter } from '@tanstack/react-router';
 import { createLogger } from '../../lib/logger';
 import { subscribeProject } from '../../lib/realtime';
 import type { Project } from '../../lib/api/router';
-import { useAuthStore } from '../auth';
+import { currentUser, useAppUser } from '../auth';
 import { useTodo, todoListQuery } from '../todos';
 import { projectListQuery } from './api/projectList';
 import { projectMembersQuery } from './api/projectMembers';
@@ -48,7 +48,7 @@ function shownProjectOf(todoProjectId: string | null, currentViewId: string | nu
 export function ViewProvider({ address, children }: { address: ViewAddress; children?: ReactNode }) {
   const qc = useQueryClient();
   const router = useRouter();
-  const appUser = useAuthStore((s) => s.appUser);
+  const appUser = useAppUser();
   const projects = useQuery(projectListQuery());
   const todo = useTodo(address.onTodoPath ? address.todoId : null);
   const explicit = address.viewId && address.viewId !== 'default' ? address.viewId : null;
@@ -79,7 +79,7 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
         }
         const list = await qc.ensureQueryData(projectListQuery()).catch((): Project[] => []);
         if (gone) return;
-        const to = fallbackPath(list, projectId, useAuthStore.getState().appUser);
+        const to = fallbackPath(list, projectId, currentUser());
         // A service that keeps failing is no reason to take away the one project left: the board
         // says it did not load and offers a retry, rather than "No projects yet".
         if (to === '/' && isServerError(e)) {
@@ -110,7 +110,7 @@ export function ViewProvider({ address, children }: { address: ViewAddress; chil
       gone = true;
       release?.();
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a project is loaded once per visit and attempt; the list and the router are read as they are then
   }, [projectId, attempt]);
 
   return <>{children}</>;

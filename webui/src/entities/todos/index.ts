@@ -2,9 +2,8 @@
 // filter and the sidebar's grouping.
 export { todoListQuery, useTodoList, TODO_PAGE_LIMIT, type TodoListFilters } from './api/todoList';
 export { todoQuery, useTodo, TODO_MESSAGE_LIMIT } from './api/todoGet';
-export { todoSearchQuery, useTodoSearch } from './api/todoSearch';
-export { useUpdateTodoContent, patchListedTodo, listedTodo } from './api/updateTodoContent';
-export { prependTodo, removeTodo } from './api/listCache';
+export { useTodoSearch } from './api/todoSearch';
+export { useUpdateTodoContent } from './api/updateTodoContent';
 export {
   STATUS_FILTERS,
   NEVER_MS,

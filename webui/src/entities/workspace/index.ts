@@ -13,4 +13,4 @@ export {
 export { APP_SHELL_KEY, greeting, rememberApplication, showsApplication } from './utils/landing';
 export { todoPhase, type TodoPhase, type TodoPhaseInput } from './utils/todoPhase';
 export { todoQuery, useTodo, TODO_MESSAGE_LIMIT } from '../todos';
-export { projectsQuery, useProjects } from './api/projectsQuery';
+export { useProjects } from './api/projectsQuery';

@@ -103,7 +103,7 @@ export function EmailCodeForm() {
     if (!sent || code.length !== 6) return;
     const t = setTimeout(() => void verify(code), 100);
     return () => clearTimeout(t);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a complete code is verified once, with the address of the moment
   }, [code, sent]);
 
   function onEmailChange(v: string) {

@@ -264,5 +264,3 @@ export function createBridgeSupervisor(deps: SupervisorDeps) {
     localBridgeDeviceId: () => localDeviceId,
   };
 }
-
-export type BridgeSupervisor = ReturnType<typeof createBridgeSupervisor>;

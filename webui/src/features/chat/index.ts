@@ -6,7 +6,6 @@ export { ChatColumn, type ChatColumnProps } from './components/ChatColumn';
 export {
   registerBlockRenderer,
   blockRendererFor,
-  markGroupable,
   type BlockRenderer,
   type BlockRendererProps,
   type BlockHost,

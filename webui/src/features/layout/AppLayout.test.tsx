@@ -7,7 +7,7 @@ import { fake, type FakeUser } from '../../testing/fakeAuthClient';
 import { renderRoute } from '../../testing/render';
 import { rpcError, stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
 import type { Todo } from '../../lib/api/router';
-import { useAuthStore } from '../../entities/auth';
+import { setUserRecord } from '../../entities/auth';
 import { useViewStore } from '../../entities/projects';
 import { AppLayout } from './AppLayout';
 import { useLayoutStore } from '../../entities/layout';
@@ -62,7 +62,7 @@ beforeEach(() => {
   fake.reset();
   fake.setSession(me);
   localStorage.clear();
-  useAuthStore.setState({ appUser: { id: me.id, email: me.email, name: NAME }, userSettings: {} });
+  setUserRecord({ user: { id: me.id, email: me.email, name: NAME }, settings: {} });
   useViewStore.setState({ projectId: P, status: 'ready' });
   useLayoutStore.setState({ sidebarOpen: true, searchOpen: false, searchText: '' });
   useUiStore.setState({ boardStatus: 'all', boardViewMode: 'board' });

@@ -1,7 +1,7 @@
 // The frame of the signed-in application for one project view: what fills the main area, and the
 // sidebar or the floating top bar around it.
 import type { ReactNode } from 'react';
-import { useAuthStore } from '../../entities/auth';
+import { useAppUser } from '../../entities/auth';
 import { useProjectMembers, useViewStore } from '../../entities/projects';
 import { BoardPage } from './BoardPage';
 import { FloatingBars } from './FloatingLayout';
@@ -28,7 +28,7 @@ export interface AppLayoutProps {
 }
 
 function useReadOnly(projectId: string | null, claiming: boolean): boolean {
-  const me = useAuthStore((s) => s.appUser?.id);
+  const me = useAppUser((u) => u?.id);
   const members = useProjectMembers(projectId);
   if (claiming) return true;
   const role = members.data?.find((m) => m.userId === me)?.role;

@@ -2,7 +2,7 @@
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
 import { useMemo } from 'react';
 import { errorText } from '../../lib/errors';
-import { useAuthStore } from '../../entities/auth';
+import { useAppUser } from '../../entities/auth';
 import { useProjectList, useViewStore } from '../../entities/projects';
 import { BoardView } from '../board';
 import { Composer } from '../composer';
@@ -14,7 +14,7 @@ import { PromptDock } from './PromptDock';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
 
 export function BoardPage({ projectId, readOnly }: { projectId: string | null; readOnly: boolean }) {
-  const user = useAuthStore((s) => s.appUser);
+  const user = useAppUser();
   const projects = useProjectList();
   const { list, todos, members, people, isSetupAgent } = useBoardData(projectId);
   const savePeople = usePeopleFilterSaver(projectId);

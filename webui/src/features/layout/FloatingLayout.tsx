@@ -2,7 +2,7 @@
 // phone the menu button and its side sheet); on the right the windows' controls (or the bar of
 // the window selection) and the account controls.
 import { useEffect, useState, type ReactNode } from 'react';
-import { useAuthStore } from '../../entities/auth';
+import { useAppUser, useUserSettings } from '../../entities/auth';
 import { AccountLinks } from '../billing';
 import { openSettings } from '../settings';
 import { DevicesButton } from '../devices';
@@ -27,15 +27,15 @@ export interface FloatingBarsProps {
 }
 
 function usePickerShown(): boolean {
-  const user = useAuthStore((s) => s.appUser);
-  const settings = useAuthStore((s) => s.userSettings);
+  const user = useAppUser();
+  const settings = useUserSettings();
   const projects = useProjectList();
   const teamAccess = Boolean((user as { teamAccess?: boolean } | null)?.teamAccess);
   return Boolean(projects.data && showsProjectPicker(settings?.['showProjectPickerInSidebar'], projects.data, teamAccess));
 }
 
 function AccountControls() {
-  const signedIn = useAuthStore((s) => s.appUser !== null);
+  const signedIn = useAppUser((u) => u !== null);
   return (
     <div className="floating-bar-account">
       {signedIn ? <NotificationBell /> : null}
@@ -48,7 +48,7 @@ function AccountControls() {
 // The rows of the side sheet, and of the logo's menu on a wide screen: the ways to the dialogs and
 // pages that the sidebar layout keeps in its sidebar.
 function NavigationRows({ projectId, boardLink }: { projectId: string | null; boardLink: boolean }) {
-  const signedIn = useAuthStore((s) => s.appUser !== null);
+  const signedIn = useAppUser((u) => u !== null);
   return (
     <nav className="menu-sheet-rows" aria-label="Menu">
       {boardLink ? (
@@ -76,7 +76,7 @@ function NavigationRows({ projectId, boardLink }: { projectId: string | null; bo
 function MenuSheet({ projectId, place, pickerShown }: { projectId: string | null; place: string; pickerShown: boolean }) {
   const [open, setOpen] = useState(false);
   const projects = useProjectList();
-  const signedIn = useAuthStore((s) => s.appUser !== null);
+  const signedIn = useAppUser((u) => u !== null);
   const desktops = useDesktopsOffered(true);
   useEffect(() => setOpen(false), [place]);
   return (

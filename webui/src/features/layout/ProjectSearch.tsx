@@ -43,7 +43,7 @@ export function ProjectSearch({ projectId }: { projectId: string }) {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the listener lives while the search is open; `close` only writes the store
   }, [searchOpen]);
 
   if (!searchOpen) {

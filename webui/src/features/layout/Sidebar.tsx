@@ -3,7 +3,7 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { useRouter } from '@tanstack/react-router';
 import type { Project } from '../../lib/api/router';
-import { useAuthStore } from '../../entities/auth';
+import { useAppUser, useUserSettings } from '../../entities/auth';
 import { BridgeToggle } from '../bridge';
 import { useAgentDialogAddress } from '../agents';
 import { openSettings } from '../settings';
@@ -100,8 +100,8 @@ export function Sidebar({
   readOnly: boolean;
   toggle: ReactNode;
 }) {
-  const user = useAuthStore((s) => s.appUser);
-  const settings = useAuthStore((s) => s.userSettings);
+  const user = useAppUser();
+  const settings = useUserSettings();
   const projects = useProjectList();
   const { list, todos, members, groups, people } = useBoardData(projectId);
   const qc = useQueryClient();

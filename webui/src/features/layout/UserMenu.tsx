@@ -3,7 +3,7 @@
 // signed-in user's profile is still on its way the row shows a placeholder, never "Sign in".
 import { useState } from 'react';
 import type { AppUser } from '../../lib/api/router';
-import { authClient, openSignInDialog, signOut, useAuthStore } from '../../entities/auth';
+import { authClient, openSignInDialog, signOut, useAppUser, useAuthStore } from '../../entities/auth';
 import { BridgeToggle } from '../bridge';
 import { openSettings, UserAvatar } from '../settings';
 import { usePlanName } from '../billing';
@@ -60,7 +60,7 @@ function ProfileFailure({ why, sessionUser }: { why: string; sessionUser: { id: 
 }
 
 export function UserMenu() {
-  const user = useAuthStore((s) => s.appUser);
+  const user = useAppUser();
   const profileError = useAuthStore((s) => s.profileError);
   const session = authClient().useSession();
   const sessionUser = session.data?.user as { isAnonymous?: boolean | null } | undefined;

@@ -1,7 +1,7 @@
 // The project's todos, members and groups as the layout's parts read them.
 import { useMemo } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { useAuthStore } from '../../entities/auth';
+import { currentSettings, useAuthStore, useUserSettings } from '../../entities/auth';
 import { agentSettingsListQuery } from '../../entities/agents';
 import { useProjectGroups, useProjectMembers } from '../../entities/projects';
 import { useTodoList, type IsSetupAgent, type PeopleSelection } from '../../entities/todos';
@@ -11,7 +11,7 @@ export function useBoardData(projectId: string | null) {
   const members = useProjectMembers(projectId);
   const groups = useProjectGroups(projectId);
   const agents = useQuery(agentSettingsListQuery());
-  const settings = useAuthStore((s) => s.userSettings);
+  const settings = useUserSettings();
   const todos = useMemo(() => list.data?.pages.flatMap((p) => p.items) ?? [], [list.data]);
   const isSetupAgent: IsSetupAgent = useMemo(() => {
     const setup = new Set((agents.data ?? []).filter((a) => a.isSetupAgent).map((a) => a.id));
@@ -27,7 +27,7 @@ export function usePeopleFilterSaver(projectId: string | null) {
   const update = useAuthStore((s) => s.updateUserSettingWithServer);
   return (next: PeopleSelection) => {
     if (!projectId) return;
-    const all = { ...((useAuthStore.getState().userSettings?.['todoContributorFilter'] ?? {}) as Record<string, string[]>) };
+    const all = { ...((currentSettings()?.['todoContributorFilter'] ?? {}) as Record<string, string[]>) };
     if (next) all[projectId] = [...next];
     else delete all[projectId];
     void update({ todoContributorFilter: all }).catch(() => undefined);

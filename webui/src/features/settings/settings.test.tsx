@@ -6,7 +6,7 @@ import { fake, type FakeUser } from '../../testing/fakeAuthClient';
 import { renderWithProviders } from '../../testing/render';
 import { rpcError, stubRpc } from '../../testing/fakeRpc';
 import { useToastStore } from '../../components/ui/toast';
-import { useAuthStore } from '../../entities/auth';
+import { currentSettings, setUserRecord, useAuthStore } from '../../entities/auth';
 import { SettingsDialog } from './components/SettingsDialog';
 import { DeleteAccountDialog } from './components/DataTab';
 import { openSettings } from './stores/settingsDialog';
@@ -38,7 +38,7 @@ beforeEach(() => {
   fake.setSession(me);
   localStorage.clear();
   useToastStore.setState({ notices: [] });
-  useAuthStore.setState({ appUser: { id: me.id, email: me.email, name: 'Ada' }, userSettings: { playSoundOnTaskComplete: false } });
+  setUserRecord({ user: { id: me.id, email: me.email, name: 'Ada' }, settings: { playSoundOnTaskComplete: false } });
 });
 afterEach(() => {
   cleanup();
@@ -56,7 +56,7 @@ describe('rows of the settings record', () => {
     await waitFor(() => expect(rpc.calls.map((c) => c.input)).toEqual([{ settings: { playSoundOnTaskComplete: true } }]));
     save.fail(rpcError('INTERNAL_SERVER_ERROR', 500, 'boom'));
     await waitFor(() => expect(sound.getAttribute('aria-checked')).toBe('false'));
-    expect(useAuthStore.getState().userSettings).toEqual({ playSoundOnTaskComplete: false });
+    expect(currentSettings()).toEqual({ playSoundOnTaskComplete: false });
     expect(toasts()[0]?.[0]).toBe('Error');
   });
 
@@ -236,7 +236,7 @@ describe('deleting the account', () => {
 // --- The composer's mention sources.
 describe('the mention sources row', () => {
   it('turns a source off and on, keeping sources this version does not know', async () => {
-    useAuthStore.setState({ userSettings: { disabledMentionSources: ['files'] } });
+    setUserRecord({ settings: { disabledMentionSources: ['files'] } });
     const rpc = stubRpc({ 'settings.updateUserSettings': () => ({}) });
     const dialog = openOn('behavior');
     const row = within(dialog).getByRole('switch', { name: 'Mentions: Workspace commands' });

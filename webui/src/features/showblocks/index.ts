@@ -6,7 +6,7 @@ import { PREVIEW_TYPES, SHOW_TYPES } from './logic';
 
 export { ShowBlockView, type ShowBlockProps } from './components/ShowBlockView';
 export { PreviewViewer, PreviewCard } from './components/Preview';
-export { formatSize, type ShowBlock } from './logic';
+export { type ShowBlock } from './logic';
 
 // Called once at start: the chat then draws show and preview blocks with these views.
 export function registerShowBlocks(): () => void {

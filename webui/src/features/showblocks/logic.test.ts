@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { formatSize, imageType, isActiveBlock, isImageBlock, navigateTarget, previewKind, tunnelUrl, versionsOf, shownVersion, webUrl, type ShowBlock } from './logic';
+import { formatSize } from '../../lib/fileSize';
+import { imageType, isActiveBlock, isImageBlock, navigateTarget, previewKind, tunnelUrl, versionsOf, shownVersion, webUrl, type ShowBlock } from './logic';
 
 describe('the preview address field', () => {
   const here = 'http://localhost:5173/app/';

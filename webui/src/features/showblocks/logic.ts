@@ -42,12 +42,6 @@ export function shownVersion(versions: string[], choice: string | null): string 
   return choice && versions.includes(choice) ? choice : (versions[versions.length - 1] ?? null);
 }
 
-export function formatSize(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1_048_576) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / 1_048_576).toFixed(1)} MB`;
-}
-
 const baseType = (mime: string | undefined) => (mime ?? '').split(';')[0]!.trim().toLowerCase();
 export const isHtmlBlock = (b: ShowBlock): boolean => {
   const name = b.filename ?? fileOf(b)?.originalName ?? '';

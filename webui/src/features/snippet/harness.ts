@@ -1,9 +1,7 @@
 // The document around a snippet: theme, error panel, the `todo` object, the snippet itself, and
 // the scripts that fetch its files and report its size. Order matters: the error panel's script
 // comes before the snippet so that errors of its inline scripts are shown.
-import { cardReadyScript, cardScript, channelScript, errorScript, todoScript } from './frame/channel';
-import { dialogScript } from './frame/dialogs';
-import { fileScript, sizeScript } from './frame/files';
+import { cardReadyScript, cardScript, channelScript, dialogScript, errorScript, fileScript, sizeScript, todoScript } from './frame/scripts';
 import type { SnippetTheme } from './theme';
 
 const STYLE = `*,*::before,*::after{box-sizing:border-box}
@@ -17,6 +15,8 @@ body{font-family:system-ui,-apple-system,'Segoe UI',sans-serif}
 
 // "</script" inside a script would end it early.
 const inline = (code: string) => `<script>${code.replace(/<\/(script)/gi, '<\\/$1')}</script>`;
+// A frame script called with its arguments.
+const run = (script: string, ...args: string[]) => inline(`(${script})(${args.map((a) => JSON.stringify(a)).join(',')});`);
 
 export interface HarnessInput {
   html: string;
@@ -37,15 +37,15 @@ export function buildHarness({ html, theme, card, key, label }: HarnessInput): s
     `<style>${STYLE}</style>`,
     '</head><body>',
     '<div id="__qlm-error" role="alert" hidden></div>',
-    inline(channelScript(key)),
-    inline(errorScript),
-    inline(dialogScript(label)),
-    inline(todoScript),
-    card ? inline(cardScript) : '',
+    run(channelScript, key),
+    run(errorScript),
+    run(dialogScript, label),
+    run(todoScript),
+    card ? run(cardScript) : '',
     html,
-    card ? inline(cardReadyScript) : '',
-    inline(fileScript),
-    inline(sizeScript),
+    card ? run(cardReadyScript) : '',
+    run(fileScript),
+    run(sizeScript),
     '</body></html>',
   ].join('\n');
 }

@@ -2,6 +2,7 @@
 // most one chunk a call, so larger files take several calls, four at a time, and every answer
 // must agree on the file's size or the read fails rather than splice two versions together.
 export const CHUNK_BYTES = 3_015_000;
+import { errorText } from '../../lib/errors';
 export const MAX_FILE_BYTES = 200_000_000;
 export const PARALLEL_READS = 4;
 
@@ -51,7 +52,7 @@ async function chunk(source: FileSource, offset: number, length: number): Promis
   try {
     answer = await source.readChunk(offset, length);
   } catch (e) {
-    throw new Error(`file read request failed (${e instanceof Error ? e.message : String(e)})`);
+    throw new Error(`file read request failed (${errorText(e)})`);
   }
   if (!answer) throw new Error('no connected machine can serve file reads');
   if (typeof answer.error === 'string' && answer.error) throw new Error(answer.error);

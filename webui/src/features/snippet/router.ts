@@ -5,6 +5,7 @@ import { isAllowedPath, stripQuery } from './prepare';
 import { checkWorkspacePath, type PathCheck } from './workspacePath';
 import { lastPathPart, mimeOfPath, safeFileName } from './mime';
 import type { Hold } from './actions';
+import { errorText } from '../../lib/errors';
 
 export interface CardAttachment {
   id: string;
@@ -39,8 +40,6 @@ export interface RouterContext {
 }
 
 type Reply = (message: unknown, transfer?: Transferable[]) => void;
-
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 const refusal = (check: PathCheck & { ok: false }) => `${check.path}: refused (${check.reason})`;
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeNative } from '../../testing/fakeNative';
-import { desktopApi } from './desktopApi';
+import { appVersion } from '../../../tools/app-version.mjs';
 import { platformApi } from './platformApi';
 import { isDesktop, isEmbedded, isMobileShell, isNativeShell } from './setting';
 
@@ -26,15 +26,14 @@ describe('facade in a browser', () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     expect(await platformApi.getCliArgs()).toEqual([]);
     expect(await platformApi.getCurrentWorkingDirectory()).toBe('');
-    expect(await platformApi.getAppVersion()).toBe('0.9.63');
+    // The build's version: CMake's project version.
+    expect(await platformApi.getAppVersion()).toBe(appVersion());
     expect(await platformApi.getEnvVar('HOME')).toBeNull();
-    expect(await desktopApi.getCliArgs()).toBeNull();
-    expect(await desktopApi.getPlatform()).toBeNull();
     await platformApi.setWindowTitle('Board - Quellmoth');
     expect(document.title).toBe('Board - Quellmoth');
     await platformApi.openExternalUrl('https://example.com/');
     expect(open).toHaveBeenCalledWith('https://example.com/', '_blank', 'noopener,noreferrer');
-    await expect(desktopApi.openExternalUrlOrThrow('https://x.test/')).rejects.toThrow();
+    await expect(platformApi.openExternalUrlOrThrow('https://x.test/')).rejects.toThrow();
   });
 
   it.each([
@@ -93,14 +92,13 @@ describe('facade on the desktop', () => {
         throw 'denied';
       },
     });
-    expect(await desktopApi.getCliArgs()).toBeNull();
     expect(await platformApi.getCliArgs()).toEqual([]);
     expect(await platformApi.getCurrentWorkingDirectory()).toBe('');
     expect(await platformApi.getAppVersion()).toBe('Unknown');
     expect(await platformApi.getEnvVar('X')).toBeNull();
     await platformApi.openExternalUrl('https://example.com/');
     expect(open).not.toHaveBeenCalled();
-    await expect(desktopApi.openExternalUrlOrThrow('https://example.com/')).rejects.toBe('no handler');
+    await expect(platformApi.openExternalUrlOrThrow('https://example.com/')).rejects.toBe('no handler');
     await expect(platformApi.setWindowTitle('T')).rejects.toBe('denied');
   });
 });

@@ -19,8 +19,6 @@ export interface PendingApprovals {
   alwaysAsk: { text: string; pattern: string }[];
 }
 
-export const needsApproval = (p: PendingApprovals) => p.patterns.length > 0 || p.alwaysAsk.length > 0;
-
 const allowedBy = (rules: PermissionRules, pattern: string, exact: boolean, ctx: MatchContext) =>
   rules.allow.includes(pattern) || allowsCommand(rules, pattern, exact, ctx) === 'allow';
 

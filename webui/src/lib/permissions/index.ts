@@ -6,4 +6,4 @@ export type { ShellWord, SimpleCommand, UnsafeReason } from './shellScript';
 export type { CommandPattern } from './commandPattern';
 export { loadShellReader, type ShellReader } from './shellReader';
 export { useShellReader } from './useShellReader';
-export { decideShellScript, needsApproval, pendingApprovals, type PendingApprovals, type ToolBlock } from './approvals';
+export { decideShellScript, pendingApprovals, type PendingApprovals, type ToolBlock } from './approvals';

@@ -1,9 +1,9 @@
 // The realtime layer's only way into the page's state: patching or invalidating query cache
 // entries, keyed by the RPC integration's own helpers.
-import type { InfiniteData } from '@tanstack/react-query';
 import { queryClient } from '../api/queryClient';
 import { trpc } from '../api/trpc';
-import type { Block, Message, Project, TodoDetail as Todo, TodoPage, TodoRow } from '../api/router';
+import { listedTodo, patchListedTodo, prependListedTodo } from '../api/todoLists';
+import type { Block, Message, Project, TodoDetail as Todo, TodoRow } from '../api/router';
 
 export const TODO_MESSAGE_LIMIT = 50;
 
@@ -67,53 +67,18 @@ export function patchBlock(todoId: string, messageId: string, blockId: string, f
   });
 }
 
-type TodoLists = InfiniteData<TodoPage>;
-
-function isLists(data: unknown): data is TodoLists {
-  return !!data && Array.isArray((data as TodoLists).pages);
-}
-
 // Rows of the todo in every cached list (the board's pages, a project's lists).
 export function patchTodoRows(todoId: string, fn: (row: TodoRow) => TodoRow): void {
-  patchEntries<TodoLists>(trpc.todo.list.pathKey(), (old) => {
-    if (!isLists(old)) return old;
-    let changed = false;
-    const pages = old.pages.map((page) => {
-      if (!page.items.some((r) => r.id === todoId)) return page;
-      changed = true;
-      return { ...page, items: page.items.map((r) => (r.id === todoId ? fn(r) : r)) };
-    });
-    return changed ? { ...old, pages } : old;
-  });
+  patchListedTodo(queryClient(), null, todoId, fn);
 }
 
 export function findTodoRow(todoId: string): TodoRow | undefined {
-  for (const [, data] of queryClient().getQueriesData<TodoLists>({ queryKey: trpc.todo.list.pathKey() })) {
-    if (!isLists(data)) continue;
-    for (const page of data.pages) {
-      const row = page.items.find((r) => r.id === todoId);
-      if (row) return row;
-    }
-  }
-  return undefined;
-}
-
-function listInput(queryKey: readonly unknown[]): { projectId?: string; search?: string } {
-  return ((queryKey[1] as { input?: { projectId?: string; search?: string } } | undefined)?.input ?? {});
+  return listedTodo(queryClient(), null, todoId);
 }
 
 // A new row at the top of the project's unfiltered lists.
 export function addTodoRow(row: TodoRow): void {
-  const qc = queryClient();
-  for (const query of qc.getQueryCache().findAll({ queryKey: trpc.todo.list.pathKey() })) {
-    const input = listInput(query.queryKey);
-    if (input.projectId !== row.projectId || input.search) continue;
-    qc.setQueryData<TodoLists>(query.queryKey, (old) => {
-      if (!isLists(old) || old.pages.some((p) => p.items.some((r) => r.id === row.id))) return old;
-      const [first, ...rest] = old.pages;
-      return { ...old, pages: [{ ...(first ?? { nextCursor: null }), items: [row, ...(first?.items ?? [])] }, ...rest] };
-    });
-  }
+  prependListedTodo(queryClient(), row);
 }
 
 export function patchProjects(fn: (projects: Project[]) => Project[]): void {

@@ -7,6 +7,7 @@ import { reportUnauthorized } from '../api/unauthorized';
 import { frontendSocketUrl } from './socketUrl';
 import { services } from './services';
 import type { RealtimeMessage } from './messageTypes';
+import { errorText } from '../errors';
 
 const log = createLogger('websocket');
 
@@ -469,10 +470,6 @@ export class RealtimeConnection {
     add(window, 'online', refreshToast);
     add(window, 'offline', refreshToast);
   }
-}
-
-export function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }
 
 let instance: RealtimeConnection | null = null;

@@ -39,7 +39,8 @@ export function executeShellCommand(edgeId: string, command: ShellCommand, onChu
 
 export const scanTools = (edgeId: string) => callDeviceFunction(edgeId, 'scan_tools', {}, { timeout: 240_000 });
 export const readFileBase64 = (edgeId: string, args: Record<string, unknown>) => callDeviceFunction<string>(edgeId, 'read_file_base64', args, { timeout: 60_000 });
-export const getSkills = (edgeId: string, paths: string[]) => callDeviceFunction(edgeId, 'get_skills', { paths }, { timeout: 10_000 });
+// A machine's skills and commands under its folders: a list, or an object that holds it.
+export const getSkills = <T = unknown>(edgeId: string, paths: string[]) => callDeviceFunction<T[] | { skills?: T[] }>(edgeId, 'get_skills', { paths }, { timeout: 10_000 });
 export const createDirectory = (edgeId: string, path: string, name: string) => callDeviceFunction(edgeId, 'create_directory', { path, name });
 export const getOsAwareDefaultPath = (edgeId: string) => callDeviceFunction<{ path: string }>(edgeId, 'getOSAwareDefaultPath', {});
 export const previewRegisterPort = (edgeId: string, port: number) => callDeviceFunction(edgeId, 'preview_register_port', { port }, { timeout: 25_000 });

@@ -6,9 +6,10 @@ import { rpc } from '../api/trpc';
 import { queryClient } from '../api/queryClient';
 import { trpc } from '../api/trpc';
 import type { TodoDetail as Todo } from '../api/router';
-import { errorText, realtime } from './connection';
+import { realtime } from './connection';
 import { patchTodoRows, todoKey } from './cache';
 import { opBuffer, streams } from './todoState';
+import { errorText } from '../errors';
 
 const log = createLogger('realtime');
 
@@ -54,10 +55,6 @@ export function unsubscribeTodo(todoId: string): void {
   sub.removeListener();
   streams.dropTodo(todoId);
   opBuffer.forget(todoId);
-}
-
-export function subscribedTodos(): string[] {
-  return [...todoSubs.keys()];
 }
 
 async function runTodoSubscribe(todoId: string, sub: TodoSub, generation: number, tries: number): Promise<void> {

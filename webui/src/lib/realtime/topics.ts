@@ -26,6 +26,7 @@ import { deliverToolOutput } from './devices';
 import { noteCancelledMessages } from './cancelledMessages';
 import { reportPayment } from './payments';
 
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- a payload's fields are read as each topic's message says, and coerced where they are used
 type Payload = Record<string, any>;
 export type TopicHandler = (payload: Payload) => void;
 

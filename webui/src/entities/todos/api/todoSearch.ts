@@ -4,7 +4,7 @@ import { trpc } from '../../../lib/api/trpc';
 export const SEARCH_STALE_MS = 30_000;
 
 // The unified todo search within one project: cached for 30 s, never retried.
-export const todoSearchQuery = (query: string, projectId: string) => ({
+const todoSearchQuery = (query: string, projectId: string) => ({
   ...trpc.todo.searchUnified.queryOptions({ query, projectId }),
   staleTime: SEARCH_STALE_MS,
   retry: false as const,

@@ -2,8 +2,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { projectListQuery } from '../../projects';
 
-export const projectsQuery = projectListQuery;
-
 export function useProjects(enabled = true) {
-  return useQuery({ ...projectsQuery(), enabled });
+  return useQuery({ ...projectListQuery(), enabled });
 }

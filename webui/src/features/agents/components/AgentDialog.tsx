@@ -5,7 +5,7 @@ import { Dialog } from '../../../components/ui/dialog';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { createLogger } from '../../../lib/logger';
 import type { AgentSettingsUpdates } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { useAppUser, useAuthStore, useUserSettings } from '../../../entities/auth';
 import { useTodo } from '../../../entities/todos';
 import { useAgentSettingsList } from '../../../entities/agents';
 import { useGlobalAgentSettings } from '../../../entities/agents';
@@ -46,8 +46,8 @@ function AgentDialogOpen({
   const global = useGlobalAgentSettings();
   const catalogue = useMachineCatalogue();
   const todo = useTodo(todoId);
-  const user = useAuthStore((s) => s.appUser);
-  const exportable = Boolean(useAuthStore((s) => s.userSettings?.['showAgentJsonExport']));
+  const user = useAppUser();
+  const exportable = Boolean(useUserSettings((s) => s?.['showAgentJsonExport']));
   const [confirming, setConfirming] = useState(false);
   const [exporting, setExporting] = useState(false);
 

@@ -1,6 +1,6 @@
 // The uploader's limits, checked before anything is uploaded.
 import { describe, expect, it } from 'vitest';
-import { admitDocuments, DOCUMENT_LIMIT, DOCUMENT_MAX_BYTES, formatSize } from './ContextDocuments';
+import { admitDocuments, DOCUMENT_LIMIT, DOCUMENT_MAX_BYTES, documentSize } from './ContextDocuments';
 
 const file = (name: string, size = 10) => ({ name, size });
 
@@ -21,5 +21,5 @@ describe('admitDocuments', () => {
     [2048, '2 KB'],
     [3 * 1024 * 1024, '3.0 MB'],
     [undefined, ''],
-  ])('shows %s bytes as "%s"', (n, text) => expect(formatSize(n)).toBe(text));
+  ])('shows %s bytes as "%s"', (n, text) => expect(documentSize(n)).toBe(text));
 });

@@ -4,6 +4,8 @@ import { useRef, useState } from 'react';
 import type { AgentSettings } from '../../../lib/api/router';
 import { registerAttachment } from '../../../lib/api/rest';
 import { showError } from '../../../components/ui/toast';
+import { formatSize } from '../../../lib/fileSize';
+import { errorText } from '../../../lib/errors';
 
 type Doc = NonNullable<AgentSettings['contextDocuments']>[number];
 
@@ -11,11 +13,11 @@ export const DOCUMENT_LIMIT = 10;
 export const DOCUMENT_MAX_BYTES = 10 * 1024 * 1024;
 const ACCEPT = '.pdf,.txt,.md,.csv,.json,.html,.xml,.yaml,.yml,.doc,.docx,.xlsx,.pptx';
 
-export function formatSize(bytes: number | undefined): string {
+// A document's size in its row: as formatSize gives it, but in whole KB below one MB.
+export function documentSize(bytes: number | undefined): string {
   if (typeof bytes !== 'number' || !Number.isFinite(bytes) || bytes < 0) return '';
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
-  return `${(bytes / 1024 / 1024).toFixed(1)} MB`;
+  if (bytes >= 1024 && bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
+  return formatSize(bytes);
 }
 
 // Which picked files may be uploaded, and why the others may not.
@@ -49,7 +51,7 @@ export function ContextDocuments({ agent, save }: { agent: AgentSettings; save: 
           if (typeof answer?.attachmentId !== 'string') throw new Error('The upload gave no attachment');
           added.push({ id: answer.attachmentId, uri: typeof answer.uri === 'string' ? answer.uri : undefined, originalName: file.name, mimeType: file.type || 'application/octet-stream', fileSize: typeof answer.fileSize === 'number' ? answer.fileSize : file.size });
         } catch (e) {
-          showError('Upload failed', `${file.name}: ${e instanceof Error ? e.message : String(e)}`);
+          showError('Upload failed', `${file.name}: ${errorText(e)}`);
         }
       }
     } finally {
@@ -65,7 +67,7 @@ export function ContextDocuments({ agent, save }: { agent: AgentSettings; save: 
           {docs.map((d) => (
             <li key={d.id}>
               <span className="document-name">{d.originalName || d.id}</span>
-              <span className="field-note">{formatSize(d.fileSize)}</span>
+              <span className="field-note">{documentSize(d.fileSize)}</span>
               <button type="button" className="icon-button" aria-label={`Remove ${d.originalName || d.id}`} onClick={() => save(docs.filter((x) => x.id !== d.id))}>
                 ×
               </button>

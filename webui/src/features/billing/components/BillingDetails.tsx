@@ -2,7 +2,7 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { useAuthStore } from '../../../entities/auth';
+import { currentSettings, useAuthStore, useUserSettings } from '../../../entities/auth';
 import { Section } from './parts';
 
 const FIELDS = [
@@ -43,25 +43,25 @@ function fieldsOf(settings: Record<string, unknown> | null): Fields {
 }
 
 export function BillingDetails() {
-  const settings = useAuthStore((s) => s.userSettings);
+  const settings = useUserSettings();
   const [fields, setFields] = useState<Fields>(() => fieldsOf(settings));
   const [saving, setSaving] = useState(false);
   const [checking, setChecking] = useState(false);
   const vatStatus = settings?.['vatStatus'];
 
   useEffect(() => {
-    if (!useAuthStore.getState().userSettings) void useAuthStore.getState().refreshUserSettings();
+    if (!currentSettings()) void useAuthStore.getState().refreshUserSettings();
   }, []);
   useEffect(() => {
     if (!saving) setFields(fieldsOf(settings));
-    // Only a reload from the server replaces what the user typed, never a save in flight.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a reload from the server replaces what the user typed, never a save in flight (nor its end)
   }, [settings]);
   // The register answers in a few seconds: ask again until the status is no longer pending.
   useEffect(() => {
     if (!checking) return;
     let tries = 0;
     const timer = setInterval(() => {
-      const status = useAuthStore.getState().userSettings?.['vatStatus'];
+      const status = currentSettings()?.['vatStatus'];
       if (status !== 'pending' || ++tries > VAT_POLL_TRIES) {
         setChecking(false);
         return;
@@ -77,7 +77,7 @@ export function BillingDetails() {
     try {
       await useAuthStore.getState().updateBillingInfo({ ...fields, vatNumber: fields.vatNumber.trim() || null });
       showSuccess('Billing details saved');
-      setChecking(!!fields.vatNumber.trim() && useAuthStore.getState().userSettings?.['vatStatus'] === 'pending');
+      setChecking(!!fields.vatNumber.trim() && currentSettings()?.['vatStatus'] === 'pending');
     } catch (err) {
       showError('Error', errorText(err));
     } finally {

@@ -8,7 +8,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
 import { isDesktop } from '../../../lib/desktop/setting';
 import type { BillingInterval } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { useAppUser } from '../../../entities/auth';
 import { openHostedPage } from '../payments/hosted';
 import { useSubscription } from '../api/subscription';
 import { useSingleFlight } from '../hooks/useSingleFlight';
@@ -55,7 +55,7 @@ function PlanCard({ plan, interval, current, upgrade, busy, onChoose }: { plan: 
 
 export function PlanPage() {
   const subscription = useSubscription();
-  const userId = useAuthStore((s) => s.appUser?.id ?? null);
+  const userId = useAppUser((u) => u?.id ?? null);
   const [interval, setBillingInterval] = useState<BillingInterval>('month');
   const [waitingSince, setWaitingSince] = useState<number | null>(null);
   const teams = useTeams(waitingSince, userId);

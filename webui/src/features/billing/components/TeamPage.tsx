@@ -7,7 +7,7 @@ import { showError, showSuccess } from '../../../components/ui/toast';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
 import type { Team } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { useAppUser } from '../../../entities/auth';
 import { useProjectList } from '../../../entities/projects';
 import { useTeams } from '../api/teams';
 import { usageRange, useTeamUsage } from '../api/usage';
@@ -152,7 +152,7 @@ function DomainJoin({ team, change }: { team: Team; change: Changes }) {
 }
 
 function SharedProjects({ team, change }: { team: Team; change: Changes }) {
-  const me = useAuthStore((s) => s.appUser?.id);
+  const me = useAppUser((u) => u?.id);
   const projects = useProjectList();
   const own = (projects.data ?? []).filter((p) => p.ownerId === me);
   const shared = new Set(team.sharedProjectIds);

@@ -8,7 +8,7 @@ import { useMutation } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
 import { invalidateBilling, onPaymentReport } from '../../../lib/realtime';
-import { useAuthStore } from '../../../entities/auth';
+import { useUserSettings } from '../../../entities/auth';
 import { usePaymentMethods } from '../api/paymentMethods';
 import { useSingleFlight } from '../hooks/useSingleFlight';
 import type { Confirm } from '../payments/CardPayment';
@@ -42,7 +42,7 @@ export function TopUp({ onClose }: { onClose: () => void }) {
   // The intent whose extra step the bank is finishing; the form stays locked until it settles.
   const [waitingFor, setWaitingFor] = useState<string | null>(null);
   const waitingRef = useRef<string | null>(null);
-  const addressValid = useAuthStore((s) => s.userSettings?.['addressValid'] === true);
+  const addressValid = useUserSettings((s) => s?.['addressValid'] === true);
   const methods = usePaymentMethods();
   const [choice, setChoice] = useState<string | null>(null);
   const provider = usePaymentProvider();

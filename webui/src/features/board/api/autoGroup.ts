@@ -1,8 +1,9 @@
 import { useEffect, useMemo, useRef } from 'react';
-import { useQueryClient, type InfiniteData } from '@tanstack/react-query';
-import { rpc, trpc } from '../../../lib/api/trpc';
+import { useQueryClient } from '@tanstack/react-query';
+import { rpc } from '../../../lib/api/trpc';
 import { dismissNotice, showAction, showNotice } from '../../../components/ui/toast';
-import type { ProjectGroup, Todo, TodoPage } from '../../../lib/api/router';
+import { cachedTodoLists, listSearch } from '../../../lib/api/todoLists';
+import type { ProjectGroup, Todo } from '../../../lib/api/router';
 import { createAutoGrouper } from '../logic/autoGroup';
 import { groupsKey } from './boardCache';
 
@@ -23,9 +24,8 @@ export function useAutoGroup(projectId: string, move: (todoId: string, groupTag:
   }, [projectId]);
   return useMemo(() => {
     const loaded = (): Todo[] =>
-      qc
-        .getQueriesData<InfiniteData<TodoPage>>({ queryKey: trpc.todo.list.infiniteQueryKey({ projectId }) })
-        .flatMap(([key, data]) => ((key[1] as { input?: { search?: string } })?.input?.search ? [] : (data?.pages ?? []).flatMap((p) => p.items)))
+      cachedTodoLists(qc, projectId)
+        .flatMap(([key, lists]) => (listSearch(key) ? [] : lists.pages.flatMap((p) => p.items)))
         .filter((t, i, all) => all.findIndex((x) => x.id === t.id) === i);
     return createAutoGrouper({
       todos: loaded,

@@ -2,8 +2,9 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
+import { prependListedTodo, removeListedTodo } from '../../../lib/api/todoLists';
 import type { Todo, TodoStatus } from '../../../lib/api/router';
-import { NEVER_MS, prependTodo, removeTodo } from '../../../entities/todos';
+import { NEVER_MS } from '../../../entities/todos';
 import { useUiStore } from '../stores/uiStore';
 
 export interface NewTodo {
@@ -35,7 +36,7 @@ export function useCreateTodo(projectId: string, opts: { agentSettingsId: string
       createdAt: now,
       lastActivityAt: now,
     };
-    prependTodo(qc, row);
+    prependListedTodo(qc, row);
     // A narrowing status filter would hide the new todo.
     const { boardStatus, setUi } = useUiStore.getState();
     if (boardStatus !== 'all' && boardStatus !== 'open') setUi({ boardStatus: 'all' });
@@ -50,7 +51,7 @@ export function useCreateTodo(projectId: string, opts: { agentSettingsId: string
       },
       {
         onError: (e) => {
-          removeTodo(qc, projectId, todoId);
+          removeListedTodo(qc, projectId, todoId);
           showError('Error', errorText(e));
         },
       },

@@ -1,6 +1,6 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
-import { patchListedTodo } from '../../../entities/todos';
+import { patchListedTodo } from '../../../lib/api/todoLists';
 import { failed, refetchGroups } from './boardCache';
 
 // Moves a todo into a group (null: out of every group): the row moves at once, the groups'

@@ -2,7 +2,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { patchListedTodo } from '../../../entities/todos';
+import { patchListedTodo } from '../../../lib/api/todoLists';
 
 // Starting (one at a time) or dismissing an agent's proposal.
 export function useProposals(projectId: string, agentSettingsId: string | null) {

@@ -5,7 +5,7 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Project, ProjectGroup, Todo } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { setUserRecord } from '../../../entities/auth';
 import { useUiStore } from '../stores/uiStore';
 import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../windows';
 import { BoardView } from './BoardView';
@@ -42,7 +42,7 @@ function open(todos: Todo[], groups: ProjectGroup[], more: RpcHandlers = {}) {
 }
 
 beforeEach(() => {
-  useAuthStore.setState({ appUser: { id: 'u1' } });
+  setUserRecord({ user: { id: 'u1' } });
   useUiStore.setState({ boardStatus: 'all', boardViewMode: 'board' });
 });
 afterEach(cleanup);

@@ -29,8 +29,9 @@ import {
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
 import { agentSettingsListQuery } from '../../../entities/agents';
-import { useAuthStore } from '../../../entities/auth';
-import { effectiveViewMode, offeredViewModes, patchListedTodo, type IsSetupAgent } from '../../../entities/todos';
+import { useAppUser } from '../../../entities/auth';
+import { effectiveViewMode, offeredViewModes, type IsSetupAgent } from '../../../entities/todos';
+import { patchListedTodo } from '../../../lib/api/todoLists';
 import { PRIVATE_SLUG, UNSORTED_SLUG, isReorderable, newGroupSlug } from '../logic/groups';
 import { canReorder, reorderedSlugs } from '../logic/reorder';
 import { isChromeCard, todoTitle } from '../logic/weights';
@@ -118,7 +119,7 @@ function useInnerWidth() {
 
 export function BoardView({ projectId, project, readOnly, filters, isSetupAgent }: BoardViewProps) {
   const qc = useQueryClient();
-  const user = useAuthStore((s) => s.appUser);
+  const user = useAppUser();
   const userId = user?.id ?? null;
   const agents = useQuery(agentSettingsListQuery());
   const agentSettingsId = user?.projectIdToAgentId?.[projectId] ?? agents.data?.find((a) => a.isDefault)?.id ?? null;
@@ -193,8 +194,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       setFlag: (slug, flag, on) => void upsert(slug, { [flag]: on }),
       removeSurface,
     }),
-    // The mutation hooks' calls are stable; what they close over is listed here.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the mutation hooks' calls are stable; what they close over is listed
     [projectId, readOnly, proposals.starting, model.searchWords, model.toggle, autoGroup, agentSettingsId, userId],
   );
 

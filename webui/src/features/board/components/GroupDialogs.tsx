@@ -2,6 +2,7 @@
 import { useState } from 'react';
 import type { Todo } from '../../../lib/api/router';
 import { Dialog } from '../../../components/ui/dialog';
+import { FormDialog } from '../../../components/ui/form-dialog';
 import type { GroupCard } from '../logic/groups';
 import { todoTitle } from '../logic/weights';
 import { UNTITLED } from './TodoCardRow';
@@ -10,33 +11,23 @@ export function GroupInfoDialog({ card, onSave, onClose }: { card: GroupCard; on
   const [name, setName] = useState(card.untitled ? '' : card.name);
   const [description, setDescription] = useState(card.description);
   return (
-    <Dialog title="Group info" onClose={onClose}>
-      <form
-        className="dialog-form"
-        onSubmit={(e) => {
-          e.preventDefault();
-          onSave(name.trim(), description.trim());
-          onClose();
-        }}
-      >
-        <label>
-          Name
-          <input autoFocus value={name} onChange={(e) => setName(e.target.value)} />
-        </label>
-        <label>
-          Description
-          <textarea rows={3} value={description} onChange={(e) => setDescription(e.target.value)} />
-        </label>
-        <div className="dialog-buttons">
-          <button type="button" onClick={onClose}>
-            Cancel
-          </button>
-          <button type="submit" className="primary">
-            Save
-          </button>
-        </div>
-      </form>
-    </Dialog>
+    <FormDialog
+      title="Group info"
+      onSubmit={() => {
+        onSave(name.trim(), description.trim());
+        onClose();
+      }}
+      onCancel={onClose}
+    >
+      <label>
+        Name
+        <input autoFocus value={name} onChange={(e) => setName(e.target.value)} />
+      </label>
+      <label>
+        Description
+        <textarea rows={3} value={description} onChange={(e) => setDescription(e.target.value)} />
+      </label>
+    </FormDialog>
   );
 }
 

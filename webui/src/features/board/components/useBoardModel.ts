@@ -61,20 +61,14 @@ function useDebounced<T>(value: T, ms: number): T {
 
 // Todos seen running (RUNNING, COMPACTING, STOPPING) while the page is open: their cards keep them.
 function useRanOnce(todos: readonly Todo[]): ReadonlySet<string> {
-  const seen = useRef(new Set<string>());
-  const [version, setVersion] = useState(0);
+  const [seen, setSeen] = useState<ReadonlySet<string>>(() => new Set());
   useEffect(() => {
-    let grew = false;
-    for (const t of todos) {
-      if (isRunning(t) && !seen.current.has(t.id)) {
-        seen.current.add(t.id);
-        grew = true;
-      }
-    }
-    if (grew) setVersion((v) => v + 1);
+    setSeen((before) => {
+      const added = todos.filter((t) => isRunning(t) && !before.has(t.id)).map((t) => t.id);
+      return added.length ? new Set([...before, ...added]) : before;
+    });
   }, [todos]);
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  return useMemo(() => new Set(seen.current), [version]);
+  return seen;
 }
 
 export function useBoardModel(opts: {

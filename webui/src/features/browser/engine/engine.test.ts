@@ -2,6 +2,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { engineSource } from '.';
 
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- each case reads the reply of the method it sent
 type Cdp = (method: string, params?: Record<string, unknown>) => any;
 const g = window as unknown as { __quellmothCdp?: Cdp; __qlmPrecompiled?: Map<string, () => unknown> };
 const install = () => (new Function(`return (${engineSource})`)() as () => void)();

@@ -50,6 +50,3 @@ export const blockRenderersVersion = () => version;
 // Types whose completed blocks may be folded into a group of tool-only messages.
 const groupable = new Set(['read', 'glob', 'grep', 'ls', 'bash', 'search', 'fetch', 'web_search', 'list', 'view']);
 export const isGroupableType = (type: string | undefined) => !!type && groupable.has(type);
-export function markGroupable(types: string[]): void {
-  for (const t of types) groupable.add(t);
-}

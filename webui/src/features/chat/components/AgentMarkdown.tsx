@@ -136,6 +136,7 @@ function useStreamedText(text: string, streaming: boolean, cost: { ms: number })
     const due = at.current + Math.max(STREAM_PARSE_MS, STREAM_PARSE_FACTOR * cost.ms);
     const timer = setTimeout(() => setParsed(text), Math.max(0, due - performance.now()));
     return () => clearTimeout(timer);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `cost` is the running measure of the parses, read when the next one is timed; a new measure is no reason to time it again
   }, [stale, streaming, text]);
   // A text that no longer grows, or that changed other than by growing, is drawn as it is now.
   const drawn = streaming && text.startsWith(parsed) ? parsed : text;

@@ -7,7 +7,7 @@ import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { setUserRecord } from '../../../entities/auth';
 import { controlGet, controlSet, focusBlock } from '../../capabilities';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { ChatColumn } from './ChatColumn';
@@ -57,7 +57,7 @@ beforeEach(() => {
   HTMLElement.prototype.scrollIntoView = function (this: HTMLElement, options?: unknown) {
     scrolls.push({ id: this.id, options });
   };
-  useAuthStore.setState({ appUser: { id: 'me', name: 'Nova' }, userSettings: {} });
+  setUserRecord({ user: { id: 'me', name: 'Nova' }, settings: {} });
   useWorkspaceStore.setState({ activeTodoId: T });
   act(() => focusBlock(null));
 });

@@ -6,7 +6,7 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { setUserRecord } from '../../../entities/auth';
 import { useTodoSessionPermissions } from '../../../entities/agents';
 import { ChatColumn } from './ChatColumn';
 
@@ -29,7 +29,7 @@ function open(t: TodoDetail, more: Record<string, (input: unknown) => unknown> =
 }
 
 beforeEach(() => {
-  useAuthStore.setState({ appUser: { id: 'me', name: 'Nova' }, userSettings: {} });
+  setUserRecord({ user: { id: 'me', name: 'Nova' }, settings: {} });
   useTodoSessionPermissions.setState({ entries: {} });
 });
 afterEach(cleanup);

@@ -8,7 +8,7 @@ import { useQuery } from '@tanstack/react-query';
 import type { ChatComment } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { createLogger } from '../../../lib/logger';
-import { useAuthStore } from '../../../entities/auth';
+import { useAppUser, useUserSettings } from '../../../entities/auth';
 import { projectMembersQuery } from '../../../entities/projects';
 import { todoQuery } from '../../../entities/todos';
 import { useWorkspaceStore } from '../../../entities/workspace';
@@ -70,8 +70,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const parent = useQuery({ ...todoQuery(todo?.parentTodoId ?? ''), enabled: !!todo?.parentTodoId });
   // Teammates' names and pictures; a read-only reader is no member and asks nothing of the project.
   const members = useQuery({ ...projectMembersQuery(todo?.projectId ?? ''), enabled: !readOnly && !!todo?.projectId });
-  const viewer = useAuthStore((s) => s.appUser);
-  const settings = useAuthStore((s) => s.userSettings);
+  const viewer = useAppUser();
+  const settings = useUserSettings();
   const limits = compact ? COMPACT_WINDOW : NORMAL_WINDOW;
 
   const listRef = useRef<HTMLDivElement | null>(null);

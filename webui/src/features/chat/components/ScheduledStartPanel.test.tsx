@@ -7,7 +7,7 @@ import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail, TodoStatus } from '../../../lib/api/router';
 import { useToastStore } from '../../../components/ui/toast';
-import { useAuthStore } from '../../../entities/auth';
+import { setUserRecord } from '../../../entities/auth';
 import { NEVER_MS } from '../../../entities/todos';
 import { scheduledStartOf } from '../logic/scheduledStart';
 import { ChatColumn } from './ChatColumn';
@@ -42,7 +42,7 @@ describe('the scheduled-start panel', () => {
     return rpc;
   }
   beforeEach(() => {
-    useAuthStore.setState({ appUser: { id: 'me' }, userSettings: {} });
+    setUserRecord({ user: { id: 'me' }, settings: {} });
     useToastStore.setState({ notices: [] });
   });
   afterEach(cleanup);

@@ -6,6 +6,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
 import { todoQuery } from '../../../entities/todos';
 import type { ScheduledStart } from '../logic/scheduledStart';
+import { errorText } from '../../../lib/errors';
 
 const when = new Intl.DateTimeFormat(undefined, { weekday: 'short', day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' });
 
@@ -35,7 +36,7 @@ export function ScheduledStartPanel({ todoId, message, start, agentSettingsId, i
       },
       onError: (e, _input, context) => {
         if (context?.before) qc.setQueryData(key, context.before);
-        showError('Error', e instanceof Error ? e.message : String(e));
+        showError('Error', errorText(e));
       },
     }),
   );

@@ -5,6 +5,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
 import { useTodoSessionPermissions } from '../../../entities/agents';
 import { FORK_ALLOW_RULES, forkContent } from '../logic/fork';
+import { errorText } from '../../../lib/errors';
 
 export interface ForkRequest {
   // The todo forked from, the fork point's position (0: the whole conversation) and the focus.
@@ -15,8 +16,6 @@ export interface ForkRequest {
   projectId: string;
   agentSettingsId: string | null;
 }
-
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function useForkTodo() {
   const create = useMutation(trpc.project.createTodo.mutationOptions());

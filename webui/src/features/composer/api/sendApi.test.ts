@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { QueryClient } from '@tanstack/react-query';
 import type { Message, TodoDetail } from '../../../lib/api/router';
 import { noteCancelledMessages } from '../../../lib/realtime/cancelledMessages';
-import { todoListQuery, todoQuery, listedTodo } from '../../../entities/todos';
+import { todoListQuery, todoQuery } from '../../../entities/todos';
+import { listedTodo } from '../../../lib/api/todoLists';
 import { addToTodo, OFFLINE_TEXT, reaching, UNREACHABLE_TEXT } from './sendApi';
 
 function cache() {

@@ -4,8 +4,9 @@ import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-q
 import { trpc } from '../../../lib/api/trpc';
 import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
-import { requestFileChunk, callDeviceFunction, wasCancelled } from '../../../lib/realtime';
-import { patchListedTodo, todoQuery } from '../../../entities/todos';
+import { requestFileChunk, getSkills, wasCancelled } from '../../../lib/realtime';
+import { todoQuery } from '../../../entities/todos';
+import { patchListedTodo } from '../../../lib/api/todoLists';
 import { agentSettingsListQuery, globalAgentSettingsQuery, workspaceMachine } from '../../../entities/agents';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { runCommand } from '../../../lib/device';
@@ -114,7 +115,7 @@ export function expandContext(workspace: Workspace | null, todoId: string | null
   return {
     workspace,
     async listSkills(w) {
-      const result = await callDeviceFunction<Skill[] | { skills?: Skill[] }>(w.id, 'get_skills', { paths: w.folders }, { timeout: 10_000 });
+      const result = await getSkills<Skill>(w.id, w.folders);
       return Array.isArray(result) ? result : (result?.skills ?? []);
     },
     async readFile(w, path) {

@@ -1,12 +1,7 @@
 // The composer's uploaded attachments above the field, each with its remove button (removing
 // leaves the upload at the backend).
+import { formatSize } from '../../../lib/fileSize';
 import type { Attachment } from '../types';
-
-export function formatSize(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / 1024 / 1024).toFixed(1)} MB`;
-}
 
 export function AttachmentStrip({ attachments, uploading, onRemove }: { attachments: Attachment[]; uploading: boolean; onRemove: (id: string) => void }) {
   if (attachments.length === 0 && !uploading) return null;

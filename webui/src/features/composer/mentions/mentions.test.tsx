@@ -6,7 +6,7 @@ import type { ReactElement } from 'react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders, testQueryClient } from '../../../testing/render';
 import { todoQuery } from '../../../entities/todos';
-import { useAuthStore } from '../../../entities/auth';
+import { setUserRecord } from '../../../entities/auth';
 import type { Skill, Workspace } from '../utils/expandCommand';
 import { commandNames, matchCommands, mentionQuery } from './matching';
 import { enabledMentionSources } from './sources';
@@ -72,7 +72,7 @@ beforeEach(() => {
   listed.workspace = { kind: 'device', id: 'laptop', folders: ['/w'] };
   listed.skills = [skill('deploy'), skill('design-review'), skill('build')];
   listed.calls = 0;
-  useAuthStore.setState({ userSettings: {} });
+  setUserRecord({ settings: {} });
 });
 afterEach(cleanup);
 
@@ -121,7 +121,7 @@ describe('the picker in the composer', () => {
   });
 
   it.each([
-    ['the source is turned off', () => (useAuthStore.setState({ userSettings: { disabledMentionSources: ['commands'] } }), chat())],
+    ['the source is turned off', () => (setUserRecord({ settings: { disabledMentionSources: ['commands'] } }), chat())],
     // A new todo is sent as typed: no command runs from it.
     ['the composer makes new todos', () => renderWithProviders(<Composer variant="cta" projectId="p1" />)],
   ])('offers nothing, and reads nothing, when %s', async (_name, arrange) => {

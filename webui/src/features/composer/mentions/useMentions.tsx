@@ -2,7 +2,7 @@
 // commands of the agent's workspace (unless the user turned that source off in the settings); arrows move, Enter
 // or Tab puts "@name " in the field, Escape closes the list until the text changes.
 import { useId, useState, type KeyboardEvent, type RefObject } from 'react';
-import { useAuthStore } from '../../../entities/auth';
+import { useUserSettings } from '../../../entities/auth';
 import { enabledMentionSources } from './sources';
 import { matchCommands, mentionQuery } from './matching';
 import { useWorkspaceCommands } from './useWorkspaceCommands';
@@ -23,7 +23,7 @@ interface Options {
 
 export function useMentions({ text, setText, agentSettingsId, projectId, disabled, field }: Options) {
   const listId = useId();
-  const sources = enabledMentionSources(useAuthStore((s) => s.userSettings?.['disabledMentionSources']));
+  const sources = enabledMentionSources(useUserSettings((s) => s?.['disabledMentionSources']));
   const [dismissed, setDismissed] = useState<string | null>(null);
   const [active, setActive] = useState(0);
   const query = disabled || !sources.has('commands') || dismissed === text ? null : mentionQuery(text);

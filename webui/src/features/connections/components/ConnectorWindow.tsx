@@ -80,7 +80,7 @@ function ProviderConnect({ request, onResult }: { request: ConnectorRequest; onR
   const ready = remotes.status === 'ready';
   useEffect(() => {
     if (ready) onResult(mine.length > 0);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the result is reported when the list is read or its count changes, to the caller of the moment
   }, [ready, mine.length]);
   const [installing, setInstalling] = useState(false);
   const shown = mine.find((r) => r.name === browsing);

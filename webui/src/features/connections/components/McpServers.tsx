@@ -44,7 +44,7 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
       setServers((s) => s ?? []);
       setError(errorText(e));
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its kind and id; its other fields change with every report
   }, [machine.id, machine.kind]);
   useEffect(() => {
     void load();
@@ -111,7 +111,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
     return () => {
       live = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its id; its other fields change with every report
   }, [open, server.name, machine.id]);
 
   const remove = async () => {

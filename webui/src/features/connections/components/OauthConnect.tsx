@@ -38,7 +38,7 @@ export function OauthConnect({ machine, provider, hasAccount, onConnected }: { m
     setPaste('');
     if (ended.status === 'complete') void onConnected();
     else setError(ended.error || (ended.status === 'cancelled' ? 'Sign-in cancelled.' : `${provider.label} sign-in failed.`));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- an ended attempt is handled once, by its state and status
   }, [ended?.state, ended?.status]);
 
   const begin = async () => {

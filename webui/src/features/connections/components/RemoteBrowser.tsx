@@ -30,7 +30,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
         setError(errorText(e));
       }
     },
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its kind and id; its other fields change with every report
     [machine.id, machine.kind, remote],
   );
   useEffect(() => {

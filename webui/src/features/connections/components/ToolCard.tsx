@@ -90,7 +90,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
   };
   useEffect(() => {
     if (!live && machine.online) void check();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- checked once per machine and tool; later reports come with the machine's tools
   }, [machine.id, toolKey]);
   useEffect(() => () => void handle.current?.cancel().catch(() => {}), []);
 
@@ -154,7 +154,7 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     if (!autoStart || started.current || (!live && !status)) return;
     started.current = true;
     if (installed && !signedIn && entry.loginCmd) beginSignIn();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the sign-in starts once, when the tool's state is first known
   }, [autoStart, live, status]);
 
   const cancel = () => {

@@ -46,7 +46,7 @@ export function useRemotes(machine: ToolMachine, providers: readonly RcloneProvi
     } catch (e) {
       if (mine === generation.current) setState((s) => ({ ...s, status: 'error', error: errorText(e) }));
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its kind and id; its other fields change with every report
   }, [machine.id, machine.kind, providers]);
 
   useEffect(() => {

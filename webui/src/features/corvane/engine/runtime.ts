@@ -3,9 +3,6 @@
 // that a later start tries again.
 import manifest from 'virtual:quellmoth-voice-runtime';
 
-export const VAD_VERSION = '0.0.29';
-export const ORT_VERSION = '1.22.0';
-
 export interface VoiceRuntime {
   vad: unknown;
   ort: unknown;

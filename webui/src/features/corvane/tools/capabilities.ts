@@ -1,18 +1,8 @@
 // The agent UI capabilities the tools act through (windows, their grid, board cards, the view's
-// description): the same dispatcher that answers the agents' requests; tests may put another.
+// description): the same dispatcher that answers the agents' requests.
 import { dispatchCapability } from '../../capabilities';
 
-export type CapabilityDispatch = (functionName: string, args: Record<string, unknown>) => Promise<unknown>;
-
-const pageDispatch: CapabilityDispatch = (name, args) => dispatchCapability(name, args);
-
-let dispatch: CapabilityDispatch = pageDispatch;
-
-export function setCapabilityDispatch(next: CapabilityDispatch | null): void {
-  dispatch = next ?? pageDispatch;
-}
-
-export const callCapability = (functionName: string, args: Record<string, unknown>): Promise<unknown> => dispatch(functionName, args);
+export const callCapability = (functionName: string, args: Record<string, unknown>): Promise<unknown> => dispatchCapability(functionName, args);
 
 export const uiCall = (method: string, params: Record<string, unknown> = {}) => callCapability('ui_call', { method, params });
 

@@ -39,5 +39,4 @@ export function corvaneTools(ctx: ToolContext): ToolSpec[] {
   return TOOLS.map(([name, description, parameters, run]) => ({ name, description, parameters, run: (args) => run(ctx, args ?? {}) }));
 }
 
-export { setCapabilityDispatch, type CapabilityDispatch } from './capabilities';
 export type { ComposerHost, ToolContext } from './context';

@@ -2,9 +2,10 @@
 // onboarding document so that it is made once.
 import type { QueryClient } from '@tanstack/react-query';
 import { rpc, trpc } from '../../../lib/api/trpc';
+import { prependListedTodo } from '../../../lib/api/todoLists';
 import type { Todo } from '../../../lib/api/router';
 import { agentSettingsListQuery } from '../../../entities/agents';
-import { todoQuery, prependTodo } from '../../../entities/todos';
+import { todoQuery } from '../../../entities/todos';
 import { onboardingQuery } from './onboarding';
 
 export const ONBOARDING_TEXT = 'Help me set up Quellmoth for my business.';
@@ -19,7 +20,7 @@ export async function createOnboardingTodo(qc: QueryClient, projectId: string): 
     todoId: crypto.randomUUID(),
   });
   qc.setQueryData(todoQuery(todo.id).queryKey, (old) => old ?? { ...todo, messages: [] });
-  prependTodo(qc, todo);
+  prependListedTodo(qc, todo);
   void qc.invalidateQueries({ queryKey: trpc.project.list.pathKey() });
   const document = await rpc().onboarding.update.mutate({ completed: false, todoId: todo.id });
   qc.setQueryData(onboardingQuery().queryKey, document);

@@ -3,8 +3,9 @@
 // loaded again (a template can bring its own), and the todo opens.
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
+import { prependListedTodo } from '../../../lib/api/todoLists';
 import type { StartFromTemplateInput, TodoTemplate } from '../../../lib/api/router';
-import { todoQuery, prependTodo } from '../../../entities/todos';
+import { todoQuery } from '../../../entities/todos';
 import { appNavigate } from '../../../entities/workspace';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
@@ -22,7 +23,7 @@ export function useStartTemplate() {
     trpc.project.startFromTemplate.mutationOptions({
       onSuccess: (todo) => {
         qc.setQueryData(todoQuery(todo.id).queryKey, { ...todo, messages: [] });
-        prependTodo(qc, todo);
+        prependListedTodo(qc, todo);
         void qc.invalidateQueries({ queryKey: trpc.agentSettings.list.queryKey({}) });
         appNavigate(`/t/${todo.id}`);
       },

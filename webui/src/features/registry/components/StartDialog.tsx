@@ -2,7 +2,7 @@
 // of that is missing here, and the instructions to edit before it starts.
 import { useMemo, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Dialog } from '../../../components/ui/dialog';
+import { FormDialog } from '../../../components/ui/form-dialog';
 import type { Device, TodoTemplate } from '../../../lib/api/router';
 import { deviceListQuery } from '../../../entities/devices';
 import { appNavigate } from '../../../entities/workspace';
@@ -90,7 +90,16 @@ export function StartDialog({ template, projectId, onClose }: { template: TodoTe
     start.mutate(startInput(projectId, template, agent.privatePrompt ? null : text), { onSuccess: onClose });
   };
   return (
-    <Dialog title={template.name} onClose={start.isPending ? undefined : onClose} className="start-dialog">
+    <FormDialog
+      title={template.name}
+      className="start-dialog"
+      formClassName="start-dialog-form"
+      submitLabel={start.isPending ? 'Starting…' : 'Start TODO'}
+      busy={start.isPending}
+      submitDisabled={!projectId || (!agent.privatePrompt && !text.trim() && Boolean(template.body))}
+      onSubmit={go}
+      onCancel={onClose}
+    >
       {template.description ? <p className="dialog-text">{template.description}</p> : null}
       <div className="start-agent">
         <span className="agent-dot" style={agent.color ? { background: agent.color } : undefined} aria-hidden="true" />
@@ -116,14 +125,6 @@ export function StartDialog({ template, projectId, onClose }: { template: TodoTe
         </p>
       ) : null}
       {!projectId ? <p className="field-error">Open a project first: the TODO starts on its board.</p> : null}
-      <div className="dialog-buttons">
-        <button type="button" onClick={onClose} disabled={start.isPending}>
-          Cancel
-        </button>
-        <button type="button" className="primary" disabled={!projectId || start.isPending || (!agent.privatePrompt && !text.trim() && Boolean(template.body))} onClick={go}>
-          {start.isPending ? 'Starting…' : 'Start TODO'}
-        </button>
-      </div>
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -1,13 +1,13 @@
 // The profile's two writes: the name, and a picture uploaded as an attachment whose id becomes
 // the user's image. Both go through the auth client's update-user endpoint.
-import { authClient, useAuthStore } from '../../../entities/auth';
+import { authClient, currentUser, setUserRecord } from '../../../entities/auth';
 import { registerAttachment } from '../../../lib/api/rest';
 
 async function updateUser(fields: { name?: string; image?: string }): Promise<void> {
   const res = await authClient().updateUser(fields);
   if (res.error) throw new Error(res.error.message || 'Update failed');
-  const user = useAuthStore.getState().appUser;
-  if (user) useAuthStore.setState({ appUser: { ...user, ...fields } });
+  const user = currentUser();
+  if (user) setUserRecord({ user: { ...user, ...fields } });
 }
 
 export const updateName = (name: string) => updateUser({ name });

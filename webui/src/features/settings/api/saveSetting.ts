@@ -1,6 +1,6 @@
 // A change to the user's settings record: shown at once, restored with an "Error" toast when the
 // service refuses it.
-import { useAuthStore } from '../../../entities/auth';
+import { useAuthStore, useUserSettings } from '../../../entities/auth';
 import type { UserSettings } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
@@ -16,5 +16,5 @@ export async function saveSetting(patch: UserSettings): Promise<boolean> {
 }
 
 export function useSetting<T>(field: string, fallback: T): T {
-  return useAuthStore((s) => (s.userSettings?.[field] as T | undefined) ?? fallback);
+  return useUserSettings((s) => (s?.[field] as T | undefined) ?? fallback);
 }

@@ -1,11 +1,11 @@
 // Which sources the composer's mentions offer: each on unless listed in `disabledMentionSources`.
-import { useAuthStore } from '../../../entities/auth';
+import { useUserSettings } from '../../../entities/auth';
 import { MENTION_SOURCES, enabledMentionSources } from '../../composer';
 import { saveSetting } from '../api/saveSetting';
 import { SwitchRow } from './rows';
 
 export function MentionSourceRows() {
-  const stored = useAuthStore((s) => s.userSettings?.['disabledMentionSources']);
+  const stored = useUserSettings((s) => s?.['disabledMentionSources']);
   const enabled = enabledMentionSources(stored);
   const toggle = (id: string, on: boolean) => {
     // Sources this version does not know stay as the service has them.

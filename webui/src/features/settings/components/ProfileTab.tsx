@@ -1,6 +1,6 @@
 // Name, picture and account details.
 import { useRef, useState, type FormEvent } from 'react';
-import { authClient, useAuthStore } from '../../../entities/auth';
+import { authClient, useAppUser } from '../../../entities/auth';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import type { AppUser } from '../../../lib/api/router';
@@ -17,7 +17,7 @@ function memberSince(value: unknown): string | null {
 }
 
 export function ProfileTab() {
-  const user = useAuthStore((s) => s.appUser) as (AppUser & { createdAt?: unknown }) | null;
+  const user = useAppUser() as (AppUser & { createdAt?: unknown }) | null;
   const session = authClient().useSession();
   const anonymous = Boolean((session.data?.user as { isAnonymous?: boolean | null } | undefined)?.isAnonymous);
   const [name, setName] = useState(user?.name ?? '');

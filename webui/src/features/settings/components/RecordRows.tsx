@@ -1,11 +1,11 @@
 // A table of settings-record rows, each saved on change and restored when the save fails.
-import { useAuthStore } from '../../../entities/auth';
+import { useUserSettings } from '../../../entities/auth';
 import { saveSetting } from '../api/saveSetting';
 import { switchIsOn, switchValue, type RecordRow } from '../utils/settingRows';
 import { SelectRow, SwitchRow } from './rows';
 
 export function RecordRows({ rows }: { rows: readonly RecordRow[] }) {
-  const settings = useAuthStore((s) => s.userSettings);
+  const settings = useUserSettings();
   return (
     <>
       {rows.map((row) => {

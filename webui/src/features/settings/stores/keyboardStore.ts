@@ -1,7 +1,7 @@
 // The keyboard shortcuts of this tab: taken from the user's settings record when it arrives, and
 // kept here when a save fails, so that a binding the service did not take still works in this tab.
 import { create } from 'zustand';
-import { useAuthStore } from '../../../entities/auth';
+import { currentSettings, subscribeUserRecord, useAuthStore } from '../../../entities/auth';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { DEFAULT_BINDINGS } from '../utils/hotkeys';
 
@@ -32,7 +32,7 @@ async function save(patch: Record<string, unknown>): Promise<boolean> {
 }
 
 export const useKeyboardStore = create<KeyboardState>()((set, get) => ({
-  ...fromSettings(useAuthStore.getState().userSettings),
+  ...fromSettings(currentSettings()),
   async setBinding(actionId, binding) {
     const bindings = { ...get().bindings, [actionId]: binding };
     set({ bindings });
@@ -53,9 +53,9 @@ export const useKeyboardStore = create<KeyboardState>()((set, get) => ({
 // A new settings record (sign-in, another account) replaces this tab's shortcuts; a rollback of a
 // failed save does not, since the tab keeps what the user chose.
 let lastRecordUser: string | null | undefined;
-useAuthStore.subscribe((s) => {
-  const user = s.appUser?.id ?? null;
+subscribeUserRecord((now) => {
+  const user = now.user?.id ?? null;
   if (user === lastRecordUser) return;
   lastRecordUser = user;
-  useKeyboardStore.setState(fromSettings(s.userSettings));
+  useKeyboardStore.setState(fromSettings(now.settings));
 });

@@ -8,6 +8,7 @@ import { createTunnel, probeLocal } from '../api/showApi';
 import { previewKey } from '../../todo-page';
 import { displayAddress, navigateTarget, webUrl, type ShowBlock } from '../logic';
 import { copyText } from '../../../lib/desktop/clipboard';
+import { errorText } from '../../../lib/errors';
 
 export const PREVIEW_SANDBOX = 'allow-scripts allow-same-origin allow-popups allow-modals allow-forms';
 
@@ -50,7 +51,7 @@ export function PreviewCard({ block, onOpenInPanel }: { block: ShowBlock; onOpen
       } else openLink(url);
     } catch (e) {
       tab?.close();
-      showError('Could not open preview', e instanceof Error ? e.message : String(e));
+      showError('Could not open preview', errorText(e));
     }
   };
   return (
@@ -96,7 +97,7 @@ export function PreviewViewer({ block }: { block: ShowBlock }) {
       setTunnel(url);
       return url;
     } catch (e) {
-      showError('Could not create share link', e instanceof Error ? e.message : String(e));
+      showError('Could not create share link', errorText(e));
       return null;
     } finally {
       creating.current = false;
@@ -104,7 +105,8 @@ export function PreviewViewer({ block }: { block: ShowBlock }) {
   };
   useEffect(() => {
     if (source === 'tunnel' && !tunnel) void ensureTunnel();
-  }, [source]); // eslint-disable-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a tunnel is made when the tunnel is chosen; `ensureTunnel` makes it at most once
+  }, [source]);
 
   const base = source === 'local' ? webUrl(block.localUrl) : source === 'tunnel' ? tunnel : null;
   useEffect(() => {

@@ -7,11 +7,12 @@ import { SnippetFrame, type CardContext } from '../../snippet';
 import { appNavigate, openLink } from '../../../entities/workspace';
 import { attachmentQuery, rawAttachmentUrl, useAttachment } from '../api/attachment';
 import { cardBodyQuery } from '../api/showApi';
-import { attachmentsOf, fileOf, formatSize, imageType, isActiveBlock, isHtmlBlock, isImageBlock, isTextBlock, shownVersion, versionsOf, type ShowBlock } from '../logic';
+import { attachmentsOf, fileOf, imageType, isActiveBlock, isHtmlBlock, isImageBlock, isTextBlock, shownVersion, versionsOf, type ShowBlock } from '../logic';
 import { FilePreview, type PreviewView } from './FilePreview';
 import { useImageUrl } from './useImageUrl';
 import { PreviewCard, PreviewViewer } from './Preview';
 import { Toolbar } from './Toolbar';
+import { formatSize } from '../../../lib/fileSize';
 import '../showblocks.css';
 
 export interface ShowBlockProps {

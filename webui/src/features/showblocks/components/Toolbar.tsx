@@ -2,7 +2,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
-import { Dialog } from '../../../components/ui/dialog';
+import { FormDialog } from '../../../components/ui/form-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { openLink } from '../../../entities/workspace';
 import { saveBlob } from '../../snippet';
@@ -10,6 +10,7 @@ import { attachmentQuery, publicLink } from '../api/attachment';
 import { renameBlock, shareBlock, unshareBlock } from '../api/showApi';
 import type { ShowBlock } from '../logic';
 import { copyText } from '../../../lib/desktop/clipboard';
+import { errorText } from '../../../lib/errors';
 
 export interface ToolbarProps {
   block: ShowBlock;
@@ -66,7 +67,7 @@ export function Toolbar({ block, todoId, versions, shown, onChoose, onCapture, o
       const a = await qc.fetchQuery(attachmentQuery(shown));
       saveBlob(new Blob([a.data as BlobPart], { type: 'application/octet-stream' }), block.filename || a.originalName || 'file');
     } catch (e) {
-      showError('Download failed', e instanceof Error ? e.message : String(e));
+      showError('Download failed', errorText(e));
     }
   };
   return (
@@ -143,24 +144,8 @@ function RenameDialog({ initial, onClose, onSave }: { initial: string; onClose()
     if (t && t !== initial) onSave(t);
   };
   return (
-    <Dialog title="Rename" onClose={onClose}>
-      <form
-        className="dialog-form"
-        onSubmit={(e) => {
-          e.preventDefault();
-          save();
-        }}
-      >
-        <input aria-label="Title" value={title} autoFocus onFocus={(e) => e.currentTarget.select()} onChange={(e) => setTitle(e.target.value)} />
-        <div className="dialog-buttons">
-          <button type="button" onClick={onClose}>
-            Cancel
-          </button>
-          <button type="submit" className="primary">
-            Save
-          </button>
-        </div>
-      </form>
-    </Dialog>
+    <FormDialog title="Rename" onSubmit={save} onCancel={onClose}>
+      <input aria-label="Title" value={title} autoFocus onFocus={(e) => e.currentTarget.select()} onChange={(e) => setTitle(e.target.value)} />
+    </FormDialog>
   );
 }

@@ -47,13 +47,14 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   const [connector, setConnector] = useState<{ request: ConnectorRequest; done: (r: ConnectorResult) => void } | null>(null);
   const label = title || 'HTML snippet';
 
+  // The card's context reaches the frame by message; only its presence shapes the document.
+  const hasCard = !!card;
   const doc = useMemo(() => {
     if (html == null) return null;
     const prepared = prepareSnippet(html);
     const key = newChannelKey();
-    return { key, allowedPaths: prepared.allowedPaths, srcdoc: buildHarness({ html: prepared.html, theme: readTheme(), card: !!card, key, label }) };
-    // The card's context reaches the frame by message; only its presence shapes the document.
-  }, [html, !!card, label]); // eslint-disable-line react-hooks/exhaustive-deps
+    return { key, allowedPaths: prepared.allowedPaths, srcdoc: buildHarness({ html: prepared.html, theme: readTheme(), card: hasCard, key, label }) };
+  }, [html, hasCard, label]);
 
   const latest = useRef({ card, title: label, todoId, blockId });
   latest.current = { card, title: label, todoId, blockId };

@@ -5,7 +5,9 @@ import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-q
 import type { Todo, TodoDetail } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
-import { listedTodo, patchListedTodo, todoQuery } from '../../../entities/todos';
+import { todoQuery } from '../../../entities/todos';
+import { listedTodo, patchListedTodo } from '../../../lib/api/todoLists';
+import { errorText } from '../../../lib/errors';
 
 type Patch = Partial<Pick<Todo, 'status' | 'starred'>> & { isPublic?: boolean };
 
@@ -22,7 +24,7 @@ function applyPatch(qc: QueryClient, todoId: string, projectId: string | null, p
   };
 }
 
-const refused = (e: unknown) => showError('Error', e instanceof Error ? e.message : String(e));
+const refused = (e: unknown) => showError('Error', errorText(e));
 
 export function useTodoActions(todoId: string, projectId: string | null) {
   const qc = useQueryClient();

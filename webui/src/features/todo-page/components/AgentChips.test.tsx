@@ -7,7 +7,7 @@ import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
 import { FakeIntersectionObserver, FakeResizeObserver } from '../../../testing/observers';
 import type { TodoDetail, TodoStatus } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { setUserRecord } from '../../../entities/auth';
 import { dispatchCapability } from '../../capabilities';
 import { todoQuery } from '../../../entities/todos';
 import { registerNavigator } from '../../../entities/workspace';
@@ -54,7 +54,7 @@ let visited: string[];
 beforeEach(() => {
   vi.stubGlobal('ResizeObserver', FakeResizeObserver);
   vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
-  useAuthStore.setState({ appUser: { id: 'u1' }, userSettings: {} });
+  setUserRecord({ user: { id: 'u1' }, settings: {} });
   useToastStore.setState({ notices: [] });
   visited = [];
   registerNavigator((path) => visited.push(path));

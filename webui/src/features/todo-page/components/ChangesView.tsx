@@ -13,12 +13,6 @@ export interface EdgeTarget {
   workspacePaths: string[];
 }
 
-export interface ChangesViewProps {
-  todoId: string;
-  changes: FileChange[];
-  edge: EdgeTarget | null;
-}
-
 // The lines of both sides, marked; a plain listing rather than a minimal diff.
 function Diff({ before, after }: { before: string; after: string }) {
   const a = before.split('\n');
@@ -92,7 +86,7 @@ export function useChangedFiles(changes: FileChange[] | undefined, refreshed: Re
       next();
     }, 0);
     return () => clearTimeout(timer);
-    // `round`: a budget's worth was counted, the next one is due.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `count` is made again each render over the same list and cache; `round`: a budget's worth was counted, the next one is due
   }, [list, round, pending]);
   return useMemo(
     () =>
@@ -100,7 +94,7 @@ export function useChangedFiles(changes: FileChange[] | undefined, refreshed: Re
         const k = known(c);
         return { change: c, added: k?.added ?? null, removed: k?.removed ?? null };
       }),
-    // `round` stands for the counts found since.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the rows read the counts' cache, which a ref holds: `round` and `pending` stand for the counts found since
     [list, round, pending],
   );
 }

@@ -4,7 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import type { AgentSettings, AppUser, Project } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { agentSettingsListQuery } from '../../../entities/agents';
-import { authClient, openSignInDialog, useAuthStore } from '../../../entities/auth';
+import { authClient, currentUser, openSignInDialog } from '../../../entities/auth';
 import { useForkTodo } from '../../chat';
 import { useClaimStore } from '../../claim';
 import { defaultProjectId, projectListQuery } from '../../../entities/projects';
@@ -32,7 +32,7 @@ function ForkIntoWorkspace({ todoId }: { todoId: string }) {
   const { fork, pending } = useForkTodo();
   const run = async () => {
     const list = projects.data ?? (await projects.refetch()).data;
-    const target = forkTarget(useWorkspaceStore.getState().activeViewId, list, useAuthStore.getState().appUser, agents.data);
+    const target = forkTarget(useWorkspaceStore.getState().activeViewId, list, currentUser(), agents.data);
     if (!target) {
       showError('Fork failed', 'You have no project to fork into.');
       return;

@@ -10,7 +10,7 @@ import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { AgentSettings, AppUser, Project, TodoDetail } from '../../../lib/api/router';
 import { useToastStore } from '../../../components/ui/toast';
 import { agentSettingsListQuery } from '../../../entities/agents';
-import { useAuthStore, useSignInDialog } from '../../../entities/auth';
+import { setUserRecord, useSignInDialog } from '../../../entities/auth';
 import { browserTabsStore } from '../../browser';
 import { useClaimStore } from '../../claim';
 import { todoQuery } from '../../../entities/todos';
@@ -64,7 +64,7 @@ beforeEach(() => {
   vi.stubGlobal('ResizeObserver', FakeResizeObserver);
   vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
   fake.reset();
-  useAuthStore.setState({ appUser: { id: 'u1' }, userSettings: {} });
+  setUserRecord({ user: { id: 'u1' }, settings: {} });
   useToastStore.setState({ notices: [] });
   useSignInDialog.setState({ open: false });
   useWorkspaceStore.setState({ activeViewId: null });
@@ -155,7 +155,7 @@ describe('the read-only footer', () => {
 
   it('"Fork into my workspace" shows "Forking…", creates the hand-over todo in the current project with the user\'s agent, then loads its address', async () => {
     fake.setSession(NOVA);
-    useAuthStore.setState({ appUser: { id: 'u1', lastProjectId: OTHER, projectIdToAgentId: { [MINE]: 'agent-mine' } } });
+    setUserRecord({ user: { id: 'u1', lastProjectId: OTHER, projectIdToAgentId: { [MINE]: 'agent-mine' } } });
     useWorkspaceStore.setState({ activeViewId: MINE });
     const went: string[] = [];
     registerNavigator((path) => void went.push(path));

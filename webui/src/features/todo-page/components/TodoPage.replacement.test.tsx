@@ -7,7 +7,7 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { TodoDetail } from '../../../lib/api/router';
-import { useAuthStore } from '../../../entities/auth';
+import { setUserRecord } from '../../../entities/auth';
 import { FloatingWindows, initialLayoutState, isWindowHeld, useChatWindowStore, useWindowLayoutStore } from '../../windows';
 import { useCollectedPanelStore } from '../stores/collectedPanelStore';
 import { TodoPage } from './TodoPage';
@@ -51,7 +51,7 @@ beforeEach(() => {
   vi.stubGlobal('ResizeObserver', FakeResizeObserver);
   vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
   Object.defineProperty(HTMLElement.prototype, 'clientWidth', { configurable: true, get: () => width });
-  useAuthStore.setState({ appUser: { id: 'u1' }, userSettings: {} });
+  setUserRecord({ user: { id: 'u1' }, settings: {} });
   sessionStorage.clear();
   useChatWindowStore.setState({ chats: [], newTodos: [], focusedWindowId: null, closed: [] });
   useWindowLayoutStore.setState({ ...initialLayoutState(), viewport: { width: 1600, height: 900 } });

@@ -3,7 +3,7 @@
 // survives moving between pages that show the same todo.
 import '../todoPage.css';
 import { useId, useState } from 'react';
-import { classifyError } from '../../../lib/errors';
+import { classifyError, errorText } from '../../../lib/errors';
 import { ChatColumn } from '../../chat';
 import { BrandWorkspace } from '../../brand';
 import { replacementOf } from '../logic/replacement';
@@ -51,8 +51,6 @@ export interface TodoPageProps {
   insideFloatingWindow?: boolean;
 }
 
-const errorMessage = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
 export function TodoPage(props: TodoPageProps) {
   const { viewId, todoId, compact = false, readOnly = false } = props;
   const instance = useId();
@@ -89,7 +87,7 @@ export function TodoPage(props: TodoPageProps) {
 
   if (q.isPending) return <div className="todo-page todo-page-loading" ref={setRoot} aria-busy="true" />;
   if (q.isError) {
-    const shown = classifyError(errorMessage(q.error));
+    const shown = classifyError(errorText(q.error));
     return <TodoPageError title={shown.title} text={shown.message} reload={shown.kind === 'error'} onHome={back} shown={shown} />;
   }
   if (!todo) return <TodoPageError title="TODO chat not found" text="The requested TODO chat could not be found, or you have no access to it." reload={false} onHome={back} />;

@@ -19,7 +19,8 @@ const HISTORY_MAX = 200;
 const erase = (n: number) => '\b \b'.repeat(n);
 
 export function lineEdit(state: LineState, data: string): LineStep {
-  let { text, history, at } = state;
+  const { at } = state;
+  let { text, history } = state;
   let echo = '';
   const replace = (next: string) => {
     echo += erase(text.length) + next;

@@ -5,7 +5,7 @@ import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react
 import { useShallow } from 'zustand/react/shallow';
 import { parseSurfaceRef, type SurfaceRef } from '../../../lib/surfaceRef';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
-import { useAuthStore } from '../../../entities/auth';
+import { useUserSettings } from '../../../entities/auth';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { useTodo } from '../../../entities/todos';
 import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
@@ -19,7 +19,7 @@ import { GridChoices, gridLabel } from './GridChoices';
 
 // The user setting of the automatic column count, once the settings are known.
 function useAutoColumnsSetting() {
-  const setting = useAuthStore((s) => s.userSettings?.previewAutoColumns);
+  const setting = useUserSettings((s) => s?.previewAutoColumns);
   useEffect(() => {
     if (typeof setting === 'number') useWindowLayoutStore.getState().setAutoColumns(setting);
   }, [setting]);

@@ -25,6 +25,7 @@ import { copyLinksText, isTodoWindowId, plural } from '../logic/selection';
 import { GridIcon } from './icons';
 import { GridChoices, gridLabel } from './GridChoices';
 import { DesktopChoices, useDesktopsOffered } from './DesktopChoices';
+import { errorText } from '../../../lib/errors';
 
 const log = createLogger('windows');
 
@@ -110,7 +111,7 @@ async function markDone(ids: string[]) {
   const done = results.filter((r) => r.status === 'fulfilled').length;
   if (done) showSuccess(`${plural(done, 'TODO', 'TODOs')} marked done.`);
   const failed = results.find((r): r is PromiseRejectedResult => r.status === 'rejected');
-  if (failed) showError('Could not mark every TODO done', failed.reason instanceof Error ? failed.reason.message : String(failed.reason));
+  if (failed) showError('Could not mark every TODO done', errorText(failed.reason));
 }
 
 function closeWindows(ids: string[]) {

@@ -31,6 +31,8 @@ import { rcloneOauthRouter } from './rcloneOauth';
 import { metaOauthRouter } from './metaOauth';
 import { sandboxRouter } from './sandbox';
 
+// The router exists for its type alone (AppRouter): nothing of it reaches the bundle.
+// eslint-disable-next-line @typescript-eslint/no-unused-vars -- only `typeof appRouter` is used
 const appRouter = t.router({
   claim: claimRouter,
   share: shareRouter,

@@ -1,0 +1,2 @@
+(function(){var i="@REQUEST_ID@",p=function(o){o.t="r";o.i=i;var s;try{s=JSON.stringify(o)}catch(e){s=JSON.stringify({t:"r",i:i,ok:false,e:"result is not serializable: "+e})}window.ipc.postMessage(s)};try{Promise.resolve((function(){return (@EXPRESSION@
+);})()).then(function(v){p({ok:true,v:v===undefined?null:v})},function(e){p({ok:false,e:String(e&&e.message||e)})})}catch(e){p({ok:false,e:String(e&&e.message||e)})}})();

@@ -1,0 +1,1 @@
+(function(){if(window.top!==window)return;var p=function(){try{window.ipc.postMessage('{"t":"nav"}')}catch(e){}};['pushState','replaceState'].forEach(function(k){var o=history[k];history[k]=function(){var r=o.apply(this,arguments);p();return r}});addEventListener('popstate',p);addEventListener('hashchange',p)})();

@@ -1,0 +1,67 @@
+// The cached lists of todos: todo.list's pages, an entry per project and search. Every write into
+// them goes through here, and writes only the entries it changed: a write wakes every view of the
+// entry, and most messages concern a todo that a list does not hold.
+import type { InfiniteData, QueryClient } from '@tanstack/react-query';
+import { trpc } from './trpc';
+import type { TodoPage, TodoRow } from './router';
+
+export type TodoLists = InfiniteData<TodoPage>;
+
+// A project's lists, searched or not; null: the lists of every project.
+export const todoListsKey = (projectId: string | null) =>
+  projectId === null ? trpc.todo.list.pathKey() : trpc.todo.list.infiniteQueryKey({ projectId });
+
+const isLists = (data: unknown): data is TodoLists => !!data && Array.isArray((data as TodoLists).pages);
+
+// The search a list entry is narrowed by, if any.
+export const listSearch = (queryKey: readonly unknown[]): string | undefined =>
+  (queryKey[1] as { input?: { search?: string } } | undefined)?.input?.search;
+
+export function cachedTodoLists(qc: QueryClient, projectId: string | null): [readonly unknown[], TodoLists][] {
+  return qc.getQueriesData<TodoLists>({ queryKey: todoListsKey(projectId) }).filter((e): e is [readonly unknown[], TodoLists] => isLists(e[1]));
+}
+
+function patchLists(qc: QueryClient, projectId: string | null, fn: (lists: TodoLists, queryKey: readonly unknown[]) => TodoLists): void {
+  for (const [key, old] of cachedTodoLists(qc, projectId)) {
+    const next = fn(old, key);
+    if (next !== old) qc.setQueryData<TodoLists>(key, next);
+  }
+}
+
+// The todo's row, `fn` applied, wherever the lists hold it.
+export function patchListedTodo(qc: QueryClient, projectId: string | null, todoId: string, fn: (row: TodoRow) => TodoRow): void {
+  patchLists(qc, projectId, (old) => {
+    let changed = false;
+    const pages = old.pages.map((page) => {
+      if (!page.items.some((r) => r.id === todoId)) return page;
+      changed = true;
+      return { ...page, items: page.items.map((r) => (r.id === todoId ? fn(r) : r)) };
+    });
+    return changed ? { ...old, pages } : old;
+  });
+}
+
+export function listedTodo(qc: QueryClient, projectId: string | null, todoId: string): TodoRow | undefined {
+  for (const [, lists] of cachedTodoLists(qc, projectId)) {
+    for (const page of lists.pages) {
+      const row = page.items.find((r) => r.id === todoId);
+      if (row) return row;
+    }
+  }
+  return undefined;
+}
+
+// A new todo at the top of its project's lists that a search does not narrow.
+export function prependListedTodo(qc: QueryClient, row: TodoRow): void {
+  patchLists(qc, row.projectId, (old, key) => {
+    if (listSearch(key) || old.pages.some((p) => p.items.some((r) => r.id === row.id))) return old;
+    const [first, ...rest] = old.pages;
+    return { ...old, pages: [{ ...(first ?? { nextCursor: null }), items: [row, ...(first?.items ?? [])] }, ...rest] };
+  });
+}
+
+export function removeListedTodo(qc: QueryClient, projectId: string, todoId: string): void {
+  patchLists(qc, projectId, (old) =>
+    old.pages.some((p) => p.items.some((r) => r.id === todoId)) ? { ...old, pages: old.pages.map((p) => ({ ...p, items: p.items.filter((r) => r.id !== todoId) })) } : old,
+  );
+}
