@@ -6,7 +6,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { renderWithProviders } from '../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
 import { FakeIntersectionObserver, FakeResizeObserver } from '../../testing/observers';
-import { useAuthStore } from '../../entities/auth';
+import { setUserRecord } from '../../entities/auth';
 import { initialLayoutState, openTodoWindow, useChatWindowStore, useWindowLayoutStore, FloatingWindows } from '../../features/windows';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { useWindowContents } from './windowContents';
@@ -42,7 +42,7 @@ beforeEach(() => {
   vi.stubGlobal('ResizeObserver', FakeResizeObserver);
   vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
   sessionStorage.clear();
-  useAuthStore.setState({ appUser: { id: 'u1' }, userSettings: {} });
+  setUserRecord({ user: { id: 'u1' }, settings: {} });
   useChatWindowStore.setState({ chats: [], newTodos: [], focusedWindowId: null, closed: [] });
   useWindowLayoutStore.setState({ ...initialLayoutState(), viewport: { width: 1600, height: 900 } });
 });
