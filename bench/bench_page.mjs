@@ -1,6 +1,7 @@
 // A page of the web UI's bench entries (webui/e2e/bench/<name>.html) built for production with
 // Vite, served on a loopback port and opened in headless Chromium, for the benches that measure
-// a screen in the browser. `close()` ends the browser and the server and removes the build.
+// a screen in the browser. `dir` is the build; `close()` ends the browser and the server and
+// removes the build.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -47,7 +48,7 @@ export async function benchPage(name) {
     await close();
     throw e;
   }
-  return { browser, url: `http://127.0.0.1:${server.address().port}/e2e/bench/${name}.html`, close };
+  return { browser, url: `http://127.0.0.1:${server.address().port}/e2e/bench/${name}.html`, dir: out, close };
 }
 
 function serve(out) {

@@ -74,7 +74,7 @@ const FIGURES = {
     { figure: '1 MB text block opened, longest task', re: /text block opened: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
     { figure: 'streamed turn ending in 1 MB, longest task', re: /streamed turn ending in a [^:]+: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
     { figure: 'streaming while scrolled up, longest task', re: /while scrolled up through [^:]+: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },
-    { figure: 'desktop streamed turn, frames a second (reference: 1 turn)', re: /desktop \(WebKitGTK\): a turn streamed[^:]*: ([\d.]+) fps \(into a chat of 1 turn ([\d.]+) fps/, unit: 'fps', target: '50 fps' },
+    { figure: 'desktop streamed turn, frames a second (reference: 1 turn)', re: /desktop \(application\): a turn streamed[^:]*: ([\d.]+) fps[^(]*\(into a chat of 1 turn ([\d.]+) fps[^)]*\); view at the bottom: (yes|no)/, note: (m) => `view at the bottom: ${m[3]}`, unit: 'fps', target: '50 fps, at the bottom' },
   ],
   agent_panel: [
     { figure: 'agent panel, 1.5 MB markdown, longest task', re: /kB markdown panel: longest main-thread task ([\d.]+) ms/, unit: 'ms', target: 'no task >= 50 ms' },

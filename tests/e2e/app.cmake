@@ -12,6 +12,12 @@ foreach(script window ipc frames clipboard downloads dialogs soak orphan folders
                      bash ${CMAKE_CURRENT_SOURCE_DIR}/app/${script}.sh)
     set_tests_properties(app.${script} PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
 endforeach()
+# The web UI's markdown worker, as built into webui/dist, in the application's web view.
+add_test(NAME app.markdown-worker
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 QUELLMOTH_WEBUI_DIST=${CMAKE_SOURCE_DIR}/webui/dist
+                 bash ${CMAKE_CURRENT_SOURCE_DIR}/app/markdown-worker.sh)
+set_tests_properties(app.markdown-worker PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
 # An installation of this build tree, run from its prefix.
 add_test(NAME app.install
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_BUILD_DIR=${CMAKE_BINARY_DIR}

@@ -48,6 +48,15 @@ function seed(todoId: string, turns: number) {
 }
 
 const nextTask = () => new Promise<void>((r) => setTimeout(r, 0));
+// Resolves with the chat's list once it is drawn (a loaded engine may take a few frames).
+const chatList = async (): Promise<HTMLElement> => {
+  for (let waited = 0; waited < 30_000; waited += 10) {
+    const list = document.querySelector<HTMLElement>('[role="log"]');
+    if (list) return list;
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  throw new Error('the chat was not drawn within 30 s');
+};
 const painted = () => new Promise<number>((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
 
 // A text of `size` characters as an agent writes it: headings, paragraphs, lists and code.
@@ -112,6 +121,7 @@ window.bench = {
         <ChatColumn todoId={todoId} />
       </QueryClientProvider>,
     );
+    await chatList();
     await painted();
     await painted();
     return todoId;
@@ -222,7 +232,7 @@ window.bench = {
 window.bench.followStream = async (todoId, perSecond, seconds) => {
   const messageId = `${todoId}-follow`;
   const blockId = `${todoId}-follow-block`;
-  const list = document.querySelector('[role="log"]')!;
+  const list = await chatList();
   const behind = () => list.scrollHeight - list.clientHeight - list.scrollTop;
   dispatchMessage({ type: 'todo:msg_start', payload: { todoId, messageId, parentBlockId: null, userId: null } });
   dispatchMessage({ type: 'block:start_universal', payload: { todoId, messageId, blockId, block_type: 'text', parentBlockId: null } });

@@ -173,13 +173,13 @@ const Piece = memo(function Piece({ text, index, near, streaming }: { text: stri
   const shown = tree ? tree.text : drawn;
   if (!near || !may || (offThread && !tree && got?.tree !== null)) {
     return (
-      <div className="chat-md-piece chat-md-raw" data-piece={index}>
+      <div className={`chat-md-piece chat-md-raw${streaming ? ' chat-md-live' : ''}`} data-piece={index}>
         {text}
       </div>
     );
   }
   return (
-    <div className="chat-md-piece" data-piece={index}>
+    <div className={`chat-md-piece${streaming ? ' chat-md-live' : ''}`} data-piece={index}>
       {tree?.tree ? <TreePiece text={tree.text} tree={tree.tree} cost={cost.current} /> : <ParsedPiece text={drawn} cost={cost.current} />}
       {shown.length < text.length ? <p className="chat-md-tail">{text.slice(shown.length).replace(/^\n+/, '')}</p> : null}
     </div>

@@ -8,6 +8,7 @@ import { stubRpc } from '../../../testing/fakeRpc';
 import type { Message, TodoDetail } from '../../../lib/api/router';
 import { setUserRecord } from '../../../entities/auth';
 import { useTodoSessionPermissions } from '../../../entities/agents';
+import { todoQuery } from '../../../entities/todos';
 import { ChatColumn } from './ChatColumn';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
@@ -146,6 +147,29 @@ describe('chat column', () => {
     expect(within(details).getByRole('img', { name: 'Anthropic' })).toBeTruthy();
     expect(within(details).getByText('claude-sonnet-4')).toBeTruthy();
     expect(within(details).getByText('50.0 tok/s')).toBeTruthy();
+  });
+
+  // Rows are drawn again only when what they show changes; a new turn changes which message is
+  // the last agent's, and with it whose finished reasoning shows.
+  it.each([
+    ['last', [false, true], [false, false, true]],
+    ['all', [true, true], [true, true, true]],
+  ] as const)('with thinking shown for "%s", a new turn moves the reasoning shown', async (setting, before, after) => {
+    setUserRecord({ settings: { showThinkingTraces: setting } });
+    const reason = (i: number) => ({ id: `r${i}`, type: 'reason', content: `Pondering ${i}`, status: 'COMPLETED', generationCompleted: true });
+    const t = todo(2);
+    for (const i of [1, 2]) t.messages[2 * i - 1] = { ...t.messages[2 * i - 1]!, blocks: [reason(i)] } as Message;
+    stubRpc({ 'todo.get': () => t, 'context.getSummaries': () => [] });
+    const { queryClient } = renderWithProviders(<ChatColumn todoId={T} />);
+    const shown = (n: number) => Array.from({ length: n }, (_, i) => screen.queryByText(`Pondering ${i + 1}`) !== null);
+    await screen.findByText('Answer 2');
+    expect(shown(2)).toEqual(before);
+    queryClient.setQueryData(todoQuery(T).queryKey, (old: TodoDetail | undefined) => ({
+      ...old!,
+      messages: [...old!.messages, { id: 'u3', role: 'user', userId: 'me', content: 'Question 3', blocks: [] }, { id: 'a3', role: 'assistant', content: 'Answer 3', blocks: [reason(3)] }],
+    }));
+    await screen.findByText('Answer 3');
+    expect(shown(3)).toEqual(after);
   });
 
   it('an open thread says "Loading…" until the comments arrive, then "Use as prompt" hands over the comment', async () => {

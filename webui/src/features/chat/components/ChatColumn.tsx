@@ -15,12 +15,13 @@ import { useWorkspaceStore } from '../../../entities/workspace';
 import { focusBlock, useSurfaceStore } from '../../capabilities';
 import { useShortcut } from '../../settings';
 import { placeDividers, type CompactionSummary } from '../logic/dividers';
-import { forkPosition } from '../logic/fork';
+import { forkPosition, forkPositions } from '../logic/fork';
 import { groupItems, handOvers, itemMessages, turnsOf } from '../logic/items';
-import { isAgent, lastAgentId, orderedMessages, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
+import { isAgent, lastAgentId, topLevelMessages, type ChatTodo, type ReasoningRule } from '../logic/messages';
 import { COMPACT_WINDOW, NORMAL_WINDOW, nextStart, olderStart, shownFrom, windowStart } from '../logic/window';
 import { threadsByMessage, type CommentRights } from '../logic/comments';
 import { useFollower } from '../hooks/useFollower';
+import { useOrderedMessages } from '../hooks/useOrderedMessages';
 import { useOlderMessages } from '../hooks/useOlderMessages';
 import { blockElementId, blockElements, useBlockFocus } from '../hooks/useBlockFocus';
 import { CompactionDivider } from './CompactionDivider';
@@ -79,7 +80,8 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const sentinelRef = useRef<HTMLDivElement | null>(null);
   const { state: follow, follower } = useFollower(listRef, contentRef, todoId);
 
-  const messages = useMemo(() => (todo ? topLevelMessages(todo) : []), [todo]);
+  const { ordered, orderedIds } = useOrderedMessages(todo);
+  const messages = useMemo(() => topLevelMessages(ordered), [ordered]);
   // The window belongs to the todo it was computed for; none until the todo has loaded.
   const [win, setWin] = useState<{ todoId: string | null; start: number }>(() => ({ todoId: todo ? todoId : null, start: todo ? windowStart(messages, limits) : 0 }));
   const [loading, setLoading] = useState(false);
@@ -129,7 +131,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
   const takeOvers = useMemo(() => handOvers(messages), [messages]);
   const threads = useMemo(() => threadsByMessage(comments.data as ChatComment[] | undefined), [comments.data]);
   // Positions count every message of the todo, streamed ones too (they follow the listed ones).
-  const allIds = useMemo(() => (todo ? orderedMessages(todo).map((m) => m.id) : []), [todo]);
+  const positions = useMemo(() => forkPositions(orderedIds), [orderedIds]);
 
   const signedIn = !!viewer && !viewer.isAnonymous;
   const canModerate = !!viewer && (todo?.creatorId === viewer.id || todo?.ownerId === viewer.id);
@@ -165,7 +167,6 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
       projectId,
       agentSettingsId,
       readOnly,
-      rule,
       members: readOnly ? undefined : members.data,
       viewer,
       rights,
@@ -173,12 +174,11 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
       commentsLoading,
       activeThread,
       sideThreads,
-      now: minute,
       toggleThread,
       setThread: setActiveThread,
       onUseAsPrompt,
     }),
-    [todoId, projectId, agentSettingsId, readOnly, rule, members.data, viewer, rights, threads, commentsLoading, activeThread, sideThreads, minute, toggleThread, onUseAsPrompt],
+    [todoId, projectId, agentSettingsId, readOnly, members.data, viewer, rights, threads, commentsLoading, activeThread, sideThreads, toggleThread, onUseAsPrompt],
   );
 
   useLayoutEffect(() => {
@@ -286,7 +286,7 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
           ) : null}
           {parentLink}
           {placement.top.map((s, i) => (
-            <CompactionDivider key={`top-${i}`} summary={s} now={view.now} />
+            <CompactionDivider key={`top-${i}`} summary={s} now={minute} />
           ))}
           {shown.length === 0 ? <p className="chat-empty">No messages yet.</p> : null}
           {items.map((item) => {
@@ -299,8 +299,10 @@ export function ChatColumn({ todoId, compact = false, readOnly = false, stickyBo
                 before={ms.length === 1 ? (placement.before.get(ms[0]!.id) ?? NONE) : ms.flatMap((m) => placement.before.get(m.id) ?? [])}
                 after={ms.length === 1 ? (placement.after.get(ms[0]!.id) ?? NONE) : ms.flatMap((m) => placement.after.get(m.id) ?? [])}
                 handOver={item.kind === 'message' && takeOvers.has(ms[0]!.id)}
-                footer={turn?.showFooter ? { agents: turn.agents, forkPosition: turn.forkPointId ? forkPosition(allIds, turn.forkPointId) : null } : null}
+                footer={turn?.showFooter ? { agents: turn.agents, forkPosition: turn.forkPointId ? forkPosition(positions, turn.forkPointId) : null } : null}
                 starts={starts}
+                rule={rule}
+                now={minute}
                 view={view}
               />
             );

@@ -6,7 +6,7 @@ import { Fragment, memo } from 'react';
 import type { ChatComment, Message, ProjectMember } from '../../../lib/api/router';
 import type { CompactionSummary } from '../logic/dividers';
 import { itemMessages, type ChatItem } from '../logic/items';
-import { isAgent, type ReasoningRule } from '../logic/messages';
+import { isAgent, reasoningShown, type ReasoningRule } from '../logic/messages';
 import { threadOffered, type CommentRights } from '../logic/comments';
 import { messageAuthor } from '../logic/author';
 import type { ScheduledStart } from '../logic/scheduledStart';
@@ -26,7 +26,6 @@ export interface RowView {
   projectId: string | null;
   agentSettingsId: string | null;
   readOnly: boolean;
-  rule: ReasoningRule;
   members: readonly ProjectMember[] | undefined;
   viewer: { id: string; name?: string | null } | null;
   rights: CommentRights;
@@ -34,8 +33,6 @@ export interface RowView {
   commentsLoading: boolean;
   activeThread: string | null;
   sideThreads: boolean;
-  // The time the dividers' labels are written for.
-  now: number;
   toggleThread(messageId: string): void;
   setThread(messageId: string | null): void;
   onUseAsPrompt?(text: string): void;
@@ -54,6 +51,9 @@ export interface ChatRowProps {
   footer: RowFooter | null;
   // The start a user message of this row waits for, keyed by the message.
   starts: ReadonlyMap<string, ScheduledStart>;
+  rule: ReasoningRule;
+  // The time the dividers' labels are written for.
+  now: number;
   view: RowView;
 }
 
@@ -64,17 +64,25 @@ function sameList<T>(a: readonly T[], b: readonly T[]): boolean {
 const sameStart = (a: ScheduledStart | undefined, b: ScheduledStart | undefined) =>
   a === b || (!!a && !!b && a.manual === b.manual && (a.manual || b.manual || a.at === b.at));
 
+// The reasoning rule changes for every row when the column's last agent message changes (a new
+// turn starts), and the time once a minute; a row draws again only if that changes what it shows:
+// the reasoning of its own messages, or the age labels of its own dividers.
+function sameRuleAndTime(p: ChatRowProps, n: ChatRowProps, messages: Message[]): boolean {
+  if (p.now !== n.now && (n.before.length > 0 || n.after.length > 0)) return false;
+  return p.rule === n.rule || messages.every((m) => reasoningShown(p.rule, m) === reasoningShown(n.rule, m));
+}
+
 function sameRow(p: ChatRowProps, n: ChatRowProps): boolean {
   if (p.view !== n.view || p.handOver !== n.handOver || !sameList(p.before, n.before) || !sameList(p.after, n.after)) return false;
   const pm = itemMessages(p.item);
   const nm = itemMessages(n.item);
-  if (p.item.kind !== n.item.kind || p.item.key !== n.item.key || !sameList(pm, nm)) return false;
+  if (p.item.kind !== n.item.kind || p.item.key !== n.item.key || !sameList(pm, nm) || !sameRuleAndTime(p, n, nm)) return false;
   if (!p.footer !== !n.footer) return false;
   if (p.footer && n.footer && (p.footer.forkPosition !== n.footer.forkPosition || !sameList(p.footer.agents, n.footer.agents))) return false;
   return nm.every((m) => sameStart(p.starts.get(m.id), n.starts.get(m.id)));
 }
 
-function Body({ item, starts, view }: Pick<ChatRowProps, 'item' | 'starts' | 'view'>) {
+function Body({ item, starts, rule, view }: Pick<ChatRowProps, 'item' | 'starts' | 'rule' | 'view'>) {
   const interactive = !view.readOnly;
   if (item.kind === 'group') {
     return (
@@ -95,7 +103,7 @@ function Body({ item, starts, view }: Pick<ChatRowProps, 'item' | 'starts' | 'vi
       message={m}
       todoId={view.todoId}
       projectId={view.projectId}
-      rule={view.rule}
+      rule={rule}
       interactive={interactive}
       sender={messageAuthor(m, view.members, view.viewer)}
       fromSomeoneElse={!agent && !own}
@@ -127,7 +135,7 @@ function Thread({ message: m, view }: { message: Message; view: RowView }) {
   );
 }
 
-export const ChatRow = memo(function ChatRow({ item, before, after, handOver, footer, starts, view }: ChatRowProps) {
+export const ChatRow = memo(function ChatRow({ item, before, after, handOver, footer, starts, rule, now, view }: ChatRowProps) {
   const ms = itemMessages(item);
   const first = ms[0]!;
   const last = ms[ms.length - 1]!;
@@ -135,11 +143,11 @@ export const ChatRow = memo(function ChatRow({ item, before, after, handOver, fo
   return (
     <Fragment>
       {before.map((s, i) => (
-        <CompactionDivider key={`b-${i}`} summary={s} now={view.now} />
+        <CompactionDivider key={`b-${i}`} summary={s} now={now} />
       ))}
       {handOver ? <HandOver name={messageAuthor(first, view.members, view.viewer).name} own={first.userId === view.viewer?.id} at={first.createdAt} /> : null}
       <div className="chat-row" data-role={isAgent(first) ? 'assistant' : 'user'}>
-        <Body item={item} starts={starts} view={view} />
+        <Body item={item} starts={starts} rule={rule} view={view} />
         <Thread message={last} view={view} />
       </div>
       {footer ? (
@@ -154,7 +162,7 @@ export const ChatRow = memo(function ChatRow({ item, before, after, handOver, fo
         />
       ) : null}
       {after.map((s, i) => (
-        <CompactionDivider key={`a-${i}`} summary={s} now={view.now} />
+        <CompactionDivider key={`a-${i}`} summary={s} now={now} />
       ))}
     </Fragment>
   );

@@ -12,5 +12,11 @@ export function forkContent(todoId: string, position: number, focus: string): st
   return `${FORK_PREAMBLE}\n\nqlm-cli --inspect ${todoId}${at} | qlm-handoff ${quotePosix(what)} | qlm-cli`;
 }
 
-// `ids`: every message of the todo in order (messageIds, then what streamed in after them).
-export const forkPosition = (ids: string[], forkPointId: string | null) => (forkPointId ? ids.indexOf(forkPointId) + 1 : 0);
+// Each message's position: `ids` holds every message of the todo in order (messageIds, then what
+// streamed in after them).
+export function forkPositions(ids: string[]): ReadonlyMap<string, number> {
+  const out = new Map<string, number>();
+  ids.forEach((id, i) => out.has(id) || out.set(id, i + 1));
+  return out;
+}
+export const forkPosition = (positions: ReadonlyMap<string, number>, forkPointId: string | null) => (forkPointId ? (positions.get(forkPointId) ?? 0) : 0);

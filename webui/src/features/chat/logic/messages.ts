@@ -4,28 +4,34 @@ import type { Block, Message, TodoDetail } from '../../../lib/api/router';
 export type ChatTodo = TodoDetail & { messageIds?: string[]; hasMoreMessages?: boolean; isPublic?: boolean; kind?: string };
 export type ThinkingSetting = 'all' | 'last' | string;
 
-// The todo's messages in the order of `messageIds`; messages the list does not name yet (just
-// streamed in) follow in the order they arrived.
-export function orderedMessages(todo: ChatTodo): Message[] {
+// Where each of the todo's messages stands, as indices into `todo.messages`: in the order of
+// `messageIds`, then the messages the list does not name yet (just streamed in) in the order they
+// arrived. A message named twice stands once, at its first place, as the last copy of it.
+export function messageOrder(todo: ChatTodo): number[] {
   const ids = todo.messageIds;
-  if (!ids || ids.length === 0) return todo.messages;
-  const byId = new Map(todo.messages.map((m) => [m.id, m]));
-  const out: Message[] = [];
+  if (!ids || ids.length === 0) return todo.messages.map((_, i) => i);
+  const byId = new Map(todo.messages.map((m, i) => [m.id, i]));
+  const out: number[] = [];
   const named = new Set<string>();
   for (const id of ids) {
-    const m = byId.get(id);
-    if (m && !named.has(id)) {
-      out.push(m);
+    const i = byId.get(id);
+    if (i !== undefined && !named.has(id)) {
+      out.push(i);
       named.add(id);
     }
   }
-  for (const m of todo.messages) if (!named.has(m.id)) out.push(m);
+  todo.messages.forEach((m, i) => {
+    if (!named.has(m.id)) out.push(i);
+  });
   return out;
 }
 
+export const orderedMessages = (todo: ChatTodo): Message[] => messageOrder(todo).map((i) => todo.messages[i]!);
+
 export const isPlaceholder = (m: Message) => m.scheduledTimestamp === 1 && !m.content;
 
-export const topLevelMessages = (todo: ChatTodo): Message[] => orderedMessages(todo).filter((m) => !m.parentBlockId && !isPlaceholder(m));
+// Of the todo's messages in order, those the column draws.
+export const topLevelMessages = (ordered: Message[]): Message[] => ordered.filter((m) => !m.parentBlockId && !isPlaceholder(m));
 
 // A message the realtime layer created from a stream start carries no role yet: it is the agent's.
 export const isAgent = (m: Message) => m.role !== 'user';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Message } from '../../../lib/api/router';
 import { NORMAL_WINDOW, COMPACT_WINDOW, nextStart, olderStart, shownFrom, windowStart } from './window';
 import { messageSize } from './messages';
-import { forkContent, forkPosition } from './fork';
+import { forkContent, forkPosition, forkPositions } from './fork';
 import { turnsOf, groupItems } from './items';
 
 const user = (id: string, content = 'q'): Message => ({ id, role: 'user', content, blocks: [] });
@@ -58,7 +58,7 @@ describe('fork', () => {
     const m = [user('u1'), agent('a1'), user('u2'), agent('a2')];
     const t = turnsOf(groupItems(m, { setting: 'last', lastAgentId: 'a2' }, false));
     expect(t[1]!.forkPointId).toBe('a2');
-    const n = forkPosition(['u1', 'a1', 'u2', 'a2'], t[1]!.forkPointId);
+    const n = forkPosition(forkPositions(['u1', 'a1', 'u2', 'a2']), t[1]!.forkPointId);
     expect(n).toBe(4);
     expect(forkContent('T1', n, '')).toBe(
       "Run this command. Do not add commentary, do not modify the command — execute it as-is using the Bash tool, then stop.\n\nqlm-cli --inspect T1@:4 | qlm-handoff 'Continue this conversation from where it left off.' | qlm-cli",
