@@ -18,5 +18,6 @@ export {
 export { VIEW_MODES, effectiveViewMode, offeredViewModes, type ViewModeId } from './viewModes';
 export { groupTodos, type TodoGroup } from './grouping';
 export { passesPeopleFilter, togglePerson, type PeopleSelection } from './peopleFilter';
-// --- Messages that wait for their todo's start.
+
+// Messages that wait for their todo's start.
 export { awaitsStart, scheduledForLater, START_WAITING_STATUSES } from './awaitingStart';

@@ -3,5 +3,6 @@
 export { Composer } from './components/Composer';
 export type { ComposerProps } from './types';
 export { stageText } from './stores/stagedText';
-// --- The mentions' sources, which the settings can turn off.
+
+// The mentions' sources, which the settings can turn off.
 export { MENTION_SOURCES, enabledMentionSources, type MentionSource } from './mentions/sources';

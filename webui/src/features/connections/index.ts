@@ -6,7 +6,8 @@ export { ConnectorWindow, ConnectorPanel, connectorTitle, type ConnectorRequest,
 export { deviceMachine, edgeMachine } from './logic/machine';
 export { connectorOf, connectedIn, type Connector } from './logic/connector';
 export { promptAgent } from './logic/promptAgent';
-// --- What a machine has connected, for lists of the user's connections.
+
+// What a machine has connected, for lists of the user's connections.
 export { machineConnections, type Connection } from './logic/vault';
 export { DEVICE_GROUPS, groupsFor, groupState, STATE_TEXT, MIXED_TEXT } from './logic/permissionState';
 export type { PanelContext, PanelMachine, PanelPermissions } from './types';

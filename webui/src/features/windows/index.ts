@@ -61,9 +61,11 @@ export { openChatTodoIds, useOpenChatTodoIds } from './openChatTodos';
 export { useWindowReserve, type ReserveKind } from './reserves';
 export { registerWindowContent, type WindowContentProps, type WindowKind } from './content';
 export { FloatingWindows } from './components/FloatingWindows';
-// --- A page showing a todo outside the windows holds the todo's window until it lets go.
+
+// A page showing a todo outside the windows holds the todo's window until it lets go.
 export { holdTodoWindow, releaseTodoWindow, isWindowHeld, useWindowHoldStore } from './stores/holdStore';
-// --- The layout's top bar: the windows' view options, the peek and the selection mode.
+
+// The layout's top bar: the windows' view options, the peek and the selection mode.
 export { ViewOptions, ParkPreviewsButton, WindowSelectionBar } from './components/WindowControls';
 export { usePreviewControls } from './stores/previewControls';
 export { useDesktopStore, nextDesktopName, DESKTOP_STORAGE_KEY, type Desktop } from './stores/desktopStore';

@@ -120,7 +120,7 @@ export function workspaceEdge(agent: Scope, global: GlobalAgentSettings | null |
   return edges[0] ?? null;
 }
 
-// --- The per-machine switch: every online machine but the cloud desktop (which has its mode),
+// The per-machine switch: every online machine but the cloud desktop (which has its mode),
 // on or off for the agent.
 export interface MachineSwitch {
   kind: 'device' | 'edge';

@@ -23,8 +23,7 @@ import { NO_ID, useDraft } from '../hooks/useDraft';
 import { usePageDrag } from '../hooks/usePageDrag';
 import { usePrefill } from '../hooks/usePrefill';
 import { takeStaged, useStagedText } from '../stores/stagedText';
-import { announceFolders } from '../utils/announceFolders';
-import { addBrowserFolders, splitDrop } from '../../folders';
+import { attachDrop } from '../utils/attachDrop';
 import { AttachmentStrip } from './AttachmentStrip';
 import type { Attachment, ComposerProps } from '../types';
 import { mentionsRun, useMentions } from '../mentions/useMentions';
@@ -73,9 +72,8 @@ export function Composer(props: ComposerProps) {
     setText((current: string) => (current.trim() ? `${current.replace(/\s+$/, '')}\n\n${add}` : add));
     field.current?.focus();
   }, [staged, key, setText]);
-  // --- A composer that creates todos starts from a request another screen prepared.
+  // A composer that creates todos starts from a request another screen prepared.
   const typingPrefill = usePrefill(variant === 'cta' && !props.disabled, setText);
-  // --- end of the prefill.
 
   // Every way in: the limits first, from sizes alone, then the upload.
   const addFiles = useCallback(
@@ -132,12 +130,7 @@ export function Composer(props: ComposerProps) {
   const onDrop = (e: DragEvent<HTMLDivElement>) => {
     e.preventDefault();
     setDragTarget(false);
-    // --- Folders go to this browser's folders (where the page can hold them), never attached.
-    const { files, folders } = splitDrop(e.dataTransfer);
-    if (folders) void folders.then(addBrowserFolders).then(announceFolders, (err) => log.error('Dropped folders could not be kept:', err));
-    if (files.length > 0) return addFiles(files);
-    if (folders || e.dataTransfer.files.length > 0) return;
-    // --- end of the folders.
+    if (attachDrop(e.dataTransfer, addFiles)) return;
     const dropped = e.dataTransfer.getData('text/plain');
     const el = field.current;
     if (!dropped || !el) return;

@@ -4,7 +4,8 @@
 import { useEffect, useState } from 'react';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
-import { checkOauthPaste, type RcloneProvider } from '../logic/rclone';
+import { checkOauthPaste } from '../logic/oauthPaste';
+import type { RcloneProvider } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
 import type { ToolMachine } from '../../tools';
 import { InlineError } from '../../../components/InlineError';

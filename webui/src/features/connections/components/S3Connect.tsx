@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { runCommand } from '../../../lib/device';
 import type { ToolMachine } from '../../tools';
-import { newS3RemoteName, S3_MS, s3ConnectCommand, s3Environment, s3FormError, s3Outcome, type S3Form } from '../logic/rclone';
+import { newS3RemoteName, S3_MS, s3ConnectCommand, s3Environment, s3FormError, s3Outcome, type S3Form } from '../logic/rcloneS3';
 import { SecretInput } from './SecretInput';
 import { InlineError } from '../../../components/InlineError';
 

@@ -3,20 +3,9 @@ import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import {
-  accountOf,
-  checkOauthPaste,
-  folderOpCommand,
-  parseListing,
-  parseRemotes,
-  rcloneStatus,
-  remoteDisplayName,
-  s3ConnectCommand,
-  s3Environment,
-  s3Outcome,
-  userInfoCommand,
-  type RcloneProvider,
-} from './rclone';
+import { accountOf, folderOpCommand, parseListing, parseRemotes, rcloneStatus, remoteDisplayName, userInfoCommand, type RcloneProvider } from './rclone';
+import { checkOauthPaste } from './oauthPaste';
+import { s3ConnectCommand, s3Environment, s3Outcome } from './rcloneS3';
 
 const drive: RcloneProvider = { key: 'drive', label: 'Google Drive', remoteName: 'gdrive', rcloneType: 'drive', authType: 'oauth', userInfoCmd: 'rclone about {{REMOTE}}: --json', mkdir: 'rclone mkdir {{TARGET}}', delete: 'rclone purge {{TARGET}}' };
 const s3: RcloneProvider = { key: 's3', label: 'Amazon S3', remoteName: 's3', rcloneType: 's3', authType: 'credentials' };

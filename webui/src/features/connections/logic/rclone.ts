@@ -1,5 +1,5 @@
 // Cloud storage through rclone remotes: reading the remote list, naming remotes for people,
-// the commands that browse, create and delete, and the checks on a pasted sign-in address.
+// the commands that browse, create and delete.
 import { stripTerminalCodes } from '../../../lib/device';
 import { quotePosix } from '../../../lib/shell/quote';
 import type { RcloneProvider as CatalogueProvider, ToolEntry } from '../../tools';
@@ -122,78 +122,3 @@ export function folderNameError(name: string): string | null {
 }
 
 export const joinPath = (dir: string, name: string) => (dir ? `${dir.replace(/\/+$/, '')}/${name}` : name);
-
-// --- A pasted address from the browser after an OAuth approval.
-export type PasteResult = { ok: true; code: string; state: string } | { ok: true; error: string; state: string } | { ok: false; message: string };
-
-export function checkOauthPaste(text: string, attemptState: string): PasteResult {
-  let url: URL;
-  try {
-    url = new URL(text.trim());
-  } catch {
-    return { ok: false, message: "Paste the full address from the browser's address bar." };
-  }
-  const q = url.searchParams;
-  const state = q.get('state');
-  const code = q.get('code');
-  const error = q.get('error');
-  if (!state || (!code && !error)) return { ok: false, message: 'That address has no sign-in code — copy it after approving access.' };
-  if (state !== attemptState) return { ok: false, message: 'That address belongs to another sign-in attempt — copy the one from this connect.' };
-  if (code) return { ok: true, code, state };
-  return { ok: true, state, error: (q.get('error_description') || error || 'denied').slice(0, 500) };
-}
-
-// --- S3: the keys reach the machine only in the command's environment.
-export const S3_MS = 45_000;
-
-export interface S3Form {
-  accessKeyId: string;
-  secretAccessKey: string;
-  region: string;
-  sessionToken: string;
-}
-
-export const S3_REQUIRED = 'Enter an access key ID, secret access key, and AWS region.';
-
-export function s3FormError(f: S3Form): string | null {
-  return f.accessKeyId.trim() && f.secretAccessKey.trim() && f.region.trim() ? null : S3_REQUIRED;
-}
-
-export function s3Environment(f: S3Form): Record<string, string> {
-  const env: Record<string, string> = {
-    RCLONE_S3_PROVIDER: 'AWS',
-    RCLONE_S3_ENV_AUTH: 'false',
-    RCLONE_S3_ACCESS_KEY_ID: f.accessKeyId.trim(),
-    RCLONE_S3_SECRET_ACCESS_KEY: f.secretAccessKey.trim(),
-    RCLONE_S3_REGION: f.region.trim(),
-  };
-  if (f.sessionToken.trim()) env.RCLONE_S3_SESSION_TOKEN = f.sessionToken.trim();
-  return env;
-}
-
-// Checks the keys by listing buckets without any configuration file (exit 2 when refused), then
-// writes the remote's section into rclone's configuration with the shell's own printf, so the
-// keys never become a process argument that other users of the machine could read.
-export function s3ConnectCommand(remote: string): string {
-  const name = quotePosix(remote);
-  return [
-    'rclone --config /dev/null lsd :s3: >/dev/null 2>&1 || exit 2',
-    'umask 077',
-    'conf=$(rclone config file 2>/dev/null | tail -n 1) && [ -n "$conf" ] || exit 1',
-    'mkdir -p "$(dirname "$conf")" || exit 1',
-    `{ printf '\\n[%s]\\ntype = s3\\nprovider = AWS\\nenv_auth = false\\naccess_key_id = %s\\nsecret_access_key = %s\\nregion = %s\\n' ${name} "$RCLONE_S3_ACCESS_KEY_ID" "$RCLONE_S3_SECRET_ACCESS_KEY" "$RCLONE_S3_REGION"` +
-      ` && if [ -n "$RCLONE_S3_SESSION_TOKEN" ]; then printf 'session_token = %s\\n' "$RCLONE_S3_SESSION_TOKEN"; fi; } >> "$conf" || exit 1`,
-    `rclone config show ${name} >/dev/null 2>&1 || exit 1`,
-  ].join('\n');
-}
-
-export const newS3RemoteName = (uuid: string) => `s3_${uuid.replace(/-/g, '')}`;
-
-// What the user reads after the S3 command: null when connected.
-export function s3Outcome(r: { exitCode: number | null } | null): string | null {
-  if (!r) return 'Could not confirm S3 setup. Check that the host is online and refresh connections before trying again.';
-  if (r.exitCode === 0) return null;
-  if (r.exitCode === 2) return 'S3 access check failed. Check the credentials, region, and s3:ListAllMyBuckets permission.';
-  if (r.exitCode === null) return 'The host did not finish connecting. Refresh connections before trying again.';
-  return 'Could not configure S3. Check that rclone is installed and its config is writable.';
-}
