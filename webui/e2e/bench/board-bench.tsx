@@ -9,7 +9,7 @@ import { createQueryClient } from '../../src/lib/api/queryClient';
 import { trpc } from '../../src/lib/api/trpc';
 import { buildClientContext } from '../../src/lib/api/clientContext';
 import type { Project, ProjectGroup, Todo, TodoStatus } from '../../src/lib/api/router';
-import { useAuthStore } from '../../src/entities/auth';
+import { setUserRecord } from '../../src/entities/auth';
 import { BoardView } from '../../src/features/board';
 import { TODO_PAGE_LIMIT } from '../../src/entities/todos';
 
@@ -61,7 +61,7 @@ function seed(count: number, groupCount: number) {
 }
 
 const project: Project = { id: PROJECT, name: 'Bench', ownerId: ME, status: 'ACTIVE', createdAt: 0, memberCount: 1 };
-useAuthStore.setState({ appUser: { id: ME } });
+setUserRecord({ user: { id: ME } });
 
 const layout = () => document.body.getBoundingClientRect();
 

@@ -10,7 +10,7 @@ import { buildClientContext } from '../../src/lib/api/clientContext';
 import type { Message, TodoDetail } from '../../src/lib/api/router';
 import { trpc } from '../../src/lib/api/trpc';
 import { dispatchMessage } from '../../src/lib/realtime/dispatch';
-import { useAuthStore } from '../../src/entities/auth';
+import { setUserRecord } from '../../src/entities/auth';
 import { ChatColumn } from '../../src/features/chat';
 import { TodoPage } from '../../src/features/todo-page';
 import { todoQuery } from '../../src/entities/todos';
@@ -21,7 +21,7 @@ const ME = 'u-bench';
 // The service never answers: what is measured is the page's own work.
 window.fetch = () => new Promise<Response>(() => undefined);
 buildClientContext();
-useAuthStore.setState({ appUser: { id: ME }, userSettings: {} });
+setUserRecord({ user: { id: ME }, settings: {} });
 
 let root: Root | null = null;
 let serial = 0;
