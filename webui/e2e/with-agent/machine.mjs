@@ -2,7 +2,7 @@
 // tools on its PATH, and the way a user reaches a tool's card on that machine.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { signInWithEmail } from '../board.mjs';
+import { chooseInMenu, signInWithEmail } from '../board.mjs';
 import { makeHome, startBridge, writeCredentials } from '../../../tests/e2e/bridge/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -26,7 +26,7 @@ export async function openToolCard(h, page, machine, tool) {
   await page.setViewportSize({ width: 1280, height: 800 });
   await signInWithEmail(h, page, 'newcomer@quellmoth.test');
   await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
-  await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Devices' }).click();
+  await chooseInMenu(page, 'button', 'Devices');
   const devices = page.getByRole('dialog', { name: 'Devices' });
   await devices.getByRole('navigation', { name: 'Machines' }).getByRole('button', { name: new RegExp(machine) }).click();
   await devices.getByRole('tab', { name: 'Tools' }).click();
