@@ -75,7 +75,8 @@ export async function startSignedInApp(exe, api, env = {}) {
 
 // Where a user finds the floating layout's controls in the main window (a new user's layout):
 // below the window's 32 px title strip, the top bar's right end holds the user menu ("Account
-// menu") and, left of it, "Account"; the board's prompt dock stands in the middle, 90 px above
+// menu") and, left of it, "Account", then the bell and the view options (their label is the
+// window grid's, "Auto" for a new user); the board's prompt dock stands in the middle, 90 px above
 // the window's foot; the board's second column starts with the "Unsorted" card, whose first row
 // is a todo (so at the tests' 1200 px and at the bench's 1800 px alike).
 export function floatingSpots(win) {
@@ -83,6 +84,7 @@ export function floatingSpots(win) {
   return {
     userMenu: [geo.X + geo.WIDTH - 90, geo.Y + 65],
     accountPages: [geo.X + geo.WIDTH - 213, geo.Y + 65],
+    viewOptions: [geo.X + geo.WIDTH - 334, geo.Y + 65],
     composer: [geo.X + Math.round(geo.WIDTH / 2), geo.Y + geo.HEIGHT - 150],
     firstTodo: [geo.X + 500, geo.Y + 293],
   };

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startSignedInApp, startWindowManager, until } from '../webui/signed_in_app.mjs';
-import { settledPixels, windowGeometry, xdotool } from '../webui/desktop_window.mjs';
+import { clickAt, floatingSpots, startSignedInApp, startWindowManager, until } from '../webui/signed_in_app.mjs';
+import { settledPixels, xdotool } from '../webui/desktop_window.mjs';
 import { EXE, controller } from '../bridge/harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -78,21 +78,19 @@ test('windows an agent opens in the desktop application: titles, contents, the p
     `both todos subscribed by the windows' chats\n${app.log()}`,
   );
 
-  // --- A pinned 2×1 grid, full with the two, chosen as a user does: the window layout menu at
-  // the bottom right, its third choice (after "Free" and "Auto"). A third todo window is then
-  // refused; a choice that did not land is tried again, a bounded number of times.
+  // --- A pinned 2×1 grid, full with the two, chosen as a user does: the top bar's view options,
+  // the grid's third choice (after "New todo popup", "Free" and "Auto"). A third todo window is
+  // then refused; a choice that did not land is tried again, a bounded number of times.
   const refusedThird = async () => {
     const answer = await ui('surface.open', { kind: 'window', ref: ids[2] });
     if (answer.success) assert.equal((await ui('surface.close', { kind: 'window', id: ids[2] })).success, true);
     else assert.equal(answer.error, 'no free window slot in the current grid');
     return !answer.success;
   };
-  const geo = windowGeometry(app.win);
   for (let attempt = 1; ; attempt++) {
-    xdotool('mousemove', '--sync', String(geo.X + geo.WIDTH - 54), String(geo.Y + geo.HEIGHT - 32));
-    xdotool('click', '1');
+    clickAt(floatingSpots(app.win).viewOptions);
     await settledPixels(app.win);
-    xdotool('key', 'Down', 'Down', 'Down', 'Return');
+    xdotool('key', 'Down', 'Down', 'Down', 'Down', 'Return');
     await settledPixels(app.win);
     if (await refusedThird()) break;
     if (attempt === 3) throw new Error(`the 2×1 grid from the layout menu after ${attempt} tries\n${app.log()}`);
