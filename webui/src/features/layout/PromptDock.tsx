@@ -1,7 +1,7 @@
 // The composer's place at the bottom of the board, in the stretch the preview windows leave it.
 // Its height plus 24 px is published to the page as "--board-dock-clearance" and its distance
 // from the board's bottom as "--board-dock-bottom", so the board keeps its last row clear of it.
-import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { dockClearance, placeDockBetween, type DockPlacement, type Span } from './dockPlacement';
 import { useChatWindowStore, usePreviewControls, useWindowLayoutStore, useWindowReserve } from '../windows';
 
@@ -22,7 +22,20 @@ function windowsInRow(board: HTMLElement, bottom: number): Span[] {
 export function PromptDock({ children, inReservedCell = false }: { children?: ReactNode; inReservedCell?: boolean }) {
   const dock = useRef<HTMLDivElement>(null);
   const reserve = useWindowReserve('composer');
+  // One callback for the dock's life: a new one on each render would make the page take the
+  // reserve back and measure it again (a forced layout of the whole page) on every render of
+  // the board, a status change's included.
+  const attach = useCallback(
+    (el: HTMLDivElement | null) => {
+      dock.current = el;
+      reserve(el);
+    },
+    [reserve],
+  );
   const [place, setPlace] = useState<DockPlacement | null>(null);
+  // The dock is placed again when it appears or goes, not when its content is a new element:
+  // its size changes reach the observer below.
+  const shown = Boolean(children);
   useLayoutEffect(() => {
     const el = dock.current;
     const board = el?.parentElement;
@@ -65,14 +78,11 @@ export function PromptDock({ children, inReservedCell = false }: { children?: Re
       window.removeEventListener('resize', update);
       for (const name of ['--board-dock-clearance', '--board-dock-bottom', '--corvane-launch-bottom', '--corvane-launch-right']) document.documentElement.style.removeProperty(name);
     };
-  }, [inReservedCell, children]);
-  if (!children) return null;
+  }, [inReservedCell, shown]);
+  if (!shown) return null;
   return (
     <div
-      ref={(el) => {
-        dock.current = el;
-        reserve(el);
-      }}
+      ref={attach}
       className="prompt-dock"
       data-pill={place?.pill || undefined}
       data-beside-windows={place?.centre === undefined ? undefined : true}
