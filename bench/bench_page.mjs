@@ -13,9 +13,12 @@ const webui = path.join(here, '../webui');
 const { build } = await import(path.join(webui, 'node_modules/vite/dist/node/index.js'));
 const { chromium } = await import(path.join(webui, 'node_modules/playwright-core/index.mjs'));
 const { default: react } = await import(path.join(webui, 'node_modules/@vitejs/plugin-react/dist/index.js'));
-// The project's own virtual modules (the CDP engine, the voice runtime), which the screens import;
-// the start document's plugins of vite.config.ts do not apply to a bench page.
+// The project's own virtual modules (the CDP engine, the snippet frame's scripts, the voice
+// runtime) and the version, which the screens import; the start document's plugins of
+// vite.config.ts do not apply to a bench page.
+const { appVersion } = await import(path.join(webui, 'tools/app-version.mjs'));
 const { cdpEnginePlugin } = await import(path.join(webui, 'tools/cdp-engine.mjs'));
+const { frameScriptPlugin } = await import(path.join(webui, 'tools/frame-scripts.mjs'));
 const { voiceRuntimePlugin } = await import(path.join(webui, 'tools/voice-runtime.mjs'));
 const { workerResolvePlugin } = await import(path.join(webui, 'tools/worker-resolve.mjs'));
 
@@ -36,9 +39,9 @@ export async function benchPage(name) {
       root: webui,
       configFile: false,
       logLevel: 'warn',
-      plugins: [react(), cdpEnginePlugin(), voiceRuntimePlugin()],
+      plugins: [react(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin()],
       worker: { plugins: () => [workerResolvePlugin()] },
-      define: { 'process.env.NODE_ENV': '"production"' },
+      define: { 'process.env.NODE_ENV': '"production"', __APP_VERSION__: JSON.stringify(appVersion()) },
       build: { outDir: out, emptyOutDir: true, chunkSizeWarningLimit: 100_000, rollupOptions: { input: path.join(webui, `e2e/bench/${name}.html`) } },
     });
     server = serve(out);
