@@ -8,10 +8,13 @@ import { ChatPanelSurface, setPanel, type PanelContent } from '../../src/feature
 
 let root: Root | null = null;
 let serial = 0;
-let prepared: { kind: 'markdown' | 'json'; text: string; content: PanelContent } | null = null;
+let prepared: { want: string; content: PanelContent } | null = null;
 
-function markdown(size: number): string {
+// The text, and a piece of it that only its last part holds: the slices' boundaries follow the
+// machine's speed, so the last slice may begin anywhere, after the last heading too.
+function markdown(size: number): { text: string; last: string } {
   const parts: string[] = [];
+  let last = '';
   let n = 0;
   for (let i = 0; n < size; i++) {
     const part =
@@ -20,10 +23,11 @@ function markdown(size: number): string {
         : i % 4 === 0
           ? `## Result ${i}\n\n${Array.from({ length: 10 }, (_, j) => `- row ${j} of ${i} with **bold** and \`code\``).join('\n')}`
           : `Paragraph ${i}: the agent found *several* things worth a look, see [the todo](/t/00000000-0000-4000-8000-000000000001). `.repeat(4);
+    last = i % 4 === 3 ? `const v19 = f(${i}, 19);` : i % 4 === 0 ? `row 9 of ${i} with` : `Paragraph ${i}:`;
     parts.push(part);
     n += part.length + 2;
   }
-  return parts.join('\n\n');
+  return { text: parts.join('\n\n'), last };
 }
 
 const painted = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
@@ -48,11 +52,14 @@ window.bench = {
     // The panel drawn before goes here, so that opening the next one is measured alone.
     root?.unmount();
     root = null;
-    const text = markdown(size);
-    prepared = { kind, text, content: kind === 'markdown' ? { type: 'markdown', value: text } : { type: 'json', value: { text: text.split('\n') } } };
+    const { text, last } = markdown(size);
+    prepared =
+      kind === 'markdown'
+        ? { want: last, content: { type: 'markdown', value: text } }
+        : { want: text.split('\n').at(-1)!, content: { type: 'json', value: { text: text.split('\n') } } };
   },
   async open() {
-    const { kind, text, content } = prepared!;
+    const { want, content } = prepared!;
     const todoId = `bench-${++serial}`;
     root = createRoot(document.getElementById('root')!);
     root.render(<ChatPanelSurface todoId={todoId} />);
@@ -60,7 +67,6 @@ window.bench = {
     const started = performance.now();
     setPanel(todoId, content);
     const body = () => document.querySelector('.agent-panel-body');
-    const want = kind === 'markdown' ? 'Result ' + String(Math.floor((text.match(/## Result \d+/g) ?? []).length - 1) * 4) : text.split('\n').at(-1)!;
     // Only the newest slice is read while waiting: reading the whole panel would be a long task
     // of the bench's own.
     for (;;) {
