@@ -53,6 +53,13 @@ stop() {
     wait "$1" 2>/dev/null || true
 }
 
+# The application's library as a fresh link leaves it in the page cache showed 2.4 MiB more RSS
+# (its read-only data) than the same file once written out and read back: written out and
+# dropped from the cache first, every build is measured alike.
+lib="$(dirname "$exe")/libquellmoth-app.so"
+sync "$lib" 2>/dev/null || true
+dd if="$lib" iflag=nocache count=0 status=none 2>/dev/null || true
+
 : >"$tmp/bare.txt"
 : >"$tmp/app.txt"
 for ((run = 0; run < runs; run++)); do

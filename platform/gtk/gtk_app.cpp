@@ -67,6 +67,14 @@ bool is_inline_document(const char *uri) {
     return uri && (std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0);
 }
 
+// The asset's bytes handed to GLib as they are: a script chunk is hundreds of KiB, and a copy
+// of it on the UI thread for every request was pure waste.
+GBytes *bytes_of(Bytes data) {
+    auto *owned = new Bytes(std::move(data));
+    return g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes *>(p); }, owned);
+}
+
 // The request's path as the page asked for it, before any decoding.
 std::string request_path(WebKitURISchemeRequest *request) {
     const char *path = webkit_uri_scheme_request_get_path(request);
@@ -410,7 +418,7 @@ class GtkApp : public App {
               std::to_string(asset->bytes.size()));
         std::string type = asset->mime;
         if (type.rfind("text/", 0) == 0) type += ";charset=utf-8";
-        GBytes *bytes = g_bytes_new(asset->bytes.data(), asset->bytes.size());
+        GBytes *bytes = bytes_of(std::move(asset->bytes));
         GInputStream *stream = g_memory_input_stream_new_from_bytes(bytes);
         WebKitURISchemeResponse *response =
             webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));

@@ -2,8 +2,6 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <pocketsphinx.h>
-#include <sphinxbase/err.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <utility>
 
 #include "platform/result.h"
+#include "platform/speech/sphinx.h"
 
 namespace quellmoth::platform::speech {
 namespace {
@@ -33,9 +32,6 @@ std::string init_gstreamer() {
             error = std::string("GStreamer did not start: ") + (e ? e->message : "unknown error");
             if (e) g_error_free(e);
         }
-        // The decoder's own log is a running commentary on stderr; its failures reach the
-        // caller as our error texts instead.
-        err_set_logfp(nullptr);
     });
     return error;
 }
@@ -44,6 +40,8 @@ std::string init_gstreamer() {
 class Decoder {
   public:
     static std::unique_ptr<Decoder> load(const std::string &dir, std::string &error) {
+        const Sphinx *api = sphinx(error);
+        if (!api) return nullptr;
         const std::string hmm = dir + "/en-us", lm = dir + "/en-us.lm.bin",
                           dict = dir + "/cmudict-en-us.dict";
         for (const auto &path : {hmm, lm, dict}) {
@@ -52,19 +50,19 @@ class Decoder {
                 return nullptr;
             }
         }
-        cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm",
-                                       lm.c_str(), "-dict", dict.c_str(), nullptr);
-        ps_decoder_t *ps = config ? ps_init(config) : nullptr;
+        cmd_ln_t *config = api->cmd_ln_init(nullptr, api->ps_args(), TRUE, "-hmm", hmm.c_str(),
+                                            "-lm", lm.c_str(), "-dict", dict.c_str(), nullptr);
+        ps_decoder_t *ps = config ? api->ps_init(config) : nullptr;
         if (!ps) {
-            if (config) cmd_ln_free_r(config);
+            if (config) api->cmd_ln_free_r(config);
             error = "the speech model at " + dir + " did not load";
             return nullptr;
         }
-        return std::unique_ptr<Decoder>(new Decoder(config, ps));
+        return std::unique_ptr<Decoder>(new Decoder(*api, config, ps));
     }
     ~Decoder() {
-        ps_free(ps_);
-        cmd_ln_free_r(config_);
+        api_.ps_free(ps_);
+        api_.cmd_ln_free_r(config_);
     }
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
@@ -74,12 +72,12 @@ class Decoder {
     void feed(const int16_t *samples, size_t count, const RecogniserEvents &events) {
         while (count > 0) {
             const size_t n = std::min(count, kSliceSamples);
-            ps_process_raw(ps_, samples, n, FALSE, FALSE);
+            api_.ps_process_raw(ps_, samples, n, FALSE, FALSE);
             samples += n;
             count -= n;
-            if (ps_get_in_speech(ps_)) {
+            if (api_.ps_get_in_speech(ps_)) {
                 in_utterance_ = true;
-                const char *hyp = ps_get_hyp(ps_, nullptr);
+                const char *hyp = api_.ps_get_hyp(ps_, nullptr);
                 if (hyp && *hyp && partial_ != hyp) {
                     partial_ = hyp;
                     if (events.heard) events.heard(partial_, false);
@@ -93,19 +91,21 @@ class Decoder {
     // Ends the utterance in progress, if any, and reports its words.
     void finish(const RecogniserEvents &events) {
         if (!in_utterance_) return;
-        ps_end_utt(ps_);
-        const char *hyp = ps_get_hyp(ps_, nullptr);
+        api_.ps_end_utt(ps_);
+        const char *hyp = api_.ps_get_hyp(ps_, nullptr);
         const std::string text = hyp ? hyp : "";
-        ps_start_utt(ps_);
+        api_.ps_start_utt(ps_);
         in_utterance_ = false;
         partial_.clear();
         if (!text.empty() && events.heard) events.heard(text, true);
     }
 
-    void begin() { ps_start_utt(ps_); }
+    void begin() { api_.ps_start_utt(ps_); }
 
   private:
-    Decoder(cmd_ln_t *config, ps_decoder_t *ps) : config_(config), ps_(ps) {}
+    Decoder(const Sphinx &api, cmd_ln_t *config, ps_decoder_t *ps)
+        : api_(api), config_(config), ps_(ps) {}
+    const Sphinx &api_;
     cmd_ln_t *config_;
     ps_decoder_t *ps_;
     bool in_utterance_ = false;

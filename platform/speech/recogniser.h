@@ -12,6 +12,10 @@ namespace quellmoth::platform::speech {
 // model and the pronunciation dictionary below it.
 inline constexpr const char *kEnglishModelDir = "/usr/share/pocketsphinx/model/en-us";
 
+// Whether the decoder's library is open in this process: it is opened by the first recogniser
+// that loads a model, never by the application's start.
+bool sphinx_loaded();
+
 struct RecogniserOptions {
     std::string model_dir = kEnglishModelDir;
     std::string wav_file;  // empty: the default microphone

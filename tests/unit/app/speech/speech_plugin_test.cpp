@@ -101,6 +101,20 @@ TEST(SpeechPlugin, StartRepliesTheSessionAndThePageHearsTheWordsThenTheEnd) {
     ASSERT_TRUE(stopped && stopped->ok());
 }
 
+// The decoder's library stays out of a start that never listens; the first listen opens it.
+// ctest runs each case in a process of its own, so nothing before it has listened.
+TEST(SpeechPlugin, TheDecoderLibraryIsOpenedByTheFirstListenNotByTheStart) {
+    TestSource source(QUELLMOTH_TESTDATA "/open-the-billing-page.wav");
+    if (!TestSource::hooked()) GTEST_SKIP() << "a build without -DQUELLMOTH_TEST_HOOKS=ON";
+    SpeechApp s;
+    EXPECT_FALSE(speech::sphinx_loaded());
+    auto reply = s.send("plugin:speech|start");
+    ASSERT_TRUE(reply && reply->ok()) << (reply ? reply->error() : "no reply");
+    EXPECT_TRUE(speech::sphinx_loaded());
+    ASSERT_TRUE(s.pump([&] { return !s.events("speech-ended").empty(); }));
+    EXPECT_FALSE(s.events("speech-heard").empty());
+}
+
 TEST(SpeechPlugin, StopEndsARunningSessionAndANewStartGetsANewNumber) {
     TestSource source(QUELLMOTH_TESTDATA "/open-the-billing-page.wav");
     if (!TestSource::hooked()) GTEST_SKIP() << "a build without -DQUELLMOTH_TEST_HOOKS=ON";
