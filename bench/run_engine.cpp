@@ -45,7 +45,7 @@ void loop_turn(run_ctx *ctx) {
     }
     poll(fds.data(), fds.size(), 50);
     session_tick(ctx);
-    pool_tick(0);
+    pool_tick(0, session_count_running(ctx) > 0);
 }
 
 std::string run_message(const char *cmd, const char *extra) {
