@@ -167,19 +167,25 @@ TEST(Pty, CloseLeavesNoProcessOfTheSessionBehind) {
     EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
 }
 
-// The loop's way to end a shell: nothing waits, and the ticks that follow kill and reap the
-// rest of its session, a background job in a group of its own and an orphan included.
-TEST(Pty, DiscardTearsTheSessionDownWithoutWaiting) {
+// A discarded bash with a background job in a group of its own and an orphan; its session id.
+pid_t discard_shell_with_jobs() {
     pty_handle h;
-    ASSERT_EQ(pty_spawn(&h, "/bin/bash", nullptr), 0);
+    EXPECT_EQ(pty_spawn(&h, "/bin/bash", nullptr), 0);
     pid_t sid = h.pid;
     const char *cmd = "set -m; sleep 1000 & (sleep 1000 &); echo STA''RTED\n";
-    ASSERT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
+    EXPECT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
     read_until(&h, "STARTED\r\n");
     EXPECT_GE(session_processes(sid).size(), 3u);
     pty_discard(&h);
     EXPECT_EQ(h.pid, 0);
     EXPECT_EQ(h.master, -1);
+    return sid;
+}
+
+// The loop's way to end a shell: nothing waits, and the ticks that follow kill and reap the
+// rest of its session, a background job in a group of its own and an orphan included.
+TEST(Pty, DiscardTearsTheSessionDownWithoutWaiting) {
+    pid_t sid = discard_shell_with_jobs();
     long long until = mono_ms() + 10000;
     while (pty_reap_pending() > 0 && mono_ms() < until) usleep(5000);
     EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
@@ -188,14 +194,8 @@ TEST(Pty, DiscardTearsTheSessionDownWithoutWaiting) {
 // The teardown's pass over /proc costs milliseconds: while steps run it waits, up to 100 ms
 // after the discard, and then still ends what the shell left behind.
 TEST(Pty, TeardownSweepWaitsWhileStepsRun) {
-    pty_handle h;
-    ASSERT_EQ(pty_spawn(&h, "/bin/bash", nullptr), 0);
-    pid_t sid = h.pid;
-    const char *cmd = "set -m; sleep 1000 & echo STA''RTED\n";
-    ASSERT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
-    read_until(&h, "STARTED\r\n");
     long long discarded = mono_ms();
-    pty_discard(&h);
+    pid_t sid = discard_shell_with_jobs();
     while (mono_ms() - discarded < 50) {
         EXPECT_EQ(pty_reap_pending(1), 1u);
         usleep(2000);
