@@ -27,7 +27,9 @@ const int kCloseWaitMs = 2000;
 // A pass over /proc costs milliseconds on a busy machine; while shells are being torn down
 // the loop makes one at most this often.
 const int kSweepIntervalMs = 10;
-// How long a pass may be put off while steps run.
+// While steps run, a pass waits until a pending session is this old, and comes at most this
+// often: under a burst of runs the shells' teardown would otherwise hold the loop for a pass
+// every few milliseconds.
 const int kSweepDeferMs = 100;
 const int kWriteWaitMs = 1000;
 
@@ -394,7 +396,8 @@ size_t pty_reap_pending(int steps_running) {
     }
     long long now = procs_now_ms();
     if (now - g_last_sweep_ms < kSweepIntervalMs) return g_graves_len;
-    if (steps_running && now - oldest < kSweepDeferMs) return g_graves_len;
+    if (steps_running && (now - oldest < kSweepDeferMs || now - g_last_sweep_ms < kSweepDeferMs))
+        return g_graves_len;
     g_last_sweep_ms = now;
     bool seen_small[64] = {};
     bool *seen = g_graves_len <= 64 ? seen_small

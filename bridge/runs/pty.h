@@ -57,9 +57,10 @@ void pty_discard(pty_handle *h);
 
 // One step of the discarded shells' teardown, never waiting: reaps the shells, kills and reaps
 // what still runs in their sessions (one pass over /proc for all of them, at most one every
-// 10 ms). While `steps_running`, the pass waits until a pending session is 100 ms old: it costs
-// milliseconds that a running step's output would otherwise wait behind. A session is given up
-// 2,000 ms after its discard. The number still pending.
+// 10 ms). While `steps_running`, the pass waits until a pending session is 100 ms old and
+// comes at most every 100 ms: it costs milliseconds that a running step's output would
+// otherwise wait behind. A session is given up 2,000 ms after its discard. The number still
+// pending.
 size_t pty_reap_pending(int steps_running = 0);
 
 // Repeats pty_reap_pending until nothing is pending or 2,000 ms have passed (the agent's end).
