@@ -45,7 +45,7 @@ void loop_turn(run_ctx *ctx) {
     }
     poll(fds.data(), fds.size(), 50);
     session_tick(ctx);
-    pool_tick(0);
+    pool_tick(0, session_count_running(ctx) > 0);
 }
 
 std::string run_message(const char *cmd, const char *extra) {
@@ -146,11 +146,8 @@ int main(int argc, char **argv) {
         "run latency (`true`, message to step_done, %d runs, shell started per run): median "
         "%.2f ms, p90 %.2f ms (target: under 12 ms median)\n",
         runs, cold, p90);
-    const char init[] =
-        "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
-        "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
     setenv("BRIDGE_SPARES", "2", 1);
-    pool_init(nullptr, init, sizeof init - 1);
+    pool_init(nullptr, SESSION_POSIX_INIT_LINE, strlen(SESSION_POSIX_INIT_LINE));
     double warm = median_latency(&ctx, &c, runs, true, &p90);
     printf(
         "run latency (same, adopting a ready spare shell): median %.2f ms, p90 %.2f ms (target: "

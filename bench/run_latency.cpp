@@ -16,12 +16,9 @@
 #include "bridge/base/net.h"
 #include "bridge/runs/pool.h"
 #include "bridge/runs/pty.h"
+#include "bridge/runs/session.h"
 
 namespace {
-
-const char INIT[] =
-    "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
-    "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
 
 double mono_ms_f() {
     timespec ts;
@@ -68,7 +65,8 @@ int main(int argc, char **argv) {
     for (int i = 0; i < runs; i++) {
         double t0 = mono_ms_f();
         pty_handle h;
-        if (pty_spawn(&h, shell, nullptr) != 0 || pty_write_all(&h, INIT, sizeof INIT - 1) != 0 ||
+        if (pty_spawn(&h, shell, nullptr) != 0 ||
+            pty_write_all(&h, SESSION_POSIX_INIT_LINE, strlen(SESSION_POSIX_INIT_LINE)) != 0 ||
             !run_true(&h, i)) {
             std::fprintf(stderr, "run %d without a spare failed\n", i);
             return 1;
@@ -79,7 +77,7 @@ int main(int argc, char **argv) {
     }
 
     setenv("BRIDGE_SPARES", "1", 1);
-    pool_init(shell, INIT, sizeof INIT - 1);
+    pool_init(shell, SESSION_POSIX_INIT_LINE, strlen(SESSION_POSIX_INIT_LINE));
     for (int i = 0; i < runs; i++) {
         pty_handle h;
         // Refill outside the timed part: the agent tops the pool up between messages.

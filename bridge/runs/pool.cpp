@@ -111,10 +111,11 @@ void pool_init(const char *shell, const char *init_line, size_t init_len) {
     }
 }
 
-void pool_tick(int64_t now) {
+void pool_tick(int64_t now, int steps_running) {
     if (g_wanted <= 0) return;
     if (now == 0) now = now_ms();
     int live = 0;
+    int ready = 0;
     for (int i = 0; i < POOL_MAX_SPARES; i++) {
         spare_shell *s = &g_spares[i];
         if (!s->alive) continue;
@@ -125,8 +126,9 @@ void pool_tick(int64_t now) {
         }
         if (!s->ready) pool_scan_ready(i);
         live++;
+        ready += s->ready;
     }
-    if (live >= g_wanted) return;
+    if (live >= g_wanted || (steps_running && ready > 0)) return;
     for (int i = 0; i < POOL_MAX_SPARES; i++) {
         if (g_spares[i].alive) continue;
         if (pool_spawn_spare(i, now) != 0) std::fprintf(stderr, "pty pool: spare spawn failed\n");

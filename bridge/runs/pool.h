@@ -28,8 +28,9 @@ struct spare_shell {
 // many spares are wanted, measuring one cold start unless BRIDGE_SPARES is set.
 void pool_init(const char *shell, const char *init_line, size_t init_len);
 // Replaces dead or old spares, looks for readiness, starts at most one missing spare.
-// now 0: read the clock. Never blocks.
-void pool_tick(int64_t now);
+// now 0: read the clock. Never blocks. While `steps_running` and a ready spare is left, the
+// start waits: a shell starting competes with the running steps, whose answers are waited for.
+void pool_tick(int64_t now, int steps_running = 0);
 // 1 and a ready, running shell moved into *out (the pool forgets it); 0 when none.
 int pool_take_spare(pty_handle *out);
 // Kills and closes every spare.

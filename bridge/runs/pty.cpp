@@ -27,6 +27,10 @@ const int kCloseWaitMs = 2000;
 // A pass over /proc costs milliseconds on a busy machine; while shells are being torn down
 // the loop makes one at most this often.
 const int kSweepIntervalMs = 10;
+// While steps run, a pass waits until a pending session is this old, and comes at most this
+// often: under a burst of runs the shells' teardown would otherwise hold the loop for a pass
+// every few milliseconds.
+const int kSweepDeferMs = 100;
 const int kWriteWaitMs = 1000;
 
 int map_spawn_errno(int e) {
@@ -55,6 +59,15 @@ int usable(const char *path, mode_t kind) {
     if (stat(path, &st) != 0) return errno;
     if ((st.st_mode & S_IFMT) != kind) return kind == S_IFDIR ? ENOTDIR : EACCES;
     return access(path, X_OK) == 0 ? 0 : errno;
+}
+
+// Echo is turned off before the shell starts rather than by an stty in its first line: starting
+// that program costs every new shell milliseconds where exec is slow.
+int terminal_echo_off(int master) {
+    struct termios tio;
+    if (tcgetattr(master, &tio) < 0) return -1;
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    return tcsetattr(master, TCSANOW, &tio);
 }
 
 // The agent's environment, which every shell inherits: pagers that never wait for a key.
@@ -175,7 +188,7 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     ws.ws_row = PTY_ROWS;
     if (grantpt(master) < 0 || unlockpt(master) < 0 ||
         ptsname_r(master, slave_name, sizeof slave_name) != 0 ||
-        ioctl(master, TIOCSWINSZ, &ws) < 0) {
+        ioctl(master, TIOCSWINSZ, &ws) < 0 || terminal_echo_off(master) < 0) {
         int e = errno;
         close(master);
         errno = map_spawn_errno(e);
@@ -373,14 +386,18 @@ void pty_discard(pty_handle *h) {
     pty_init(h);
 }
 
-size_t pty_reap_pending() {
+size_t pty_reap_pending(int steps_running) {
     if (g_graves_len == 0) return 0;
+    long long oldest = g_graves[0].since_ms;
     for (size_t i = 0; i < g_graves_len; i++) {
         grave *g = &g_graves[i];
         if (!g->reaped && waitpid(g->sid, nullptr, WNOHANG) != 0) g->reaped = true;
+        if (g->since_ms < oldest) oldest = g->since_ms;
     }
     long long now = procs_now_ms();
     if (now - g_last_sweep_ms < kSweepIntervalMs) return g_graves_len;
+    if (steps_running && (now - oldest < kSweepDeferMs || now - g_last_sweep_ms < kSweepDeferMs))
+        return g_graves_len;
     g_last_sweep_ms = now;
     bool seen_small[64] = {};
     bool *seen = g_graves_len <= 64 ? seen_small

@@ -23,7 +23,7 @@ void pty_init(pty_handle *h);
 
 // Starts `shell` (NULL or empty: shell_find(NULL)) in `cwd` (NULL or empty: the agent's own).
 // 0 with a filled handle; -1 with errno set. A shell that cannot be executed is reported at
-// once (ENOENT for a missing file) and leaves nothing open.
+// once (ENOENT for a missing file) and leaves nothing open. The terminal starts without echo.
 int pty_spawn(pty_handle *h, const char *shell, const char *cwd);
 
 // Bytes read into buf; 0 when nothing is available or on any failure. Never waits.
@@ -57,8 +57,11 @@ void pty_discard(pty_handle *h);
 
 // One step of the discarded shells' teardown, never waiting: reaps the shells, kills and reaps
 // what still runs in their sessions (one pass over /proc for all of them, at most one every
-// 10 ms). A session is given up 2,000 ms after its discard. The number still pending.
-size_t pty_reap_pending();
+// 10 ms). While `steps_running`, the pass waits until a pending session is 100 ms old and
+// comes at most every 100 ms: it costs milliseconds that a running step's output would
+// otherwise wait behind. A session is given up 2,000 ms after its discard. The number still
+// pending.
+size_t pty_reap_pending(int steps_running = 0);
 
 // Repeats pty_reap_pending until nothing is pending or 2,000 ms have passed (the agent's end).
 void pty_reap_all();

@@ -124,6 +124,8 @@ void run_ctx_free(run_ctx *ctx);
 
 session *session_find(run_ctx *ctx, const char *id, size_t len);
 int session_count_in_use(const run_ctx *ctx);
+// Sessions running a step that is not parked: the ones whose output someone waits for.
+int session_count_running(const run_ctx *ctx);
 
 // Writes the prefix, 32 lower-case hex digits of 16 random bytes and "__" with a NUL.
 // The length, or 0 when it does not fit or the random source failed.

@@ -27,6 +27,15 @@ void mask_device_token(const run_ctx *ctx, uint8_t *buf, size_t len) {
     }
 }
 
+int session_count_running(const run_ctx *ctx) {
+    int n = 0;
+    for (int i = 0; i < ctx->max_sessions; i++) {
+        const session *s = &ctx->sessions[i];
+        n += s->in_use && s->step_state == 1 && !s->parked ? 1 : 0;
+    }
+    return n;
+}
+
 void session_flush_batch(run_ctx *ctx, session *s) {
     s->batch_started_ms = 0;
     if (s->batch_len == 0) return;

@@ -158,5 +158,5 @@ void session_tick(run_ctx *ctx) {
             session_flush_batch(ctx, s);
     }
     // Ended shells are torn down here, after their frames went out.
-    pty_reap_pending();
+    pty_reap_pending(session_count_running(ctx) > 0);
 }

@@ -102,7 +102,7 @@ void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms) {
 // The per-turn work of sessions, spare shells, jobs and a pending update.
 static void agent_turn(bridge_ctx *ctx, int64_t now) {
     session_tick(&ctx->runs);
-    pool_tick(now);
+    pool_tick(now, session_count_running(&ctx->runs) > 0);
     // Like the shells, the workers wait (blocked on their pipes) while the backend is not
     // taking what was already queued; a frame the transmit buffer refused would be lost.
     if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)

@@ -162,6 +162,34 @@ TEST_F(Pool, RefillsOnePerTickAndReplacesDeadAndOld) {
     EXPECT_EQ(tick_until_ready(3), 3);
 }
 
+// A shell starting competes with the running steps: while one runs the pool waits to refill,
+// unless no ready spare is left for the next run.
+TEST_F(Pool, RefillWaitsWhileStepsRunUnlessNoSpareIsLeft) {
+    setenv("BRIDGE_SPARES", "2", 1);
+    testing::internal::CaptureStderr();
+    pool_init("/bin/sh", INIT, sizeof INIT - 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(tick_until_ready(2), 2);
+    auto alive = [] {
+        int n = 0;
+        for (int i = 0; i < POOL_MAX_SPARES; i++) n += pool_slot(i)->alive;
+        return n;
+    };
+    pty_handle h[2];
+    ASSERT_EQ(pool_take_spare(&h[0]), 1);
+    for (int i = 0; i < 5; i++) pool_tick(0, 1);
+    EXPECT_EQ(alive(), 1) << "refilled while a step ran and a spare was left";
+    ASSERT_EQ(pool_take_spare(&h[1]), 1);
+    pool_tick(0, 1);
+    EXPECT_EQ(alive(), 1) << "none left: the next run needs one";
+    pool_tick(0, 0);
+    EXPECT_EQ(alive(), 2);
+    for (pty_handle &x : h) {
+        pty_signal(&x, 9);
+        pty_close(&x);
+    }
+}
+
 TEST_F(Pool, ADeadReadySpareIsNotHandedOver) {
     setenv("BRIDGE_SPARES", "1", 1);
     testing::internal::CaptureStderr();

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -166,22 +167,61 @@ TEST(Pty, CloseLeavesNoProcessOfTheSessionBehind) {
     EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
 }
 
-// The loop's way to end a shell: nothing waits, and the ticks that follow kill and reap the
-// rest of its session, a background job in a group of its own and an orphan included.
-TEST(Pty, DiscardTearsTheSessionDownWithoutWaiting) {
+// A discarded bash with a background job in a group of its own and an orphan; its session id.
+pid_t discard_shell_with_jobs() {
     pty_handle h;
-    ASSERT_EQ(pty_spawn(&h, "/bin/bash", nullptr), 0);
+    EXPECT_EQ(pty_spawn(&h, "/bin/bash", nullptr), 0);
     pid_t sid = h.pid;
     const char *cmd = "set -m; sleep 1000 & (sleep 1000 &); echo STA''RTED\n";
-    ASSERT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
+    EXPECT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
     read_until(&h, "STARTED\r\n");
     EXPECT_GE(session_processes(sid).size(), 3u);
     pty_discard(&h);
     EXPECT_EQ(h.pid, 0);
     EXPECT_EQ(h.master, -1);
+    return sid;
+}
+
+// The loop's way to end a shell: nothing waits, and the ticks that follow kill and reap the
+// rest of its session, a background job in a group of its own and an orphan included.
+TEST(Pty, DiscardTearsTheSessionDownWithoutWaiting) {
+    pid_t sid = discard_shell_with_jobs();
     long long until = mono_ms() + 10000;
     while (pty_reap_pending() > 0 && mono_ms() < until) usleep(5000);
     EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
+}
+
+// The teardown's pass over /proc costs milliseconds: while steps run it waits, up to 100 ms
+// after the discard, and then still ends what the shell left behind.
+TEST(Pty, TeardownSweepWaitsWhileStepsRun) {
+    long long discarded = mono_ms();
+    pid_t sid = discard_shell_with_jobs();
+    while (mono_ms() - discarded < 50) {
+        EXPECT_EQ(pty_reap_pending(1), 1u);
+        usleep(2000);
+    }
+    EXPECT_FALSE(session_processes(sid).empty()) << "swept while a step was running";
+    long long until = mono_ms() + 10000;
+    while (pty_reap_pending(1) > 0 && mono_ms() < until) usleep(5000);
+    EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
+}
+
+// A new shell's terminal does not echo from its first byte on: its first line needs no stty.
+TEST(Pty, TerminalStartsWithoutEcho) {
+    for (const char *shell : {"/bin/sh", "/bin/bash"}) {
+        pty_handle h;
+        ASSERT_EQ(pty_spawn(&h, shell, nullptr), 0);
+        struct termios tio;
+        ASSERT_EQ(tcgetattr(pty_pollable_descriptor(&h), &tio), 0);
+        EXPECT_EQ(tio.c_lflag & ECHO, 0u) << shell;
+        const char *cmd = "PS1=; echo typed-$((6*7))\n";
+        ASSERT_EQ(pty_write_all(&h, cmd, strlen(cmd)), 0);
+        std::string out = read_until(&h, "typed-42\r\n");
+        EXPECT_NE(out.find("typed-42"), std::string::npos) << shell << ": " << out;
+        EXPECT_EQ(out.find("echo typed"), std::string::npos) << shell << " echoed: " << out;
+        pty_signal(&h, 9);
+        pty_close(&h);
+    }
 }
 
 // A terminal that hangs up (the agent died) makes bash save its history: the shells the agent
