@@ -61,8 +61,8 @@ int usable(const char *path, mode_t kind) {
     return access(path, X_OK) == 0 ? 0 : errno;
 }
 
-// Echo is turned off before the shell starts rather than by an stty in its first line: starting
-// that program costs every new shell milliseconds where exec is slow.
+// Echo is off before the shell starts, so not even the first line, typed before its own
+// stty has run, comes back as an echo to be skipped.
 int terminal_echo_off(int master) {
     struct termios tio;
     if (tcgetattr(master, &tio) < 0) return -1;

@@ -16,7 +16,7 @@
 #include "bridge/runs/pool.h"
 
 const char SESSION_POSIX_INIT_LINE[] =
-    "PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
+    "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
     "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
 
 namespace {

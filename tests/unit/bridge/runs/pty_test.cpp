@@ -206,7 +206,7 @@ TEST(Pty, TeardownSweepWaitsWhileStepsRun) {
     EXPECT_TRUE(session_processes(sid).empty()) << "processes or zombies of the shell remain";
 }
 
-// A new shell's terminal does not echo from its first byte on: its first line needs no stty.
+// A new shell's terminal does not echo from its first byte on, before its first line runs.
 TEST(Pty, TerminalStartsWithoutEcho) {
     for (const char *shell : {"/bin/sh", "/bin/bash"}) {
         pty_handle h;
