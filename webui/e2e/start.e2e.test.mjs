@@ -72,3 +72,36 @@ test('desktop: a backend that cannot be reached shows the screen naming its addr
   assert.equal(await screen.getByRole('button', { name: 'Sign in' }).count(), 0);
   await page.context().close();
 });
+
+test('desktop: the session is asked for while the start-up arguments are still unanswered, and the sign-in dialog waits for them', { timeout: 60_000 }, async () => {
+  // The native side holds its answer about the process arguments until the test lets it go.
+  const holdArgs = (page) =>
+    page.addInitScript(() => {
+      const ipc = window.__QUELLMOTH_IPC__;
+      const invoke = ipc.invoke.bind(ipc);
+      let release;
+      const released = new Promise((r) => (release = r));
+      window.__releaseArgs = release;
+      ipc.invoke = (cmd, args) => (cmd === 'get_cli_args' ? released.then(() => invoke(cmd, args)) : invoke(cmd, args));
+    });
+  let page;
+  const asked = new Promise((resolve) => {
+    h.desktopPage(['--no-daemon'], {
+      prepare: async (p) => {
+        page = p;
+        await holdArgs(p);
+        p.on('request', (r) => {
+          if (r.method() === 'GET' && new URL(r.url()).pathname === '/api/auth/get-session') resolve(r);
+        });
+      },
+    }).catch(() => resolve(null));
+  });
+  const request = await Promise.race([asked, new Promise((r) => setTimeout(() => r(null), 15_000))]);
+  assert.ok(request, 'no session request before the start-up arguments were answered');
+  await request.response();
+  await page.waitForTimeout(300);
+  assert.equal(await page.getByRole('button', { name: 'Continue with Google' }).count(), 0);
+  await page.evaluate(() => window.__releaseArgs());
+  await page.getByRole('button', { name: 'Continue with Google' }).waitFor({ timeout: 20_000 });
+  await page.context().close();
+});

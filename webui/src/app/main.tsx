@@ -9,6 +9,8 @@ import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
 import { captureAuthNext } from './start/authNext';
 import { installWindowOpen } from './start/windowOpen';
 import { createLogger } from '../lib/logger';
+import { startSessionRead } from '../entities/auth';
+import { outsideSignInGate } from './routes/outsideGate';
 
 const log = createLogger('app');
 
@@ -29,6 +31,8 @@ async function boot(): Promise<void> {
   }
   startAtRoot();
   captureAuthNext();
+  // The answer is there by the time the sign-in gate draws, instead of being asked for then.
+  if (!outsideSignInGate(window.location.pathname)) startSessionRead();
   const { App } = await import('./App');
   const root = document.getElementById('root');
   if (root) {
