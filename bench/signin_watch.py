@@ -6,15 +6,18 @@
 #   signin_watch.py wait FILE        finds the window, grabs it again and again until it shows
 #                                    FILE's picture, and prints "drawn <epoch us> <grab ms>",
 #                                    the second figure the mean time of one grab (the resolution)
-# "Shows" allows a sliver of differing pixels (below NEAR of them), so a blinking text caret does
-# not hide the screen; the skeleton before it differs by far more.
+# Only the middle of the window is compared, where the dialog sits, so a grab is short.
+# "Shows" allows a sliver of differing pixels (below NEAR of the bits of every STRIDE-th byte, so
+# a grab is compared in well under a millisecond), so a blinking text caret does not hide the
+# screen; the skeleton before it differs by far more.
 import subprocess
 import sys
 import time
 
 from xgrab import grab, window_size
 
-NEAR = 0.002  # of all pixel bits
+NEAR = 0.002
+STRIDE = 61  # prime: the samples walk through every byte of a pixel and every column
 TITLE = '(^| - )Quellmoth$'
 
 
@@ -31,8 +34,12 @@ def find_window(deadline):
     sys.exit('signin_watch: no window')
 
 
+def middle(size):
+    return size[0] // 2, size[1] // 2
+
+
 def differing_bits(a, b):
-    return (int.from_bytes(a, 'little') ^ int.from_bytes(b, 'little')).bit_count()
+    return (int.from_bytes(a[::STRIDE], 'little') ^ int.from_bytes(b[::STRIDE], 'little')).bit_count()
 
 
 def main():
@@ -41,7 +48,7 @@ def main():
     window = find_window(deadline)
     if mode == 'reference':
         size = window_size(window)
-        pixels = grab(window, size)
+        pixels = grab(window, middle(size), (size[0] // 4, size[1] // 4))
         if pixels is None:
             sys.exit('signin_watch: the window could not be grabbed')
         with open(file, 'wb') as out:
@@ -50,12 +57,13 @@ def main():
     with open(file, 'rb') as f:
         head, reference = f.read().split(b'\n', 1)
     size = tuple(int(v) for v in head.split())
-    limit = len(reference) * 8 * NEAR
+    at = (size[0] // 4, size[1] // 4)
+    limit = len(reference[::STRIDE]) * 8 * NEAR
     grabs = 0
     start = time.monotonic()
     while time.monotonic() < deadline:
         # The window may be mapped at another size first; only the settled size can match.
-        pixels = grab(window, size) if window_size(window) == size else None
+        pixels = grab(window, middle(size), at) if window_size(window) == size else None
         grabs += 1
         if pixels is not None and len(pixels) == len(reference) and differing_bits(pixels, reference) < limit:
             print(f'drawn {round(time.time() * 1e6)} {(time.monotonic() - start) * 1000 / grabs:.3f}', flush=True)

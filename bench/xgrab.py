@@ -39,9 +39,10 @@ def window_size(window):
     return attrs.width, attrs.height
 
 
-def grab(window, size):
-    """The window's pixels at SIZE (width, height); None when the grab fails (not mapped yet)."""
-    image = x11.XGetImage(display, window, 0, 0, size[0], size[1], ALL_PLANES, Z_PIXMAP)
+def grab(window, size, at=(0, 0)):
+    """The window's pixels in the rectangle of SIZE (width, height) at AT (x, y); None when the
+    grab fails (the window is not mapped yet, or smaller)."""
+    image = x11.XGetImage(display, window, at[0], at[1], size[0], size[1], ALL_PLANES, Z_PIXMAP)
     if not image:
         return None
     head = XImage.from_address(image)
