@@ -1,5 +1,3 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
 import '../config/theme.css';
 import './styles.css';
 import { nativeIpc } from '../lib/desktop/native-contract';
@@ -33,15 +31,11 @@ async function boot(): Promise<void> {
   captureAuthNext();
   // The answer is there by the time the sign-in gate draws, instead of being asked for then.
   if (!outsideSignInGate(window.location.pathname)) startSessionRead();
-  const { App } = await import('./App');
+  // React comes with the application's chunk: the start document's own script stays small, so
+  // the questions above go out before the larger code is evaluated.
+  const { mountApp } = await import('./App');
   const root = document.getElementById('root');
-  if (root) {
-    createRoot(root).render(
-      <StrictMode>
-        <App />
-      </StrictMode>,
-    );
-  }
+  if (root) mountApp(root);
 }
 
 void boot();
