@@ -15,7 +15,8 @@ const FIGURES = {
   startup: [
     { figure: '`bridge --version` (reference: trivial C program)', re: /bridge --version: (\d+) us[\s\S]*?trivial C program: (\d+) us/, value: (m) => num(m[1]) / 1000, reference: (m) => num(m[2]) / 1000, unit: 'ms', target: 'ratio <= 1.25' },
     { figure: 'exec to start document loaded (reference: bare WebKitGTK page)', re: /exec to start document loaded: (\d+) \/ (\d+) ms/, unit: 'ms', target: 'ratio <= 1.10' },
-    { figure: 'exec to sign-in screen (reference: bare WebKitGTK page)', re: /exec to sign-in screen: (\d+) ms \/ bare page loaded (\d+) ms/, unit: 'ms', target: 'ratio <= 1.20' },
+    { figure: 'exec to sign-in screen drawn (reference: bare WebKitGTK page)', re: /exec to sign-in screen drawn: (\d+) ms \/ bare page loaded (\d+) ms/, unit: 'ms', target: 'ratio <= 1.20' },
+    { figure: 'exec to the session request answered (reference: bare WebKitGTK page)', re: /exec to (?:the session request answered|sign-in screen): (\d+) ms \/ bare page loaded (\d+) ms/, unit: 'ms', target: '' },
     { figure: 'RSS of all processes after load (reference: bare page)', re: /RSS of all processes after load: (\d+) \/ (\d+) MiB/, unit: 'MiB', target: 'ratio <= 1.20' },
     { figure: 'PSS of all processes after load (reference: bare page)', re: /PSS of all processes after load: (\d+) \/ (\d+) MiB/, unit: 'MiB', target: 'ratio <= 1.20' },
   ],

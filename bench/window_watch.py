@@ -5,48 +5,17 @@
 # the second figure is the mean time of one grab (the resolution). One process and XGetImage,
 # so a grab costs milliseconds rather than a program start.
 #   window_watch.py WINDOW_ID
-import ctypes
 import sys
 import time
 
-x11 = ctypes.cdll.LoadLibrary('libX11.so.6')
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                          ctypes.c_ulong, ctypes.c_int]
+from xgrab import grab as grab_window, window_size
 
-
-class XWindowAttributes(ctypes.Structure):
-    _fields_ = [('x', ctypes.c_int), ('y', ctypes.c_int), ('width', ctypes.c_int), ('height', ctypes.c_int),
-                ('rest', ctypes.c_char * 256)]
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int), ('format', ctypes.c_int),
-                ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int), ('bitmap_unit', ctypes.c_int),
-                ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int), ('depth', ctypes.c_int),
-                ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int)]
-
-
-x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
-libc = ctypes.CDLL(None)
-
-display = x11.XOpenDisplay(None)
 window = int(sys.argv[1])
-attrs = XWindowAttributes()
-x11.XGetWindowAttributes(display, window, ctypes.byref(attrs))
-ALL_PLANES = ctypes.c_ulong(-1).value
-Z_PIXMAP = 2
+size = window_size(window)
 
 
 def grab():
-    image = x11.XGetImage(display, window, 0, 0, attrs.width, attrs.height, ALL_PLANES, Z_PIXMAP)
-    head = XImage.from_address(image)
-    pixels = ctypes.string_at(head.data, head.bytes_per_line * head.height)
-    libc.free(ctypes.c_void_p(head.data))
-    libc.free(ctypes.c_void_p(image))
-    return pixels
+    return grab_window(window, size)
 
 
 for line in sys.stdin:

@@ -72,3 +72,32 @@ test('desktop: a backend that cannot be reached shows the screen naming its addr
   assert.equal(await screen.getByRole('button', { name: 'Sign in' }).count(), 0);
   await page.context().close();
 });
+
+test('desktop: the session is asked for while the screens\' code is still on its way, and the sign-in dialog follows it', { timeout: 60_000 }, async () => {
+  // The application's chunk (the router, the sign-in gate, the screens) is held back until the
+  // test lets it go: only the start document's own code has run.
+  let release;
+  const released = new Promise((r) => (release = r));
+  let page;
+  const asked = new Promise((resolve) => {
+    h.desktopPage(['--no-daemon'], {
+      prepare: async (p) => {
+        page = p;
+        await p.route(/\/assets\/App-[^/]*\.js$/, async (route) => {
+          await released;
+          await route.continue();
+        });
+        p.on('request', (r) => {
+          if (r.method() === 'GET' && new URL(r.url()).pathname === '/api/auth/get-session') resolve(r);
+        });
+      },
+    }).catch(() => resolve(null));
+  });
+  const request = await Promise.race([asked, new Promise((r) => setTimeout(() => r(null), 15_000))]);
+  assert.ok(request, 'no session request before the screens\' code arrived');
+  await request.response();
+  assert.equal(await page.getByRole('button', { name: 'Continue with Google' }).count(), 0);
+  release();
+  await page.getByRole('button', { name: 'Continue with Google' }).waitFor({ timeout: 20_000 });
+  await page.context().close();
+});

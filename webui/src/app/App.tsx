@@ -1,5 +1,6 @@
 // The application root: the page's one query cache around the router.
-import { useEffect } from 'react';
+import { StrictMode, useEffect } from 'react';
+import { createRoot } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from '@tanstack/react-router';
 import { queryClient } from '../lib/api/queryClient';
@@ -29,5 +30,13 @@ export function App() {
     <QueryClientProvider client={queryClient()}>
       <RouterProvider router={appRouter()} />
     </QueryClientProvider>
+  );
+}
+
+export function mountApp(root: HTMLElement): void {
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
   );
 }

@@ -1,5 +1,3 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
 import '../config/theme.css';
 import './styles.css';
 import { nativeIpc } from '../lib/desktop/native-contract';
@@ -9,6 +7,8 @@ import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
 import { captureAuthNext } from './start/authNext';
 import { installWindowOpen } from './start/windowOpen';
 import { createLogger } from '../lib/logger';
+import { startSessionRead } from '../entities/auth';
+import { outsideSignInGate } from './routes/outsideGate';
 
 const log = createLogger('app');
 
@@ -29,15 +29,13 @@ async function boot(): Promise<void> {
   }
   startAtRoot();
   captureAuthNext();
-  const { App } = await import('./App');
+  // The answer is there by the time the sign-in gate draws, instead of being asked for then.
+  if (!outsideSignInGate(window.location.pathname)) startSessionRead();
+  // React comes with the application's chunk: the start document's own script stays small, so
+  // the questions above go out before the larger code is evaluated.
+  const { mountApp } = await import('./App');
   const root = document.getElementById('root');
-  if (root) {
-    createRoot(root).render(
-      <StrictMode>
-        <App />
-      </StrictMode>,
-    );
-  }
+  if (root) mountApp(root);
 }
 
 void boot();

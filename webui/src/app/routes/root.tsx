@@ -4,7 +4,6 @@
 import { createRootRouteWithContext, Outlet } from '@tanstack/react-router';
 import type { QueryClient } from '@tanstack/react-query';
 import { Toaster } from '../../components/ui/toast';
-import { TooltipProvider } from '../../components/ui/tooltip';
 import { WindowChrome } from '../WindowChrome';
 
 export interface RouterContext {
@@ -13,11 +12,11 @@ export interface RouterContext {
 
 function Root() {
   return (
-    <TooltipProvider>
+    <>
       <WindowChrome />
       <Outlet />
       <Toaster />
-    </TooltipProvider>
+    </>
   );
 }
 

@@ -11,6 +11,7 @@ import { isTodoId, isViewId } from '../../lib/ids';
 import { isMobileShell } from '../../lib/desktop/setting';
 import { MainLayout } from '../MainLayout';
 import { rootRoute } from './root';
+import { BROWSER_PATH, THINKING_ORBS_PATH } from './outsideGate';
 import { LazyShellRoute } from './shellChunk';
 import { animateSearch, brandSearch, couponSearch, newTodoSearch, registrySearch } from './search';
 
@@ -117,12 +118,12 @@ export const templateRoute = createRoute({
 // Outside the application's providers.
 export const browserRoute = createRoute({
   getParentRoute: () => rootRoute,
-  path: '/browser',
+  path: BROWSER_PATH,
   component: lazyRouteComponent(() => import('./BrowserRoute'), 'BrowserRoute'),
 });
 export const thinkingOrbsRoute = createRoute({
   getParentRoute: () => rootRoute,
-  path: '/thinking-orbs',
+  path: THINKING_ORBS_PATH,
   component: lazyRouteComponent(() => import('./ThinkingOrbs'), 'ThinkingOrbs'),
 });
 

@@ -4,7 +4,7 @@ import { platformApi } from '../../lib/desktop/platformApi';
 import { isDesktop } from '../../lib/desktop/setting';
 import { settings } from '../../lib/api/settings';
 import { errorText } from '../../lib/errors';
-import { showError } from '../../components/ui/toast';
+import { showError } from '../../components/ui/toastStore';
 
 export const WINDOW_OPEN_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:']);
 

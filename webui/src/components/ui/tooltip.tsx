@@ -1,4 +1,5 @@
-// Tooltips on Radix, shown on hover and keyboard focus. One provider at the root sets the delay.
+// Tooltips on Radix, shown on hover and keyboard focus. One provider, the shell layout's, sets the
+// delay; a screen outside the shell that shows tooltips brings its own.
 import type { ComponentProps } from 'react';
 import { Tooltip as TooltipPrimitive } from 'radix-ui';
 

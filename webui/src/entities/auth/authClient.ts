@@ -56,6 +56,14 @@ export function authClient(): AuthClient {
   return client;
 }
 
+// Asks for the session at once, while the screens' code is still loading, rather than when the
+// sign-in gate first reads it: the session store stays mounted from here on, so the gate finds
+// the answer (or the request under way) in it, and any sign-in step before the gate refreshes it.
+// Only once the backend's address is final: the client is created here.
+export function startSessionRead(): void {
+  authClient().$store.atoms.session?.listen(() => undefined);
+}
+
 export interface SessionUser {
   id: string;
   email?: string | null;

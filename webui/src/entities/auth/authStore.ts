@@ -10,7 +10,7 @@ import { rpc } from '../../lib/api/trpc';
 import { getTabId } from '../../lib/api/tabId';
 import { clearBearerToken } from '../../lib/api/bearer';
 import { queryClient } from '../../lib/api/queryClient';
-import { resetRealtime } from '../../lib/realtime';
+import { resetRealtime } from '../../lib/realtime/current';
 import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
 import type { UserProfile, UserSettings } from '../../lib/api/router';
 import { authClient } from './authClient';

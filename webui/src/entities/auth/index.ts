@@ -1,7 +1,7 @@
 // The signed-in user: the auth client, the user's record and settings (in the query cache), the
 // session's store, the sign-in steps, the sign-in dialog's state and the session's end. The
 // screens that show them are features/auth.
-export { authClient, readSession, type AuthClient, type SessionUser } from './authClient';
+export { authClient, readSession, startSessionRead, type AuthClient, type SessionUser } from './authClient';
 export { useAuthStore, LAST_BOARD_KEY, BOARD_LAYOUT_LAST_KEY } from './authStore';
 export { currentSettings, currentUser, setUserRecord, subscribeUserRecord, useAppUser, useUserSettings, type UserRecord } from './userRecord';
 export {

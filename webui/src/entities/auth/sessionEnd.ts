@@ -7,7 +7,7 @@ import { createLogger } from '../../lib/logger';
 import { queryClient } from '../../lib/api/queryClient';
 import { clearBearerToken } from '../../lib/api/bearer';
 import { setUnauthorizedHandler } from '../../lib/api/unauthorized';
-import { resetRealtime } from '../../lib/realtime';
+import { resetRealtime } from '../../lib/realtime/current';
 import { readStorage, removeStorage, writeStorage } from '../../lib/storage';
 import { authClient } from './authClient';
 import { SIGNED_IN_KEY, useAuthStore } from './authStore';

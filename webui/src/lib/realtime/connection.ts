@@ -8,6 +8,7 @@ import { frontendSocketUrl } from './socketUrl';
 import { services } from './services';
 import type { RealtimeMessage } from './messageTypes';
 import { errorText } from '../errors';
+import { currentConnection, resetRealtime, setCurrentConnection } from './current';
 
 const log = createLogger('websocket');
 
@@ -472,25 +473,25 @@ export class RealtimeConnection {
   }
 }
 
-let instance: RealtimeConnection | null = null;
 let setup: (conn: RealtimeConnection) => void = () => {};
+
+const instance = () => currentConnection() as RealtimeConnection | null;
 
 // How each new connection is wired to the dispatch (set once by the layer's index).
 export function setConnectionSetup(fn: (conn: RealtimeConnection) => void): void {
   setup = fn;
-  if (instance) fn(instance);
+  const conn = instance();
+  if (conn) fn(conn);
 }
 
 export function realtime(): RealtimeConnection {
-  if (!instance) {
-    instance = new RealtimeConnection();
-    setup(instance);
+  let conn = instance();
+  if (!conn) {
+    conn = new RealtimeConnection();
+    setCurrentConnection(conn);
+    setup(conn);
   }
-  return instance;
+  return conn;
 }
 
-// Ends the page's connection for good (sign-out); the next use makes a new one.
-export function resetRealtime(): void {
-  instance?.reset();
-  instance = null;
-}
+export { resetRealtime };
