@@ -84,7 +84,7 @@ describe('dispatch', () => {
   ])('project:status with %s: the groups are refreshed only when a group changes', (_n, held, pushed, refetched) => {
     const groups = trpc.project.groups.queryKey({ projectId: 'p1' });
     const lists = trpc.todo.list.infiniteQueryKey({ projectId: 'p1' });
-    queryClient().setQueryData(groups, [{ slug: 'g1', name: 'One', order: 0, total: 1 }]);
+    queryClient().setQueryData(groups, [{ slug: 'g1', name: 'One', archived: false, order: 0, total: 1 }]);
     queryClient().setQueryData(lists, { pages: [{ items: [{ id: 't1', projectId: 'p1', status: 'RUNNING', content: 'x', groupTag: held, createdAt: 1, lastActivityAt: 1 }], nextCursor: null }], pageParams: [null] });
     dispatchMessage({ type: 'project:status', payload: { projectId: 'p1', todoId: 't1', status: 'DONE', ...(pushed === undefined ? {} : { groupTag: pushed }) } });
     expect(queryClient().getQueryState(groups)?.isInvalidated).toBe(refetched);
