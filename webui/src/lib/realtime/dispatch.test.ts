@@ -75,6 +75,21 @@ describe('dispatch', () => {
     expect(queryClient().getQueryState(lists)?.isInvalidated).toBe(true);
   });
 
+  it.each([
+    ['a null tag of a todo that stays unsorted', null, null, false],
+    ['no tag at all', null, undefined, false],
+    ['a tag naming a group', null, 'g1', true],
+    ['the tag of the group the todo is in', 'g1', 'g1', true],
+    ['a null tag of a todo that leaves its group', 'g1', null, true],
+  ])('project:status with %s: the groups are refreshed only when a group changes', (_n, held, pushed, refetched) => {
+    const groups = trpc.project.groups.queryKey({ projectId: 'p1' });
+    const lists = trpc.todo.list.infiniteQueryKey({ projectId: 'p1' });
+    queryClient().setQueryData(groups, [{ slug: 'g1', name: 'One', archived: false, order: 0, total: 1 }]);
+    queryClient().setQueryData(lists, { pages: [{ items: [{ id: 't1', projectId: 'p1', status: 'RUNNING', content: 'x', groupTag: held, createdAt: 1, lastActivityAt: 1 }], nextCursor: null }], pageParams: [null] });
+    dispatchMessage({ type: 'project:status', payload: { projectId: 'p1', todoId: 't1', status: 'DONE', ...(pushed === undefined ? {} : { groupTag: pushed }) } });
+    expect(queryClient().getQueryState(groups)?.isInvalidated).toBe(refetched);
+  });
+
   it('payment notices', () => {
     dispatchMessage({ type: 'payment:webhook', payload: { status: 'payment_succeeded', subtotal: 12.5, newBalance: 40 } });
     dispatchMessage({ type: 'payment:status', payload: { status: 'payment_method_deletion_failed' } });

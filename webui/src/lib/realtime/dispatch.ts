@@ -1,5 +1,6 @@
 // Incoming messages after request matching: topics go to their cache handler; agent requests
 // to the capability layer that registers for them.
+import { notifyManager } from '@tanstack/react-query';
 import { createLogger } from '../logger';
 import type { RealtimeMessage } from './messageTypes';
 import { TOPICS } from './messageTypes';
@@ -27,7 +28,9 @@ export function dispatchMessage(message: RealtimeMessage): void {
       return;
     }
     try {
-      handler(payload);
+      // One message can write several cache entries (every list holding the todo, its snapshot,
+      // an invalidation); their views hear of them together, so the page renders once for it.
+      notifyManager.batch(() => handler(payload));
     } catch (e) {
       log.error(`Handler of ${message.type} failed:`, e, payload);
     }

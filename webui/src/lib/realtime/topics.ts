@@ -205,15 +205,19 @@ export const topicHandlers: Record<string, TopicHandler> = {
   'block:sh_done': (p) => setBlock(p, { status: 'COMPLETED' }),
   'todo:status': (p) => applyStatus(p),
   'project:status': (p) => {
-    const before = findTodoRow(p.todoId)?.status ?? cachedTodo(p.todoId)?.status;
+    const known = findTodoRow(p.todoId) ?? cachedTodo(p.todoId);
+    const before = known?.status;
     const unknown = before === undefined;
+    // A todo that leaves its group for the unsorted one is pushed with a null tag, which names no
+    // group; the group it left still counts it until the groups are fetched again.
+    const leftGroup = p.groupTag === null && Boolean(known?.groupTag);
     applyStatus(p);
     const listChange = unknown || isGone(p.status) || isGone(before);
     if (listChange) {
       invalidate(trpc.project.list.pathKey());
       if (!isGone(p.status)) invalidate(trpc.todo.list.pathKey());
     }
-    if (p.groupTag !== undefined || listChange) invalidate(trpc.project.groups.queryKey({ projectId: p.projectId }));
+    if (typeof p.groupTag === 'string' || leftGroup || listChange) invalidate(trpc.project.groups.queryKey({ projectId: p.projectId }));
   },
   'context:summary_updated': (p) => {
     const s = p.summary as { timestamp?: unknown; messageIds?: unknown } | undefined;

@@ -60,15 +60,15 @@ function useDebounced<T>(value: T, ms: number): T {
 }
 
 // Todos seen running (RUNNING, COMPACTING, STOPPING) while the page is open: their cards keep them.
+// Gathered while rendering rather than in an effect, which would draw the board a second time
+// for every change of the list, and a todo that starts running would first show without it.
 function useRanOnce(todos: readonly Todo[]): ReadonlySet<string> {
-  const [seen, setSeen] = useState<ReadonlySet<string>>(() => new Set());
-  useEffect(() => {
-    setSeen((before) => {
-      const added = todos.filter((t) => isRunning(t) && !before.has(t.id)).map((t) => t.id);
-      return added.length ? new Set([...before, ...added]) : before;
-    });
+  const seen = useRef<ReadonlySet<string>>(new Set());
+  return useMemo(() => {
+    const added = todos.filter((t) => isRunning(t) && !seen.current.has(t.id)).map((t) => t.id);
+    if (added.length) seen.current = new Set([...seen.current, ...added]);
+    return seen.current;
   }, [todos]);
-  return seen;
 }
 
 export function useBoardModel(opts: {
