@@ -3,7 +3,7 @@
 // no hook into its DOM, so the change is seen on the screen: bench/window_watch.py grabs the
 // window again and again until its pixels differ, so each figure includes the paint and is
 // coarse by one grab, whose median time, measured in the same run, is printed beside it.
-// Target: under 50 ms.
+// Target: under 25 ms.
 //   tests/e2e/with-display node bench/realtime_status_app.mjs [build dir] [changes]
 import { spawn } from 'node:child_process';
 import readline from 'node:readline';
