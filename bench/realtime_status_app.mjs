@@ -50,7 +50,7 @@ try {
   watch.stdin.end();
   const d = median(shown);
   const c = median(captures);
-  console.log(`status change, stand-in push to window pixels (application): median ${d.toFixed(1)} ms over ${changes} (target < 50 ms)`);
+  console.log(`status change, stand-in push to window pixels (application): median ${d.toFixed(1)} ms over ${changes} (target < 25 ms)`);
   console.log(`reference, one grab of the window: median ${c.toFixed(2)} ms (the figure's resolution)`);
   console.log(`ratio: ${(d / c).toFixed(2)}`);
 } finally {
