@@ -1,8 +1,10 @@
 // From the stand-in pushing a todo's status change to the real application's window showing it
 // (WebKitGTK, signed in through a start-up link), the median of 200 changes. The page offers
-// no hook into its DOM, so the change is seen on the screen: bench/window_watch.py grabs the
-// window again and again until its pixels differ, so each figure includes the paint and is
-// coarse by one grab, whose median time, measured in the same run, is printed beside it.
+// no hook into its DOM, so the change is seen on the screen: bench/window_watch.py takes the X
+// server's report of each drawing into the window and grabs it to see whether its pixels
+// differ, so each figure includes the paint; the median time of one grab, measured in the same
+// run, is printed beside it. WATCH=poll finds the change by grabbing again and again instead,
+// up to a grab late.
 // Target: under 25 ms.
 //   tests/e2e/with-display node bench/realtime_status_app.mjs [build dir] [changes]
 import { spawn } from 'node:child_process';
@@ -51,7 +53,8 @@ try {
   const d = median(shown);
   const c = median(captures);
   console.log(`status change, stand-in push to window pixels (application): median ${d.toFixed(1)} ms over ${changes} (target < 25 ms)`);
-  console.log(`reference, one grab of the window: median ${c.toFixed(2)} ms (the figure's resolution)`);
+  const how = process.env.WATCH === 'poll' ? "the figure's resolution" : "confirming a change; the change is timed at the X server's report of the drawing";
+  console.log(`reference, one grab of the window: median ${c.toFixed(2)} ms (${how})`);
   console.log(`ratio: ${(d / c).toFixed(2)}`);
 } finally {
   await app?.stop();

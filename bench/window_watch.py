@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 # Watches one X window for its next change of pixels, for bench/realtime_status_app.mjs: on
-# each "arm" line read from stdin it grabs the window as it is and answers "armed", then grabs
-# it again and again until the pixels differ and answers "changed <epoch ms> <grab ms>", where
-# the second figure is the mean time of one grab (the resolution). One process and XGetImage,
-# so a grab costs milliseconds rather than a program start.
+# each "arm" line read from stdin it grabs the window as it is and answers "armed", then waits
+# until the pixels differ and answers "changed <epoch ms> <grab ms>", where the second figure is
+# the mean time of one grab. The X server reports each drawing into the window (DAMAGE), and
+# the window is grabbed after each report to see whether its pixels differ; the change is timed
+# at the report, not at the grab that confirms it. WATCH=poll grabs again and again instead, so
+# that the change is found up to a grab late (the bench's older way, kept to compare with).
 #   window_watch.py WINDOW_ID
+import os
 import sys
 import time
 
@@ -12,6 +15,11 @@ from xgrab import grab as grab_window, window_size
 
 window = int(sys.argv[1])
 size = window_size(window)
+poll = os.environ.get('WATCH') == 'poll'
+if not poll:
+    from xdamage import Damage
+
+    damage = Damage(window)
 
 
 def grab():
@@ -21,14 +29,21 @@ def grab():
 for line in sys.stdin:
     if line.strip() != 'arm':
         continue
+    if not poll:
+        damage.clear()
     before = grab()
     print('armed', flush=True)
     grabs = 0
-    start = time.monotonic()
+    spent = 0.0
     while True:
+        if not poll:
+            damage.wait()
+        drawn = time.time() * 1000
+        start = time.monotonic()
         now = grab()
+        spent += time.monotonic() - start
         grabs += 1
         if now != before:
             break
-    seen = time.time() * 1000
-    print(f'changed {seen:.3f} {(time.monotonic() - start) * 1000 / grabs:.3f}', flush=True)
+    seen = drawn if not poll else time.time() * 1000
+    print(f'changed {seen:.3f} {spent * 1000 / grabs:.3f}', flush=True)
