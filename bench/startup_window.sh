@@ -106,13 +106,15 @@ for ((run = 0; run < runs; run++)); do
     answered=$(grep -c '^session-answered ' "$tmp/probe.out" || true)
     python3 bench/signin_watch.py wait "$tmp/signin.ref" >"$tmp/drawn.out" &
     watch=$!
+    # The watcher's own start is over before the application's begins.
+    wait_line "$tmp/drawn.out" '^watching$' $watch
     t0=$(now_us)
     start_app
     wait_line "$tmp/app.err" '^quellmoth-trace: load-finished ' $pid
     t1=$(now_us)
     t2=$(answered_after "$answered")
     wait $watch || { echo "the sign-in screen was not seen" >&2; exit 1; }
-    read -r _ t3 grab_ms <"$tmp/drawn.out"
+    read -r _ t3 grab_ms < <(grep '^drawn ' "$tmp/drawn.out")
     sleep 1
     echo "$(((t1 - t0) / 1000)) $(((t2 - t0) / 1000)) $(memory $pid) $(((t3 - t0) / 1000)) $grab_ms" >>"$tmp/app.txt"
     stop $pid

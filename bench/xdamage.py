@@ -3,6 +3,7 @@
 # the window again and again only finds it a grab or so later. Imported by window_watch.py.
 import ctypes
 import select
+import time
 
 from xgrab import display, x11
 
@@ -15,9 +16,16 @@ x11.XPending.argtypes = [ctypes.c_void_p]
 x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 
 _REPORT_NON_EMPTY = 3  # one event each time the damage goes from empty to not empty
 _NOTIFY = 0
+
+
+def root_window():
+    """The screen's root window: its damage is every window's drawing."""
+    return x11.XDefaultRootWindow(display)
 
 
 class Damage:
@@ -40,13 +48,18 @@ class Damage:
         while x11.XPending(display):
             x11.XNextEvent(display, self._event)
 
-    def wait(self):
-        """Returns once a damage report arrives, and clears it, so the next wait is for new drawing."""
+    def wait(self, timeout=None):
+        """True once a damage report arrives, which it clears, so the next wait is for new
+        drawing; False when TIMEOUT seconds (None: no limit) pass without one."""
+        deadline = None if timeout is None else time.monotonic() + timeout
         while True:
             while x11.XPending(display):
                 x11.XNextEvent(display, self._event)
                 if ctypes.c_int.from_buffer(self._event).value == self._notify:
                     _xd.XDamageSubtract(display, self._damage, 0, 0)
                     x11.XFlush(display)
-                    return
-            select.select([self._fd], [], [])
+                    return True
+            left = None if deadline is None else deadline - time.monotonic()
+            if left is not None and left <= 0:
+                return False
+            select.select([self._fd], [], [], left)
