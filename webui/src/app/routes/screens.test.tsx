@@ -1,6 +1,6 @@
 // The route screens as a user meets them: the landing or the application, the claim, share,
 // template and new-todo links, the download pages, and their loading and error states.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fake, type FakeUser } from '../../testing/fakeAuthClient';
@@ -12,6 +12,7 @@ import { useClaimStore } from '../../features/claim';
 import { useToastStore } from '../../components/ui/toast';
 import { FakeWebSocket } from '../../testing/fakeWebSocket';
 import { DISCONNECTED_TOAST_ID } from '../../lib/realtime';
+import { loadShellRoute } from './shellChunk';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -48,6 +49,12 @@ const toasts = () =>
     .getState()
     .notices.filter((n) => n.key !== DISCONNECTED_TOAST_ID)
     .map((n) => [n.kind, n.title, n.text]);
+
+// The shell's code is the UI's largest lazy chunk. Loaded cold inside the first test, beside
+// the other test files' workers, it can take longer than a screen is waited for.
+beforeAll(async () => {
+  await loadShellRoute();
+});
 
 beforeEach(() => {
   // The signed-in frame opens the realtime socket; it stays unanswered here.
