@@ -126,11 +126,16 @@ after(async () => h?.close());
 // at one may land on the next.
 const block = (title) => page.getByRole('region', { name: title, exact: true });
 
+// The frame and its images load as they come into view, and a snippet further down that posts to
+// the chat scrolls this one away: each look brings it back, as a user's eyes would follow it.
+const frameElement = (title) => page.locator(`iframe[title="${title}"]`);
+const inView = (title) => frameElement(title).scrollIntoViewIfNeeded();
+
 async function frameOf(title, marker = '#ready') {
-  const el = page.locator(`iframe[title="${title}"]`);
+  const el = frameElement(title);
   await el.waitFor({ timeout: 30_000 });
-  await el.scrollIntoViewIfNeeded();
   return until(async () => {
+    await inView(title);
     const f = await (await el.elementHandle())?.contentFrame();
     return f && (await f.locator(marker).count()) ? f : null;
   }, `the snippet "${title}" loaded`);
@@ -146,7 +151,12 @@ const readPaths = async () => (await h.control('edge.reads')).reads.map((r) => r
 
 test('hostile workspace paths are refused before any read and the refusal names each one; a plain path beside them loads', { timeout: 120_000 }, async () => {
   const frame = await frameOf('Hostile paths');
-  await until(async () => (await frame.locator('#good').getAttribute('src'))?.startsWith('blob:'), 'the plain image loaded');
+  await until(async () => {
+    await inView('Hostile paths');
+    return (await frame.locator('#good').getAttribute('src'))?.startsWith('blob:');
+  }, 'the plain image loaded').catch(async (e) => {
+    throw new Error(`${e.message}: ${(await toastTexts()).join(' | ')}`);
+  });
   const expected = HOSTILE.map(([p, why]) => `${p}: refused (${why})`);
   await until(async () => {
     const all = (await toastTexts()).join('\n');

@@ -6,6 +6,9 @@ export default function loadFiles() {
   let seq = 0;
   const cache = {};
   const pending = {};
+  // Paths whose last request the page never answered (it was busy or not yet listening): unlike
+  // a refusal, worth asking again.
+  const unanswered = {};
   Q.on((d) => {
     if (!d || typeof d !== 'object') return;
     const p = pending[d.id];
@@ -31,7 +34,10 @@ export default function loadFiles() {
       }
       function wait(ms) {
         clearTimeout(timer);
-        timer = setTimeout(() => end(null), ms);
+        timer = setTimeout(() => {
+          unanswered[path] = true;
+          end(null);
+        }, ms);
       }
       pending[id] = {
         ack: () => wait(90000),
@@ -53,10 +59,14 @@ export default function loadFiles() {
   function loadImg(img) {
     const p = img.getAttribute('data-lazy-src');
     if (!p) return;
+    delete unanswered[p];
     fetchFile(p).then((u) => {
       if (u) {
         img.src = u;
         img.removeAttribute('data-lazy-src');
+      } else if (unanswered[p] && io) {
+        // Asked again the next time it is in view (at once, when it still is).
+        io.observe(img);
       }
     });
   }
