@@ -6,7 +6,7 @@ import { Outlet } from '@tanstack/react-router';
 import { isDesktop, isMobileShell } from '../lib/desktop/setting';
 import { ErrorBoundary } from '../components/ErrorBoundary';
 import { SignInGate } from './start/SignInGate';
-import { listenForDeepLinks, processStartupArgs } from './start/startupArgs';
+import { listenForDeepLinks, processStartupArgs, startupArgsProcessed } from './start/startupArgs';
 import { AccountSwitchQuestion } from '../features/auth';
 
 // The screens wait for it: they find the realtime services and the session's providers in place.
@@ -25,7 +25,8 @@ export function Skeleton() {
 
 // Desktop and mobile shells: the sign-in links among the process arguments come first.
 function StartupArgsHandler({ children }: { children: ReactNode }) {
-  const [ready, setReady] = useState(false);
+  // The start asked for them before this code loaded: usually they are in by the first render.
+  const [ready, setReady] = useState(startupArgsProcessed);
   useEffect(() => {
     let unlisten: (() => void) | null = null;
     let gone = false;

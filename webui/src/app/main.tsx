@@ -1,7 +1,7 @@
 import '../config/theme.css';
 import './styles.css';
 import { nativeIpc } from '../lib/desktop/native-contract';
-import { isDesktop } from '../lib/desktop/setting';
+import { isDesktop, isMobileShell } from '../lib/desktop/setting';
 import { platformApi } from '../lib/desktop/platformApi';
 import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
 import { captureAuthNext } from './start/authNext';
@@ -9,6 +9,7 @@ import { installWindowOpen } from './start/windowOpen';
 import { createLogger } from '../lib/logger';
 import { startSessionRead } from '../entities/auth';
 import { outsideSignInGate } from './routes/outsideGate';
+import { processStartupArgs } from './start/startupArgs';
 
 const log = createLogger('app');
 
@@ -30,7 +31,12 @@ async function boot(): Promise<void> {
   startAtRoot();
   captureAuthNext();
   // The answer is there by the time the sign-in gate draws, instead of being asked for then.
-  if (!outsideSignInGate(window.location.pathname)) startSessionRead();
+  if (!outsideSignInGate(window.location.pathname)) {
+    startSessionRead();
+    // The sign-in screen waits for the process arguments (a sign-in link may be among them):
+    // asked now, they are in before the screens' code is.
+    if (isDesktop() || isMobileShell()) void processStartupArgs();
+  }
   // React comes with the application's chunk: the start document's own script stays small, so
   // the questions above go out before the larger code is evaluated.
   const { mountApp } = await import('./App');

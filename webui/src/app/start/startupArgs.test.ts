@@ -27,8 +27,11 @@ beforeEach(() => {
 describe('start-up arguments', () => {
   it('run once per page and complete a login link', async () => {
     installArgs(['/usr/bin/quellmoth', '-w', 'proj', 'quellmoth://auth/login?token=t%201']);
-    const { processStartupArgs } = await fresh();
-    const args = await processStartupArgs();
+    const { processStartupArgs, startupArgsProcessed } = await fresh();
+    const running = processStartupArgs();
+    expect(startupArgsProcessed()).toBe(false);
+    const args = await running;
+    expect(startupArgsProcessed()).toBe(true);
     expect(args).toMatchObject({ workspacePath: 'proj', pwd: '/home/u', token: 't 1' });
     expect(await processStartupArgs()).toBe(args);
     expect(signIn.completeOneTimeToken).toHaveBeenCalledTimes(1);

@@ -11,6 +11,10 @@ import { completeEmailLink, completeOneTimeToken, LINK_FAILED, showSignInError }
 
 const log = createLogger('startup');
 let running: Promise<CliArgs> | null = null;
+let processed = false;
+
+// Whether the arguments have been dealt with: a screen that waits for them need not wait at all.
+export const startupArgsProcessed = (): boolean => processed;
 
 export function processStartupArgs(): Promise<CliArgs> {
   if (running) {
@@ -37,6 +41,7 @@ export function processStartupArgs(): Promise<CliArgs> {
       if (args.token || (args.verifyEmail && args.verifyOtp)) showSignInError(LINK_FAILED);
     }
     if (!useCliArgs.getState().processed) useCliArgs.getState().setArgs(args);
+    processed = true;
     return args;
   })();
   return running;

@@ -59,9 +59,14 @@ export function authClient(): AuthClient {
 // Asks for the session at once, while the screens' code is still loading, rather than when the
 // sign-in gate first reads it: the session store stays mounted from here on, so the gate finds
 // the answer (or the request under way) in it, and any sign-in step before the gate refreshes it.
-// Only once the backend's address is final: the client is created here.
+// Only once the backend's address is final: the client is created here. Mounting the store
+// alone would put the request off to a timer, which runs only after the screens' code has been
+// evaluated; the request is made now, and the store's own read on mount joins it.
 export function startSessionRead(): void {
-  authClient().$store.atoms.session?.listen(() => undefined);
+  const session = authClient().$store.atoms.session;
+  if (!session) return;
+  session.listen(() => undefined);
+  void session.get().refetch();
 }
 
 export interface SessionUser {
