@@ -66,6 +66,9 @@ export interface ToolCardProps {
   onConnected?: (connected: boolean) => void;
 }
 
+export const STATUS_RETRIES = 3;
+export const STATUS_RETRY_MS = 2_000;
+
 export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart, onConnected }: ToolCardProps) {
   const [status, setStatus] = useState<ToolStatus | null>(null);
   const [checkFailed, setCheckFailed] = useState(false);
@@ -88,10 +91,24 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
     if (s) setStatus(s);
     return s;
   };
+  // Checked once per machine and tool, and again when the machine comes back online; later
+  // reports come with the machine's tools. A check the machine did not answer (the page's
+  // connection still opening, the agent between two connections) is tried again a few times
+  // rather than leaving the card waiting for a host that is online.
+  const [retry, setRetry] = useState(0);
   useEffect(() => {
-    if (!live && machine.online) void check();
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- checked once per machine and tool; later reports come with the machine's tools
-  }, [machine.id, toolKey]);
+    if (live || !machine.online) return;
+    let gone = false;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    void check().then((s) => {
+      if (!s && !gone && retry < STATUS_RETRIES) timer = setTimeout(() => setRetry((n) => n + 1), STATUS_RETRY_MS);
+    });
+    return () => {
+      gone = true;
+      clearTimeout(timer);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine, the tool, the machine's presence and the retry decide; the tools' reports come through `live`
+  }, [machine.id, toolKey, machine.online, retry]);
   useEffect(() => () => void handle.current?.cancel().catch(() => {}), []);
 
   const installed = status?.installed ?? live?.installed ?? false;
