@@ -43,7 +43,9 @@ beforeAll(async () => {
   log = join(root, 'log');
   for (const d of [bin, work, home]) mkdirSync(d);
   writeFileSync(join(root, 'input'), 'a\n');
-  const record = (name: string) => `{ printf '%s' ${name}; for a in "$@"; do printf '\\037%s' "$a"; done; printf '\\036'; } >> "$PROBE_LOG"`;
+  // One write per record: a program run beside another (a process substitution) appends to the
+  // same log, and records written a piece at a time interleaved on a loaded machine.
+  const record = (name: string) => `us=$(printf '\\037'); r=${name}; for a in "$@"; do r="$r$us$a"; done; printf '%s\\036' "$r" >> "$PROBE_LOG"`;
   for (const name of RECORDERS) writeFileSync(join(bin, name), `#!/bin/sh\n${record(name)}\n`);
   for (const name of DELEGATES) writeFileSync(join(bin, name), `#!/bin/sh\n${record(name)}\nexec ${realProgram(name)} "$@"\n`);
   for (const name of [...RECORDERS, ...DELEGATES]) chmodSync(join(bin, name), 0o755);
