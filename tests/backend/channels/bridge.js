@@ -22,20 +22,26 @@ import fs from 'node:fs';
 import { WebSocketServer } from 'ws';
 import { NxResponder, keyPair, toHex, fromHex } from './noise-nx.js';
 
-// What the kernel holds unread for a loopback TCP socket (its rx_queue in /proc/net/tcp or tcp6),
-// or -1
-// when the socket is not listed there.
+// What the kernel still holds between a loopback TCP socket and its peer: the bytes it took for
+// this process and this process has not read (the socket's rx_queue in /proc/net/tcp or tcp6),
+// and the bytes the peer wrote that are not yet here (the peer's own entry's tx_queue, once the
+// peer is slow to be read). -1 when the socket is not listed there.
 function unreadInKernel(sock) {
   const hex = (n) => n.toString(16).toUpperCase().padStart(4, '0');
-  const local = `:${hex(sock.localPort)}`;
-  const remote = `:${hex(sock.remotePort)}`;
+  const here = `:${hex(sock.localPort)}`;
+  const there = `:${hex(sock.remotePort)}`;
+  let unread = -1;
+  let unsent = 0;
   for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
     for (const line of fs.readFileSync(table, 'utf8').split('\n').slice(1)) {
       const f = line.trim().split(/\s+/);
-      if (f.length > 4 && f[1].endsWith(local) && f[2].endsWith(remote)) return parseInt(f[4].split(':')[1], 16);
+      if (f.length <= 4) continue;
+      const [tx, rx] = f[4].split(':').map((q) => parseInt(q, 16));
+      if (f[1].endsWith(here) && f[2].endsWith(there)) unread = rx;
+      else if (f[1].endsWith(there) && f[2].endsWith(here)) unsent = tx;
     }
   }
-  return -1;
+  return unread < 0 ? -1 : unread + unsent;
 }
 
 // The newest authenticated agent of a device, or null.
@@ -187,7 +193,7 @@ export async function attach(ctx) {
         const until = Date.now() + 10000;
         while (quiet > 0 && Date.now() < until) {
           await new Promise((r) => setTimeout(r, 1));
-          // Bytes the kernel took but this process has not read yet would be thrown away.
+          // Bytes the kernel holds between the agent and this process would be thrown away.
           if (Date.now() - c.lastData < quiet || unreadInKernel(c.ws._socket) !== 0) continue;
           // A poll of the sockets runs before an immediate: whatever the kernel already took
           // has been read once this resolves with nothing new.
