@@ -35,14 +35,26 @@ class Pool : public testing::Test {
         chmod(path.c_str(), 0755);
         return path;
     }
+    // A pool of `spares` wanted spares, its start's log left out.
+    static void init_quietly(const char *spares, const char *init = INIT) {
+        setenv("BRIDGE_SPARES", spares, 1);
+        testing::internal::CaptureStderr();
+        pool_init("/bin/sh", init, std::strlen(init));
+        testing::internal::GetCapturedStderr();
+    }
+    // The slots whose `flag` (alive, ready) is set.
+    static int slots(int32_t spare_shell::*flag) {
+        int n = 0;
+        for (int i = 0; i < POOL_MAX_SPARES; i++) n += pool_slot(i)->*flag ? 1 : 0;
+        return n;
+    }
     // Ticks until `n` spares are ready or the time runs out.
     static int tick_until_ready(int n, int ms = 5000) {
         int64_t end = now_ms() + ms;
         int ready = 0;
         while (now_ms() < end) {
             pool_tick(0);
-            ready = 0;
-            for (int i = 0; i < POOL_MAX_SPARES; i++) ready += pool_slot(i)->ready;
+            ready = slots(&spare_shell::ready);
             if (ready >= n) break;
             usleep(5000);
         }
@@ -121,14 +133,9 @@ TEST_F(Pool, SlowColdStartKeepsTheShellAsFirstSpare) {
 }
 
 TEST_F(Pool, RefillsOnePerTickAndReplacesDeadAndOld) {
-    setenv("BRIDGE_SPARES", "3", 1);
-    testing::internal::CaptureStderr();
-    pool_init("/bin/sh", INIT, sizeof INIT - 1);
-    testing::internal::GetCapturedStderr();
+    init_quietly("3");
     pool_tick(0);
-    int alive = 0;
-    for (int i = 0; i < POOL_MAX_SPARES; i++) alive += pool_slot(i)->alive;
-    EXPECT_EQ(alive, 1);  // at most one start per tick
+    EXPECT_EQ(slots(&spare_shell::alive), 1);  // at most one start per tick
     ASSERT_EQ(tick_until_ready(3), 3);
     EXPECT_FALSE(pool_slot(3)->alive);
 
@@ -165,16 +172,9 @@ TEST_F(Pool, RefillsOnePerTickAndReplacesDeadAndOld) {
 // A shell starting competes with the running steps: while one runs the pool waits to refill,
 // unless no ready spare is left for the next run.
 TEST_F(Pool, RefillWaitsWhileStepsRunUnlessNoSpareIsLeft) {
-    setenv("BRIDGE_SPARES", "2", 1);
-    testing::internal::CaptureStderr();
-    pool_init("/bin/sh", INIT, sizeof INIT - 1);
-    testing::internal::GetCapturedStderr();
+    init_quietly("2");
     ASSERT_EQ(tick_until_ready(2), 2);
-    auto alive = [] {
-        int n = 0;
-        for (int i = 0; i < POOL_MAX_SPARES; i++) n += pool_slot(i)->alive;
-        return n;
-    };
+    auto alive = [] { return slots(&spare_shell::alive); };
     pty_handle h[2];
     ASSERT_EQ(pool_take_spare(&h[0]), 1);
     for (int i = 0; i < 5; i++) pool_tick(0, 1);
@@ -191,10 +191,7 @@ TEST_F(Pool, RefillWaitsWhileStepsRunUnlessNoSpareIsLeft) {
 }
 
 TEST_F(Pool, ADeadReadySpareIsNotHandedOver) {
-    setenv("BRIDGE_SPARES", "1", 1);
-    testing::internal::CaptureStderr();
-    pool_init("/bin/sh", INIT, sizeof INIT - 1);
-    testing::internal::GetCapturedStderr();
+    init_quietly("1");
     ASSERT_EQ(tick_until_ready(1), 1);
     kill(pool_slot(0)->pty.pid, SIGKILL);
     usleep(100 * 1000);
@@ -205,10 +202,7 @@ TEST_F(Pool, ADeadReadySpareIsNotHandedOver) {
 
 // A run adopts a ready spare instead of starting a shell, and still runs in its cwd.
 TEST_F(Pool, ARunAdoptsAReadySpare) {
-    setenv("BRIDGE_SPARES", "1", 1);
-    testing::internal::CaptureStderr();
-    pool_init("/bin/sh", SESSION_POSIX_INIT_LINE, std::strlen(SESSION_POSIX_INIT_LINE));
-    testing::internal::GetCapturedStderr();
+    init_quietly("1", SESSION_POSIX_INIT_LINE);
     ASSERT_EQ(tick_until_ready(1), 1);
     const pid_t spare = pool_slot(0)->pty.pid;
 
