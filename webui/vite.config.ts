@@ -1,4 +1,4 @@
-import { copyFileSync, readFileSync } from 'node:fs';
+import { copyFileSync, existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { defineConfig, type Plugin } from 'vitest/config';
@@ -6,6 +6,7 @@ import react from '@vitejs/plugin-react';
 import { appVersion } from './tools/app-version.mjs';
 import { cdpEnginePlugin } from './tools/cdp-engine.mjs';
 import { frameScriptPlugin } from './tools/frame-scripts.mjs';
+import { presignPlugin } from './tools/presign.mjs';
 import { voiceRuntimePlugin } from './tools/voice-runtime.mjs';
 import { testToolCatalog } from './tools/test-tool-catalog.mjs';
 import { workerResolvePlugin } from './tools/worker-resolve.mjs';
@@ -20,7 +21,8 @@ function shellDocument(): Plugin {
       outDir = resolve(config.root, config.build.outDir);
     },
     closeBundle() {
-      copyFileSync(join(outDir, 'index.html'), join(outDir, '_shell.html'));
+      // A failed build wrote none: its own error is the one to see.
+      if (existsSync(join(outDir, 'index.html'))) copyFileSync(join(outDir, 'index.html'), join(outDir, '_shell.html'));
     },
   };
 }
@@ -78,7 +80,7 @@ function preloadAppChunk(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
+  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), presignPlugin(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
   worker: { plugins: () => [workerResolvePlugin()] },
   base: '/',
   define: { __APP_VERSION__: JSON.stringify(appVersion()) },

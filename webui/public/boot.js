@@ -66,6 +66,38 @@
   }
   document.documentElement.classList.add(theme === 'light' ? 'light' : 'dark');
 
+  // A newcomer's desktop window shows the sign-in screen the start document carries (#presign,
+  // drawn by the build from the application's own), without waiting for the application's code;
+  // src/app/start/presign/takeover.ts swaps in the live screen. Presses on its controls meanwhile
+  // are kept for the live screen, by the control's place among the dialog's controls; a form
+  // never submits natively.
+  try {
+    var ipc = window.__QUELLMOTH_IPC__;
+    if (
+      ipc &&
+      ipc.os.platform !== 'macos' &&
+      /^\/(index\.html|_shell\.html)?$/.test(location.pathname) &&
+      localStorage.getItem('quelmo_signed_in') !== '1'
+    ) {
+      document.documentElement.setAttribute('data-presign', '');
+      var presses = (window.__quellmothPresign = []);
+      var keep = function (e) {
+        var dialog = e.target && e.target.closest && e.target.closest('#presign [role="dialog"]');
+        if (!dialog) return;
+        if (e.type === 'submit') e.preventDefault();
+        var control = e.target.closest(e.type === 'submit' ? 'form' : 'button');
+        if (!control) return;
+        e.preventDefault();
+        if (e.type === 'submit') control = control.querySelector('button, input');
+        presses.push({ kind: e.type, index: Array.prototype.indexOf.call(dialog.querySelectorAll('button, input'), control) });
+      };
+      document.addEventListener('click', keep, true);
+      document.addEventListener('submit', keep, true);
+    }
+  } catch (e) {
+    /* storage disabled: the application draws its own screen */
+  }
+
   function restoreScroll() {
     var saved = null;
     try {

@@ -14,6 +14,8 @@ beforeEach(() => {
   localStorage.clear();
   document.documentElement.className = '';
   document.getElementById('anti-landing-flash')?.remove();
+  document.documentElement.removeAttribute('data-presign');
+  delete window.__QUELLMOTH_IPC__;
 });
 
 describe('boot script', () => {
@@ -55,5 +57,28 @@ describe('boot script', () => {
     runBoot();
     expect(document.documentElement.classList.contains('light')).toBe(true);
     expect(document.getElementById('anti-landing-flash')?.textContent).toBe('[data-landing]{display:none}');
+  });
+
+  it("shows the start document's sign-in screen only in a desktop window a newcomer starts at the root", () => {
+    const cases: [string, { platform?: string; path?: string; signedIn?: boolean }, boolean][] = [
+      ['a newcomer at the root', {}, true],
+      ['the start document by its name', { path: '/index.html' }, true],
+      ['its second name', { path: '/_shell.html' }, true],
+      ['a user who was signed in here', { signedIn: true }, false],
+      ['another screen', { path: '/t/abc' }, false],
+      ['a plain browser', { platform: 'none' }, false],
+      ['macOS, which draws another chrome', { platform: 'macos' }, false],
+    ];
+    for (const [name, { platform = 'linux', path = '/', signedIn = false }, shown] of cases) {
+      document.documentElement.removeAttribute('data-presign');
+      localStorage.clear();
+      if (signedIn) localStorage.setItem('quelmo_signed_in', '1');
+      if (platform === 'none') delete window.__QUELLMOTH_IPC__;
+      else window.__QUELLMOTH_IPC__ = { os: { platform } } as unknown as NonNullable<Window['__QUELLMOTH_IPC__']>;
+      vi.spyOn(window, 'location', 'get').mockReturnValue({ ...window.location, pathname: path } as Location);
+      runBoot();
+      expect(document.documentElement.hasAttribute('data-presign'), name).toBe(shown);
+      vi.restoreAllMocks();
+    }
   });
 });

@@ -10,6 +10,7 @@ import { createLogger } from '../lib/logger';
 import { startSessionRead } from '../entities/auth';
 import { outsideSignInGate } from './routes/outsideGate';
 import { processStartupArgs } from './start/startupArgs';
+import { takeOverPresign } from '../lib/presign';
 
 const log = createLogger('app');
 
@@ -39,7 +40,11 @@ async function boot(): Promise<void> {
   }
   // React comes with the application's chunk: the start document's own script stays small, so
   // the questions above go out before the larger code is evaluated.
-  const { mountApp } = await import('./App');
+  const { mountApp } = await import('./App').catch((e: unknown) => {
+    // No application to take over the start document's sign-in screen: it must not stay, dead.
+    takeOverPresign();
+    throw e;
+  });
   const root = document.getElementById('root');
   if (root) mountApp(root);
 }

@@ -5,6 +5,7 @@ import { Component, useEffect, useState, type ErrorInfo, type ReactNode } from '
 import { useStore } from 'zustand';
 import { createLogger } from '../lib/logger';
 import { reloadForStaleChunk } from '../lib/staleChunk';
+import { takeOverPresign } from '../lib/presign';
 import { isDesktop } from '../lib/desktop/setting';
 import { createUpdateFlow, type UpdateFlow } from '../lib/desktop/updateFlow';
 import { ProgressBar } from './ProgressBar';
@@ -107,6 +108,8 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, { error: E
   componentDidCatch(error: Error, info: ErrorInfo) {
     log.error('Error caught by ErrorBoundary:', error, info.componentStack);
     reloadForStaleChunk(error.message);
+    // The error screen is drawn where the start document's sign-in screen would cover it.
+    takeOverPresign();
   }
 
   render() {

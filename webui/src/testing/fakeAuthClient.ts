@@ -13,7 +13,7 @@ export const fake = {
   // What the backend shows when the session is read back.
   backendUser: null as FakeUser | null,
   anonymous: vi.fn<() => Promise<unknown>>(),
-  sendOtp: vi.fn<() => Promise<unknown>>(),
+  sendOtp: vi.fn<(args?: unknown) => Promise<unknown>>(),
   signInOtp: vi.fn<() => Promise<unknown>>(),
   setSession(user: FakeUser | null) {
     fake.session = { data: user ? { user } : null, isPending: false };
@@ -39,7 +39,7 @@ const client = {
     ),
   getSession: async () => ({ data: fake.backendUser ? { user: fake.backendUser } : null }),
   signIn: { anonymous: () => fake.anonymous(), emailOtp: () => fake.signInOtp(), social: vi.fn() },
-  emailOtp: { sendVerificationOtp: () => fake.sendOtp() },
+  emailOtp: { sendVerificationOtp: (args?: unknown) => fake.sendOtp(args) },
   oneTimeToken: { generate: async () => ({ data: null }) },
   $store: { notify: () => fake.setSession(fake.backendUser) },
 };

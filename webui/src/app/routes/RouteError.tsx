@@ -1,7 +1,10 @@
 import type { ErrorComponentProps } from '@tanstack/react-router';
+import { useLayoutEffect } from 'react';
 import { errorText } from '../../lib/errors';
+import { takeOverPresign } from '../../lib/presign';
 
 export function RouteError({ error }: ErrorComponentProps) {
+  useLayoutEffect(takeOverPresign, []);
   return (
     <main className="status-screen" role="alert">
       <meta name="robots" content="noindex, nofollow" />

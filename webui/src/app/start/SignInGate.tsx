@@ -1,5 +1,5 @@
 // Decides between the sign-in dialog and the application on every change of the session.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { createLogger } from '../../lib/logger';
 import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
 import { removeStorage } from '../../lib/storage';
@@ -9,6 +9,7 @@ import { takeAuthNext } from './authNext';
 import { followBridgeAccount } from '../../features/bridge';
 import { answeredWithError, GuestFailure } from './GuestFailure';
 import { postToSelf } from '../../lib/postMessage';
+import { takeOverPresign } from '../../lib/presign';
 
 const log = createLogger('auth');
 export const ANON_RETRY_MS = 8_000;
@@ -39,6 +40,13 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   // neither a signed-out user nor a reason to make a guest.
   const unanswered = !user && Boolean(session.error) && (session.error as { status?: number } | null)?.status !== 401;
   const forced = !session.isPending && !user && !unanswered && (isNativeShell() || isEmbedded());
+  const dialogShown = forced || (!realUser && dialogOpen);
+
+  // The session's answer decides the screen; a sign-in dialog takes over the start document's
+  // sign-in screen itself, once it is in the document.
+  useLayoutEffect(() => {
+    if (!session.isPending && !dialogShown) takeOverPresign();
+  }, [session.isPending, dialogShown]);
 
   const tryGuest = useCallback(async () => {
     anonTriedAt.current = Date.now();
@@ -51,6 +59,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   useEffect(() => {
     if (wantsSignIn()) openSignInDialog();
   }, []);
+
 
   // A failed guest sign-in is tried again 8 s after the attempt.
   useEffect(() => {
@@ -135,8 +144,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   return (
     <>
       {page}
-      {forced ? <SignInDialog closeable={false} notice={notice} /> : null}
-      {!forced && !realUser && dialogOpen ? <SignInDialog closeable onClose={onClose} notice={notice} /> : null}
+      {dialogShown ? <SignInDialog closeable={!forced} onClose={forced ? undefined : onClose} notice={notice} /> : null}
     </>
   );
 }

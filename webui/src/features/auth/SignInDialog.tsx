@@ -1,6 +1,6 @@
 // The sign-in dialog: the identity-provider button (through the system browser in the native
 // shells) and the e-mail code form.
-import { useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { createLogger } from '../../lib/logger';
 import { isNativeShell } from '../../lib/desktop/setting';
 import { BrowserNotOpenedError, desktopSignIn } from '../../entities/auth';
@@ -8,6 +8,7 @@ import { useSignInDialog } from '../../entities/auth';
 import { authClient } from '../../entities/auth';
 import { EmailCodeForm } from './EmailCodeForm';
 import { Dialog } from '../../components/ui/dialog';
+import { takeOverPresign } from '../../lib/presign';
 
 const log = createLogger('auth');
 
@@ -75,10 +76,18 @@ function LinkError() {
   ) : null;
 }
 
+// Inside the dialog's content: its layout effect runs once the dialog is in the document, in the
+// commit that brings it, so the start document's stand-in goes in the same frame.
+function TakeOverStartScreen() {
+  useLayoutEffect(takeOverPresign, []);
+  return null;
+}
+
 // `notice`: why the dialog is back (a session that ended), shown above everything else.
 export function SignInDialog({ closeable, onClose, notice }: { closeable: boolean; onClose?: () => void; notice?: string }) {
   return (
     <Dialog title="Quellmoth" className="sign-in-dialog" onClose={closeable ? onClose : undefined}>
+      <TakeOverStartScreen />
       {notice ? (
         <p className="sign-in-notice" role="status">
           {notice}

@@ -1,0 +1,105 @@
+// The start document's sign-in screen in a newcomer's desktop window, built as the build builds
+// it and shown by the start document's own script: what is done on it before the application's
+// code is in reaches the live sign-in dialog, and it gives way to whatever the session decides.
+import { readFileSync } from 'node:fs';
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render } from '@testing-library/react';
+import { fake, settle } from '../../testing/fakeAuthClient';
+import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
+import { closeSignInDialog } from '../../entities/auth';
+import { renderPresignMarkup } from './presignMarkup';
+import { SignInGate } from './SignInGate';
+
+vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
+
+const boot = readFileSync(`${__dirname}/../../../public/boot.js`, 'utf8');
+let native: FakeNative;
+
+beforeEach(async () => {
+  fake.reset();
+  localStorage.clear();
+  sessionStorage.clear();
+  closeSignInDialog();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  // jsdom lays nothing out; the code field asks what sits under its slots.
+  document.elementFromPoint ??= () => null;
+  native = installFakeNative();
+  document.body.innerHTML = '<div id="root"></div>';
+  const markup = await renderPresignMarkup();
+  document.body.innerHTML = `${markup}<div id="root"></div>`;
+  document.documentElement.removeAttribute('data-presign');
+  new Function(boot)();
+});
+
+afterEach(() => {
+  cleanup();
+  native.uninstall();
+  vi.restoreAllMocks();
+});
+
+const presign = () => document.getElementById('presign');
+const inPresign = <T extends Element>(selector: string) => presign()!.querySelector<T>(selector)!;
+
+function typeInto(input: HTMLInputElement, value: string) {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, value);
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+function startGate() {
+  fake.session = { data: null, isPending: true };
+  render(
+    <SignInGate loading={<p>loading</p>}>
+      <p>app</p>
+    </SignInGate>,
+    { container: document.getElementById('root')! },
+  );
+}
+
+describe("the start document's sign-in screen", () => {
+  it('is the dialog the application draws, focused where the live one is, with ids of its own', () => {
+    expect(document.documentElement.hasAttribute('data-presign')).toBe(true);
+    const dialog = inPresign('[role="dialog"]');
+    expect(dialog.className).toBe('dialog sign-in-dialog');
+    expect([...dialog.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Continue with Google', 'Continue with Email']);
+    expect(inPresign('input[name="email"]').hasAttribute('autofocus')).toBe(true);
+    expect([...presign()!.querySelectorAll('[id]')].every((el) => el.id.startsWith('presign'))).toBe(true);
+    expect(document.getElementById(dialog.getAttribute('aria-labelledby')!)?.textContent).toBe('Quellmoth');
+    expect(presign()!.querySelector('[data-testid]')).toBeNull();
+  });
+
+  it('hands what was typed, the focus and a press of "Continue with Email" to the live dialog', async () => {
+    fake.sendOtp.mockResolvedValue({ data: { success: true }, error: null });
+    const email = inPresign<HTMLInputElement>('input[name="email"]');
+    email.focus();
+    typeInto(email, 'me@example.com');
+    const press = new MouseEvent('click', { bubbles: true, cancelable: true });
+    inPresign('button[type="submit"]').dispatchEvent(press);
+    // The stand-in's form never submits the page away.
+    expect(press.defaultPrevented).toBe(true);
+
+    startGate();
+    expect(presign()).not.toBeNull();
+    await act(async () => fake.setSession(null));
+    expect(presign()).toBeNull();
+    expect(document.documentElement.hasAttribute('data-presign')).toBe(false);
+    const live = document.querySelector<HTMLInputElement>('[role="dialog"] input[name="email"]')!;
+    expect(live.value).toBe('me@example.com');
+    expect(document.activeElement).toBe(live);
+    await act(async () => new Promise((r) => setTimeout(r, 0)));
+    await settle();
+    expect(fake.sendOtp).toHaveBeenCalledTimes(1);
+    expect(fake.sendOtp).toHaveBeenCalledWith(expect.objectContaining({ email: 'me@example.com' }));
+  });
+
+  it('gives way to the application when the session answers with a user, and its presses are dropped', async () => {
+    inPresign<HTMLButtonElement>('button[type="submit"]').click();
+    startGate();
+    await act(async () => fake.setSession({ id: 'u1', email: 'u@example.com', isAnonymous: false }));
+    await act(async () => new Promise((r) => setTimeout(r, 0)));
+    expect(presign()).toBeNull();
+    expect(document.getElementById('root')!.textContent).toBe('app');
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+    expect(fake.sendOtp).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,3 @@
+import type { Plugin } from 'vite';
+export function renderPresign(): Promise<string>;
+export function presignPlugin(): Plugin;
