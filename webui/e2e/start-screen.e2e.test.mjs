@@ -15,12 +15,16 @@ before(async () => {
 });
 after(async () => h?.close());
 
-// A desktop page whose application chunk waits for the returned release.
-async function heldDesktopPage() {
+// A desktop page whose application chunk waits for the returned release; `theme` as stored by
+// the settings.
+async function heldDesktopPage({ theme = null } = {}) {
   let release;
   const held = new Promise((r) => (release = r));
   const page = await h.desktopPage(['--no-daemon'], {
-    prepare: (p) => p.route(APP_CHUNK, async (route) => route.continue(await held)),
+    prepare: async (p) => {
+      if (theme) await p.addInitScript((t) => localStorage.setItem('theme', t), theme);
+      await p.route(APP_CHUNK, async (route) => route.continue(await held));
+    },
   });
   await page.setViewportSize({ width: 1280, height: 800 });
   return { page, release };
@@ -54,18 +58,20 @@ const dialogOf = (page) => page.getByRole('dialog', { name: 'Quellmoth' });
 const standIns = (page) => page.locator('#presign').count();
 
 test("desktop: the start document's sign-in screen is the live one's picture, and gives way to it", { timeout: 120_000 }, async () => {
-  const { page, release } = await heldDesktopPage();
-  await dialogOf(page).waitFor();
-  assert.equal(await standIns(page), 1);
-  await shoot(page, 'start-screen-held');
-  await page.setViewportSize({ width: 1280, height: 800 });
-  const drawn = await page.screenshot();
-  release(undefined);
-  await page.waitForFunction(() => !document.getElementById('presign'));
-  await dialogOf(page).waitFor();
-  assert.equal(await page.getByRole('dialog').count(), 1);
-  assert.equal(await differingPixels(page, drawn, await page.screenshot()), 0, 'the live sign-in screen looks different from the one drawn first');
-  await page.context().close();
+  for (const theme of ['light', 'dark']) {
+    const { page, release } = await heldDesktopPage({ theme });
+    await dialogOf(page).waitFor();
+    assert.equal(await standIns(page), 1);
+    await shoot(page, `start-screen-held-${theme}`);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const drawn = await page.screenshot();
+    release(undefined);
+    await page.waitForFunction(() => !document.getElementById('presign'));
+    await dialogOf(page).waitFor();
+    assert.equal(await page.getByRole('dialog').count(), 1);
+    assert.equal(await differingPixels(page, drawn, await page.screenshot()), 0, `${theme}: the live sign-in screen looks different from the one drawn first`);
+    await page.context().close();
+  }
 });
 
 test('desktop: an address typed and sent on the first screen before the code is in signs in', { timeout: 120_000 }, async () => {

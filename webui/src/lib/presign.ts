@@ -37,8 +37,10 @@ export function takeOverPresign(): void {
   document.documentElement.removeAttribute('data-presign');
   const presign = document.getElementById(PRESIGN_ID);
   if (!presign) return;
-  const from = controlsOf(presign.querySelector(DIALOG));
-  const live = [...document.querySelectorAll(DIALOG)].find((d) => !presign.contains(d));
+  const standIn = presign.querySelector(DIALOG);
+  const from = controlsOf(standIn);
+  // The live sign-in dialog, not another one that opened meanwhile (the account-switch question).
+  const live = [...document.querySelectorAll(DIALOG)].find((d) => !presign.contains(d) && d.className === standIn?.className);
   const to = controlsOf(live);
   const counterpart = (i: number): HTMLElement | null => {
     const a = from[i];

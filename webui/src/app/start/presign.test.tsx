@@ -78,18 +78,29 @@ describe("the start document's sign-in screen", () => {
     // The stand-in's form never submits the page away.
     expect(press.defaultPrevented).toBe(true);
 
+    // Another dialog up meanwhile, with controls like the sign-in dialog's, gets none of it.
+    const other = document.createElement('div');
+    other.setAttribute('role', 'dialog');
+    other.innerHTML = '<button type="button">Google?</button><input type="email" name="email"><button type="submit">Email?</button>';
+    const otherPress = vi.fn();
+    other.addEventListener('click', otherPress);
+    document.body.append(other);
+
     startGate();
     expect(presign()).not.toBeNull();
     await act(async () => fake.setSession(null));
     expect(presign()).toBeNull();
     expect(document.documentElement.hasAttribute('data-presign')).toBe(false);
-    const live = document.querySelector<HTMLInputElement>('[role="dialog"] input[name="email"]')!;
+    const live = document.querySelector<HTMLInputElement>('.sign-in-dialog input[name="email"]')!;
     expect(live.value).toBe('me@example.com');
     expect(document.activeElement).toBe(live);
     await act(async () => new Promise((r) => setTimeout(r, 0)));
     await settle();
     expect(fake.sendOtp).toHaveBeenCalledTimes(1);
     expect(fake.sendOtp).toHaveBeenCalledWith(expect.objectContaining({ email: 'me@example.com' }));
+    expect(other.querySelector('input')!.value).toBe('');
+    expect(otherPress).not.toHaveBeenCalled();
+    other.remove();
   });
 
   it('gives way to the application when the session answers with a user, and its presses are dropped', async () => {
