@@ -6,13 +6,16 @@
 # first, uncounted run), and exec to the stand-in's answer to the session request
 # (bench/signin_probe.mjs), which the page may ask for before it can draw anything; and one
 # second after the screen, the RSS and PSS summed over the process and its descendants (the web
-# and network processes). Prints medians side by side as ratios.
+# and network processes). The bare page runs no script; the same window on a page that runs a
+# trivial one (bench/script_page.html) is a second reference for the memory: what running any
+# script costs. Prints medians side by side as ratios.
 # Usage: bench/startup_window.sh EXE BARE RUNS
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=$1 bare=$2 runs=$3
 tmp=$QUELLMOTH_TEST_TMP
 page="file://$PWD/bench/bare_page.html"
+script_page="file://$PWD/bench/script_page.html"
 
 node bench/signin_probe.mjs >"$tmp/probe.out" &
 probe=$!
@@ -91,6 +94,7 @@ python3 bench/signin_watch.py reference "$tmp/signin.ref"
 stop $pid
 
 : >"$tmp/bare.txt"
+: >"$tmp/script.txt"
 : >"$tmp/app.txt"
 for ((run = 0; run < runs; run++)); do
     : >"$tmp/bare.err"
@@ -101,6 +105,14 @@ for ((run = 0; run < runs; run++)); do
     t1=$(now_us)
     sleep 1
     echo "$(((t1 - t0) / 1000)) $(memory $pid)" >>"$tmp/bare.txt"
+    stop $pid
+
+    : >"$tmp/bare.err"
+    "$bare" "$script_page" 2>"$tmp/bare.err" &
+    pid=$!
+    wait_line "$tmp/bare.err" '^load-finished ' $pid
+    sleep 1
+    echo "$(memory $pid)" >>"$tmp/script.txt"
     stop $pid
 
     answered=$(grep -c '^session-answered ' "$tmp/probe.out" || true)
@@ -124,14 +136,16 @@ median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 col() { awk -v c="$2" '{print $c}' "$1" | median; }
 bare_doc=$(col "$tmp/bare.txt" 1) bare_rss=$(col "$tmp/bare.txt" 2) bare_pss=$(col "$tmp/bare.txt" 3)
 app_doc=$(col "$tmp/app.txt" 1) app_signin=$(col "$tmp/app.txt" 2)
+script_pss=$(col "$tmp/script.txt" 2)
 app_rss=$(col "$tmp/app.txt" 3) app_pss=$(col "$tmp/app.txt" 4)
 app_drawn=$(col "$tmp/app.txt" 5) grab_ms=$(col "$tmp/app.txt" 6)
 awk -v n="$runs" -v bd="$bare_doc" -v br="$bare_rss" -v bp="$bare_pss" -v ad="$app_doc" \
-    -v as="$app_signin" -v ar="$app_rss" -v ap="$app_pss" -v aw="$app_drawn" -v g="$grab_ms" 'BEGIN {
+    -v as="$app_signin" -v ar="$app_rss" -v ap="$app_pss" -v aw="$app_drawn" -v g="$grab_ms" -v sp="$script_pss" 'BEGIN {
     printf "window start-up, medians of %d alternating runs (application / bare WebKitGTK page):\n", n
     printf "  exec to start document loaded: %d / %d ms, ratio %.2f (target <= 1.10)\n", ad, bd, ad / bd
     printf "  exec to sign-in screen drawn: %d ms / bare page loaded %d ms, ratio %.2f (target <= 1.20; one grab %.1f ms)\n", aw, bd, aw / bd, g
     printf "  exec to the session request answered: %d ms / bare page loaded %d ms, ratio %.2f\n", as, bd, as / bd
     printf "  RSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ar / 1024, br / 1024, ar / br
     printf "  PSS of all processes after load: %.0f / %.0f MiB, ratio %.2f (target <= 1.20)\n", ap / 1024, bp / 1024, ap / bp
+    printf "  PSS of all processes after load, against the bare window on a page that runs a script: %.0f / %.0f MiB, ratio %.2f\n", ap / 1024, sp / 1024, ap / sp
 }'

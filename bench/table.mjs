@@ -19,6 +19,7 @@ const FIGURES = {
     { figure: 'exec to the session request answered (reference: bare WebKitGTK page)', re: /exec to (?:the session request answered|sign-in screen): (\d+) ms \/ bare page loaded (\d+) ms/, unit: 'ms', target: '' },
     { figure: 'RSS of all processes after load (reference: bare page)', re: /RSS of all processes after load: (\d+) \/ (\d+) MiB/, unit: 'MiB', target: 'ratio <= 1.20' },
     { figure: 'PSS of all processes after load (reference: bare page)', re: /PSS of all processes after load: (\d+) \/ (\d+) MiB/, unit: 'MiB', target: 'ratio <= 1.20' },
+    { figure: 'PSS after load (reference: bare page running a trivial script)', re: /PSS of all processes after load, against the bare window on a page that runs a script: (\d+) \/ (\d+) MiB/, unit: 'MiB', target: '' },
   ],
   run_latency_shell: [
     { figure: 'run latency on the shell layer, no spare', re: /without spares: ([\d.]+) ms/, unit: 'ms', target: '< 12 ms' },
