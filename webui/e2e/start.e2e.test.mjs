@@ -96,8 +96,13 @@ test('desktop: the session is asked for while the screens\' code is still on its
   const request = await Promise.race([asked, new Promise((r) => setTimeout(() => r(null), 15_000))]);
   assert.ok(request, 'no session request before the screens\' code arrived');
   await request.response();
-  assert.equal(await page.getByRole('button', { name: 'Continue with Google' }).count(), 0);
+  // Until then the window shows the start document's own sign-in screen, which the live dialog
+  // replaces.
+  const google = page.getByRole('button', { name: 'Continue with Google' });
+  assert.equal(await page.locator('#presign').getByRole('button', { name: 'Continue with Google' }).count(), 1);
+  assert.equal(await google.count(), 1);
   release();
-  await page.getByRole('button', { name: 'Continue with Google' }).waitFor({ timeout: 20_000 });
+  await page.locator('#presign').waitFor({ state: 'detached', timeout: 20_000 });
+  await google.waitFor({ timeout: 20_000 });
   await page.context().close();
 });

@@ -66,11 +66,11 @@
   }
   document.documentElement.classList.add(theme === 'light' ? 'light' : 'dark');
 
-  // A newcomer's desktop window shows the sign-in screen the start document carries (#presign,
-  // drawn by the build from the application's own), without waiting for the application's code;
-  // src/app/start/presign/takeover.ts swaps in the live screen. Presses on its controls meanwhile
-  // are kept for the live screen, by the control's place among the dialog's controls; a form
-  // never submits natively.
+  // A newcomer's desktop window shows the sign-in screen the start document carries (a template
+  // the build renders from the application's own, tools/presign.mjs), without waiting for the
+  // application's code; src/lib/presign.ts swaps in the live screen. Presses on its controls
+  // meanwhile are kept for the live screen, by the control's place among the dialog's controls;
+  // a form never submits natively.
   try {
     var ipc = window.__QUELLMOTH_IPC__;
     if (
@@ -80,6 +80,11 @@
       localStorage.getItem('quelmo_signed_in') !== '1'
     ) {
       document.documentElement.setAttribute('data-presign', '');
+      // Called by the start document right after the template.
+      window.__quellmothPlacePresign = function () {
+        var template = document.getElementById('presign-template');
+        if (template) template.replaceWith(template.content);
+      };
       var presses = (window.__quellmothPresign = []);
       var keep = function (e) {
         var dialog = e.target && e.target.closest && e.target.closest('#presign [role="dialog"]');

@@ -1,5 +1,7 @@
 // Puts the desktop's sign-in screen into the start document, rendered by tools/presign-render.mjs
-// from the application's own components, in front of the root the application mounts into.
+// from the application's own components, in front of the root the application mounts into. It
+// waits in a template: only a window that shows it (public/boot.js) places it in the document,
+// so no other page finds its dialog, its overlay or its fields.
 import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,13 +16,21 @@ export async function renderPresign() {
   return stdout;
 }
 
+export const PRESIGN_TEMPLATE_ID = 'presign-template';
+
+// The template, and the start document's call that places it, right there while the document
+// is parsed, so the first frame already has it.
+export function presignHtml(markup) {
+  return `<template id="${PRESIGN_TEMPLATE_ID}">${markup}</template><script>window.__quellmothPlacePresign && window.__quellmothPlacePresign();</script>`;
+}
+
 export function presignPlugin() {
   return {
     name: 'quellmoth-presign',
     apply: 'build',
     async transformIndexHtml(html) {
       if (!html.includes(ROOT)) throw new Error(`no ${ROOT} in the start document`);
-      return html.replace(ROOT, (await renderPresign()) + ROOT);
+      return html.replace(ROOT, presignHtml(await renderPresign()) + ROOT);
     },
   };
 }

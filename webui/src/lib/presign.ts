@@ -15,6 +15,8 @@ export interface PresignPress {
 declare global {
   interface Window {
     __quellmothPresign?: PresignPress[];
+    // Defined by the start document's boot script where it shows the stand-in.
+    __quellmothPlacePresign?: () => void;
   }
 }
 

@@ -8,12 +8,15 @@ import { cleanup, render } from '@testing-library/react';
 import { fake, settle } from '../../testing/fakeAuthClient';
 import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
 import { closeSignInDialog } from '../../entities/auth';
+import { presignHtml } from '../../../tools/presign.mjs';
 import { renderPresignMarkup } from './presignMarkup';
 import { SignInGate } from './SignInGate';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
 const boot = readFileSync(`${__dirname}/../../../public/boot.js`, 'utf8');
+// What the start document calls right after the template.
+const placePresign = () => window.__quellmothPlacePresign?.();
 let native: FakeNative;
 
 beforeEach(async () => {
@@ -27,9 +30,12 @@ beforeEach(async () => {
   native = installFakeNative();
   document.body.innerHTML = '<div id="root"></div>';
   const markup = await renderPresignMarkup();
-  document.body.innerHTML = `${markup}<div id="root"></div>`;
   document.documentElement.removeAttribute('data-presign');
+  delete window.__quellmothPlacePresign;
   new Function(boot)();
+  // The start document's body as the build writes it, and its call, as parsing would run it.
+  document.body.innerHTML = `${presignHtml(markup)}<div id="root"></div>`;
+  placePresign();
 });
 
 afterEach(() => {
@@ -57,6 +63,17 @@ function startGate() {
 }
 
 describe("the start document's sign-in screen", () => {
+  it('stays a template where the start document does not show it, and so is found by nothing', () => {
+    document.documentElement.removeAttribute('data-presign');
+    delete window.__quellmothPlacePresign;
+    localStorage.setItem('quelmo_signed_in', '1');
+    new Function(boot)();
+    document.body.innerHTML = `${presignHtml('<div id="presign"><div data-slot="dialog-overlay" data-state="open"></div></div>')}<div id="root"></div>`;
+    placePresign();
+    expect(document.getElementById('presign')).toBeNull();
+    expect(document.querySelector('[data-slot="dialog-overlay"]')).toBeNull();
+  });
+
   it('is the dialog the application draws, focused where the live one is, with ids of its own', () => {
     expect(document.documentElement.hasAttribute('data-presign')).toBe(true);
     const dialog = inPresign('[role="dialog"]');
