@@ -69,8 +69,8 @@
   // A newcomer's desktop window shows the sign-in screen the start document carries (a template
   // the build renders from the application's own, tools/presign.mjs), without waiting for the
   // application's code; src/lib/presign.ts swaps in the live screen. Presses on its controls
-  // meanwhile are kept for the live screen, by the control's place among the dialog's controls;
-  // a form never submits natively.
+  // meanwhile are kept for the live screen: a dialog's by the control's place among its
+  // controls, the window buttons by their label. A form never submits natively.
   try {
     var ipc = window.__QUELLMOTH_IPC__;
     if (
@@ -87,7 +87,14 @@
       };
       var presses = (window.__quellmothPresign = []);
       var keep = function (e) {
-        var dialog = e.target && e.target.closest && e.target.closest('#presign [role="dialog"]');
+        var at = e.target && e.target.closest ? e.target : null;
+        if (!at || !at.closest('#presign')) return;
+        var dialog = at.closest('[role="dialog"]');
+        var labelled = at.closest('button[aria-label]');
+        if (!dialog && labelled) {
+          e.preventDefault();
+          presses.push({ kind: 'click', label: labelled.getAttribute('aria-label') });
+        }
         if (!dialog) return;
         if (e.type === 'submit') e.preventDefault();
         var control = e.target.closest(e.type === 'submit' ? 'form' : 'button');

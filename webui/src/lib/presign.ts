@@ -7,9 +7,11 @@ export const PRESIGN_ID = 'presign';
 const DIALOG = '[role="dialog"]';
 const CONTROLS = 'button, input';
 
+// A press on the stand-in dialog's control number `index`, or on the window button `label`.
 export interface PresignPress {
   kind: 'click' | 'submit';
-  index: number;
+  index?: number;
+  label?: string;
 }
 
 declare global {
@@ -29,6 +31,8 @@ function typeInto(input: HTMLInputElement, value: string): void {
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(input, value);
   input.dispatchEvent(new Event('input', { bubbles: true }));
 }
+
+const windowButton = (label: string) => [...document.querySelectorAll<HTMLElement>('button[aria-label]')].find((b) => b.getAttribute('aria-label') === label && !b.closest(DIALOG)) ?? null;
 
 // Call in the layout phase of the commit that draws the gate's decision: the live screen is in
 // the document then, and the start document's one goes before the next paint. Without a live
@@ -60,7 +64,7 @@ export function takeOverPresign(): void {
   // The presses act once the typed values are the screen's state, after this commit.
   setTimeout(() => {
     for (const press of presses) {
-      const control = counterpart(press.index);
+      const control = press.label !== undefined ? windowButton(press.label) : counterpart(press.index ?? -1);
       if (!control?.isConnected) continue;
       if (press.kind === 'click') control.click();
       else control.closest('form')?.requestSubmit();

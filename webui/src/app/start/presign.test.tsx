@@ -8,9 +8,11 @@ import { cleanup, render } from '@testing-library/react';
 import { fake, settle } from '../../testing/fakeAuthClient';
 import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
 import { closeSignInDialog } from '../../entities/auth';
+import { DRAG_REGION_ATTRIBUTE } from '../../lib/desktop/native-contract';
 import { presignHtml } from '../../../tools/presign.mjs';
 import { renderPresignMarkup } from './presignMarkup';
 import { SignInGate } from './SignInGate';
+import { WindowChrome } from '../WindowChrome';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -55,9 +57,12 @@ function typeInto(input: HTMLInputElement, value: string) {
 function startGate() {
   fake.session = { data: null, isPending: true };
   render(
-    <SignInGate loading={<p>loading</p>}>
-      <p>app</p>
-    </SignInGate>,
+    <>
+      <WindowChrome />
+      <SignInGate loading={<p>loading</p>}>
+        <p>app</p>
+      </SignInGate>
+    </>,
     { container: document.getElementById('root')! },
   );
 }
@@ -83,6 +88,8 @@ describe("the start document's sign-in screen", () => {
     expect([...presign()!.querySelectorAll('[id]')].every((el) => el.id.startsWith('presign'))).toBe(true);
     expect(document.getElementById(dialog.getAttribute('aria-labelledby')!)?.textContent).toBe('Quellmoth');
     expect(presign()!.querySelector('[data-testid]')).toBeNull();
+    // Its drag strip moves the window through the page global, without the application's code.
+    expect(inPresign('.window-drag-strip').hasAttribute(DRAG_REGION_ATTRIBUTE)).toBe(true);
   });
 
   it('hands what was typed, the focus and a press of "Continue with Email" to the live dialog', async () => {
@@ -120,13 +127,23 @@ describe("the start document's sign-in screen", () => {
     other.remove();
   });
 
+  it("passes a press of a window button to the live window's", async () => {
+    native = installFakeNative({ 'plugin:window|close': () => null, 'plugin:window|is_maximized': () => false });
+    inPresign<HTMLButtonElement>('button[aria-label="Close"]').click();
+    expect(native.commands()).not.toContain('plugin:window|close');
+    startGate();
+    await act(async () => fake.setSession(null));
+    await act(async () => new Promise((r) => setTimeout(r, 0)));
+    expect(native.commands()).toContain('plugin:window|close');
+  });
+
   it('gives way to the application when the session answers with a user, and its presses are dropped', async () => {
     inPresign<HTMLButtonElement>('button[type="submit"]').click();
     startGate();
     await act(async () => fake.setSession({ id: 'u1', email: 'u@example.com', isAnonymous: false }));
     await act(async () => new Promise((r) => setTimeout(r, 0)));
     expect(presign()).toBeNull();
-    expect(document.getElementById('root')!.textContent).toBe('app');
+    expect(document.getElementById('root')!.textContent).toContain('app');
     expect(document.querySelector('[role="dialog"]')).toBeNull();
     expect(fake.sendOtp).not.toHaveBeenCalled();
   });

@@ -4,6 +4,7 @@
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { SignInDialog } from '../../features/auth';
+import { DRAG_REGION_ATTRIBUTE } from '../../lib/desktop/native-contract';
 import { PRESIGN_ID } from '../../lib/presign';
 import { WindowChrome } from '../WindowChrome';
 
@@ -29,6 +30,9 @@ export async function renderPresignMarkup(): Promise<string> {
   const layers = [...document.body.children].filter((el) => el !== container && !el.hasAttribute('data-radix-focus-guard') && !/^(SCRIPT|STYLE)$/.test(el.tagName));
   for (const el of [...container.children, ...layers]) wrapper.append(el.cloneNode(true));
   ownIds(wrapper);
+  // Without the application's handler the stand-in's strip moves the window through the page
+  // global's drag regions.
+  wrapper.querySelector('.window-drag-strip')?.setAttribute(DRAG_REGION_ATTRIBUTE, '');
   root.unmount();
   return wrapper.outerHTML;
 }
