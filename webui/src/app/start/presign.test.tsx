@@ -13,6 +13,8 @@ import { presignHtml } from '../../../tools/presign.mjs';
 import { renderPresignMarkup } from './presignMarkup';
 import { SignInGate } from './SignInGate';
 import { WindowChrome } from '../WindowChrome';
+import { ErrorBoundary } from '../../components/ErrorBoundary';
+import { RouteError } from '../routes/RouteError';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 
@@ -146,5 +148,25 @@ describe("the start document's sign-in screen", () => {
     expect(document.getElementById('root')!.textContent).toContain('app');
     expect(document.querySelector('[role="dialog"]')).toBeNull();
     expect(fake.sendOtp).not.toHaveBeenCalled();
+  });
+
+  it('gives way to an error screen', () => {
+    const Broken = () => {
+      throw new Error('broken');
+    };
+    const screens: [string, () => void][] = [
+      ['the error boundary', () => render(<ErrorBoundary><Broken /></ErrorBoundary>, { container: document.getElementById('root')! })],
+      ['a route that failed', () => render(<RouteError error={new Error('broken')} reset={() => undefined} />, { container: document.getElementById('root')! })],
+    ];
+    for (const [name, show] of screens) {
+      document.body.innerHTML = `${presignHtml('<div id="presign"></div>')}<div id="root"></div>`;
+      document.documentElement.setAttribute('data-presign', '');
+      placePresign();
+      expect(presign(), name).not.toBeNull();
+      show();
+      expect(presign(), name).toBeNull();
+      expect(document.documentElement.hasAttribute('data-presign'), name).toBe(false);
+      cleanup();
+    }
   });
 });
