@@ -79,11 +79,13 @@
       /^\/(index\.html|_shell\.html)?$/.test(location.pathname) &&
       localStorage.getItem('quelmo_signed_in') !== '1'
     ) {
-      document.documentElement.setAttribute('data-presign', '');
-      // Called by the start document right after the template.
+      // Called by the start document right after the template (a development server's start
+      // document has none).
       window.__quellmothPlacePresign = function () {
         var template = document.getElementById('presign-template');
-        if (template) template.replaceWith(template.content);
+        if (!template) return;
+        template.replaceWith(template.content);
+        document.documentElement.setAttribute('data-presign', '');
       };
       var presses = (window.__quellmothPresign = []);
       var keep = function (e) {

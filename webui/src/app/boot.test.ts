@@ -16,6 +16,8 @@ beforeEach(() => {
   document.getElementById('anti-landing-flash')?.remove();
   document.documentElement.removeAttribute('data-presign');
   delete window.__QUELLMOTH_IPC__;
+  delete window.__quellmothPlacePresign;
+  document.body.innerHTML = '';
 });
 
 describe('boot script', () => {
@@ -71,13 +73,18 @@ describe('boot script', () => {
     ];
     for (const [name, { platform = 'linux', path = '/', signedIn = false }, shown] of cases) {
       document.documentElement.removeAttribute('data-presign');
+      delete window.__quellmothPlacePresign;
+      document.body.innerHTML = '<template id="presign-template"><div id="presign"></div></template>';
       localStorage.clear();
       if (signedIn) localStorage.setItem('quelmo_signed_in', '1');
       if (platform === 'none') delete window.__QUELLMOTH_IPC__;
       else window.__QUELLMOTH_IPC__ = { os: { platform } } as unknown as NonNullable<Window['__QUELLMOTH_IPC__']>;
       vi.spyOn(window, 'location', 'get').mockReturnValue({ ...window.location, pathname: path } as Location);
       runBoot();
+      // What the start document calls after the template.
+      (window.__quellmothPlacePresign as (() => void) | undefined)?.();
       expect(document.documentElement.hasAttribute('data-presign'), name).toBe(shown);
+      expect(document.getElementById('presign') !== null, name).toBe(shown);
       vi.restoreAllMocks();
     }
   });

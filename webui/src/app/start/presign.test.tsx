@@ -160,8 +160,8 @@ describe("the start document's sign-in screen", () => {
     ];
     for (const [name, show] of screens) {
       document.body.innerHTML = `${presignHtml('<div id="presign"></div>')}<div id="root"></div>`;
-      document.documentElement.setAttribute('data-presign', '');
       placePresign();
+      expect(document.documentElement.hasAttribute('data-presign'), name).toBe(true);
       expect(presign(), name).not.toBeNull();
       show();
       expect(presign(), name).toBeNull();
