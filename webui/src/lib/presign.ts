@@ -1,8 +1,8 @@
 // The sign-in screen the start document draws in a newcomer's desktop window (public/boot.js
 // shows it; the build renders it from src/app/start/presignMarkup.tsx) stands in until the
 // sign-in gate has decided. Then it goes in the frame the gate's own screen comes in: what was
-// typed into it, the focus, and the presses on its buttons pass to the same controls
-// of the live dialog, so nothing done in the meantime is lost.
+// typed into it, the focus, and the presses on its buttons pass to the same controls of the
+// live dialog and window, so nothing done in the meantime is lost.
 export const PRESIGN_ID = 'presign';
 const DIALOG = '[role="dialog"]';
 const CONTROLS = 'button, input';

@@ -39,8 +39,8 @@ export async function renderPresignMarkup(): Promise<string> {
 
 const ID_REFERENCES = ['aria-labelledby', 'aria-describedby', 'aria-controls', 'for'];
 
-// The live screen has the same ids (and test ids), and for a moment both are in the document: a lookup by id
-// (the title slot, a dialog's label) must find the live one.
+// The live screen has the same ids and test ids, and for a moment both are in the document: a
+// lookup by id (the title slot, a dialog's label) must find the live one.
 function ownIds(wrapper: HTMLElement): void {
   const own = (id: string) => `${PRESIGN_ID}-${id}`;
   for (const el of wrapper.querySelectorAll('[id]')) el.id = own(el.id);
