@@ -88,18 +88,24 @@ stop_app() {
 
 # start_wm: runs openbox on this display (Xvfb has no window manager, so nothing would
 # minimize, maximize, move or resize) and waits until it manages the screen. A loaded machine
-# (sanitizer builds beside other suites) can take many seconds, so the bound is a minute; an
-# openbox that ended fails at once with its log.
+# (sanitizer builds beside other suites) can take many seconds, so the bound is a minute.
+# openbox now and then fails to open the display when another client connects at the same
+# moment (the poll here), so an openbox that ended is started again, three times at most, and
+# the last one's log is the failure.
 start_wm() {
-    openbox --sm-disable >"$QUELLMOTH_TEST_TMP/openbox.log" 2>&1 &
-    wm_pid=$!
-    local i
-    for ((i = 0; i < 600; i++)); do
-        xdotool get_num_desktops >/dev/null 2>&1 && return 0
-        kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(cat "$QUELLMOTH_TEST_TMP/openbox.log")"
-        sleep 0.1
+    local start i
+    for ((start = 1; start <= 3; start++)); do
+        openbox --sm-disable >"$QUELLMOTH_TEST_TMP/openbox.log" 2>&1 &
+        wm_pid=$!
+        for ((i = 0; i < 600; i++)); do
+            xdotool get_num_desktops >/dev/null 2>&1 && return 0
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$wm_pid" 2>/dev/null && fail "openbox did not start: $(cat "$QUELLMOTH_TEST_TMP/openbox.log")"
+        wait "$wm_pid" 2>/dev/null || true
     done
-    fail "openbox did not start: $(cat "$QUELLMOTH_TEST_TMP/openbox.log")"
+    fail "openbox ended 3 times: $(cat "$QUELLMOTH_TEST_TMP/openbox.log")"
 }
 
 # drag_onto PATH TITLE: drags PATH from another application's window (the desktop peer's) onto

@@ -22,22 +22,35 @@ export async function until(check, ms, what) {
 
 // openbox on this display, ended after the test `t`: Xvfb alone has no window manager, so nothing
 // would move, maximize or take the focus as on a user's desktop. A loaded machine can take many
-// seconds to bring it up, so the bound is a minute; an openbox that ended fails at once with what
-// it printed.
+// seconds to bring it up, so the bound is a minute. openbox now and then fails to open the display
+// when another client connects at the same moment (here, the poll below: about 1 start in 25 with
+// 8 displays busy), so an openbox that ended is started again, three times at most, and the last
+// one's words are the failure.
+const WM_STARTS = 3;
+
 export async function startWindowManager(t) {
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let wmOut = '';
-  wm.stderr.on('data', (d) => (wmOut += d));
-  t.after(() => wm.kill());
-  await until(async () => {
-    if (wm.exitCode !== null || wm.signalCode !== null) throw new Error(`openbox ended: ${wmOut}`);
-    try {
-      xdotool('get_num_desktops');
-      return true;
-    } catch {
-      return false;
-    }
-  }, 60_000, 'window manager');
+  let said = '';
+  for (let start = 1; start <= WM_STARTS; start++) {
+    const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    wm.stdout.on('data', (d) => (out += d));
+    wm.stderr.on('data', (d) => (out += d));
+    const closed = new Promise((r) => wm.on('close', r));
+    t.after(() => wm.kill());
+    const up = await until(async () => {
+      if (wm.exitCode !== null || wm.signalCode !== null) return 'ended';
+      try {
+        xdotool('get_num_desktops');
+        return 'up';
+      } catch {
+        return false;
+      }
+    }, 60_000, 'window manager');
+    if (up === 'up') return;
+    await closed;
+    said = out;
+  }
+  throw new Error(`openbox ended ${WM_STARTS} times; it last said: ${said}`);
 }
 
 // `env` adds to the test's own environment (a test's desktop settings, for one).
