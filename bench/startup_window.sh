@@ -6,8 +6,8 @@
 # first, uncounted run), and exec to the stand-in's answer to the session request
 # (bench/signin_probe.mjs), which the page may ask for before it can draw anything; and one
 # second after the screen, the RSS and PSS summed over the process and its descendants (the web
-# and network processes). The bare page runs no script; the same window on a page that runs a
-# trivial one (bench/script_page.html) is a second reference for the memory: what running any
+# and network processes). The bare page runs no script; the same window on the same page with a
+# trivial one (bench/trivial_script.js) is a second reference for the memory: what running any
 # script costs. Prints medians side by side as ratios.
 # Usage: bench/startup_window.sh EXE BARE RUNS
 set -euo pipefail
@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 exe=$1 bare=$2 runs=$3
 tmp=$QUELLMOTH_TEST_TMP
 page="file://$PWD/bench/bare_page.html"
-script_page="file://$PWD/bench/script_page.html"
+script_page="file://$tmp/script_page.html"
+sed "s#</body>#<script src=\"file://$PWD/bench/trivial_script.js\"></script></body>#" bench/bare_page.html >"$tmp/script_page.html"
 
 node bench/signin_probe.mjs >"$tmp/probe.out" &
 probe=$!

@@ -92,17 +92,19 @@
         var at = e.target && e.target.closest ? e.target : null;
         if (!at || !at.closest('#presign')) return;
         var dialog = at.closest('[role="dialog"]');
-        var labelled = at.closest('button[aria-label]');
-        if (!dialog && labelled) {
-          e.preventDefault();
-          presses.push({ kind: 'click', label: labelled.getAttribute('aria-label') });
+        if (!dialog) {
+          var labelled = at.closest('button[aria-label]');
+          if (labelled) {
+            e.preventDefault();
+            presses.push({ kind: 'click', label: labelled.getAttribute('aria-label') });
+          }
+          return;
         }
-        if (!dialog) return;
+        // A submit's target is the form: it is kept by the form's first control.
+        var control = e.type === 'submit' ? at.querySelector('button, input') : at.closest('button');
         if (e.type === 'submit') e.preventDefault();
-        var control = e.target.closest(e.type === 'submit' ? 'form' : 'button');
         if (!control) return;
         e.preventDefault();
-        if (e.type === 'submit') control = control.querySelector('button, input');
         presses.push({ kind: e.type, index: Array.prototype.indexOf.call(dialog.querySelectorAll('button, input'), control) });
       };
       document.addEventListener('click', keep, true);

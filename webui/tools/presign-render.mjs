@@ -19,22 +19,13 @@ for (const key of Object.getOwnPropertyNames(dom.window)) {
 for (const key of ['window', 'self', 'document', 'navigator', 'location', 'Event', 'EventTarget', 'CustomEvent']) {
   Object.defineProperty(globalThis, key, { configurable: true, writable: true, value: dom.window[key] });
 }
-// The desktop shell's page global, as the window's own script defines it; no call is answered.
-const pending = () => new Promise(() => {});
-dom.window.__QUELLMOTH_IPC__ = Object.freeze({
-  invoke: pending,
-  listen: pending,
-  unlisten: pending,
-  os: Object.freeze({ platform: 'linux' }),
-  app: Object.freeze({}),
-  window: Object.freeze({ label: 'main' }),
-});
-
-const { module } = await runnerImport(path.join(root, 'src/app/start/presignMarkup.tsx'), {
+const { module: page } = await runnerImport(path.join(here, 'presign-page.mjs'), {
   root,
   configFile: false,
   logLevel: 'error',
   define: { __APP_VERSION__: JSON.stringify('0.0.0') },
 });
-process.stdout.write(await module.renderPresignMarkup());
+// The desktop shell's page global: a window that is not maximized, as the screen first draws.
+page.installFakeNative({ 'plugin:window|is_maximized': () => false });
+process.stdout.write(await page.renderPresignMarkup());
 process.exit(0);

@@ -10,13 +10,13 @@ import { promisify } from 'node:util';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = '<div id="root"></div>';
 
-export async function renderPresign() {
+async function renderPresign() {
   const { stdout } = await promisify(execFile)(process.execPath, [path.join(here, 'presign-render.mjs')], { maxBuffer: 1 << 20 });
   if (!stdout.startsWith('<div id="presign">')) throw new Error(`the sign-in screen did not render: ${stdout.slice(0, 200)}`);
   return stdout;
 }
 
-export const PRESIGN_TEMPLATE_ID = 'presign-template';
+const PRESIGN_TEMPLATE_ID = 'presign-template';
 
 // The template, and the start document's call that places it, right there while the document
 // is parsed, so the first frame already has it.

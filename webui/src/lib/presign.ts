@@ -27,7 +27,7 @@ const controlsOf = (dialog: Element | null | undefined): HTMLElement[] => (dialo
 const sameControl = (a: HTMLElement, b: HTMLElement) => a.tagName === b.tagName && a.getAttribute('type') === b.getAttribute('type') && a.getAttribute('name') === b.getAttribute('name');
 
 // A controlled input takes a value only through its own setter and an input event.
-function typeInto(input: HTMLInputElement, value: string): void {
+export function typeInto(input: HTMLInputElement, value: string): void {
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(input, value);
   input.dispatchEvent(new Event('input', { bubbles: true }));
 }

@@ -60,7 +60,6 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
     if (wantsSignIn()) openSignInDialog();
   }, []);
 
-
   // A failed guest sign-in is tried again 8 s after the attempt.
   useEffect(() => {
     if (guestFailure === null) return;

@@ -9,6 +9,7 @@ import { fake, settle } from '../../testing/fakeAuthClient';
 import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
 import { closeSignInDialog } from '../../entities/auth';
 import { DRAG_REGION_ATTRIBUTE } from '../../lib/desktop/native-contract';
+import { typeInto } from '../../lib/presign';
 import { presignHtml } from '../../../tools/presign.mjs';
 import { renderPresignMarkup } from './presignMarkup';
 import { SignInGate } from './SignInGate';
@@ -50,11 +51,6 @@ afterEach(() => {
 
 const presign = () => document.getElementById('presign');
 const inPresign = <T extends Element>(selector: string) => presign()!.querySelector<T>(selector)!;
-
-function typeInto(input: HTMLInputElement, value: string) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, value);
-  input.dispatchEvent(new Event('input', { bubbles: true }));
-}
 
 function startGate() {
   fake.session = { data: null, isPending: true };
