@@ -44,7 +44,7 @@ grep -q 'Forwarding secondary-instance arguments: \[".*", "quellmoth://auth/logi
     fail "no masked forwarding line"
 grep -q 'token=T' "$log" && fail "a token reached the log"
 [ ! -e "$QUELLMOTH_TEST_TMP/browser.log" ] || fail "a browser was started: $(cat "$QUELLMOTH_TEST_TMP/browser.log")"
-[ "$(xdotool search --onlyvisible --name '^Quellmoth$' | wc -l)" -eq 1 ] || fail "not exactly one window"
+[ "$(windows_named 'Quellmoth')" -eq 1 ] || fail "not exactly one window"
 stop_app
 
 # A start that finds its entry in place leaves it alone (the other default makes the claim

@@ -51,6 +51,6 @@ sleep 0.5
 grep -q 'Forwarding secondary-instance arguments: \[".*", "quellmoth://auth/login?\[masked\]"\]' "$log" ||
     fail "no forwarding line"
 grep -q s3cret "$log" && fail "the token reached the log"
-[ "$(xdotool search --onlyvisible --name '^Quellmoth$' | wc -l)" -eq 1 ] || fail "not exactly one window"
+[ "$(windows_named 'Quellmoth')" -eq 1 ] || fail "not exactly one window"
 stop_app
 echo "ipc: 1 passed, 0 failed"

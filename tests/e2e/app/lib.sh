@@ -44,6 +44,22 @@ window_named() {
     fail "no visible window named '$1'"
 }
 
+# windows_named NAME: how many visible windows are named exactly NAME. xdotool gives up the whole
+# search with an X error when a window goes away while it walks the tree (a handed-over second
+# launch's, say), so such a search is made again.
+windows_named() {
+    local i out
+    for ((i = 0; i < 10; i++)); do
+        out=$(xdotool search --onlyvisible --name "^$1\$" 2>"$QUELLMOTH_TEST_TMP/xdotool.err" || true)
+        if ! grep -q 'X Error' "$QUELLMOTH_TEST_TMP/xdotool.err"; then
+            printf '%s' "$out" | grep -c . || true
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "xdotool could not search the windows: $(cat "$QUELLMOTH_TEST_TMP/xdotool.err")"
+}
+
 # The main window's id (the first mapped window named Quellmoth).
 main_window() {
     window_named Quellmoth

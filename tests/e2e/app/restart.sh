@@ -33,6 +33,6 @@ for ((i = 0; i < 100; i++)); do grep -q 'after-restart' "$log" 2>/dev/null && br
 grep -q 'Forwarding secondary-instance arguments: .*quellmoth://open/after-restart' "$log" ||
     fail "the second launch was not handed to the restarted instance"
 window_named 'Plugins Fixture' >/dev/null
-[ "$(xdotool search --onlyvisible --name '^Plugins Fixture$' | wc -l)" -eq 1 ] || fail "not exactly one window"
+[ "$(windows_named 'Plugins Fixture')" -eq 1 ] || fail "not exactly one window"
 stop_app
 echo "restart: 1 passed, 0 failed"
