@@ -507,7 +507,7 @@ struct function_call {
 using file_function = int (*)(const char *args, size_t args_len, char **result, size_t *result_len,
                               char *err, size_t err_cap);
 
-bool serve_file(dispatch_ctx *ctx, file_function fn, const function_call &c) {
+void serve_file(dispatch_ctx *ctx, file_function fn, const function_call &c) {
     char *result = nullptr;
     size_t result_len = 0;
     char err[FILE_ERROR_MAX] = "";
@@ -520,52 +520,62 @@ bool serve_file(dispatch_ctx *ctx, file_function fn, const function_call &c) {
                              c.edge_len, err);
     }
     std::free(result);
-    return true;
 }
 
-bool serve_write_file(dispatch_ctx *ctx, const function_call &c) {
-    return serve_file(ctx, file_write_b64, c);
+void serve_write_file(dispatch_ctx *ctx, const function_call &c) {
+    serve_file(ctx, file_write_b64, c);
 }
 
-bool serve_read_file(dispatch_ctx *ctx, const function_call &c) {
-    return serve_file(ctx, file_read_b64, c);
+void serve_read_file(dispatch_ctx *ctx, const function_call &c) {
+    serve_file(ctx, file_read_b64, c);
 }
 
-// The job-backed functions: not served (an unknown function) when the component is absent.
-bool serve_device(dispatch_ctx *ctx, device_function_fn fn, const function_call &c) {
-    if (!fn) return false;
+// The job-backed functions: not offered (an unknown function) when the component is absent.
+void serve_device(dispatch_ctx *ctx, device_function_fn fn, const function_call &c) {
     fn(ctx->hooks.arg, c.args.ptr, c.args.len, c.rid, c.rid_len, c.agent, c.agent_len, c.edge,
        c.edge_len);
+}
+
+void serve_scan_tools(dispatch_ctx *ctx, const function_call &c) {
+    serve_device(ctx, ctx->hooks.scan_tools, c);
+}
+
+void serve_register_port(dispatch_ctx *ctx, const function_call &c) {
+    serve_device(ctx, ctx->hooks.register_port, c);
+}
+
+bool always_offered(const dispatch_ctx *) {
     return true;
 }
-
-bool serve_scan_tools(dispatch_ctx *ctx, const function_call &c) {
-    return serve_device(ctx, ctx->hooks.scan_tools, c);
+bool scan_tools_offered(const dispatch_ctx *ctx) {
+    return ctx->hooks.scan_tools != nullptr;
 }
-
-bool serve_register_port(dispatch_ctx *ctx, const function_call &c) {
-    return serve_device(ctx, ctx->hooks.register_port, c);
+bool register_port_offered(const dispatch_ctx *ctx) {
+    return ctx->hooks.register_port != nullptr;
 }
 
 // The functions a call may name, in the order the refusal of any other name lists them.
 struct agent_function {
     const char *name;
-    // Answers the call; false when nothing on this device serves it.
-    bool (*serve)(dispatch_ctx *ctx, const function_call &call);
+    // False when nothing on this device serves it: then it is neither served nor listed, so
+    // the refusal never names the very function it refuses.
+    bool (*offered)(const dispatch_ctx *ctx);
+    void (*serve)(dispatch_ctx *ctx, const function_call &call);
 };
 
 const agent_function kAgentFunctions[] = {
-    {"scan_tools", serve_scan_tools},
-    {"write_file_b64", serve_write_file},
-    {"read_file_b64", serve_read_file},
-    {"preview_register_port", serve_register_port},
+    {"scan_tools", scan_tools_offered, serve_scan_tools},
+    {"write_file_b64", always_offered, serve_write_file},
+    {"read_file_b64", always_offered, serve_read_file},
+    {"preview_register_port", register_port_offered, serve_register_port},
 };
 
-// "scan_tools, write_file_b64, ...": the table's names, for the refusal of any other name.
-void function_names(char *out, size_t cap) {
+// "scan_tools, write_file_b64, ...": the names this device serves, for the refusal of any other.
+void function_names(const dispatch_ctx *ctx, char *out, size_t cap) {
     size_t pos = 0;
     out[0] = '\0';
     for (const agent_function &f : kAgentFunctions) {
+        if (!f.offered(ctx)) continue;
         const int k = std::snprintf(out + pos, cap - pos, "%s%s", pos ? ", " : "", f.name);
         if (k < 0 || static_cast<size_t>(k) >= cap - pos) return;  // cut, as the answer is
         pos += static_cast<size_t>(k);
@@ -609,12 +619,15 @@ void handle_function_call(dispatch_ctx *ctx, const char *t, size_t n) {
         rid, static_cast<size_t>(rid_len), agent, agent_len, edge, edge_len, {nullptr, 0}};
     json_get_object(payload.ptr, payload.len, "args", &call.args);
     for (const agent_function &f : kAgentFunctions) {
-        if (type_is(fn, f.name) && f.serve(ctx, call)) return;
+        if (type_is(fn, f.name) && f.offered(ctx)) {
+            f.serve(ctx, call);
+            return;
+        }
     }
     char name[kUnknownFunctionMax + 1];
     size_t name_len = payload_id(payload, "functionName", name, sizeof name);
     char available[kUnknownFunctionMax + 1];
-    function_names(available, sizeof available);
+    function_names(ctx, available, sizeof available);
     char msg[kUnknownFunctionMax + 1];
     std::snprintf(msg, sizeof msg, "Unknown function: %.*s. Available: %s",
                   static_cast<int>(name_len), name, available);

@@ -18,9 +18,9 @@ const disableReason = {
 };
 
 export default tseslint.config(
-  { ignores: ['dist/**', 'node_modules/**', 'lint/**', 'e2e/**', 'src/features/snippet/frame/scripts/**'] },
+  { ignores: ['dist/**', 'node_modules/**', 'lint/node_modules/**', 'src/features/snippet/frame/scripts/**'] },
   {
-    files: ['src/**/*.{ts,tsx}', 'tools/**/*.ts', '*.ts'],
+    files: ['src/**/*.{ts,tsx}', 'tools/**/*.{ts,mts,mjs}', 'e2e/**/*.mjs', 'lint/*.mjs', '*.ts'],
     extends: [tseslint.configs.recommended],
     plugins: { 'react-hooks': reactHooks, quellmoth: { rules: { 'disable-reason': disableReason } } },
     linterOptions: { reportUnusedDisableDirectives: 'error' },

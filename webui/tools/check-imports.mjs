@@ -1,10 +1,15 @@
 // The import rule of webui/src: dependencies run one way, app -> features -> entities ->
 // components, lib, config (and components -> lib, config; lib -> config). A feature or an entity
 // is reached from outside only through its index.ts, and the features' imports of each other, like
-// the entities', form no cycle. src/testing and code outside src are for tests alone.
+// the entities' and the files', form no cycle. src/testing and code outside src are for tests alone.
+// A feature takes from another only what places or opens its screens; what else features take
+// from each other, and how high they stand on each other, may not grow past the ceiling kept in
+// tools/import-ceiling.json (lower it as the figures fall).
 //
 //   node tools/check-imports.mjs [srcDir]    prints each violation and the features' figures;
 //                                            exit status 1 on any violation
+//   node tools/check-imports.mjs --borrowed  lists each name a feature takes from another that
+//                                            is not a screen
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -118,17 +123,20 @@ function cyclePath(graph, group) {
 // The units of one layer and how they import each other, from product code only (tests may reach
 // across): `imports` counts import statements between two different units, `pairs` the ordered
 // pairs that have one, `levels` the longest chain of units each importing the next (a cycle
-// counted as one step), `cycles` each closed path.
+// counted as one step), `cycles` each closed path, `borrowed` the names one unit takes from
+// another that are not screens (an unlisted set, as `export *` takes, counts as one).
 export function unitGraph(srcDir, edges, layer = 'features') {
   const graph = new Map();
   let imports = 0;
-  for (const [from, to] of edges) {
+  let borrowed = 0;
+  for (const [from, to, , names] of edges) {
     const a = place(srcDir, from);
     const b = place(srcDir, to);
     if (a.layer !== layer || !a.feature) continue;
     if (!graph.has(a.feature)) graph.set(a.feature, new Set());
     if (b.layer !== layer || !b.feature || b.feature === a.feature) continue;
     imports += 1;
+    borrowed += names ? names.filter((n) => !isScreenName(n)).length : 1;
     graph.get(a.feature).add(b.feature);
     if (!graph.has(b.feature)) graph.set(b.feature, new Set());
   }
@@ -144,19 +152,39 @@ export function unitGraph(srcDir, edges, layer = 'features') {
   });
   const pairs = [...graph.values()].reduce((n, s) => n + s.size, 0);
   const cycles = groups.filter((g) => g.length > 1).map((g) => cyclePath(graph, g));
-  return { levels: Math.max(0, ...level), imports, pairs, cycles };
+  return { levels: Math.max(0, ...level), imports, pairs, borrowed, cycles };
 }
 
-export function importSpecifiers(file, code) {
+// The imports of one file, each as its specifier and the names it takes: [{ name, isType }]
+// (none for a side effect or a lazy import, which loads a screen's code), or null where a whole
+// module is taken unnamed (a namespace, `export *`).
+export function importRecords(file, code) {
   const { module } = parseSync(file, code);
-  const out = module.staticImports.map((i) => i.moduleRequest.value);
-  for (const e of module.staticExports) for (const entry of e.entries) if (entry.moduleRequest) out.push(entry.moduleRequest.value);
+  const named = (entries) => {
+    const names = [];
+    for (const e of entries) {
+      if (e.importName.kind !== 'Name' && e.importName.kind !== 'Default') return null;
+      names.push({ name: e.importName.name ?? 'default', isType: e.isType });
+    }
+    return names;
+  };
+  const out = module.staticImports.map((i) => ({ spec: i.moduleRequest.value, names: named(i.entries) }));
+  for (const e of module.staticExports) {
+    for (const entry of e.entries) if (entry.moduleRequest) out.push({ spec: entry.moduleRequest.value, names: named([entry]) });
+  }
   for (const d of module.dynamicImports) {
     const m = /^\s*(['"`])([^'"`]+)\1\s*$/.exec(code.slice(d.moduleRequest.start, d.moduleRequest.end));
-    if (m) out.push(m[2]);
+    if (m) out.push({ spec: m[2], names: [] });
   }
   return out;
 }
+
+export const importSpecifiers = (file, code) => importRecords(file, code).map((r) => r.spec);
+
+// What places or opens a screen: a component (a capitalised value), or a function that opens,
+// shows or registers one. Types, hooks, stores and other functions are shared domain, which
+// belongs in entities/ or lib/.
+export const isScreenName = ({ name, isType }) => !isType && (/^[A-Z]/.test(name) || /^(open|show|register)[A-Z]/.test(name));
 
 function resolve(from, spec) {
   const base = path.resolve(path.dirname(from), spec);
@@ -178,8 +206,8 @@ function* sourceFiles(dir) {
 function importEdges(srcDir) {
   const edges = [];
   for (const file of sourceFiles(srcDir)) {
-    for (const spec of importSpecifiers(file, fs.readFileSync(file, 'utf8'))) {
-      if (spec.startsWith('.')) edges.push([file, resolve(file, spec), spec]);
+    for (const { spec, names } of importRecords(file, fs.readFileSync(file, 'utf8'))) {
+      if (spec.startsWith('.')) edges.push([file, resolve(file, spec), spec, names]);
     }
   }
   return edges;
@@ -188,14 +216,38 @@ function importEdges(srcDir) {
 const productEdges = (srcDir, edges) =>
   edges.filter(([from]) => !TEST.test(from) && place(srcDir, from).layer !== 'testing');
 
-// Every violation under srcDir as "file: 'specifier': reason" (paths relative to srcDir), and
-// "features: a -> b -> a: ..." for each cycle among the features or among the entities.
-export function checkTree(srcDir) {
-  return checkWithFigures(srcDir).found;
+// The cycles among the product files themselves, each as a closed path of paths relative to
+// srcDir. Type-only and lazy imports count too: each is a dependency that a change can turn into
+// one the runtime order sees.
+export function fileCycles(srcDir, edges) {
+  const graph = new Map();
+  for (const [from, to] of edges) {
+    if (!graph.has(from)) graph.set(from, new Set());
+    if (SOURCE.test(to) && from !== to) graph.get(from).add(to);
+  }
+  for (const targets of graph.values()) for (const t of [...targets]) if (!graph.has(t)) targets.delete(t);
+  return stronglyConnected(graph)
+    .filter((g) => g.length > 1)
+    .map((g) => cyclePath(graph, g).map((f) => path.relative(srcDir, f)));
 }
 
-// The violations and the features' figures (see unitGraph).
-export function checkWithFigures(srcDir) {
+// Every violation under srcDir as "file: 'specifier': reason" (paths relative to srcDir),
+// "features: a -> b -> a: ..." for each cycle among the features or among the entities, and
+// "files: ..." for each cycle among the files.
+export function checkTree(srcDir, ceiling) {
+  return checkWithFigures(srcDir, ceiling).found;
+}
+
+// The figures that may not grow, with what each one counts.
+const CEILINGS = {
+  levels: 'levels of features standing on each other',
+  imports: 'imports between features',
+  borrowed: 'names features take from each other that are not screens',
+};
+
+// The violations and the features' figures (see unitGraph); with a ceiling ({ levels, imports,
+// borrowed }), a figure above it is a violation too.
+export function checkWithFigures(srcDir, ceiling) {
   const edges = importEdges(srcDir);
   const found = [];
   for (const [from, to, spec] of edges) {
@@ -209,18 +261,50 @@ export function checkWithFigures(srcDir) {
     if (layer === 'features') figures = g;
     for (const c of g.cycles) found.push(`${layer}: ${c.join(' -> ')}: the ${layer} import each other in a cycle`);
   }
-  return { found, figures };
+  for (const c of fileCycles(srcDir, product)) found.push(`files: ${c.join(' -> ')}: the files import each other in a cycle`);
+  for (const [key, what] of Object.entries(CEILINGS)) {
+    if (ceiling && figures[key] > ceiling[key]) {
+      found.push(`features: ${figures[key]} ${what}, above the ceiling of ${ceiling[key]}: take the shared part into entities/ or lib/, or compose it in app/`);
+    }
+  }
+  return { found, figures, borrowed: borrowedNames(srcDir, product) };
 }
 
+// "file: name from features/x" for each name counted in `borrowed`.
+function borrowedNames(srcDir, edges) {
+  const out = [];
+  for (const [from, to, , names] of edges) {
+    const a = place(srcDir, from);
+    const b = place(srcDir, to);
+    if (a.layer !== 'features' || b.layer !== 'features' || !a.feature || !b.feature || a.feature === b.feature) continue;
+    for (const n of names ?? [{ name: '*', isType: false }]) {
+      if (!isScreenName(n)) out.push(`${path.relative(srcDir, from)}: ${n.isType ? 'type ' : ''}${n.name} from features/${b.feature}`);
+    }
+  }
+  return out;
+}
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const CEILING_FILE = path.join(here, 'import-ceiling.json');
+
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
-  const srcDir = path.resolve(process.argv[2] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'src'));
-  const { found, figures } = checkWithFigures(srcDir);
+  const args = process.argv.slice(2);
+  const listBorrowed = args.includes('--borrowed');
+  const dirArg = args.find((a) => !a.startsWith('--'));
+  // A tree given by hand is checked against no ceiling unless it carries one beside it.
+  const srcDir = path.resolve(dirArg ?? path.join(here, '..', 'src'));
+  const ceilingFile = dirArg ? path.join(srcDir, 'import-ceiling.json') : CEILING_FILE;
+  const ceiling = fs.existsSync(ceilingFile) ? JSON.parse(fs.readFileSync(ceilingFile, 'utf8')) : undefined;
+  const { found, figures, borrowed } = checkWithFigures(srcDir, ceiling);
+  if (listBorrowed) for (const line of borrowed) console.log(line);
   for (const line of found) console.error(line);
   console.log(
-    `features: ${figures.levels} levels, ${figures.imports} imports of each other (${figures.pairs} pairs), ${figures.cycles.length} cycles`,
+    `features: ${figures.levels} levels, ${figures.imports} imports of each other (${figures.pairs} pairs), ${figures.borrowed} borrowed names, ${figures.cycles.length} cycles`,
   );
+  const lower = ceiling ? Object.keys(CEILINGS).filter((k) => figures[k] < ceiling[k]) : [];
+  if (lower.length && !found.length) console.log(`below the ceiling in ${path.relative(process.cwd(), ceilingFile)}: lower ${lower.join(', ')} to the figures above`);
   if (found.length) {
-    console.error(`${found.length} import(s) or cycle(s) break the layer rule; see webui/README.md, "Layout"`);
+    console.error(`${found.length} import(s), cycle(s) or figure(s) break the layer rule; see webui/README.md, "Layout"`);
     process.exit(1);
   }
 }

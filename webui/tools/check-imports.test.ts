@@ -107,6 +107,7 @@ describe('the checker on a tree', () => {
     expect(checkTree(planted).sort()).toEqual([
       "features/bridge/Toggle.tsx: '../../app/main': features/ may not import app/ (imports run app -> features -> entities -> components, lib, config)",
       "features/bridge/Toggle.tsx: '../auth/SignIn': features/auth is reached only through features/auth/index.ts",
+      'files: features/auth/SignIn.tsx -> lib/log.ts -> features/auth/index.ts -> features/auth/SignIn.tsx: the files import each other in a cycle',
       "lib/log.ts: '../features/auth': lib/ may not import features/ (imports run app -> features -> entities -> components, lib, config)",
     ]);
   });
@@ -126,7 +127,7 @@ describe('the checker on a tree', () => {
   it('counts the features\' levels and imports of each other from product code', () => {
     const { found, figures } = checkWithFigures(tree(chain));
     expect(found).toEqual([]);
-    expect(figures).toEqual({ levels: 3, imports: 2, pairs: 2, cycles: [] });
+    expect(figures).toEqual({ levels: 3, imports: 2, pairs: 2, borrowed: 2, cycles: [] });
   });
 
   it('fails on a cycle among the features, closed by any file of one of them', () => {
@@ -146,17 +147,50 @@ describe('the checker on a tree', () => {
     expect(checkTree(planted).sort()).toEqual([
       "entities/user/user.ts: '../../features/b': entities/ may not import features/ (imports run app -> features -> entities -> components, lib, config)",
       'entities: team -> user -> team: the entities import each other in a cycle',
+      'files: entities/user/index.ts -> entities/user/user.ts -> features/b/index.ts -> entities/user/index.ts: the files import each other in a cycle',
     ]);
   });
 
   it('exits 1 on a planted cycle and prints the figures either way', () => {
     const run = (dir: string) => spawnSync(process.execPath, [fileURLToPath(new URL('./check-imports.mjs', import.meta.url)), dir], { encoding: 'utf8' });
     const good = run(tree(chain));
-    expect([good.status, good.stdout.trim()]).toEqual([0, 'features: 3 levels, 2 imports of each other (2 pairs), 0 cycles']);
+    expect([good.status, good.stdout.trim()]).toEqual([0, 'features: 3 levels, 2 imports of each other (2 pairs), 2 borrowed names, 0 cycles']);
     fs.rmSync(dir, { recursive: true, force: true });
     const bad = run(tree({ ...chain, 'features/c/uses.ts': "import { a } from '../a';\nexport const again = a;\n" }));
     expect(bad.status).toBe(1);
-    expect(bad.stdout.trim()).toBe('features: 1 levels, 3 imports of each other (3 pairs), 1 cycles');
+    expect(bad.stdout.trim()).toBe('features: 1 levels, 3 imports of each other (3 pairs), 3 borrowed names, 1 cycles');
     expect(bad.stderr).toMatch(/^features: a -> b -> c -> a: the features import each other in a cycle$/m);
+  });
+  it('fails on a cycle among the files, type-only and lazy imports included', () => {
+    const planted = tree({
+      ...clean,
+      'features/auth/SignIn.tsx': "import type { Props } from './props';\nexport const SignIn = (p: Props) => p;\n",
+      'features/auth/props.ts': "export type Props = { next: () => Promise<unknown> };\nexport const load = () => import('./SignIn');\n",
+    });
+    expect(checkTree(planted)).toEqual([
+      'files: features/auth/SignIn.tsx -> features/auth/props.ts -> features/auth/SignIn.tsx: the files import each other in a cycle',
+    ]);
+  });
+
+  it('counts what features take from each other that is not a screen, and holds the figures to a ceiling', () => {
+    const two = {
+      'features/a/index.ts': "export { Panel, openPanel, usePanel, panelStore } from './panel';\nexport type { PanelProps } from './panel';\n",
+      'features/a/panel.ts': 'export const Panel = 1, openPanel = 2, usePanel = 3, panelStore = 4;\nexport type PanelProps = number;\n',
+      'features/b/index.ts': "import { Panel, openPanel } from '../a';\nexport const b = Panel + openPanel;\n",
+    };
+    const ceiling = { levels: 2, imports: 2, borrowed: 0 };
+    expect(checkWithFigures(tree(two), ceiling)).toMatchObject({ found: [], figures: { levels: 2, imports: 1, borrowed: 0 } });
+    fs.rmSync(dir, { recursive: true, force: true });
+    // A store, a hook and a type taken across: each is one more borrowed name.
+    const planted = tree({
+      ...two,
+      'features/b/store.ts': "import { usePanel, panelStore, type PanelProps } from '../a';\nexport const s: PanelProps = usePanel + panelStore;\n",
+    });
+    const { found, figures, borrowed } = checkWithFigures(planted, ceiling);
+    expect(figures).toMatchObject({ imports: 2, borrowed: 3 });
+    expect(borrowed).toEqual(['features/b/store.ts: usePanel from features/a', 'features/b/store.ts: panelStore from features/a', 'features/b/store.ts: type PanelProps from features/a']);
+    expect(found).toEqual([
+      'features: 3 names features take from each other that are not screens, above the ceiling of 0: take the shared part into entities/ or lib/, or compose it in app/',
+    ]);
   });
 });

@@ -8,13 +8,31 @@ import { backend, device, makeHome, writeCredentials, startBridge, waitFor } fro
 
 const AUTH = /✓ Authenticated/;
 
+// One stand-in backend and one home for a test, with the agents it starts there; all of them
+// are stopped when the test ends, passed or not. `creds` is written to the home's credentials,
+// pinned to the backend's key unless it names another.
+async function withBridge({ seed, creds }, body) {
+  const b = await backend(seed);
+  const home = makeHome();
+  if (creds) writeCredentials(home, { publicKey: b.publicKey, ...creds });
+  const started = [];
+  const start = (args = [], env = {}) => {
+    const agent = startBridge(home, b.port, args, env);
+    started.push(agent);
+    return agent;
+  };
+  try {
+    await body({ b, home, start });
+  } finally {
+    for (const agent of started) await agent.stop();
+    await b.close();
+  }
+}
+
 test('authenticates with the pinned key and sends auth, then identity', async () => {
   const dev = device(1);
-  const b = await backend({ devices: [dev] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: b.publicKey, email: 'ada@example.com' });
-  const p = startBridge(home, b.port, [], { BRIDGE_DEBUG_WIRE: '' });
-  try {
+  await withBridge({ seed: { devices: [dev] }, creds: { ...dev, email: 'ada@example.com' } }, async ({ b, start }) => {
+    const p = start([], { BRIDGE_DEBUG_WIRE: '' });
     await p.waitFor(/✓ Authenticated as ada@example.com/);
     await p.waitFor(/→ send \(\d+\) \{"type":"identity"/);
     assert.match(p.stderr, /→ send \(\d+\) <redacted: credential frame>/);
@@ -27,95 +45,66 @@ test('authenticates with the pinned key and sends auth, then identity', async ()
     assert.match(p.stderr, /Connecting to 127\.0\.0\.1:\d+ \(device: dev-1-01…, bridge d1d7fa9\) \.\.\./);
     // Secrets never reach the output.
     assert.ok(!p.stderr.includes(dev.secret));
-  } finally {
-    await p.stop();
-    await b.close();
-  }
+  });
 });
 
 test('a server key that differs from the pinned one fails the handshake and retries', async () => {
   const dev = device(2);
-  const b = await backend({ devices: [dev] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: 'ab'.repeat(32) });
-  const p = startBridge(home, b.port);
-  try {
+  await withBridge({ seed: { devices: [dev] }, creds: { ...dev, publicKey: 'ab'.repeat(32) } }, async ({ b, start }) => {
+    const p = start();
     await p.waitFor(/Connection failed: noise handshake failed \(server identity changed/);
     await p.waitFor(/Reconnecting in 1s \(attempt 1\/20\)/);
     await p.waitFor(/Reconnecting in 2s \(attempt 2\/20\)/);
     // The same failure in a row is printed once.
     assert.equal(p.count('Connection failed'), 1);
     assert.equal((await b.control('bridge/info')).accepted, 0);
-  } finally {
-    await p.stop();
-    await b.close();
-  }
+  });
 });
 
 test('4401 with unchanged credentials prints the hint once and keeps retrying', async () => {
   const dev = device(3);
-  const b = await backend({ devices: [{ deviceId: dev.deviceId, secret: 'something-else' }] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const p = startBridge(home, b.port);
-  try {
+  const seed = { devices: [{ deviceId: dev.deviceId, secret: 'something-else' }] };
+  await withBridge({ seed, creds: dev }, async ({ start }) => {
+    const p = start();
     await p.waitFor(/Disconnected by server \(code=4401\): invalid device credentials\./);
     await p.waitFor(/Device credentials rejected by server/);
     await p.waitFor(/attempt 3\/20/);
     assert.equal(p.count('Device credentials rejected'), 1);
     assert.equal(p.exited, null);
-  } finally {
-    await p.stop();
-    await b.close();
-  }
+  });
 });
 
 test('4401 after new credentials were saved adopts them and reconnects at once', async () => {
   const old = device(4);
   const fresh = device(5);
-  const b = await backend({ devices: [fresh] });
-  const home = makeHome();
-  writeCredentials(home, { ...old, publicKey: b.publicKey });
-  const p = startBridge(home, b.port);
-  try {
+  await withBridge({ seed: { devices: [fresh] }, creds: old }, async ({ b, home, start }) => {
+    const p = start();
     await p.waitFor(/code=4401/);
     writeCredentials(home, { ...fresh, publicKey: b.publicKey });
     await p.waitFor(/Credentials changed on disk — reloading and reconnecting\.\.\./, 15000);
     await p.waitFor(AUTH);
     const { messages } = await b.control('bridge/received');
     assert.equal(messages.filter((m) => m.type === 'auth').pop().deviceId, fresh.deviceId);
-  } finally {
-    await p.stop();
-    await b.close();
-  }
+  });
 });
 
 test('4403 ends the agent with exit code 1', async () => {
   const dev = device(6);
-  const b = await backend({ devices: [dev] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const p = startBridge(home, b.port);
-  try {
+  await withBridge({ seed: { devices: [dev] }, creds: dev }, async ({ b, start }) => {
+    const p = start();
     await p.waitFor(AUTH);
     await b.control('bridge/close', { code: 4403, reason: 'token expired' });
     const { code } = await p.exit;
     assert.equal(code, 1);
     assert.match(p.stderr, /Disconnected by server \(code=4403\): token expired\./);
     assert.match(p.stderr, /error: vantrel session token rejected by server \(expired\?\)\./);
-  } finally {
-    await p.stop();
-    await b.close();
-  }
+  });
 });
 
 test('a dropped TCP connection is followed by a reconnect that authenticates again', async () => {
   const dev = device(7);
-  const b = await backend({ devices: [dev] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const p = startBridge(home, b.port);
-  try {
+  await withBridge({ seed: { devices: [dev] }, creds: dev }, async ({ b, start }) => {
+    const p = start();
     await p.waitFor(AUTH);
     await b.control('bridge/down', { ms: 300 });
     await b.control('bridge/drop');
@@ -124,53 +113,38 @@ test('a dropped TCP connection is followed by a reconnect that authenticates aga
     await p.waitFor(/Reconnecting in 1s \(attempt 1\/60\)/);
     await waitFor(() => p.count('✓ Authenticated') === 2, 15000, () => p.stderr);
     assert.equal((await b.control('bridge/info')).accepted, 2);
-  } finally {
-    await p.stop();
-    await b.close();
-  }
+  });
 });
 
 test('a second agent for the same device is refused; --kill takes over', async () => {
   const dev = device(8);
-  const b = await backend({ devices: [dev] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const first = startBridge(home, b.port);
-  let second, third;
-  try {
+  await withBridge({ seed: { devices: [dev] }, creds: dev }, async ({ home, start }) => {
+    const first = start();
     await first.waitFor(AUTH);
     const pidFile = path.join(home, '.config/quellmoth', `bridge-${dev.deviceId}.pid`);
     assert.equal(fs.readFileSync(pidFile, 'utf8'), `${first.child.pid}\n`);
-    second = startBridge(home, b.port);
+    const second = start();
     const { code } = await second.exit;
     assert.equal(code, 1);
     assert.match(second.stderr, /error: another quellmoth-bridge is already running for device dev-8-01… \(, profile dev\)\./);
     assert.match(second.stderr, new RegExp(`It is pid ${first.child.pid}`));
-    third = startBridge(home, b.port, ['--kill']);
+    const third = start(['--kill']);
     await third.waitFor(new RegExp(`kill: stopping existing bridge \\(pid ${first.child.pid}\\)`));
     const gone = await first.exit;
     assert.equal(gone.signal, 'SIGKILL');
     await third.waitFor(AUTH);
-  } finally {
-    await first.stop();
-    if (second) await second.stop();
-    if (third) await third.stop();
-    await b.close();
-  }
+  });
 });
 
 test('--kill leaves a process that is not our bridge alone', async () => {
   const dev = device(9);
-  const b = await backend({ devices: [dev] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const first = startBridge(home, b.port);
-  try {
+  await withBridge({ seed: { devices: [dev] }, creds: dev }, async ({ home, start }) => {
+    const first = start();
     await first.waitFor(AUTH);
     // A pid file naming this test's own process: --kill must not signal it.
     const pidFile = path.join(home, '.config/quellmoth', `bridge-${dev.deviceId}.pid`);
     fs.writeFileSync(pidFile, `${process.pid}\n`);
-    const other = startBridge(home, b.port, ['--kill']);
+    const other = start(['--kill']);
     const { code } = await other.exit;
     assert.equal(code, 1);
     assert.match(other.stderr, /already running/);
@@ -178,19 +152,14 @@ test('--kill leaves a process that is not our bridge alone', async () => {
     assert.ok(other.stderr.includes(`The lock is held by a process that is not a bridge: the pid file ${pidFile}\n`), other.stderr);
     assert.ok(!other.stderr.includes(`kill ${process.pid}`), other.stderr);
     assert.equal(first.exited, null);
-  } finally {
-    await first.stop();
-    await b.close();
-  }
+  });
 });
 
 test('vantrel mode authenticates with a session token, announces itself, and 4403 ends it', async () => {
   const todo = '123e4567-e89b-12d3-a456-426614174000';
-  const b = await backend({ sessionTokens: ['sess-ok'] });
-  const home = makeHome();
-  const good = startBridge(home, b.port, ['--vantrel', todo, '--workspace', '/tmp'], { QUELLMOTH_VANTREL_TOKEN: 'sess-ok' });
-  const bad = startBridge(home, b.port, ['--vantrel', todo, '-A', 'sess-bad']);
-  try {
+  await withBridge({ seed: { sessionTokens: ['sess-ok'] } }, async ({ b, start }) => {
+    const good = start(['--vantrel', todo, '--workspace', '/tmp'], { QUELLMOTH_VANTREL_TOKEN: 'sess-ok' });
+    const bad = start(['--vantrel', todo, '-A', 'sess-bad']);
     await good.waitFor(/✓ Authenticated/);
     await waitFor(() => good.stdout.includes(`BRIDGE_READY id=vantrel-${todo}\n`), 5000, () => good.stdout);
     assert.match(good.stderr, new RegExp(`vantrel session for todo ${todo} \\(workspace: /tmp\\)`));
@@ -201,41 +170,27 @@ test('vantrel mode authenticates with a session token, announces itself, and 440
     assert.equal(code, 1);
     assert.match(bad.stderr, /Disconnected by server \(code=4403\): session token rejected\./);
     assert.equal(good.exited, null);
-  } finally {
-    await good.stop();
-    await bad.stop();
-    await b.close();
-  }
+  });
 });
 
 test('a session token given with -A is blanked in the agent\'s command line, and still authenticates', async () => {
   const todo = '123e4567-e89b-12d3-a456-426614174001';
   const secret = 'sess-visible-nowhere-0123456789';
-  const b = await backend({ sessionTokens: [secret] });
-  const home = makeHome();
-  const p = startBridge(home, b.port, ['--vantrel', todo, '-A', secret]);
-  const q = startBridge(home, b.port, ['--vantrel', todo, `--session-token=${secret}`]);
-  try {
-    for (const agent of [p, q]) {
+  await withBridge({ seed: { sessionTokens: [secret] } }, async ({ start }) => {
+    const agents = [start(['--vantrel', todo, '-A', secret]), start(['--vantrel', todo, `--session-token=${secret}`])];
+    for (const agent of agents) {
       await agent.waitFor(/✓ Authenticated/);
       const cmdline = fs.readFileSync(`/proc/${agent.child.pid}/cmdline`, 'latin1');
       assert.ok(!cmdline.includes(secret), JSON.stringify(cmdline));
       assert.ok(cmdline.includes('--vantrel\0' + todo), JSON.stringify(cmdline));
     }
-  } finally {
-    await p.stop();
-    await q.stop();
-    await b.close();
-  }
+  });
 });
 
 test('a backend message too big to read is refused with an error frame and CLOSE 1009, then the agent reconnects', async () => {
   const dev = device(8);
-  const b = await backend({ devices: [dev] });
-  const home = makeHome();
-  writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const p = startBridge(home, b.port);
-  try {
+  await withBridge({ seed: { devices: [dev] }, creds: dev }, async ({ b, start }) => {
+    const p = start();
     await p.waitFor(AUTH);
     // The largest frame the agent reads passes untouched (it is no Noise message, so it fails
     // to decrypt: that is another refusal, with its own text).
@@ -253,8 +208,5 @@ test('a backend message too big to read is refused with an error frame and CLOSE
     });
     assert.deepEqual(closes[0], { code: 1009, reason: 'message too big' });
     await waitFor(() => p.count('✓ Authenticated') === 2, 15000, () => p.stderr);
-  } finally {
-    await p.stop();
-    await b.close();
-  }
+  });
 });

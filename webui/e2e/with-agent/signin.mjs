@@ -49,7 +49,7 @@ after(async () => {
 test('a login link handed to $BROWSER is shown, and the login completes once approved', { timeout: 280_000 }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
-  const { devices: dialog, card } = await openToolCard(h, page, 'login-box', 'Fake link login');
+  const { card } = await openToolCard(h, page, 'login-box', 'Fake link login');
   // The card checks the tool's status on the machine when it first shows.
   await card.getByText('Not linked').waitFor({ timeout: 60_000 });
 

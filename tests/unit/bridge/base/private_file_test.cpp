@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -183,14 +184,18 @@ TEST(PrivateFile, AnExistingFolderNotPrivateToThisUserIsRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        // Only this row needs root; the others hold for any user.
+        if (c.owner != geteuid() && geteuid() != 0) {
+            std::printf("[ SKIPPED  ] row \"%s\": giving a folder away needs root\n", c.name);
+            RecordProperty(std::string("skipped row: ") + c.name,
+                           "giving a folder away needs root");
+            continue;
+        }
         TempDir d;
         const std::string real = d.path + "/real";
         ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
         ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
-        if (c.owner != geteuid()) {
-            if (geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
-            ASSERT_EQ(chown(real.c_str(), c.owner, (gid_t)-1), 0);
-        }
+        if (c.owner != geteuid()) ASSERT_EQ(chown(real.c_str(), c.owner, (gid_t)-1), 0);
         std::string path = real;
         if (c.link) {
             path = d.path + "/link";

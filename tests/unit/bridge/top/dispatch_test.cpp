@@ -129,9 +129,9 @@ TEST(Dispatch, FunctionCallAnswers) {
         "{\"type\":\"FUNCTION_CALL_REQUEST_AGENT\",\"payload\":{\"requestId\":\"f3\","
         "\"functionName\":\"read_file_b64\",\"args\":{}}}");
     ASSERT_EQ(fx.frames.size(), 3u);
+    // Nothing here probes tools: the refusal lists only what this device serves.
     EXPECT_EQ(fx.frames[0].message,
-              "Unknown function: scan_tools. Available: scan_tools, write_file_b64, "
-              "read_file_b64, preview_register_port");
+              "Unknown function: scan_tools. Available: write_file_b64, read_file_b64");
     EXPECT_EQ(fx.frames[0].agent_id, "ag");
     EXPECT_EQ(fx.frames[0].edge_id, "ed");
     EXPECT_EQ(fx.frames[1].message.size(), 159u) << "the answer is cut to 159 bytes";
@@ -174,13 +174,19 @@ TEST(Dispatch, EachMessageAndFunctionReachesItsComponent) {
     fx.dispatch("{\"type\":\"cloud_ssh_offer\"}");
     fx.dispatch("{\"type\":\"cloud_ssh_config\",\"x\":1}");
     fx.dispatch("{\"type\":\"cloud_ssh\"}");  // no such message: ignored
+    fx.dispatch(
+        "{\"type\":\"FUNCTION_CALL_REQUEST_AGENT\",\"payload\":{\"requestId\":\"f3\","
+        "\"functionName\":\"format_disk\"}}");
     EXPECT_EQ(g_handed, (std::vector<std::string>{
                             "scan_tools {\"entries\":[]} f1 ag ed",
                             "register_port - f2  ",
                             "offer {\"type\":\"cloud_ssh_offer\"}",
                             "config {\"type\":\"cloud_ssh_config\",\"x\":1}",
                         }));
-    EXPECT_TRUE(fx.frames.empty()) << "the components answer, not the dispatcher";
+    ASSERT_EQ(fx.frames.size(), 1u) << "the components answer, not the dispatcher";
+    EXPECT_EQ(fx.frames[0].message,
+              "Unknown function: format_disk. Available: scan_tools, write_file_b64, "
+              "read_file_b64, preview_register_port");
 }
 
 TEST(Dispatch, EveryIdClassHasItsError) {

@@ -4,12 +4,13 @@
 // sign-in screen does not wait for its code.
 import type { ReactNode } from 'react';
 import { isDesktop } from '../../lib/desktop/setting';
-import { appRouter } from '../router';
+import { appNavigate } from '../../entities/workspace';
 import { DesktopProvider } from './DesktopProvider';
 import { installRealtimeServices } from './realtimeServices';
 import { SessionProviders } from './SessionProviders';
 
-installRealtimeServices((to) => void appRouter().navigate({ to }));
+// A notification's link comes from the backend: only a path of this application is followed.
+installRealtimeServices((to) => void appNavigate(to));
 
 // Show blocks draw themselves in the chat once their code is in; the chat redraws its blocks when
 // a renderer arrives. Only a session's screens show a chat, so the code comes with them.
