@@ -29,7 +29,6 @@ export { uiCall, describeUi, surfaceOpen, surfaceFocus, surfaceClose, type UiCal
 export { registerTodoView, todoView, PANEL_VIEWS, type PanelView, type TodoViewHandle } from './host';
 export { useSurfaceStore, usePanelContent, useChips, useFocusedBlock, useIsFocusedBlock, setPanel, setChips, focusBlock, type PanelContent } from './stores/surfaceStore';
 export { askUser, useAskStore, type Asker } from './stores/askStore';
-export { executeInFrontend } from './api/executeInFrontend';
 export { ChatPanelSurface } from './components/ChatPanelSurface';
 export { SuggestionChips } from './components/SuggestionChips';
 export { CapabilityPrompts } from './components/CapabilityPrompts';

@@ -117,18 +117,6 @@ export async function getAttachment(id: string): Promise<Attachment> {
   };
 }
 
-export async function shareAttachment(id: string, expiresIn?: number): Promise<{ url: string; expiresAt: unknown }> {
-  const out = (await authRequest<{ url: string; expiresAt: unknown }>(
-    `/resources/attachments/${encodeURIComponent(id)}/share`,
-    { method: 'POST', body: JSON.stringify(expiresIn === undefined ? {} : { expiresIn }) },
-  )) as { url: string; expiresAt: unknown };
-  return { url: settings().BASE_URL_HTTP + out.url, expiresAt: out.expiresAt };
-}
-
-export async function unshareAttachment(id: string): Promise<void> {
-  await authRequest(`/resources/attachments/${encodeURIComponent(id)}/share`, { method: 'DELETE' });
-}
-
 export interface RegisterOptions {
   originalName: string;
   mimeType?: string;

@@ -95,19 +95,6 @@ export function useMoveAgent() {
   };
 }
 
-// The agent a template brings: it replaces the cached record of the same id or joins the list.
-export function useEnsureAgentForSpec() {
-  const qc = useQueryClient();
-  return useMutation(
-    trpc.agentSettings.ensureForSpec.mutationOptions({
-      onSuccess: (agent) =>
-        qc.setQueryData<AgentSettings[]>(listKey(), (old) =>
-          old?.some((a) => a.id === agent.id) ? old.map((a) => (a.id === agent.id ? agent : a)) : [...(old ?? []), agent],
-        ),
-    }),
-  );
-}
-
 // The folders of one of the agent's edges.
 export function useUpdateEdgeFolders() {
   const qc = useQueryClient();

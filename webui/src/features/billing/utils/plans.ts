@@ -1,12 +1,6 @@
 // What the service sells: the billing constants, the plans and the team seats. Prices are in US
 // cents, usage limits in US dollars of AI usage per month.
-export const MCP_BASE_COST = 0;
-export const INITIAL_BALANCE = 1;
-export const MIN_BALANCE = 0;
-export const TEMP_USER_BALANCE = 0.5;
-export const MIN_CONVERSION_BALANCE = 1;
 export const TAX_RATE = 0.27;
-export const TAX_INCLUSIVE = false;
 export const MIN_AMOUNT = 5;
 export const MAX_AMOUNT = 5000;
 
