@@ -195,7 +195,9 @@ TEST(PrivateFile, AnExistingFolderNotPrivateToThisUserIsRefused) {
         const std::string real = d.path + "/real";
         ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
         ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
-        if (c.owner != geteuid()) ASSERT_EQ(chown(real.c_str(), c.owner, (gid_t)-1), 0);
+        if (c.owner != geteuid()) {
+            ASSERT_EQ(chown(real.c_str(), c.owner, (gid_t)-1), 0);
+        }
         std::string path = real;
         if (c.link) {
             path = d.path + "/link";
