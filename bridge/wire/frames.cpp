@@ -102,6 +102,7 @@ long frame_output(char *buf, size_t cap, const frame_session *s, const char *b64
     json_writer w = json_writer_at(buf, cap);
     todo(w.raw("{\"type\":\"output\",\"sessionId\":").str(s->id), s);
     if (s->running) w.opt_str(",\"blockId\":", s->block_id, s->block_id_len);
+    w.raw(",\"offset\":").num(static_cast<long long>(s->offset));
     return w.raw(",\"data\":").str(b64, static_cast<long>(b64_len)).raw("}").done();
 }
 
