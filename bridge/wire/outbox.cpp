@@ -109,6 +109,9 @@ void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws) {
             ob->waiting = e->next;
             continue;
         }
+        // The rest of the turn's frames (pongs, acks, results) and the delivery mark must still
+        // find room: the transmit buffer refuses what does not fit, and that would be lost.
+        if (ws_tx_queued(ws) + e->len > WS_TX_MAX - OUTBOX_TX_HEADROOM) break;
         if (noise_send(ns, ws, reinterpret_cast<const uint8_t *>(e->text), e->len) != 0) break;
         wire_log("\xE2\x86\x92 send", static_cast<long>(e->len),
                  reinterpret_cast<const uint8_t *>(e->text));

@@ -61,7 +61,12 @@ size_t outbox_held_by(const outbox_queue *ob, const char *session_id);
 // Whether the session's shell may be read: it holds less than OUTBOX_SESSION_MAX, and either
 // all sessions together hold less than OUTBOX_MAX or it holds less than its reserve.
 bool outbox_room_for(const outbox_queue *ob, const char *session_id);
-// Hands the waiting frames, in order, to the connection until it refuses one. Logs each.
+// What the outbox leaves free of the WebSocket's transmit buffer for the frames that do not
+// wait in it.
+constexpr size_t OUTBOX_TX_HEADROOM = 262144;
+
+// Hands the waiting frames, in order, to the connection until it refuses one or the transmit
+// buffer would keep less than OUTBOX_TX_HEADROOM free. Logs each.
 void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws);
 // How long a delivery mark may go unanswered before the TCP acknowledgement stands in for it
 // (a server that answers no ping).

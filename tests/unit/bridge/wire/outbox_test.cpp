@@ -196,6 +196,24 @@ TEST(Outbox, ASessionHoldingTooMuchIsNotReadButNothingIsRefused) {
     outbox_free(&ob);
 }
 
+// However much waits, the frames that do not go through the outbox still fit beside it.
+TEST(Outbox, TheTransmitBufferKeepsRoomForTheOtherFrames) {
+    outbox_queue ob{};
+    const std::string frame(60000, 'o');
+    for (size_t n = 0; n < WS_TX_MAX + OUTBOX_SESSION_MAX; n += frame.size())
+        ASSERT_EQ(outbox_push(&ob, "flood", frame.data(), frame.size()), 0);
+    fake_conn c;
+    c.ws.tx_cap = WS_TX_MAX;
+    c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
+    outbox_pump(&ob, &c.ns, &c.ws);
+    EXPECT_GT(ob.unsent, 0u) << "the rest waits";
+    EXPECT_LE(ws_tx_queued(&c.ws), WS_TX_MAX - OUTBOX_TX_HEADROOM + 64);
+    const std::string pong(60000, 'p');
+    EXPECT_EQ(noise_send(&c.ns, &c.ws, reinterpret_cast<const uint8_t *>(pong.data()), pong.size()),
+              0);
+    outbox_free(&ob);
+}
+
 TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
     outbox_queue ob{};
     const std::string big(200000, 'b');
