@@ -155,6 +155,11 @@ void session_flush_batch(run_ctx *ctx, session *s);
 // token has five or more).
 void mask_device_token(const run_ctx *ctx, uint8_t *buf, size_t len);
 
+// Whether the step's output was cut: by its limiter, or an output frame was lost.
+inline bool session_truncated(const session *s) {
+    return s->limiter.truncated || s->output_lost;
+}
+
 // Ends the running step; a one-shot session's shell is killed and its slot freed. The caller
 // has sent step_done.
 void session_end_step(run_ctx *ctx, session *s);

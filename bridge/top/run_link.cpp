@@ -21,7 +21,7 @@ frame_session describe(const session *s) {
     f.running = s->step_state == 1;
     f.shell_pid = s->pty.pid;
     f.cwd = s->cwd;
-    f.truncated = s->limiter.truncated || s->output_lost;
+    f.truncated = session_truncated(s);
     f.offset = s->out_offset;
     return f;
 }

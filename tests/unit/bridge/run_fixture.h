@@ -30,7 +30,8 @@ struct recorded_frame {
     std::string session_id, block_id, request_id, code, message, reason, data;
     int exit_code = 0;
     bool has_exit_code = false, timed_out = false, created = false, password = false;
-    uint64_t offset = 0;  // an output frame's position in the session's output
+    uint64_t offset = 0;     // an output frame's position in the session's output
+    bool truncated = false;  // step_done: the step's output was cut
     std::string agent_id, edge_id;
 };
 
@@ -41,6 +42,7 @@ struct run_fixture {
     char api_url[API_URL_MAX] = "http://127.0.0.1:4000";
     std::vector<recorded_frame> frames;
     bool may_read = true;
+    bool output_fails = false;  // the output sender reports every frame lost
 
     static run_fixture *self(void *arg) { return static_cast<run_fixture *>(arg); }
     static std::string str(const char *p, size_t n) {
@@ -71,7 +73,7 @@ struct run_fixture {
             r.data.assign((const char *)d, n);
             r.offset = s->out_offset;
             self(a)->frames.push_back(r);
-            return 0;
+            return self(a)->output_fails ? -1 : 0;
         };
         f.exit = [](void *a, const session *s, int code) {
             recorded_frame r;
@@ -106,6 +108,7 @@ struct run_fixture {
             r.has_exit_code = has;
             r.exit_code = code;
             r.timed_out = timed_out;
+            r.truncated = session_truncated(s);
             self(a)->frames.push_back(r);
         };
         f.may_read = [](void *a, const session *) { return self(a)->may_read; };

@@ -69,4 +69,26 @@ TEST(HeldBack, AShellThatEndsWhileHeldBackEndsAfterItsOutput) {
     expect_contiguous(fx);
 }
 
+// Output the agent could not queue is never passed off as whole: the step says truncated, and
+// the next frame's offset shows the hole.
+TEST(HeldBack, OutputThatCouldNotBeQueuedMakesTheStepTruncated) {
+    run_fixture fx;
+    fx.output_fails = true;
+    fx.dispatch(run_msg("echo lost; sleep 1; echo kept", ",\"output\":\"raw\""));
+    ASSERT_TRUE(fx.tick_until("output"));
+    fx.output_fails = false;
+    ASSERT_TRUE(fx.tick_until("step_done"));
+    EXPECT_TRUE(fx.find("step_done")->truncated);
+    ASSERT_GE(fx.frames.size(), 2u);
+    const recorded_frame &last = fx.frames[fx.frames.size() - 2];
+    // The line break after "lost" waited to see whether the end line followed it.
+    EXPECT_EQ(last.data, "\r\nkept\r\n");
+    EXPECT_EQ(last.offset, 4u) << "after the four bytes that were lost";
+
+    run_fixture whole;
+    whole.dispatch(run_msg("echo a", ",\"output\":\"raw\""));
+    ASSERT_TRUE(whole.tick_until("step_done"));
+    EXPECT_FALSE(whole.find("step_done")->truncated);
+}
+
 }  // namespace
