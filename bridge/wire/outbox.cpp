@@ -82,6 +82,8 @@ size_t outbox_held_by(const outbox_queue *ob, const char *session_id) {
 }
 
 bool outbox_room_for(const outbox_queue *ob, const char *session_id) {
+    // No session can be over a bound then: spares the look-up in the common case.
+    if (ob->held < OUTBOX_SESSION_RESERVE) return true;
     const size_t mine = outbox_held_by(ob, session_id);
     return mine < OUTBOX_SESSION_MAX && (ob->held < OUTBOX_MAX || mine < OUTBOX_SESSION_RESERVE);
 }
