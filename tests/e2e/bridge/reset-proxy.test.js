@@ -116,25 +116,22 @@ async function withAgent(n, fn) {
   }
 }
 
-// The raw run's lines as put back together: what is missing, repeated or not a line of seq.
+// The raw run's lines as put back together: how many are missing, came again or are not a
+// line of seq (two cut lines run together); the order is checked against the whole text.
 function seqFigures(text, lines) {
   const got = text.split('\r\n');
   const last = got.pop();
-  let lost = 0;
+  const seen = new Uint8Array(lines + 1);
   let repeated = 0;
   let spliced = last === '' ? 0 : 1;
-  let next = 1;
   for (const l of got) {
     const n = /^[1-9][0-9]*$/.test(l) ? Number(l) : NaN;
     if (!(n >= 1 && n <= lines)) spliced++;
-    else if (n === next) next++;
-    else if (n < next) repeated++;
-    else {
-      lost += n - next;
-      next = n + 1;
-    }
+    else if (seen[n]) repeated++;
+    else seen[n] = 1;
   }
-  lost += lines + 1 - next;
+  let lost = 0;
+  for (let i = 1; i <= lines; i++) lost += seen[i] ? 0 : 1;
   return { received: got.length, lost, repeated, spliced };
 }
 
