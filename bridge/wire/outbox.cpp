@@ -140,8 +140,11 @@ static uint64_t tcp_acknowledged(const ws_conn *ws) {
 void outbox_settle(outbox_queue *ob, ws_conn *ws) {
     if (ws_socket(ws) < 0) return;
     uint64_t delivered = ws->mark_answered;
+    // Only a server heard from long after the first mark was asked is one that ignores pings:
+    // a half-open link that swallows everything and says nothing keeps its frames here.
     if (delivered == 0 && ws->mark_first_ms != 0 &&
-        now_ms() - ws->mark_first_ms >= OUTBOX_MARK_WAIT_MS)
+        now_ms() - ws->mark_first_ms >= OUTBOX_MARK_WAIT_MS &&
+        ws->last_rx_ms - ws->mark_first_ms >= OUTBOX_MARK_WAIT_MS)
         delivered = tcp_acknowledged(ws);
     while (ob->head && ob->head != ob->waiting && ob->head->end <= delivered) drop_head(ob);
     // Frames handed and not known delivered: a mark after them tells when they are.

@@ -68,8 +68,8 @@ constexpr size_t OUTBOX_TX_HEADROOM = 262144;
 // Hands the waiting frames, in order, to the connection until it refuses one or the transmit
 // buffer would keep less than OUTBOX_TX_HEADROOM free. Logs each.
 void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws);
-// How long a delivery mark may go unanswered before the TCP acknowledgement stands in for it
-// (a server that answers no ping).
+// How long a delivery mark may go unanswered, while the server is heard from, before the TCP
+// acknowledgement stands in for it (a server that answers no ping).
 constexpr int64_t OUTBOX_MARK_WAIT_MS = 10000;
 
 // Forgets the handed frames the server has read, and asks a delivery mark for the rest.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/base/log_text.h"
+#include "bridge/base/net.h"
 #include "bridge/top/daemon.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/outbox.h"
@@ -135,19 +136,32 @@ TEST(Outbox, FramesWaitForAConnectionAndSurviveOneThatEnds) {
     outbox_free(&ob);
 }
 
+// A server that is heard from but answers no ping gets the TCP acknowledgement in place of
+// the mark; a link that takes bytes and says nothing (half-open) does not.
 TEST(Outbox, AServerThatAnswersNoMarkFallsBackOnTheTcpAcknowledgement) {
-    outbox_queue ob{};
-    ASSERT_EQ(outbox_push(&ob, "s1", "one", 3), 0);
-    fake_conn c;
-    outbox_pump(&ob, &c.ns, &c.ws);
-    ASSERT_EQ(ws_flush(&c.ws), 0);
-    c.drain_peer();  // read, but no pong
-    outbox_settle(&ob, &c.ws);
-    EXPECT_EQ(ob.held, 3u) << "still waiting for the mark";
-    c.ws.mark_first_ms -= OUTBOX_MARK_WAIT_MS;
-    outbox_settle(&ob, &c.ws);
-    EXPECT_EQ(ob.held, 0u) << "the peer's kernel took it: the best there is then";
-    outbox_free(&ob);
+    struct Case {
+        const char *name;
+        bool heard_since;
+        size_t held;
+    } cases[] = {
+        {"a server that ignores pings", true, 0},
+        {"a half-open link", false, 3},
+    };
+    for (const Case &k : cases) {
+        outbox_queue ob{};
+        ASSERT_EQ(outbox_push(&ob, "s1", "one", 3), 0);
+        fake_conn c;
+        outbox_pump(&ob, &c.ns, &c.ws);
+        ASSERT_EQ(ws_flush(&c.ws), 0);
+        c.drain_peer();  // read, but no pong
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, 3u) << k.name << ": still waiting for the mark";
+        c.ws.mark_first_ms -= OUTBOX_MARK_WAIT_MS;
+        c.ws.last_rx_ms = k.heard_since ? now_ms() : c.ws.mark_first_ms;
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, k.held) << k.name;
+        outbox_free(&ob);
+    }
 }
 
 // Nothing is ever refused: what bounds the outbox is that a session holding too much is not
