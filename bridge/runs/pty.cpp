@@ -17,9 +17,11 @@
 
 #include "bridge/base/child.h"
 #include "bridge/base/keeper.h"
+#include "bridge/base/landlock.h"
 #include "bridge/base/procs.h"
 #include "bridge/base/shells.h"
 #include "bridge/base/toolpath.h"
+#include "bridge/runs/jail.h"
 
 namespace {
 
@@ -62,11 +64,12 @@ int usable(const char *path, mode_t kind) {
 }
 
 // Echo is off before the shell starts, so not even the first line, typed before its own
-// stty has run, comes back as an echo to be skipped.
-int terminal_echo_off(int master) {
+// stty has run, comes back as an echo to be skipped. The local modes it leaves go to *lflag.
+int terminal_echo_off(int master, uint32_t *lflag) {
     struct termios tio;
     if (tcgetattr(master, &tio) < 0) return -1;
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    *lflag = static_cast<uint32_t>(tio.c_lflag);
     return tcsetattr(master, TCSANOW, &tio);
 }
 
@@ -94,9 +97,10 @@ void become_subreaper() {
 
 // The child side after fork, async-signal-safe calls only. The parent does not wait for the exec:
 // what it could not check before the fork ends the child with 127, which the run sees as a shell
-// that exited before its begin marker.
+// that exited before its begin marker. A jail (`jail_fd` >= 0) is entered last, after the
+// terminal and the folder were opened, and a shell that cannot enter it never runs.
 [[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd,
-                             pid_t agent) {
+                             pid_t agent, int jail_fd) {
     child_die_with_parent(agent);
     for (int sig = 1; sig < NSIG; sig++) {
         if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
@@ -107,7 +111,7 @@ void become_subreaper() {
     int slave = -1;
     if (setsid() < 0 || (slave = open(slave_name, O_RDWR)) < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 ||
         dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
-        (cwd && *cwd && chdir(cwd) < 0))
+        (cwd && *cwd && chdir(cwd) < 0) || (jail_fd >= 0 && landlock_enter(jail_fd) < 0))
         _exit(127);
     if (slave > 2) close(slave);
     const char *argv[4] = {shell, nullptr, nullptr, nullptr};
@@ -162,6 +166,8 @@ void pty_init(pty_handle *h) {
     h->running = 0;
     h->exit_code = 0;
     h->killed = 0;
+    h->tty_dev = 0;
+    h->base_lflag = 0;
 }
 
 int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
@@ -176,6 +182,11 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
         errno = map_spawn_errno(e);
         return -1;
     }
+    const int jail_fd = jail_ruleset_for(shell);
+    if (jail_fd == -2) {
+        errno = map_spawn_errno(errno);
+        return -1;
+    }
 
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
@@ -183,12 +194,14 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
         return -1;
     }
     char slave_name[128];
+    struct stat slave_st;
+    uint32_t lflag = 0;
     struct winsize ws = {};
     ws.ws_col = PTY_COLS;
     ws.ws_row = PTY_ROWS;
     if (grantpt(master) < 0 || unlockpt(master) < 0 ||
-        ptsname_r(master, slave_name, sizeof slave_name) != 0 ||
-        ioctl(master, TIOCSWINSZ, &ws) < 0 || terminal_echo_off(master) < 0) {
+        ptsname_r(master, slave_name, sizeof slave_name) != 0 || stat(slave_name, &slave_st) < 0 ||
+        ioctl(master, TIOCSWINSZ, &ws) < 0 || terminal_echo_off(master, &lflag) < 0) {
         int e = errno;
         close(master);
         errno = map_spawn_errno(e);
@@ -206,7 +219,7 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     pid_t pid = fork();
     if (pid == 0) {
         close(master);
-        child_exec(slave_name, shell, cwd, agent);
+        child_exec(slave_name, shell, cwd, agent, jail_fd);
     }
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (pid < 0) {
@@ -221,6 +234,8 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     h->pid = pid;
     h->master = master;
     h->running = 1;
+    h->tty_dev = slave_st.st_rdev;
+    h->base_lflag = lflag;
     return 0;
 }
 
@@ -429,11 +444,4 @@ void pty_reap_all() {
 
 int pty_pollable_descriptor(const pty_handle *h) {
     return h->master;
-}
-
-int pty_query_stdin_waiter(pid_t pid, int *value, int *password) {
-    static_cast<void>(pid);
-    *value = 0;
-    *password = 0;
-    return 0;
 }
