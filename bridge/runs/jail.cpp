@@ -24,6 +24,10 @@ const char *const kSystemDirs[] = {"/bin", "/sbin", "/usr", "/lib", "/lib32", "/
                                    "/etc", "/opt",  "/var", "/run", "/sys",   "/snap",  "/nix"};
 // Where commands make their temporary files.
 const char *const kTempDirs[] = {"/tmp", "/var/tmp", "/dev/shm"};
+// The devices a shell and its commands use; not the rest of /dev, whose disks a jailed
+// process running as root could otherwise read beneath the file system.
+const char *const kDevices[] = {"/dev/null",    "/dev/zero", "/dev/full", "/dev/random",
+                                "/dev/urandom", "/dev/tty",  "/dev/ptmx", "/dev/pts"};
 
 const uint64_t kDevRights = LL_READ_FILE | LL_WRITE_FILE | LL_READ_DIR | LL_TRUNCATE | LL_IOCTL_DEV;
 // /proc/self and the shell's own processes: read, and written where the kernel lets them.
@@ -183,7 +187,8 @@ int build(const char *shell, const char *home, const char *config) {
     for (const char *d : kSystemDirs) allow_resolved(&b, d, LL_READ_EXEC, &around_home);
     for (const char *d : kTempDirs) allow_resolved(&b, d, LL_ALL, &around_home);
     allow_resolved(&b, std::getenv("TMPDIR"), LL_ALL, &around_home);
-    allow_resolved(&b, "/dev", kDevRights, &around_home);
+    allow_resolved(&b, "/dev", LL_READ_DIR, &around_home);
+    for (const char *d : kDevices) allow_resolved(&b, d, kDevRights, &around_home);
     allow_resolved(&b, "/proc", kProcRights, &around_home);
     allow_tool_path(&b, home, config, &around_home);
     char provisioned[kPathMax];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -33,9 +34,19 @@ TEST(Probe, ParksAStepReadingTheTerminalAndTellsAPasswordPrompt) {
         {"{ read x; echo \"got $x\"; } | cat", false},
         // A program of its own asking through /dev/tty, as password prompts do.
         {"head -n 1 < /dev/tty | sed 's/^/got /'", true},
+        {"python3 -c 'import getpass; print(\"got \" + getpass.getpass())'", true},
+        // Waiting in epoll, not in a read: parked once its question has stood for a while.
+        {"node -e 'require(\"readline\").createInterface({input: process.stdin, output: "
+         "process.stdout}).question(\"Continue? [y/N] \", (x) => { console.log(\"got \" + x); "
+         "process.exit(0); })'",
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.cmd);
+        const std::string program = std::string(c.cmd).substr(0, std::string(c.cmd).find(' '));
+        if ((program == "python3" || program == "node") &&
+            system(("command -v " + program + " > /dev/null").c_str()) != 0)
+            continue;
         run_fixture fx;
         fx.dispatch(run_msg(c.cmd));
         ASSERT_TRUE(fx.tick_until("step_awaiting_input"));
