@@ -15,13 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bridge/base/child.h"
 #include "bridge/base/keeper.h"
-#include "bridge/base/landlock.h"
 #include "bridge/base/procs.h"
 #include "bridge/base/shells.h"
 #include "bridge/base/toolpath.h"
 #include "bridge/runs/jail.h"
+#include "bridge/runs/pty_launch.h"
 
 namespace {
 
@@ -93,34 +92,6 @@ void become_subreaper() {
     if (done) return;
     done = true;
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-}
-
-// The child side after fork, async-signal-safe calls only. The parent does not wait for the exec:
-// what it could not check before the fork ends the child with 127, which the run sees as a shell
-// that exited before its begin marker. A jail (`jail_fd` >= 0) is entered last, after the
-// terminal and the folder were opened, and a shell that cannot enter it never runs.
-[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd,
-                             pid_t agent, int jail_fd) {
-    child_die_with_parent(agent);
-    for (int sig = 1; sig < NSIG; sig++) {
-        if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    int slave = -1;
-    if (setsid() < 0 || (slave = open(slave_name, O_RDWR)) < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 ||
-        dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
-        (cwd && *cwd && chdir(cwd) < 0) || (jail_fd >= 0 && landlock_enter(jail_fd) < 0))
-        _exit(127);
-    if (slave > 2) close(slave);
-    const char *argv[4] = {shell, nullptr, nullptr, nullptr};
-    if (shell_wants_norc(shell)) {
-        argv[1] = "--norc";
-        argv[2] = "--noprofile";
-    }
-    execv(shell, (char *const *)argv);
-    _exit(127);
 }
 
 // Shells handed to pty_discard whose sessions are not gone yet.
@@ -209,18 +180,18 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     }
     set_shell_environment();
 
-    // fork rather than posix_spawn: its vfork waits for the child's exec, which on a busy
-    // machine holds the loop for milliseconds.
-    const pid_t agent = getpid();
+    // Neither fork, whose copy of the agent's page tables a busy machine stretches to
+    // milliseconds of the loop, nor posix_spawn, whose vfork waits for the child's exec: the
+    // child shares the agent's memory until its exec and is not waited for. What it could not
+    // check before the start ends it with 127, which the run sees as a shell that exited
+    // before its begin marker. A jail is entered last, after the terminal and the folder were
+    // opened, and a shell that cannot enter it never runs.
+    const pty_launch_args args = {slave_name, shell, cwd, master, jail_fd};
     // The agent's handlers must not run in the child before it has reset them.
     sigset_t all, old_mask;
     sigfillset(&all);
     sigprocmask(SIG_SETMASK, &all, &old_mask);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(master);
-        child_exec(slave_name, shell, cwd, agent, jail_fd);
-    }
+    pid_t pid = pty_launch(&args);
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (pid < 0) {
         int e = errno;
@@ -402,6 +373,7 @@ void pty_discard(pty_handle *h) {
 }
 
 size_t pty_reap_pending(int steps_running) {
+    pty_launch_sweep();
     if (g_graves_len == 0) return 0;
     long long oldest = g_graves[0].since_ms;
     for (size_t i = 0; i < g_graves_len; i++) {
