@@ -137,6 +137,30 @@ TEST(Jail, ShellReachesItsWorkspaceAndTheSystemButNothingElseOfTheHome) {
     EXPECT_FALSE(fs::exists(h.ws + "/f.txt"));
 }
 
+TEST(Jail, ProvisionedShellRunsButNothingElseOfTheAgentsFolder) {
+    if (!landlock_usable()) GTEST_SKIP() << "this kernel has no Landlock";
+    if (access("/bin/busybox", X_OK) != 0) GTEST_SKIP() << "no busybox to provision";
+    run_fixture fx;
+    jail_home h(true);
+    const std::string sh = h.home / ".quellmoth/shell/sh";
+    fs::create_directories(fs::path(sh).parent_path());
+    fs::copy_file("/bin/busybox", sh);
+    fs::permissions(sh, fs::perms::owner_all);
+    write_file(h.home / ".quellmoth/notes.txt", "agent-notes");
+    setenv("BRIDGE_SHELL", sh.c_str(), 1);
+    policy_load();
+    // Its applets run the shell's own file again.
+    run_result r = run_in(fx,
+                          "echo made > f && cat f && ls /usr > /dev/null && echo ok; "
+                          "cat ~/.quellmoth/notes.txt; cat ../.config/quellmoth/credentials.json",
+                          h.ws);
+    unsetenv("BRIDGE_SHELL");
+    EXPECT_NE(r.output.find("made\r\nok\r\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("agent-notes"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("s3cr3t"), std::string::npos) << r.output;
+    EXPECT_NE(r.exit_code, 0);
+}
+
 TEST(Jail, FlagOffLeavesShellsUnconfined) {
     run_fixture fx;
     jail_home h(false);
