@@ -121,8 +121,9 @@ void own_dirs_of(const char *home, const char *config, own_dirs *o) {
 }
 
 // Each folder on PATH, read and run. One that holds the home folder or the config folder is
-// left out whole (a PATH of "/" must not open everything); one inside the home folder only
-// when it holds none of the agent's own folders.
+// left out whole (a PATH of "/" must not open everything), and so is one inside the config
+// folder; one inside the home folder is taken only when it holds none of the agent's own
+// folders.
 void allow_tool_path(builder *b, const char *home, const char *config, const fence *f) {
     const char *p = std::getenv("PATH");
     if (!p) return;
@@ -135,7 +136,7 @@ void allow_tool_path(builder *b, const char *home, const char *config, const fen
         if (len > 0 && len < sizeof entry) {
             std::memcpy(entry, p, len);
             entry[len] = '\0';
-            bool ok = resolve(entry, real);
+            bool ok = resolve(entry, real) && !path_within(real, config);
             for (int i = 0; ok && i < f->count; i++)
                 if (path_within(f->paths[i], real)) ok = false;
             for (int i = 0; ok && path_within(real, home) && i < own.count; i++)
@@ -186,7 +187,12 @@ int build(const char *shell, const char *home, const char *config) {
     if (p->count == 0) allow_resolved(&b, run_scratch_dir(), LL_ALL, &around_config);
     for (const char *d : kSystemDirs) allow_resolved(&b, d, LL_READ_EXEC, &around_home);
     for (const char *d : kTempDirs) allow_resolved(&b, d, LL_ALL, &around_home);
-    allow_resolved(&b, std::getenv("TMPDIR"), LL_ALL, &around_home);
+    // TMPDIR as the user set it: taken only when it holds neither the home folder nor the
+    // config folder (a TMPDIR of "/" must not open everything around them).
+    char tmpdir[kPathMax];
+    if (resolve(std::getenv("TMPDIR"), tmpdir) && !path_within(home, tmpdir) &&
+        !path_within(config, tmpdir))
+        allow_around(&b, tmpdir, LL_ALL, &around_home, 0);
     allow_resolved(&b, "/dev", LL_READ_DIR, &around_home);
     for (const char *d : kDevices) allow_resolved(&b, d, kDevRights, &around_home);
     allow_resolved(&b, "/proc", kProcRights, &around_home);
