@@ -81,5 +81,9 @@ int pty_pollable_descriptor(const pty_handle *h);
 // agent keeps echo off for every step, so the echo flag alone cannot tell).
 int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password);
 
+// What waits on the terminal, for the backend: "<command name> (pid <n>)" of the process the
+// query finds, or nothing. The length written (0 when none).
+size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap);
+
 // Maps a waitpid status: a normal exit gives its code, a death by signal the negated signal.
 int pty_map_wait_status(int status);

@@ -104,21 +104,25 @@ size_t add_children(long pid, long *list, size_t len, size_t cap) {
     return len;
 }
 
-}  // namespace
+// The process of the terminal's foreground group that waits on it: the strongest answer found
+// (1 a read of the terminal, 2 a poll or select with the terminal as its input, 0 none), its pid
+// and whether it reads through /dev/tty.
+struct waiter {
+    int value;
+    long pid;
+    bool via_dev_tty;
+};
 
-int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password) {
-    *value = 0;
-    *password = 0;
-    if (h->master < 0 || h->pid <= 0 || !h->running) return 0;
+waiter find_waiter(const pty_handle *h) {
+    waiter w = {0, 0, false};
+    if (h->master < 0 || h->pid <= 0 || !h->running) return w;
     const pid_t fg = tcgetpgrp(h->master);
-    if (fg <= 0) return 0;
+    if (fg <= 0) return w;
     const dev_t dev_tty = makedev(5, 0);
-
     long *procs = static_cast<long *>(std::malloc(kMaxProcs * sizeof(long)));
-    if (!procs) return 0;
+    if (!procs) return w;
     size_t len = add_children(h->pid, procs, 0, kMaxProcs);
-    bool via_dev_tty = false;
-    for (size_t i = 0; i < len && *value != 1; i++) {
+    for (size_t i = 0; i < len && w.value != 1; i++) {
         const long pid = procs[i];
         len = add_children(pid, procs, len, kMaxProcs);
         procs_stat st;
@@ -128,16 +132,22 @@ int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password) {
         if (!blocked_call(pid, &nr, &arg0)) continue;
         if (is_read_call(nr)) {
             const dev_t d = fd_device(pid, arg0);
-            if (d != 0 && (d == h->tty_dev || d == dev_tty)) {
-                *value = 1;
-                via_dev_tty = d == dev_tty;
-            }
-        } else if (is_wait_call(nr) && fd_device(pid, 0) == h->tty_dev) {
-            *value = 2;
+            if (d != 0 && (d == h->tty_dev || d == dev_tty)) w = {1, pid, d == dev_tty};
+        } else if (w.value == 0 && is_wait_call(nr) && fd_device(pid, 0) == h->tty_dev) {
+            w = {2, pid, false};
         }
     }
     std::free(procs);
-    if (*value == 0) return 0;
+    return w;
+}
+
+}  // namespace
+
+int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password) {
+    *password = 0;
+    const waiter w = find_waiter(h);
+    *value = w.value;
+    if (w.value == 0) return 0;
 
     struct termios tio;
     if (tcgetattr(h->master, &tio) == 0 && !(tio.c_lflag & ECHO)) {
@@ -146,7 +156,24 @@ int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password) {
         // terminal through /dev/tty rather than through their standard input.
         const tcflag_t echo_modes = ECHOE | ECHOK | ECHONL;
         const bool cleared = (h->base_lflag & echo_modes & ~tio.c_lflag) != 0;
-        *password = (h->base_lflag & ECHO) || cleared || via_dev_tty ? 1 : 0;
+        *password = (h->base_lflag & ECHO) || cleared || w.via_dev_tty ? 1 : 0;
     }
     return 0;
+}
+
+size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap) {
+    if (cap == 0) return 0;
+    buf[0] = '\0';
+    const waiter w = find_waiter(h);
+    if (w.value == 0) return 0;
+    char path[64], name[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/comm", w.pid);
+    if (!read_small(path, name, sizeof name)) return 0;
+    name[std::strcspn(name, "\n")] = '\0';
+    int n = std::snprintf(buf, cap, "%s (pid %ld)", name, w.pid);
+    if (n < 0 || static_cast<size_t>(n) >= cap) {
+        buf[0] = '\0';
+        return 0;
+    }
+    return static_cast<size_t>(n);
 }

@@ -41,6 +41,8 @@ const run_frames kFrames = {
     },
     [](void *a, const session *s, int password, const char *reason) {
         frame_session f = describe(s);
+        char waiter[128];
+        if (pty_describe_stdin_waiter(&s->pty, waiter, sizeof waiter) > 0) f.stdin_waiter = waiter;
         send_step_awaiting_input(agent(a), &f, password, reason);
     },
     [](void *a, const session *s, int has, int code, int timed_out) {

@@ -18,7 +18,8 @@ struct frame_session {
     int running;  // the session's step is running
     long shell_pid;
     const char *cwd;
-    int truncated;  // the output limiter cut this step's output
+    int truncated;             // the output limiter cut this step's output
+    const char *stdin_waiter;  // what waits on the terminal (step_awaiting_input), or null
 };
 
 // Buffer sizes of the fixed frames.

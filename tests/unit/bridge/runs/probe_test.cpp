@@ -81,6 +81,19 @@ TEST(Probe, BusyCommandsAreNotParked) {
     }
 }
 
+TEST(Probe, DescribesTheProcessThatWaits) {
+    pty_handle h;
+    ASSERT_EQ(pty_spawn(&h, "/bin/sh", "/tmp"), 0);
+    const char line[] = "head -n 1\n";
+    ASSERT_EQ(pty_write_all(&h, line, sizeof line - 1), 0);
+    char buf[128] = "";
+    int64_t until = now_ms() + 10000;
+    while (pty_describe_stdin_waiter(&h, buf, sizeof buf) == 0 && now_ms() < until)
+        poll(nullptr, 0, 10);
+    EXPECT_EQ(std::string(buf).rfind("head (pid ", 0), 0u) << buf;
+    pty_close(&h);
+}
+
 TEST(Probe, QueryAnswersNothingForAShellAtItsPrompt) {
     // Between steps the shell itself reads the terminal: that is not a step waiting.
     pty_handle h;

@@ -19,8 +19,8 @@ const char *kSid = "123e4567-e89b-12d3-a456-426614174000";
 
 TEST(Frames, GoldenTexts) {
     char b[8192];
-    frame_session s{kSid, "todo-1", 6, "blk", 3, 1, 4242, "/home/a \"b\"", 0};
-    frame_session idle{kSid, nullptr, 0, "blk", 3, 0, 7, "/", 1};
+    frame_session s{kSid, "todo-1", 6, "blk", 3, 1, 4242, "/home/a \"b\"", 0, nullptr};
+    frame_session idle{kSid, nullptr, 0, "blk", 3, 0, 7, "/", 1, nullptr};
     struct Case {
         std::function<std::string()> build;
         std::string want;
@@ -50,6 +50,13 @@ TEST(Frames, GoldenTexts) {
         {[&] { return built(frame_step_awaiting_input(b, 4096, &s, 0, "probe"), b); },
          std::string(R"({"type":"step_awaiting_input","sessionId":")") + kSid +
              R"(","todoId":"todo-1","blockId":"blk","shellPid":4242,"passwordPrompt":false,"reason":"probe","truncated":false})"},
+        {[&] {
+             frame_session w = s;
+             w.stdin_waiter = "sudo (pid 77)";
+             return built(frame_step_awaiting_input(b, 4096, &w, 1, "timeout"), b);
+         },
+         std::string(R"({"type":"step_awaiting_input","sessionId":")") + kSid +
+             R"x(","todoId":"todo-1","blockId":"blk","shellPid":4242,"passwordPrompt":true,"reason":"timeout","stdinWaiter":"sudo (pid 77)","truncated":false})x"},
         {[&] { return built(frame_step_done(b, 512, &idle, 0, 0, 1), b); },
          std::string(R"({"type":"step_done","sessionId":")") + kSid +
              R"(","blockId":"blk","shellPid":7,"exitCode":null,"timedOut":true,"truncated":true})"},
