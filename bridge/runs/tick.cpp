@@ -84,7 +84,7 @@ void probe(run_ctx *ctx, session *s, int64_t now) {
         return;
     }
     int q = 0, password = 0;
-    pty_query_stdin_waiter(s->pty.pid, &q, &password);
+    pty_query_stdin_waiter(&s->pty, &q, &password);
     int score = probe_score(s->tail, s->tail_len);
     bool hit = q == 1 || (q == 2 && now - s->last_activity_ms >= PROBE_IDLE_MS && score > 0);
     if (!hit) {

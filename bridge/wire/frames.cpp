@@ -140,16 +140,12 @@ long frame_run_started(char *buf, size_t cap, const frame_session *s, int create
 long frame_step_awaiting_input(char *buf, size_t cap, const frame_session *s, int password_prompt,
                                const char *reason) {
     json_writer w = json_writer_at(buf, cap);
-    // This platform cannot name what waits on the terminal, so "stdinWaiter" never appears.
-    return step_head(w, "step_awaiting_input", s)
+    step_head(w, "step_awaiting_input", s)
         .raw(",\"passwordPrompt\":")
         .boolean(password_prompt)
         .raw(",\"reason\":")
-        .str(reason)
-        .raw(",\"truncated\":")
-        .boolean(s->truncated)
-        .raw("}")
-        .done();
+        .str(reason);
+    return w.raw(",\"truncated\":").boolean(s->truncated).raw("}").done();
 }
 
 long frame_step_done(char *buf, size_t cap, const frame_session *s, int has_exit_code,

@@ -51,6 +51,9 @@ TEST(Frames, GoldenTexts) {
         {[&] { return built(frame_step_awaiting_input(b, 4096, &s, 0, "probe"), b); },
          std::string(R"({"type":"step_awaiting_input","sessionId":")") + kSid +
              R"(","todoId":"todo-1","blockId":"blk","shellPid":4242,"passwordPrompt":false,"reason":"probe","truncated":false})"},
+        {[&] { return built(frame_step_awaiting_input(b, 4096, &s, 1, "timeout"), b); },
+         std::string(R"({"type":"step_awaiting_input","sessionId":")") + kSid +
+             R"x(","todoId":"todo-1","blockId":"blk","shellPid":4242,"passwordPrompt":true,"reason":"timeout","truncated":false})x"},
         {[&] { return built(frame_step_done(b, 512, &idle, 0, 0, 1), b); },
          std::string(R"({"type":"step_done","sessionId":")") + kSid +
              R"(","blockId":"blk","shellPid":7,"exitCode":null,"timedOut":true,"truncated":true})"},
