@@ -5,27 +5,18 @@
 // near 1.
 //   node bench/local_idle.js [path/to/quellmoth] [runs]
 import { spawn } from 'node:child_process';
-import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 process.env.QUELLMOTH_EXE ||= process.argv[2] || path.join(here, '../build/bin/quellmoth');
-const { backend, device, makeHome, writeCredentials, startBridge, waitFor } = await import(
+const { backend, device, freePort, makeHome, writeCredentials, startBridge, waitFor } = await import(
   path.join(here, '../tests/e2e/bridge/harness.js')
 );
 
 const runs = Number(process.argv[3] || 60);
 const IDLE = 16;
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-
-async function freePort() {
-  const s = net.createServer();
-  await new Promise((r) => s.listen(0, '127.0.0.1', r));
-  const { port } = s.address();
-  await new Promise((r) => s.close(r));
-  return port;
-}
 
 // Keeps `count` idle connections open to the port, from a process of its own so that its
 // reconnecting does not share the stand-in's event loop; it reports each connection the agent

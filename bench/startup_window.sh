@@ -81,20 +81,12 @@ stop $pid
 : >"$tmp/script.txt"
 : >"$tmp/app.txt"
 for ((run = 0; run < runs; run++)); do
-    : >"$tmp/bare.err"
-    t0=$(now_us)
-    "$bare" "$page" 2>"$tmp/bare.err" &
-    pid=$!
-    wait_line "$tmp/bare.err" '^load-finished ' $pid
-    t1=$(now_us)
+    bare_start "$page" "$tmp/bare.err"
     sleep 1
-    echo "$(((t1 - t0) / 1000)) $(memory $pid)" >>"$tmp/bare.txt"
+    echo "$load_ms $(memory $pid)" >>"$tmp/bare.txt"
     stop $pid
 
-    : >"$tmp/bare.err"
-    "$bare" "$script_page" 2>"$tmp/bare.err" &
-    pid=$!
-    wait_line "$tmp/bare.err" '^load-finished ' $pid
+    bare_start "$script_page" "$tmp/bare.err"
     sleep 1
     echo "$(memory $pid)" >>"$tmp/script.txt"
     stop $pid

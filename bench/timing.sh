@@ -27,6 +27,18 @@ wait_line() {
     return 1
 }
 
+# bare_start URI LOG: starts the bare WebKitGTK window ($bare) on URI with its output in LOG, its
+# PID in $pid, and waits for the page; the milliseconds from exec to loaded in $load_ms.
+bare_start() {
+    : >"$2"
+    local t0
+    t0=$(now_us)
+    "$bare" "$1" 2>"$2" &
+    pid=$!
+    wait_line "$2" '^load-finished ' $pid
+    load_ms=$((($(now_us) - t0) / 1000))
+}
+
 stop() {
     kill -TERM "$1"
     wait "$1" 2>/dev/null || true

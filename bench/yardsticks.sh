@@ -21,13 +21,8 @@ trap 'rm -rf "$tmp"' EXIT
 page="file://$PWD/bench/bare_page.html"
 loads=()
 for ((i = 0; i < 5; i++)); do
-    : >"$tmp/bare.err"
-    t0=$(now_us)
-    "$bare" "$page" 2>"$tmp/bare.err" &
-    pid=$!
-    wait_line "$tmp/bare.err" '^load-finished ' $pid
-    t1=$(now_us)
-    loads+=($(((t1 - t0) / 1000)))
+    bare_start "$page" "$tmp/bare.err"
+    loads+=("$load_ms")
     stop $pid
 done
 page_ms=$(printf '%s\n' "${loads[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
