@@ -235,7 +235,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
     ctx->device_id = device_id;
     ctx->device_secret = device_secret;
     // A port another agent holds is tried again at the next attempt.
-    if (ctx->local_listener < 0 && !ctx->vantrel) ctx->local_listener = local_endpoint_open();
+    if (ctx->local.listener < 0 && !ctx->vantrel) ctx->local.listener = local_endpoint_open();
     agent_build_api_url(ctx->api_url, sizeof ctx->api_url, host, port);
     ctx->backend_key_pinned = pinned_key ? 1 : 0;
     if (noise_init(&ctx->noise, pinned_key) != 0) {
@@ -253,7 +253,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         return -1;
     }
     const size_t nfds =
-        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 3 + JOBS_MAX;
+        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2 +
+        JOBS_MAX + LOCAL_POLL_FDS_MAX;
     struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
     if (!fds) {
         agent_set_error(ctx, "out of memory allocating pollfds");
@@ -281,11 +282,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
             stop_at = static_cast<int>(count);
             fds[count++] = {stop_fd(), POLLIN, 0};
         }
-        int listener_at = -1;
-        if (ctx->local_listener >= 0) {
-            listener_at = static_cast<int>(count);
-            fds[count++] = {ctx->local_listener, POLLIN, 0};
-        }
+        const nfds_t local_at = count;
+        count += static_cast<nfds_t>(local_endpoint_poll_fds(&ctx->local, fds + count));
+        const nfds_t local_count = count - local_at;
         // Job workers wake the loop as soon as they write, under the same condition.
         if (agent_tx_backlog(ctx) < AGENT_JOBS_BACKLOG_MAX)
             count += static_cast<nfds_t>(jobs_poll_fds(ctx->jobs, fds + count, JOBS_MAX));
@@ -326,10 +325,10 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                 agent_set_error(ctx, "%s", ws_error(&ctx->ws));
                 break;
             }
-            if (listener_at >= 0 && (fds[listener_at].revents & POLLIN)) {
-                local_endpoint_serve(ctx->local_listener, ctx->vantrel ? nullptr : ctx->device_id);
-            }
         }
+        // Also on a turn without events: an exchange past its deadline is dropped.
+        local_endpoint_serve(&ctx->local, fds + local_at, local_count,
+                             ctx->vantrel ? nullptr : ctx->device_id, now_ms());
         // Pongs answered by the receive leave before the queued messages are worked on.
         agent_flush_now(ctx);
         agent_handle_inbox(ctx, AGENT_INBOX_BUDGET_MS);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge/device/localep.h"
 #include "bridge/jobs/jobs.h"
 #include "bridge/runs/session.h"
 #include "bridge/top/dispatch.h"
@@ -41,7 +42,7 @@ struct bridge_ctx {
     const char *device_secret;  // borrowed
     const char *session_token;  // the vantrel session token, or null
     const char *user_label;     // the profile's userEmail
-    int local_listener;         // -1 while none is open
+    local_endpoint local;       // the discovery listener and its open exchanges
     int32_t vantrel;
     char todo_id[40];
     char workspace[1024];

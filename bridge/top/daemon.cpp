@@ -329,7 +329,7 @@ int daemon_run(bridge_ctx *ctx, daemon_config *cfg) {
     outbox_free(&ctx->outbox);
     inbox_free(&ctx->inbox);
     pool_kill_all();
-    if (ctx->local_listener >= 0) close(ctx->local_listener);
+    local_endpoint_close(&ctx->local);
     secure_wipe(ctx->device_token, sizeof ctx->device_token);
     std::free(ctx);
     return 1;

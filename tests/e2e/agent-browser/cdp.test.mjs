@@ -11,6 +11,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { openFirstTodo, startSignedInApp, until } from '../webui/signed_in_app.mjs';
 import { EXE } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
@@ -40,7 +41,7 @@ function decodePng(png) {
   return [header.width, header.height];
 }
 
-test('CDP requests from the backend are answered through the real native pane', { timeout: 200_000 }, async () => {
+test('CDP requests from the backend are answered through the real native pane', { timeout: scaled(200_000) }, async () => {
   const backend = await startBackend({ lifetime: 200 });
   const api = `http://127.0.0.1:${backend.port}`;
   const pages = `http://127.0.0.1:${backend.pagesPort}`;

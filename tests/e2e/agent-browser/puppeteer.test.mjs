@@ -8,6 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openFirstTodo, startSignedInApp } from '../webui/signed_in_app.mjs';
 import { EXE } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
 import { startCdpRelay } from './cdp_relay.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -17,7 +18,7 @@ const puppeteer = createRequire(path.join(here, '../../../webui/package.json'))(
 
 const pngSize = (png) => [png.readUInt32BE(16), png.readUInt32BE(20)];
 
-test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 240_000 }, async () => {
+test('puppeteer-core drives the todo browser through a CDP relay', { timeout: scaled(240_000) }, async () => {
   const backend = await startBackend({ lifetime: 240 });
   const api = `http://127.0.0.1:${backend.port}`;
   const pages = `http://127.0.0.1:${backend.pagesPort}`;

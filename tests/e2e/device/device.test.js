@@ -6,17 +6,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { EXE, backend, device, makeHome, writeCredentials, startBridge, waitFor } from '../bridge/harness.js';
+import { EXE, backend, device, freePort, makeHome, writeCredentials, startBridge, waitFor } from '../bridge/harness.js';
 
 const b64 = (s) => Buffer.from(s).toString('base64');
 
-async function freePort() {
-  const srv = net.createServer();
-  await new Promise((r) => srv.listen(0, '127.0.0.1', r));
-  const { port } = srv.address();
-  await new Promise((r) => srv.close(r));
-  return port;
-}
 
 // An agent that is connected and authenticated; `prepare(home)` runs before it starts.
 async function connectedAgent(n, { env = {}, prepare } = {}) {
