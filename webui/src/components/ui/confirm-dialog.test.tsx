@@ -1,6 +1,7 @@
-// The shared question: where the focus starts, what Esc answers, and that a busy one holds.
+// The shared question: where the focus starts, what Esc answers, that a busy one holds, and that
+// a deliberate one takes only presses begun after it had stood for a moment.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { ConfirmDialog } from './confirm-dialog';
 
@@ -40,5 +41,51 @@ describe('ConfirmDialog', () => {
     await userEvent.keyboard('{Escape}');
     expect(onCancel).not.toHaveBeenCalled();
     for (const name of ['Cancel', 'Delete']) expect(screen.getByRole<HTMLButtonElement>('button', { name }).disabled).toBe(true);
+  });
+});
+
+describe('a deliberate question', () => {
+  const confirm = () => screen.getByRole<HTMLButtonElement>('button', { name: 'Delete' });
+  const armed = () => waitFor(() => expect(confirm().getAttribute('aria-disabled')).toBeNull(), { timeout: 5000 });
+
+  it('ignores answers at first, shows them as not yet available, then takes a click', async () => {
+    const { onConfirm, onCancel } = ask({ deliberate: true });
+    expect(confirm().getAttribute('aria-disabled')).toBe('true');
+    await userEvent.click(confirm());
+    await userEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(onConfirm).not.toHaveBeenCalled();
+    expect(onCancel).not.toHaveBeenCalled();
+    await armed();
+    await userEvent.click(confirm());
+    expect(onConfirm).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a pointer press begun before it armed', () => fireEvent.pointerDown(confirm()), () => fireEvent.click(confirm(), { detail: 1 })],
+    ['a key held since before it armed', () => fireEvent.keyDown(confirm(), { key: 'Enter', code: 'Enter' }), () => {
+      fireEvent.keyDown(confirm(), { key: 'Enter', code: 'Enter', repeat: true });
+      fireEvent.click(confirm(), { detail: 0 });
+    }],
+    ['a click from a script, with no press at all', () => undefined, () => confirm().click()],
+  ])('does not take %s', async (_name, before, after) => {
+    const { onConfirm } = ask({ deliberate: true });
+    before();
+    await armed();
+    after();
+    expect(onConfirm).not.toHaveBeenCalled();
+  });
+
+  it('takes a fresh key press on its button once armed, and Esc at any time', async () => {
+    const { onConfirm, onCancel } = ask({ deliberate: true, focusConfirm: true });
+    await userEvent.keyboard('{Enter}');
+    expect(onConfirm).not.toHaveBeenCalled();
+    await armed();
+    await userEvent.keyboard('{Enter}');
+    expect(onConfirm).toHaveBeenCalledTimes(1);
+    cleanup();
+    const next = ask({ deliberate: true });
+    await userEvent.keyboard('{Escape}');
+    expect(next.onCancel).toHaveBeenCalledTimes(1);
+    expect(onCancel).not.toHaveBeenCalled();
   });
 });
