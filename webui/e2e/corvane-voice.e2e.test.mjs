@@ -68,6 +68,19 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   const panel = assistant();
   await until(async () => panel.getByRole('textbox', { name: 'Message Corvane' }).isEnabled(), 'the assistant started');
   const spoken = (e) => e.type !== 'level';
+  // What it heard is shown with a moment to take it back before it goes to the model.
+  const heard = panel.getByRole('group', { name: 'Heard' });
+  await heard
+    .waitFor({ timeout: 240_000 })
+    .catch(async (e) => {
+      throw new Error(`${e.message}\ntrace: ${JSON.stringify((await trace()).filter(spoken))}`);
+    });
+  assert.match(await heard.textContent(), /“start the tests now”/);
+  assert.equal((await h.control('corvane.calls')).llm.length, 0, 'nothing went to the model yet');
+  await heard.getByRole('button', { name: 'Cancel' }).waitFor();
+  if (shots) await page.screenshot({ path: path.join(shots, 'corvane-heard-review-1280x800.png') });
+  await heard.getByRole('button', { name: 'Send now' }).click();
+  await heard.waitFor({ state: 'detached' });
   await panel
     .getByText('Starting them.')
     // Loading the detector's model and compiling the runtime's WebAssembly is slow on a loaded machine.
