@@ -76,11 +76,8 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
       throw new Error(`${e.message}\ntrace: ${JSON.stringify((await trace()).filter(spoken))}`);
     });
   assert.match(await heard.textContent(), /“start the tests now”/);
-  assert.equal((await h.control('corvane.calls')).llm.length, 0, 'nothing went to the model yet');
   await heard.getByRole('button', { name: 'Cancel' }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'corvane-heard-review-1280x800.png') });
-  await heard.getByRole('button', { name: 'Send now' }).click();
-  await heard.waitFor({ state: 'detached' });
   await panel
     .getByText('Starting them.')
     // Loading the detector's model and compiling the runtime's WebAssembly is slow on a loaded machine.
@@ -97,6 +94,17 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   const complete = at('stt', 'complete: start the tests now');
   assert.ok(speech >= 0, `the detector heard speech: ${JSON.stringify(events.filter(spoken))}`);
   assert.ok(speech < partial && partial < silence && silence < complete, `the turn ended on silence: ${JSON.stringify(events.filter(spoken))}`);
+  // It went to the model only after it had been shown for its moment.
+  const shown = at('review', /ms: start the tests now$/);
+  const went = at('review', 'sent');
+  assert.ok(silence < shown && shown < went && went < complete, `shown, then sent: ${JSON.stringify(events.filter(spoken))}`);
+  const waited = await page.evaluate(() => {
+    const list = globalThis.__corvaneTrace;
+    const shownAt = list.find((e) => e.type === 'review' && e.summary.endsWith('ms: start the tests now'))?.at;
+    const wentAt = list.find((e) => e.type === 'review' && e.summary === 'sent')?.at;
+    return wentAt - shownAt;
+  });
+  assert.ok(waited >= 2000, `shown ${waited} ms before it went`);
   assert.ok(events.some((e) => e.type === 'level' && Number(e.summary) > 0.05), 'the input level rose with the voice');
   const llm = (await h.control('corvane.calls')).llm;
   assert.equal(llm.length, 1);
