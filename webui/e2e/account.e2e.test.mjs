@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { shoot, startHarness } from './harness.mjs';
 import { MATE_EMAIL, SEED_EMAIL, fakeProvider, rpcCalls as callsOf, signedInPage as signedIn, toast } from './billing.mjs';
 import { chooseInMenu } from './board.mjs';
 
@@ -182,6 +182,30 @@ test('a backend refusal on the team page shows its message, never the envelope',
   const refused = page.locator('[data-slot="toast"][data-kind="error"]');
   await refused.getByText('Enter a domain such as example.com', { exact: true }).waitFor({ timeout: 15_000 });
   assert.doesNotMatch(await refused.innerText(), /[[\]{}"]/);
+  await context.close();
+});
+
+test('a public mail domain is refused as the team\'s join domain, with why; the organisation\'s own turns joining on', { timeout: 120_000 }, async () => {
+  const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
+  await page.goto(`${h.origin}/team`);
+  const field = page.getByRole('textbox', { name: 'Join by e-mail domain' });
+  const before = (await rpcCalls('billing.setTeamJoinDomain')).length;
+  await field.fill('@Gmail.com');
+  await page.getByRole('button', { name: 'Turn on' }).click();
+  const why = page.getByRole('alert').filter({ hasText: 'gmail.com is a public mail service' });
+  await why.waitFor({ timeout: 15_000 });
+  assert.match(await why.textContent(), /anyone can get an address there and would join this team\. Use your organisation’s own domain/);
+  assert.equal(await field.getAttribute('aria-invalid'), 'true');
+  assert.equal((await rpcCalls('billing.setTeamJoinDomain')).length, before, 'nothing sent to the service');
+  await why.scrollIntoViewIfNeeded();
+  await shoot(page, 'team-join-domain-refused');
+  await field.fill('quellmoth.test');
+  await why.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Turn on' }).click();
+  await toast(page, 'Domain joining on').waitFor({ timeout: 15_000 });
+  assert.deepEqual((await rpcCalls('billing.setTeamJoinDomain')).slice(before).map((c) => (c.input['0'] ?? c.input).domain), ['quellmoth.test']);
+  await page.getByRole('button', { name: 'Turn off' }).click();
+  await toast(page, 'Domain joining off').waitFor({ timeout: 15_000 });
   await context.close();
 });
 
