@@ -105,6 +105,20 @@ test('a tool acts through the agent capabilities: a web page put on the board as
   if (surfaces) assert.ok(JSON.stringify(surfaces).includes('https://example.com/pricing'));
 });
 
+test('set_layout re-tiles the windows with the preset the model names, and the layout control shows it', { timeout: 60_000 }, async () => {
+  await h.control('corvane.script', {
+    replies: [{ toolCalls: [{ id: 'call-3', name: 'set_layout', args: { preset: '2x2' } }] }, { text: 'Two by two.' }],
+  });
+  const panel = assistant();
+  await panel.getByRole('textbox', { name: 'Message Corvane' }).fill('Tile the windows two by two');
+  await panel.getByRole('button', { name: 'Send' }).click();
+  await panel.getByText('Two by two.').waitFor({ timeout: 30_000 });
+  await panel.getByRole('listitem').filter({ hasText: 'set_layout: Windows tiled as 2x2.' }).waitFor();
+  await page.getByRole('button', { name: 'View options' }).filter({ hasText: '2×2' }).waitFor();
+  const calls = (await h.control('corvane.calls')).llm;
+  assert.equal(calls.at(-1).messages.at(-1).content, 'Windows tiled as 2x2.');
+});
+
 test('closing the assistant ends the session; without the runtime a start says what failed', { timeout: 60_000 }, async () => {
   await assistant().getByRole('button', { name: 'Close Corvane' }).click();
   await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor();
