@@ -1,8 +1,9 @@
 // The shared question: where the focus starts, what Esc answers, that a busy one holds, and that
 // a deliberate one takes only presses begun after it had stood for a moment.
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { QUESTION_ARM_MS } from '../../lib/deliberate';
 import { ConfirmDialog } from './confirm-dialog';
 
 afterEach(cleanup);
@@ -45,8 +46,17 @@ describe('ConfirmDialog', () => {
 });
 
 describe('a deliberate question', () => {
+  // The question's clock is the test's: what counts as early does not depend on the machine's pace.
+  let now = 0;
+  beforeEach(() => {
+    now = 10_000;
+    vi.spyOn(performance, 'now').mockImplementation(() => now);
+  });
+  afterEach(() => vi.restoreAllMocks());
+  const later = () => {
+    now += QUESTION_ARM_MS + 100;
+  };
   const confirm = () => screen.getByRole<HTMLButtonElement>('button', { name: 'Delete' });
-  const armed = () => waitFor(() => expect(confirm().getAttribute('aria-disabled')).toBeNull(), { timeout: 5000 });
 
   it('ignores answers at first, shows them as not yet available, then takes a click', async () => {
     const { onConfirm, onCancel } = ask({ deliberate: true });
@@ -55,7 +65,8 @@ describe('a deliberate question', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(onConfirm).not.toHaveBeenCalled();
     expect(onCancel).not.toHaveBeenCalled();
-    await armed();
+    await waitFor(() => expect(confirm().getAttribute('aria-disabled')).toBeNull(), { timeout: 5000 });
+    later();
     await userEvent.click(confirm());
     expect(onConfirm).toHaveBeenCalledTimes(1);
   });
@@ -67,10 +78,10 @@ describe('a deliberate question', () => {
       fireEvent.click(confirm(), { detail: 0 });
     }],
     ['a click from a script, with no press at all', () => undefined, () => confirm().click()],
-  ])('does not take %s', async (_name, before, after) => {
+  ])('does not take %s', (_name, before, after) => {
     const { onConfirm } = ask({ deliberate: true });
     before();
-    await armed();
+    later();
     after();
     expect(onConfirm).not.toHaveBeenCalled();
   });
@@ -79,7 +90,7 @@ describe('a deliberate question', () => {
     const { onConfirm, onCancel } = ask({ deliberate: true, focusConfirm: true });
     await userEvent.keyboard('{Enter}');
     expect(onConfirm).not.toHaveBeenCalled();
-    await armed();
+    later();
     await userEvent.keyboard('{Enter}');
     expect(onConfirm).toHaveBeenCalledTimes(1);
     cleanup();

@@ -10,6 +10,7 @@ import type { Message, TodoDetail } from '../../../lib/api/router';
 import { setUserRecord } from '../../../entities/auth';
 import { controlGet, controlSet, focusBlock } from '../../capabilities';
 import { useWorkspaceStore } from '../../../entities/workspace';
+import { QUESTION_ARM_MS } from '../../../lib/deliberate';
 import { ChatColumn } from './ChatColumn';
 
 const sent = vi.hoisted(() => [] as { type: string; payload: Record<string, unknown> }[]);
@@ -64,6 +65,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe('focused block', () => {
@@ -117,12 +119,21 @@ describe('focused block', () => {
     expect(focused()).toEqual(['block-b3']);
   });
 
-  // The row takes answers only once it has stood a moment: wait for its buttons to say so.
-  const armed = () => waitFor(() => expect(screen.getByRole('button', { name: 'Approve' }).getAttribute('aria-disabled')).toBeNull(), { timeout: 5000 });
+  // The row takes answers only once it has stood a moment; its clock is the test's, so what
+  // counts as early does not depend on the machine's pace.
+  let now = 0;
+  const clock = () => {
+    now = 10_000;
+    vi.spyOn(performance, 'now').mockImplementation(() => now);
+  };
+  const armed = () => {
+    now += QUESTION_ARM_MS + 100;
+  };
 
   it("an agent's focus on a pending approval lets no shortcut answer it, not from the composer either", async () => {
+    clock();
     await open();
-    await armed();
+    armed();
     const composer = document.body.appendChild(Object.assign(document.createElement('textarea'), { ariaLabel: 'Message' }));
     try {
       await act(() => controlSet('block.focus', 'b2', 'b2'));
@@ -139,8 +150,9 @@ describe('focused block', () => {
   });
 
   it('Alt+A approves where the user put the focus: on the block by Alt+S, once, and not on a held key', async () => {
+    clock();
     await open();
-    await armed();
+    armed();
     press('s', 'KeyS', { altKey: true });
     press('s', 'KeyS', { altKey: true });
     expect(document.activeElement).toBe(block('b2'));
@@ -154,11 +166,12 @@ describe('focused block', () => {
   });
 
   it('Alt+D denies with the focus on the row, but not in the moment after the row appeared', async () => {
+    clock();
     await open();
     screen.getByRole('button', { name: 'Deny' }).focus();
     press('d', 'KeyD', { altKey: true });
     expect(sent).toEqual([]);
-    await armed();
+    armed();
     press('d', 'KeyD', { altKey: true });
     expect(sent.map((m) => [m.type, m.payload.decision ?? null])).toEqual([['BLOCK_UPDATE', null], ['BLOCK_APPROVAL_INTENT', 'deny']]);
     expect(screen.getByRole('status').textContent).toBe('Denied');
