@@ -62,27 +62,55 @@ test("a double click whose second click lands on Run runs nothing; the user's ow
   const y = runBox.y + runBox.height / 2;
 
   // The snippet sits under the pointer, where Run will appear.
-  await until(async () => {
+  const bigButtonUnderPointer = async () => {
     await bigButton();
     return page.evaluate(([px, py]) => document.elementFromPoint(px, py)?.getAttribute('title') === 'Big button', [x, y]);
-  }, 'the snippet under the spot where Run appears');
-  await page.mouse.move(x, y);
-  await page.mouse.down({ clickCount: 1 });
-  await page.mouse.up({ clickCount: 1 });
-  await question().waitFor();
-  // The second click of the double click, begun after the question came up: it lands on Run.
+  };
+  await until(bigButtonUnderPointer, 'the snippet under the spot where Run appears');
+  let before = (await ran()).length;
+  const ranSince = async () => (await ran()).slice(before);
+  // When the question appeared and when the second press began, as the page saw them.
+  await page.evaluate(() => {
+    window.__press = { shown: null, down: null };
+    new MutationObserver(() => {
+      if (window.__press.shown === null && document.querySelector('.snippet-confirm')) window.__press.shown = performance.now();
+    }).observe(document.body, { childList: true, subtree: true });
+    addEventListener('pointerdown', () => (window.__press.down = performance.now()), true);
+  });
+  // A double click as a hand makes it: the second press follows the first by a fraction of a
+  // second. A machine so loaded that it came later than a deliberate press would is tried again.
+  let gap = Infinity;
+  for (let attempt = 1; attempt <= 3 && gap >= 400; attempt++) {
+    await page.evaluate(() => (window.__press = { shown: null, down: null }));
+    await page.mouse.move(x, y);
+    await page.mouse.down({ clickCount: 1 });
+    await page.mouse.up({ clickCount: 1 });
+    await question().waitFor();
+    // The second click of the double click, begun after the question came up.
+    await page.mouse.down({ clickCount: 2 });
+    await page.mouse.up({ clickCount: 2 });
+    gap = await page.evaluate(() => window.__press.down - window.__press.shown);
+    if (gap >= 400) {
+      // Too late to stand for a double click: this one may well have been taken as meant.
+      if (await question().count()) await question().getByRole('button', { name: 'Cancel' }).click();
+      await until(async () => /^(ran|failed): /.test(await frame.locator('#out').textContent()), 'the question answered');
+      await frame.locator('#out').evaluate((el) => (el.textContent = ''));
+      before = (await ran()).length;
+      await until(bigButtonUnderPointer, 'the snippet under the spot where Run appears');
+    }
+  }
+  assert.ok(gap < 400, `the second press came ${gap} ms after the question on every try`);
+  // It landed on Run, and nothing ran.
   assert.equal(await page.evaluate(([px, py]) => document.elementFromPoint(px, py)?.textContent, [x, y]), 'Run');
-  await page.mouse.down({ clickCount: 2 });
-  await page.mouse.up({ clickCount: 2 });
   await page.waitForTimeout(700);
-  assert.deepEqual(await ran(), []);
+  assert.deepEqual(await ranSince(), []);
   assert.equal(await question().count(), 1, 'the question still waits for an answer');
   await shoot(page, 'deliberate-run-question');
 
   // Read, then clicked: it runs.
   await question().getByRole('button', { name: 'Run' }).click();
   await until(async () => (await frame.locator('#out').textContent()) === 'ran: pwned', 'the command ran after a deliberate click');
-  assert.deepEqual(await ran(), ['echo pwned']);
+  assert.deepEqual(await ranSince(), ['echo pwned']);
 });
 
 test("Alt+A typed in the composer after an agent focused its own approval approves nothing; Alt+A on the approval does", { timeout: 120_000 }, async () => {
