@@ -77,7 +77,8 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
     });
   assert.match(await heard.textContent(), /“start the tests now”/);
   await heard.getByRole('button', { name: 'Cancel' }).waitFor();
-  if (shots) await page.screenshot({ path: path.join(shots, 'corvane-heard-review-1280x800.png') });
+  // Both sizes while it is shown, as far as its moment lasts.
+  await shoot(page, 'corvane-heard-review');
   await panel
     .getByText('Starting them.')
     // Loading the detector's model and compiling the runtime's WebAssembly is slow on a loaded machine.

@@ -76,14 +76,29 @@ describe('a deliberate question', () => {
     ['a key held since before it armed', () => fireEvent.keyDown(confirm(), { key: 'Enter', code: 'Enter' }), () => {
       fireEvent.keyDown(confirm(), { key: 'Enter', code: 'Enter', repeat: true });
       fireEvent.click(confirm(), { detail: 0 });
+      fireEvent.keyUp(confirm(), { key: 'Enter', code: 'Enter' });
     }],
-    ['a click from a script, with no press at all', () => undefined, () => confirm().click()],
-  ])('does not take %s', (_name, before, after) => {
+    ['a Space held since before it armed and let go after', () => fireEvent.keyDown(confirm(), { key: ' ', code: 'Space' }), () => {
+      fireEvent.keyUp(confirm(), { key: ' ', code: 'Space' });
+      fireEvent.click(confirm(), { detail: 0 });
+    }],
+  ])('does not take %s', async (_name, before, after) => {
     const { onConfirm } = ask({ deliberate: true });
     before();
     later();
     after();
     expect(onConfirm).not.toHaveBeenCalled();
+    // The keys' release is over before the next case.
+    await new Promise((r) => setTimeout(r, 0));
+  });
+
+  it('takes a click with no press behind it (assistive technology activating the button) only once armed', () => {
+    const { onConfirm } = ask({ deliberate: true });
+    confirm().click();
+    expect(onConfirm).not.toHaveBeenCalled();
+    later();
+    confirm().click();
+    expect(onConfirm).toHaveBeenCalledTimes(1);
   });
 
   it('takes a fresh key press on its button once armed, and Esc at any time', async () => {
