@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness } from './harness.mjs';
+import { startHarness } from './harness.mjs';
 import { MATE_EMAIL, SEED_EMAIL, fakeProvider, rpcCalls as callsOf, signedInPage as signedIn, toast } from './billing.mjs';
 import { chooseInMenu } from './board.mjs';
 
@@ -197,8 +197,14 @@ test('a public mail domain is refused as the team\'s join domain, with why; the 
   assert.match(await why.textContent(), /anyone can get an address there and would join this team\. Use your organisation’s own domain/);
   assert.equal(await field.getAttribute('aria-invalid'), 'true');
   assert.equal((await rpcCalls('billing.setTeamJoinDomain')).length, before, 'nothing sent to the service');
-  await why.scrollIntoViewIfNeeded();
-  await shoot(page, 'team-join-domain-refused');
+  if (shots) {
+    for (const [width, height] of [[1280, 800], [800, 600]]) {
+      await page.setViewportSize({ width, height });
+      await why.scrollIntoViewIfNeeded();
+      await page.screenshot({ path: path.join(shots, `team-join-domain-refused-${width}x${height}.png`) });
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
   await field.fill('quellmoth.test');
   await why.waitFor({ state: 'detached' });
   await page.getByRole('button', { name: 'Turn on' }).click();
