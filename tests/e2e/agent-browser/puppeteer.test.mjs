@@ -84,8 +84,9 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
     assert.equal(new URL(page.url()).pathname, '/forms');
     assert.equal(backResponse?.url(), `${pages}/forms`, context());
     assert.equal(await step('evaluate after back', () => page.evaluate(() => document.title)), 'Form page');
-    await step('goForward', () => page.goForward({ waitUntil: 'load', timeout: 30_000 }));
+    const forwardResponse = await step('goForward', () => page.goForward({ waitUntil: 'load', timeout: 30_000 }));
     assert.equal(new URL(page.url()).pathname, '/forms/sent');
+    assert.equal(forwardResponse?.status(), 200, context());
     await step('goBack again', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
     // Keys: Enter in the form's field sends it.
     await step('focus', () => page.focus('#name'));

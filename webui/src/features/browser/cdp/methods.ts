@@ -134,6 +134,9 @@ async function pageMethod(s: ResourceServer, method: string, tab: string, p: Par
       return (await s.waitFrame(tab)).rpc(method, { urls });
     }
     case 'Storage.getCookies':
+    case 'Network.getAllCookies':
+    case 'Network.clearBrowserCookies':
+    case 'Storage.clearCookies':
     case 'Network.setCookie':
     case 'Network.setCookies':
     case 'Storage.setCookies':

@@ -46,6 +46,23 @@ describe('the CDP cookie methods', () => {
     ]);
   });
 
+  it('clear the whole store, one cookie after another', async () => {
+    const deleted: unknown[] = [];
+    native = installFakeNative({
+      browser_cookies: (args) => {
+        if (args.op === 'get') return stored.filter((c) => !deleted.some((d) => (d as { name: string }).name === c.name));
+        deleted.push({ name: args.name, domain: args.domain, path: args.path });
+        return null;
+      },
+    });
+    expect(await cookieRpc('p', 'Storage.clearCookies', {})).toEqual({});
+    expect(deleted).toEqual([
+      { name: 'sid', domain: 'example.org', path: '/' },
+      { name: 'pref', domain: '.example.org', path: '/app' },
+    ]);
+    expect(await cookieRpc('p', 'Network.getAllCookies', {})).toEqual({ cookies: [] });
+  });
+
   it('fail with the store refusal', async () => {
     native = installFakeNative({
       browser_cookies: () => {

@@ -13,6 +13,9 @@ export const COOKIE_METHODS = new Set([
   'Network.setCookies',
   'Storage.setCookies',
   'Network.deleteCookies',
+  'Network.getAllCookies',
+  'Network.clearBrowserCookies',
+  'Storage.clearCookies',
 ]);
 
 // The protocol's cookie: what the store keeps, and what it derives from that.
@@ -63,7 +66,14 @@ export async function cookieRpc(id: string, method: string, params: CdpParams): 
       return urls.length ? read(id, urls) : { cookies: [] };
     }
     case 'Storage.getCookies':
+    case 'Network.getAllCookies':
       return read(id);
+    case 'Network.clearBrowserCookies':
+    case 'Storage.clearCookies': {
+      const all = (await store({ id, op: 'get' })) as NativeCookie[];
+      for (const c of all) await store({ id, op: 'delete', name: c.name, domain: c.domain, path: c.path });
+      return {};
+    }
     case 'Network.setCookie':
       await store({ id, op: 'set', cookies: [cookieParam(params)] });
       return { success: true };

@@ -4,7 +4,7 @@ import { invoke } from '../../../lib/desktop/ipc';
 import { engineSource } from '../engine';
 import { COOKIE_METHODS, cookieRpc } from './cookies';
 import { asError } from './errors';
-import { captureScreenshot, type Viewport } from './screenshot';
+import { captureScreenshot, type Layout, type Viewport } from './screenshot';
 import type { CdpParams } from './types';
 
 // The engine's call with its arguments, "method",{params}, as one script text.
@@ -54,7 +54,10 @@ async function evaluate(id: string, expr: string, prelude: string | undefined): 
 
 export async function paneRpc(id: string, method: string, params: CdpParams = {}): Promise<unknown> {
   if (method === 'Page.captureScreenshot') {
-    const layout = async () => ((await paneRpc(id, 'Page.getLayoutMetrics')) as { cssVisualViewport: Viewport }).cssVisualViewport;
+    const layout = async (): Promise<Layout> => {
+      const metrics = (await paneRpc(id, 'Page.getLayoutMetrics')) as { cssVisualViewport: Viewport; cssContentSize: Layout['content'] };
+      return { viewport: metrics.cssVisualViewport, content: metrics.cssContentSize };
+    };
     return captureScreenshot(id, params, layout);
   }
   if (COOKIE_METHODS.has(method)) return cookieRpc(id, method, params);

@@ -13,6 +13,17 @@ export interface Viewport {
   clientHeight: number;
 }
 
+// The page's layout as the in-page engine tells it.
+export interface Layout {
+  viewport: Viewport;
+  content: { width: number; height: number };
+}
+
+// A whole document is drawn at once before any part of it is cut out: a page that makes itself
+// endless must not take the application's memory with it.
+const MAX_SIDE = 16_384;
+const MAX_PIXELS = 64 * 1024 * 1024;
+
 interface Clip {
   x: number;
   y: number;
@@ -31,7 +42,7 @@ function clipOf(value: unknown): Clip | undefined {
 // native side to refuse.
 export function captureArgs(params: CdpParams, viewport: Viewport | null): Record<string, unknown> {
   const clip = clipOf(params.clip);
-  if (!clip) return { full: params.captureBeyondViewport === true };
+  if (!clip) return params.captureBeyondViewport === true ? { full: true } : {};
   const { x, y, width, height } = clip;
   const inView =
     viewport !== null &&
@@ -41,18 +52,27 @@ export function captureArgs(params: CdpParams, viewport: Viewport | null): Recor
     x + width <= viewport.pageX + viewport.clientWidth &&
     y + height <= viewport.pageY + viewport.clientHeight;
   if (!inView) return { full: true, clip };
-  return { full: false, clip: { ...clip, x: x - viewport.pageX, y: y - viewport.pageY } };
+  return { clip: { ...clip, x: x - viewport.pageX, y: y - viewport.pageY } };
 }
 
 function present(params: CdpParams, key: string): Record<string, unknown> {
   return params[key] === undefined ? {} : { [key]: params[key] };
 }
 
-// `layout` reads the page's viewport (asked only when a clip needs it).
-export async function captureScreenshot(id: string, params: CdpParams, layout: () => Promise<Viewport>): Promise<{ data: unknown }> {
-  const viewport = clipOf(params.clip) ? await layout() : null;
+function checkDocumentSize({ width, height }: Layout['content']): void {
+  if (width > MAX_SIDE || height > MAX_SIDE || width * height > MAX_PIXELS) {
+    throw new Error(`Page.captureScreenshot: the document (${width} x ${height}) is too large to capture whole; capture a clip of it in view`);
+  }
+}
+
+// `layout` reads the page's layout (asked only when a clip or the whole document needs it).
+export async function captureScreenshot(id: string, params: CdpParams, layout: () => Promise<Layout>): Promise<{ data: unknown }> {
+  const wantsLayout = clipOf(params.clip) !== undefined || params.captureBeyondViewport === true;
+  const page = wantsLayout ? await layout() : null;
+  const args = captureArgs(params, page?.viewport ?? null);
+  if (args.full && page) checkDocumentSize(page.content);
   try {
-    const data = await invoke('browser_snapshot', { id, ...present(params, 'format'), ...present(params, 'quality'), ...captureArgs(params, viewport) });
+    const data = await invoke('browser_snapshot', { id, ...present(params, 'format'), ...present(params, 'quality'), ...args });
     return { data };
   } catch (e) {
     throw asError(e);
