@@ -82,7 +82,8 @@ std::optional<HttpUrl> parse_http_url(const std::string &text) {
     out.path = g_uri_get_path(uri);
     out.https = url_scheme(text) == "https";
     g_uri_unref(uri);
-    if (out.host.empty() || !valid_domain(out.host)) return std::nullopt;
+    if (out.host.empty() || !(valid_domain(out.host) || g_hostname_is_ip_address(out.host.c_str())))
+        return std::nullopt;
     for (char &c : out.host) c = g_ascii_tolower(c);
     return out;
 }

@@ -38,6 +38,7 @@ TEST(CookieRequests, WhatIsStored) {
         // The protocol's -1 (and anything not in the future of the epoch) is the session's.
         {{{"name", "a"}, {"url", "http://h/"}, {"expires", -1}}, "h", "/", -1},
         {{{"name", "a"}, {"domain", "127.0.0.1"}}, "127.0.0.1", "/", -1},
+        {{{"name", "a"}, {"url", "http://[::1]:8080/x"}}, "::1", "/", -1},
     };
     for (const Case &c : cases) {
         auto req = read_cookie_request(set_of(c.cookie));
