@@ -13,6 +13,7 @@ import { EXE } from '../bridge/harness.js';
 import { scaled } from '../slowdown.js';
 import { decodePng } from './png.mjs';
 
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
 
