@@ -2,7 +2,8 @@
 # Runs every bench in bench/ one after the other and prints one table of figure, reference,
 # ratio and target (bench/table.mjs). A bench that fails or times out shows as such in the table
 # with its log named; the script itself always ends with status 0: benches print figures, they
-# never fail a run. Each bench's whole output is kept in the log folder.
+# never fail a run. Each bench's whole output is kept in the log folder. Beside the table it prints
+# the machine's yardsticks (bench/yardsticks.sh): a trivial process start and a bare page load.
 # Usage: bench/all.sh [build dir] [log folder]   (build first: scripts/build)
 # BENCHES="startup bridge_connect ..." runs only the benches named (the names of the table's logs).
 set -uo pipefail
@@ -23,6 +24,8 @@ run() {
 }
 display=tests/e2e/with-display
 start_load=$(cut -d' ' -f1-3 /proc/loadavg)
+# Measured first, with whatever else is asked: every table is read against them.
+timeout --kill-after=30 300 "$display" bench/yardsticks.sh "$build" >"$logs/yardsticks.log" 2>&1 </dev/null
 
 run startup bench/startup.sh "$build"
 run run_latency_shell "$build/bin/bench_run_latency"
@@ -35,6 +38,7 @@ run command_round_trip "$display" bench/command_round_trip.sh "$build/bin/quellm
 run bridge_connect node bench/bridge_connect.js "$build/bin/quellmoth"
 run run_latency node bench/run_latency.js "$build/bin/quellmoth"
 run run_burst node bench/run_burst.js "$build/bin/quellmoth"
+run local_idle node bench/local_idle.js "$build/bin/quellmoth"
 run initial_chunk node bench/initial_chunk.mjs
 run board_render node bench/board_render.mjs
 run chat_stream env QUELLMOTH_EXE="$build/bin/quellmoth" node bench/chat_stream.mjs
@@ -44,5 +48,6 @@ run realtime_status_app "$display" node bench/realtime_status_app.mjs "$build"
 run agent_browser_app env QUELLMOTH_TEST_SCREEN=1920x1080x24 "$display" node bench/agent_browser_app.mjs "$build"
 
 echo "machine: $(nproc) cores; load average $start_load at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end; logs in $logs"
+grep '^yardsticks: ' "$logs/yardsticks.log" || echo "yardsticks: not measured (see $logs/yardsticks.log)"
 node bench/table.mjs "$logs"
 exit 0

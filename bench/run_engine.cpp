@@ -138,6 +138,7 @@ int main(int argc, char **argv) {
     };
     ctx.frames.output = [](void *a, const session *, const uint8_t *, size_t n) {
         static_cast<counters *>(a)->output_bytes += n;
+        return 0;
     };
 
     double p90 = 0;

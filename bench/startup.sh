@@ -13,18 +13,7 @@ trivial=$build/bench/bench_trivial
 bare=$build/bench/bench_bare_webkit
 [ -x "$exe" ] && [ -x "$trivial" ] && [ -x "$bare" ] || { echo "build first: scripts/build" >&2; exit 1; }
 
-# Median wall time of one start, in microseconds.
-median_us() {
-    local i t0 t1
-    local -a samples=()
-    for ((i = 0; i < runs; i++)); do
-        t0=${EPOCHREALTIME/./}
-        "$@" >/dev/null
-        t1=${EPOCHREALTIME/./}
-        samples+=($((t1 - t0)))
-    done
-    printf '%s\n' "${samples[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
+. bench/timing.sh
 
 bridge=$(median_us "$exe" bridge --version)
 base=$(median_us "$trivial")

@@ -28,19 +28,7 @@ done
 port=$(awk '$1 == "port" {print $2}' "$tmp/probe.out")
 [ -n "$port" ] || { echo "the stand-in did not start" >&2; exit 1; }
 
-now_us() { echo "${EPOCHREALTIME/./}"; }
-
-# wait_line FILE PATTERN PID: until a line of FILE matches; 60 s at most.
-wait_line() {
-    local i
-    for ((i = 0; i < 12000; i++)); do
-        grep -Eq -- "$2" "$1" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || { echo "ended before '$2'; its last words:" >&2; tail -n 5 "$1" >&2; return 1; }
-        sleep 0.005
-    done
-    echo "no '$2' in $1 after 60 s" >&2
-    return 1
-}
+. bench/timing.sh
 
 # memory PID: "RSS PSS" in KiB over PID and its descendants.
 memory() {
@@ -52,11 +40,6 @@ memory() {
     done
     for p in "${tree[@]}"; do cat "/proc/$p/smaps_rollup" 2>/dev/null || true; done |
         awk '$1 == "Rss:" {r += $2} $1 == "Pss:" {p += $2} END {print r, p}'
-}
-
-stop() {
-    kill -TERM "$1"
-    wait "$1" 2>/dev/null || true
 }
 
 # The application's library as a fresh link leaves it in the page cache showed 2.4 MiB more RSS
@@ -98,20 +81,12 @@ stop $pid
 : >"$tmp/script.txt"
 : >"$tmp/app.txt"
 for ((run = 0; run < runs; run++)); do
-    : >"$tmp/bare.err"
-    t0=$(now_us)
-    "$bare" "$page" 2>"$tmp/bare.err" &
-    pid=$!
-    wait_line "$tmp/bare.err" '^load-finished ' $pid
-    t1=$(now_us)
+    bare_start "$page" "$tmp/bare.err"
     sleep 1
-    echo "$(((t1 - t0) / 1000)) $(memory $pid)" >>"$tmp/bare.txt"
+    echo "$load_ms $(memory $pid)" >>"$tmp/bare.txt"
     stop $pid
 
-    : >"$tmp/bare.err"
-    "$bare" "$script_page" 2>"$tmp/bare.err" &
-    pid=$!
-    wait_line "$tmp/bare.err" '^load-finished ' $pid
+    bare_start "$script_page" "$tmp/bare.err"
     sleep 1
     echo "$(memory $pid)" >>"$tmp/script.txt"
     stop $pid

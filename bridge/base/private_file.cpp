@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "bridge/base/toolpath.h"
 
 namespace {
 
@@ -112,4 +116,58 @@ int private_file_write(const char *path, const void *data, size_t size) {
     }
     errno = e;
     return private_temp_commit(tmp, path, ok);
+}
+
+const char *tmpdir_path() {
+    static char dir[kPathMax - 64];
+    const char *t = std::getenv("TMPDIR");
+    if (!t || !*t) t = "/tmp";
+    size_t n = std::strlen(t);
+    while (n > 1 && t[n - 1] == '/') n--;
+    if (n >= sizeof dir) {
+        t = "/tmp";
+        n = 4;
+    }
+    std::memcpy(dir, t, n);
+    dir[n] = '\0';
+    return dir;
+}
+
+bool private_path_is_trusted(const char *path) {
+    char prefix[kPathMax];
+    const size_t n = std::strlen(path);
+    if (path[0] != '/' || n >= sizeof prefix) return false;
+    for (size_t i = 1; i <= n; i++) {
+        if (i < n && path[i] != '/') continue;
+        std::memcpy(prefix, path, i);
+        prefix[i] = '\0';
+        struct stat st;
+        if (lstat(prefix, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (st.st_uid != 0 && st.st_uid != geteuid()) return false;
+        // Others may write here: only the sticky bit keeps them from renaming entries of ours.
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) return false;
+    }
+    struct stat root;
+    return lstat("/", &root) == 0 && root.st_uid == 0 && !(root.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+bool private_parent_dir(char *parent, size_t cap, bool *in_home) {
+    char home[kPathMax] = "";
+    const char *const candidates[] = {tmpdir_path(), "/tmp", home};
+    for (size_t i = 0; i < 3; i++) {
+        const char *profile = user_profile_dir();
+        if (i == 2 && profile && *profile) {
+            // Made only when it is needed: no temporary folder could be trusted.
+            std::snprintf(home, sizeof home, "%s/.quellmoth", profile);
+            private_dir_make(home);  // checked with the other candidates below
+        }
+        char resolved[PATH_MAX];
+        if (!candidates[i][0] || !realpath(candidates[i], resolved) ||
+            !private_path_is_trusted(resolved) || std::strlen(resolved) >= cap)
+            continue;
+        std::snprintf(parent, cap, "%s", resolved);
+        *in_home = i == 2;
+        return true;
+    }
+    return false;
 }

@@ -39,3 +39,15 @@ int private_temp_commit(const char *tmp, const char *path, bool ok);
 
 // The whole file in one go through "<path>.tmp" and a rename. 0, or -1 with errno.
 int private_file_write(const char *path, const void *data, size_t size);
+
+// The temporary folder: $TMPDIR when set and not empty, else /tmp (no trailing '/').
+const char *tmpdir_path();
+
+// Whether nobody but this user and root can change what the absolute, link-free path names:
+// every folder on it is theirs or root's, and one that others may write to has the sticky bit.
+bool private_path_is_trusted(const char *path);
+
+// The folder this user's private folders are made in: the temporary folder, else /tmp, else
+// ".quellmoth" in the profile folder (made when it comes to that), whichever is trusted first,
+// resolved so that it holds no link. `in_home` says it is the last. False when none is.
+bool private_parent_dir(char *parent, size_t cap, bool *in_home);

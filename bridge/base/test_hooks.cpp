@@ -9,3 +9,19 @@ const char *test_hook_backoff_scale() {
     return nullptr;
 #endif
 }
+
+const char *test_hook_update_url() {
+#ifdef QUELLMOTH_TEST_HOOKS
+    return std::getenv("QUELLMOTH_UPDATE_URL");
+#else
+    return nullptr;
+#endif
+}
+
+const char *test_hook_update_pubkey() {
+#ifdef QUELLMOTH_TEST_HOOKS
+    return std::getenv("QUELLMOTH_UPDATE_PUBKEY");
+#else
+    return nullptr;
+#endif
+}

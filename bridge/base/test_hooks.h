@@ -7,3 +7,9 @@
 // BRIDGE_TEST_BACKOFF_SCALE: the factor the reconnect waits are shortened by (text as given);
 // NULL when unset or compiled out.
 const char *test_hook_backoff_scale();
+
+// QUELLMOTH_UPDATE_URL and QUELLMOTH_UPDATE_PUBKEY: the release installer's address and the
+// minisign key it must be signed with, in place of the built-in ones (a loopback server and a
+// key made for the test); NULL when unset or compiled out.
+const char *test_hook_update_url();
+const char *test_hook_update_pubkey();

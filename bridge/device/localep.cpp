@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <cstring>
 
 #include "bridge/base/json.h"
-#include "bridge/base/net.h"
 
 static uint16_t endpoint_port() {
     const char *text = std::getenv("BRIDGE_LOCAL_PORT");
@@ -116,49 +114,118 @@ long local_build_answer(const char *request, size_t size, const char *device_id,
     return n < 0 || static_cast<size_t>(n) >= cap ? -1 : n;
 }
 
-// Waits for the socket until the deadline; false on time-out or error.
-static bool wait_for(int fd, short events, int64_t deadline) {
-    for (;;) {
-        int64_t left = deadline - now_ms();
-        if (left <= 0) return false;
-        pollfd p{fd, events, 0};
-        int r = poll(&p, 1, static_cast<int>(left));
-        if (r < 0 && errno == EINTR) continue;
-        return r > 0 && (p.revents & events);
-    }
+namespace {
+
+void drop(local_client *c) {
+    close(c->fd);
+    c->fd = -1;
 }
 
-void local_endpoint_serve(int listener, const char *device_id) {
-    int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+// Reads what has arrived; once the head is complete, the answer takes the buffer's place.
+// False when the exchange is over (dropped).
+bool read_request(local_client *c, const char *device_id) {
+    while (c->got < sizeof c->buf - 1) {
+        const ssize_t n = recv(c->fd, c->buf + c->got, sizeof c->buf - 1 - c->got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;  // hung up or failed before the head was complete
+        c->got += static_cast<size_t>(n);
+        c->buf[c->got] = '\0';
+        if (std::strstr(c->buf, "\r\n\r\n") == nullptr) continue;
+        char answer[LOCAL_ANSWER_MAX];
+        const long len = local_build_answer(c->buf, c->got, device_id, answer, sizeof answer);
+        if (len <= 0) return false;
+        std::memcpy(c->buf, answer, static_cast<size_t>(len));
+        c->answer_len = static_cast<size_t>(len);
+        c->got = 0;
+        c->answering = true;
+        return true;
+    }
+    return false;  // a full buffer without the blank line
+}
+
+// Sends what the socket takes. False when the exchange is over (answered or failed).
+bool send_answer(local_client *c) {
+    while (c->got < c->answer_len) {
+        const ssize_t n = send(c->fd, c->buf + c->got, c->answer_len - c->got, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;
+        c->got += static_cast<size_t>(n);
+    }
+    return false;
+}
+
+// Moves the exchange on as far as it goes now.
+void step(local_client *c, const char *device_id) {
+    bool open = c->answering || read_request(c, device_id);
+    if (open && c->answering) open = send_answer(c);
+    if (!open) drop(c);
+}
+
+local_client *free_slot(local_endpoint *ep) {
+    for (local_client &c : ep->clients) {
+        if (c.fd < 0) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void local_endpoint_init(local_endpoint *ep) {
+    ep->listener = -1;
+    for (local_client &c : ep->clients) c.fd = -1;
+}
+
+size_t local_endpoint_poll_fds(const local_endpoint *ep, pollfd *out) {
+    size_t n = 0;
+    bool room = false;
+    for (const local_client &c : ep->clients) {
+        if (c.fd < 0) {
+            room = true;
+            continue;
+        }
+        out[n++] = {c.fd, static_cast<short>(c.answering ? POLLOUT : POLLIN), 0};
+    }
+    // A full table leaves new clients in the backlog; a readable listener would wake every turn.
+    if (ep->listener >= 0 && room) out[n++] = {ep->listener, POLLIN, 0};
+    return n;
+}
+
+void local_endpoint_serve(local_endpoint *ep, const pollfd *fds, size_t n, const char *device_id,
+                          int64_t now_ms) {
+    for (size_t i = 0; i < n; i++) {
+        if (fds[i].revents == 0 || fds[i].fd == ep->listener) continue;
+        for (local_client &c : ep->clients) {
+            if (c.fd == fds[i].fd) {
+                step(&c, device_id);
+                break;
+            }
+        }
+    }
+    for (local_client &c : ep->clients) {
+        if (c.fd >= 0 && now_ms >= c.deadline_ms) drop(&c);  // slow: no answer
+    }
+    bool listener_ready = false;
+    for (size_t i = 0; i < n; i++) {
+        if (fds[i].fd == ep->listener && (fds[i].revents & POLLIN)) listener_ready = true;
+    }
+    local_client *c = listener_ready ? free_slot(ep) : nullptr;
+    if (c == nullptr) return;
+    const int fd = accept4(ep->listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    const int64_t deadline = now_ms() + LOCAL_ENDPOINT_BUDGET_MS;
+    c->fd = fd;
+    c->deadline_ms = now_ms + LOCAL_ENDPOINT_BUDGET_MS;
+    c->answering = false;
+    c->got = 0;
+    c->answer_len = 0;
+    step(c, device_id);  // a request sent with the connect is answered in this turn
+}
 
-    char request[LOCAL_REQUEST_MAX];
-    size_t got = 0;
-    bool complete = false;
-    while (!complete && got < sizeof request - 1) {
-        ssize_t n = recv(fd, request + got, sizeof request - 1 - got, 0);
-        if (n > 0) {
-            got += static_cast<size_t>(n);
-            request[got] = '\0';
-            complete = std::strstr(request, "\r\n\r\n") != nullptr;
-            continue;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
-        if (!wait_for(fd, POLLIN, deadline)) break;
+void local_endpoint_close(local_endpoint *ep) {
+    for (local_client &c : ep->clients) {
+        if (c.fd >= 0) drop(&c);
     }
-
-    char answer[LOCAL_ANSWER_MAX];
-    long len = complete ? local_build_answer(request, got, device_id, answer, sizeof answer) : -1;
-    size_t sent = 0;
-    while (len > 0 && sent < static_cast<size_t>(len)) {
-        ssize_t n = send(fd, answer + sent, static_cast<size_t>(len) - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
-        if (!wait_for(fd, POLLOUT, deadline)) break;
-    }
-    close(fd);
+    if (ep->listener >= 0) close(ep->listener);
+    ep->listener = -1;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "bridge/base/json.h"
+#include "bridge/base/landlock.h"
 #include "bridge/base/paths.h"
 #include "bridge/base/private_file.h"
 
@@ -20,6 +21,8 @@ static char g_config_dir[POLICY_PATH_MAX];
 
 static const char *const USAGE = "policy init [PATH...] | add PATH... | list";
 static const char *const REASON_UNREADABLE = "cannot read policy file (or > 64 KiB)";
+// Said in place of "on" where the jail flag is on but the kernel cannot jail the shells.
+static const char *const JAIL_UNAVAILABLE = "unavailable on this kernel";
 
 const policy_state *policy_get() {
     return &g_policy;
@@ -277,6 +280,12 @@ void policy_load() {
     std::free(text);
 }
 
+// The jail's state as the start line and the listing give it.
+static const char *jail_word() {
+    if (!g_policy.jail) return "off";
+    return landlock_abi() >= LANDLOCK_ABI_MIN ? "on" : JAIL_UNAVAILABLE;
+}
+
 void policy_print_status() {
     if (!g_policy.present) return;
     if (g_policy.unusable) {
@@ -285,8 +294,9 @@ void policy_print_status() {
                      "fixed\n",
                      g_policy.file_path, g_policy.reason);
     } else {
+        const char *jail = jail_word();
         std::fprintf(stderr, "policy: %d workspace(s) from %s (jail %s)\n", g_policy.count,
-                     g_policy.file_path, g_policy.jail ? "on" : "off");
+                     g_policy.file_path, jail);
     }
 }
 
@@ -372,10 +382,10 @@ static void print_policy_help() {
     std::printf(
         "\n"
         "A device policy confines the backend to the listed workspaces on this\n"
-        "machine: the bridge refuses commands and file reads and writes in any\n"
-        "other folder.\n"
+        "machine: the bridge refuses other paths and (Linux 6.2+/macOS) jails every\n"
+        "shell it spawns so nothing under $HOME outside them is reachable.\n"
         "Without a policy file the backend has the full access of this user.\n"
-        "This build: path checks only; the shell itself is not confined.\n"
+        "Windows: path checks only; the shell itself is not confined.\n"
         "\n"
         "  init [PATH...]   create the policy (default: current directory)\n"
         "  add PATH...      allow more workspaces\n"
@@ -404,7 +414,10 @@ int cmd_policy(int argc, char **argv) {
             return 0;
         }
         if (g_policy.unusable) return 1;
-        std::printf("%s (jail: %s)\n", g_policy.file_path, g_policy.jail ? "on" : "off");
+        const char *jail = jail_word();
+        // "jail unavailable on this kernel" reads as one phrase, as in the start line.
+        std::printf(jail == JAIL_UNAVAILABLE ? "%s (jail %s)\n" : "%s (jail: %s)\n",
+                    g_policy.file_path, jail);
         print_workspaces(stdout);
         return 0;
     }

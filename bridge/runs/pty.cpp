@@ -15,11 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bridge/base/child.h"
 #include "bridge/base/keeper.h"
 #include "bridge/base/procs.h"
 #include "bridge/base/shells.h"
 #include "bridge/base/toolpath.h"
+#include "bridge/runs/jail.h"
+#include "bridge/runs/pty_launch.h"
 
 namespace {
 
@@ -62,11 +63,12 @@ int usable(const char *path, mode_t kind) {
 }
 
 // Echo is off before the shell starts, so not even the first line, typed before its own
-// stty has run, comes back as an echo to be skipped.
-int terminal_echo_off(int master) {
+// stty has run, comes back as an echo to be skipped. The local modes it leaves go to *lflag.
+int terminal_echo_off(int master, uint32_t *lflag) {
     struct termios tio;
     if (tcgetattr(master, &tio) < 0) return -1;
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    *lflag = static_cast<uint32_t>(tio.c_lflag);
     return tcsetattr(master, TCSANOW, &tio);
 }
 
@@ -90,33 +92,6 @@ void become_subreaper() {
     if (done) return;
     done = true;
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-}
-
-// The child side after fork, async-signal-safe calls only. The parent does not wait for the exec:
-// what it could not check before the fork ends the child with 127, which the run sees as a shell
-// that exited before its begin marker.
-[[noreturn]] void child_exec(const char *slave_name, const char *shell, const char *cwd,
-                             pid_t agent) {
-    child_die_with_parent(agent);
-    for (int sig = 1; sig < NSIG; sig++) {
-        if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    int slave = -1;
-    if (setsid() < 0 || (slave = open(slave_name, O_RDWR)) < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 ||
-        dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0 ||
-        (cwd && *cwd && chdir(cwd) < 0))
-        _exit(127);
-    if (slave > 2) close(slave);
-    const char *argv[4] = {shell, nullptr, nullptr, nullptr};
-    if (shell_wants_norc(shell)) {
-        argv[1] = "--norc";
-        argv[2] = "--noprofile";
-    }
-    execv(shell, (char *const *)argv);
-    _exit(127);
 }
 
 // Shells handed to pty_discard whose sessions are not gone yet.
@@ -162,6 +137,8 @@ void pty_init(pty_handle *h) {
     h->running = 0;
     h->exit_code = 0;
     h->killed = 0;
+    h->tty_dev = 0;
+    h->base_lflag = 0;
 }
 
 int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
@@ -176,6 +153,11 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
         errno = map_spawn_errno(e);
         return -1;
     }
+    const int jail_fd = jail_ruleset_for(shell);
+    if (jail_fd == -2) {
+        errno = map_spawn_errno(errno);
+        return -1;
+    }
 
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
@@ -183,12 +165,14 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
         return -1;
     }
     char slave_name[128];
+    struct stat slave_st;
+    uint32_t lflag = 0;
     struct winsize ws = {};
     ws.ws_col = PTY_COLS;
     ws.ws_row = PTY_ROWS;
     if (grantpt(master) < 0 || unlockpt(master) < 0 ||
-        ptsname_r(master, slave_name, sizeof slave_name) != 0 ||
-        ioctl(master, TIOCSWINSZ, &ws) < 0 || terminal_echo_off(master) < 0) {
+        ptsname_r(master, slave_name, sizeof slave_name) != 0 || stat(slave_name, &slave_st) < 0 ||
+        ioctl(master, TIOCSWINSZ, &ws) < 0 || terminal_echo_off(master, &lflag) < 0) {
         int e = errno;
         close(master);
         errno = map_spawn_errno(e);
@@ -196,18 +180,18 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     }
     set_shell_environment();
 
-    // fork rather than posix_spawn: its vfork waits for the child's exec, which on a busy
-    // machine holds the loop for milliseconds.
-    const pid_t agent = getpid();
+    // Neither fork, whose copy of the agent's page tables a busy machine stretches to
+    // milliseconds of the loop, nor posix_spawn, whose vfork waits for the child's exec: the
+    // child shares the agent's memory until its exec and is not waited for. What it could not
+    // check before the start ends it with 127, which the run sees as a shell that exited
+    // before its begin marker. A jail is entered last, after the terminal and the folder were
+    // opened, and a shell that cannot enter it never runs.
+    const pty_launch_args args = {slave_name, shell, cwd, master, jail_fd};
     // The agent's handlers must not run in the child before it has reset them.
     sigset_t all, old_mask;
     sigfillset(&all);
     sigprocmask(SIG_SETMASK, &all, &old_mask);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(master);
-        child_exec(slave_name, shell, cwd, agent);
-    }
+    pid_t pid = pty_launch(&args);
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (pid < 0) {
         int e = errno;
@@ -221,6 +205,8 @@ int pty_spawn(pty_handle *h, const char *shell, const char *cwd) {
     h->pid = pid;
     h->master = master;
     h->running = 1;
+    h->tty_dev = slave_st.st_rdev;
+    h->base_lflag = lflag;
     return 0;
 }
 
@@ -387,6 +373,7 @@ void pty_discard(pty_handle *h) {
 }
 
 size_t pty_reap_pending(int steps_running) {
+    pty_launch_sweep();
     if (g_graves_len == 0) return 0;
     long long oldest = g_graves[0].since_ms;
     for (size_t i = 0; i < g_graves_len; i++) {
@@ -429,11 +416,4 @@ void pty_reap_all() {
 
 int pty_pollable_descriptor(const pty_handle *h) {
     return h->master;
-}
-
-int pty_query_stdin_waiter(pid_t pid, int *value, int *password) {
-    static_cast<void>(pid);
-    *value = 0;
-    *password = 0;
-    return 0;
 }

@@ -9,11 +9,13 @@
 // (ENOENT, EIO, ENOMEM, EACCES, EMFILE, EPIPE).
 
 struct pty_handle {
-    pid_t pid;         // the shell (also its session and process group id); 0 when not started
-    int master;        // PTY master, non-blocking, close-on-exec; -1 when none
-    uint32_t running;  // 1 from the start until the exit was observed
-    int exit_code;     // mapped exit code, valid once running is 0 after an observed exit
-    int killed;        // SIGKILL was sent: the shell's end is certain and near
+    pid_t pid;            // the shell (also its session and process group id); 0 when not started
+    int master;           // PTY master, non-blocking, close-on-exec; -1 when none
+    uint32_t running;     // 1 from the start until the exit was observed
+    int exit_code;        // mapped exit code, valid once running is 0 after an observed exit
+    int killed;           // SIGKILL was sent: the shell's end is certain and near
+    dev_t tty_dev;        // the terminal's device number (the slave side)
+    uint32_t base_lflag;  // the terminal's local modes as the shell was started with them
 };
 
 enum { PTY_COLS = 80, PTY_ROWS = 24, PTY_WRITE_CHUNK = 4096 };
@@ -24,6 +26,8 @@ void pty_init(pty_handle *h);
 // Starts `shell` (NULL or empty: shell_find(NULL)) in `cwd` (NULL or empty: the agent's own).
 // 0 with a filled handle; -1 with errno set. A shell that cannot be executed is reported at
 // once (ENOENT for a missing file) and leaves nothing open. The terminal starts without echo.
+// With the shells' jail active the shell enters it before its exec; a jail that cannot be
+// built fails the start (the shell never runs unconfined).
 int pty_spawn(pty_handle *h, const char *shell, const char *cwd);
 
 // Bytes read into buf; 0 when nothing is available or on any failure. Never waits.
@@ -69,9 +73,17 @@ void pty_reap_all();
 // The descriptor the connection loop may poll for output: the master, or -1.
 int pty_pollable_descriptor(const pty_handle *h);
 
-// Whether the shell's foreground process waits reading the terminal: 0 (no information), 1 or
-// 2; this layer gives no information, so both outputs are 0.
-int pty_query_stdin_waiter(pid_t pid, int *value, int *password);
+// Whether a process of the terminal's foreground group (the shell itself aside) waits reading
+// the terminal: 1 when one is blocked in a read of it, 2 when one waits in poll or select with
+// the terminal as its standard input (it may be waiting for a key), else 0. `password` is 1
+// when the terminal's echo is off at the reader's request: its echo modes were cleared beyond
+// the shell's own, or it reads the terminal through /dev/tty, as password prompts do (the
+// agent keeps echo off for every step, so the echo flag alone cannot tell).
+int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password);
+
+// What waits on the terminal: "<command name> (pid <n>)" of the process the query finds, or
+// nothing, for diagnostics. The length written (0 when none).
+size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap);
 
 // Maps a waitpid status: a normal exit gives its code, a death by signal the negated signal.
 int pty_map_wait_status(int status);

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include "bridge/base/keeper.h"
 #include "bridge/base/private_file.h"
 #include "bridge/base/random.h"
-#include "bridge/base/toolpath.h"
 
 namespace {
 
@@ -80,50 +78,6 @@ bool tag_is_live(int dfd, const char *tag) {
     return held;
 }
 
-// Whether nobody but this user and root can change what the absolute, link-free path names:
-// every folder on it is theirs, and one that others may write to keeps them from renaming
-// entries of ours (sticky bit).
-bool path_is_trusted(const char *path) {
-    char prefix[kPathMax];
-    const size_t n = std::strlen(path);
-    if (path[0] != '/' || n >= sizeof prefix) return false;
-    for (size_t i = 1; i <= n; i++) {
-        if (i < n && path[i] != '/') continue;
-        std::memcpy(prefix, path, i);
-        prefix[i] = '\0';
-        struct stat st;
-        if (lstat(prefix, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-        if (st.st_uid != 0 && st.st_uid != geteuid()) return false;
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) return false;
-    }
-    struct stat root;
-    return lstat("/", &root) == 0 && root.st_uid == 0 && !(root.st_mode & (S_IWGRP | S_IWOTH));
-}
-
-// The folder the private folders are made in: the temporary folder, else /tmp, else the agent's
-// folder in the profile, whichever is trusted first (resolved, so that the path a shell is
-// given holds no link). `in_home` says it is the last. False when none is.
-bool private_parent(char *parent, size_t cap, bool *in_home) {
-    char home[kPathMax] = "";
-    const char *const candidates[] = {run_temp_dir(), "/tmp", home};
-    for (size_t i = 0; i < 3; i++) {
-        const char *profile = user_profile_dir();
-        if (i == 2 && profile && *profile) {
-            // Made only when it is needed: no temporary folder could be trusted.
-            std::snprintf(home, sizeof home, "%s/.quellmoth", profile);
-            private_dir_make(home);  // checked with the other candidates below
-        }
-        char resolved[PATH_MAX];
-        if (!candidates[i][0] || !realpath(candidates[i], resolved) || !path_is_trusted(resolved) ||
-            std::strlen(resolved) >= cap)
-            continue;
-        std::snprintf(parent, cap, "%s", resolved);
-        *in_home = i == 2;
-        return true;
-    }
-    return false;
-}
-
 // One private folder of the agent's, chosen once per temporary folder: the shared name under
 // the trusted parent when that is a real folder of this user's with mode 0700 (made so when
 // missing), else a folder made with mkdtemp beside it for the rest of the process.
@@ -137,10 +91,10 @@ struct private_folder {
 };
 
 const char *private_folder_path(private_folder *f) {
-    const char *tmp = run_temp_dir();
+    const char *tmp = tmpdir_path();
     char parent[kPathMax - 64];
     bool in_home = false;
-    if (!private_parent(parent, sizeof parent, &in_home)) {
+    if (!private_parent_dir(parent, sizeof parent, &in_home)) {
         std::snprintf(f->chosen, sizeof f->chosen, "%s/quellmoth-unavailable/none", tmp);
         return f->chosen;
     }
@@ -182,21 +136,6 @@ const char *private_folder_path(private_folder *f) {
 }
 
 }  // namespace
-
-const char *run_temp_dir() {
-    static char dir[kPathMax - 64];
-    const char *t = std::getenv("TMPDIR");
-    if (!t || !*t) t = "/tmp";
-    size_t n = std::strlen(t);
-    while (n > 1 && t[n - 1] == '/') n--;
-    if (n >= sizeof dir) {
-        t = "/tmp";
-        n = 4;
-    }
-    std::memcpy(dir, t, n);
-    dir[n] = '\0';
-    return dir;
-}
 
 const char *run_scripts_dir() {
     static private_folder f = {"quellmoth-scripts", "run-scripts", "", "", "", false};

@@ -8,9 +8,6 @@
 // this user whose every parent nobody else can change: a shell sources a script by its path, so
 // a parent another user could write to would let them put a folder of their own in its place.
 
-// The temporary folder: $TMPDIR when set and not empty, else /tmp (no trailing '/').
-const char *run_temp_dir();
-
 // The folder a run without cwd and without a policy workspace runs in: "quellmoth" under the
 // temporary folder when that is a real folder of this user's with mode 0700 (made so when it is
 // missing); otherwise a private folder made with mkdtemp beside it for the rest of the process. A

@@ -283,6 +283,7 @@ int session_arm_step(session *s, const char *block_id, size_t block_id_len, int6
     s->strip_state = 0;
     s->deadline_ms = timeout_ms > 0 ? now_ms() + timeout_ms : 0;
     limiter_arm(&s->limiter, output_mode, output_mode_len);
+    s->output_lost = 0;
     return 0;
 }
 

@@ -76,22 +76,28 @@ struct session {
     uint8_t batch[SESSION_BATCH_MAX];
     size_t batch_len;
     int64_t batch_started_ms;
+    uint64_t out_offset;  // output bytes handed to output frames since the session started
+    int32_t output_lost;  // an output frame of this step could not be queued
 };
 
 // How the run engine reaches the backend: the connection's frame senders (the agent fills
 // this in). A NULL entry sends nothing. Session frames read the session's id, todo id, block
-// id, step state, shell pid, cwd and the limiter's truncated flag. The engine flushes a
+// id, step state, shell pid, cwd, output offset and truncated flags. The engine flushes a
 // session's output batch itself before exit, step_awaiting_input and step_done.
 struct run_frames {
     void *arg;
-    void (*output)(void *arg, const session *s, const uint8_t *data, size_t n);
+    // The data starts at the session's out_offset. 0 queued; -1 lost (out of memory), which
+    // the step's status frames then report as truncated.
+    int (*output)(void *arg, const session *s, const uint8_t *data, size_t n);
     void (*exit)(void *arg, const session *s, int code);
     void (*run_started)(void *arg, const session *s, int created);
     void (*step_awaiting_input)(void *arg, const session *s, int password_prompt,
                                 const char *reason);
     void (*step_done)(void *arg, const session *s, int has_exit_code, int exit_code, int timed_out);
-    // Bytes waiting in the WebSocket's transmit buffer.
-    size_t (*tx_backlog)(void *arg);
+    // Whether the session's shell may be read now: false while the backend has yet to take
+    // too much of what it sent, so that the shell blocks instead of its output being lost.
+    // NULL: always.
+    bool (*may_read)(void *arg, const session *s);
 };
 
 // The first line a fresh POSIX shell is given; the spare pool gives it to its shells too.
@@ -148,6 +154,11 @@ void session_flush_batch(run_ctx *ctx, session *s);
 // Masks every occurrence of the device token in place (the first four characters stay when the
 // token has five or more).
 void mask_device_token(const run_ctx *ctx, uint8_t *buf, size_t len);
+
+// Whether the step's output was cut: by its limiter, or an output frame was lost.
+inline bool session_truncated(const session *s) {
+    return s->limiter.truncated || s->output_lost;
+}
 
 // Ends the running step; a one-shot session's shell is killed and its slot freed. The caller
 // has sent step_done.

@@ -36,13 +36,20 @@ int session_count_running(const run_ctx *ctx) {
     return n;
 }
 
+// One output frame of masked bytes, at the session's offset, which then moves past them.
+static void session_emit(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n) {
+    if (ctx->frames.output && ctx->frames.output(ctx->frames.arg, s, bytes, n) != 0)
+        s->output_lost = 1;
+    s->out_offset += n;
+}
+
 void session_flush_batch(run_ctx *ctx, session *s) {
     s->batch_started_ms = 0;
     if (s->batch_len == 0) return;
     size_t n = s->batch_len;
     s->batch_len = 0;
     mask_device_token(ctx, s->batch, n);
-    if (ctx->frames.output) ctx->frames.output(ctx->frames.arg, s, s->batch, n);
+    session_emit(ctx, s, s->batch, n);
 }
 
 void session_batch_append(run_ctx *ctx, session *s, const uint8_t *bytes, size_t n) {
@@ -50,10 +57,15 @@ void session_batch_append(run_ctx *ctx, session *s, const uint8_t *bytes, size_t
     if (n > SESSION_BATCH_MAX) {
         session_flush_batch(ctx, s);
         uint8_t *copy = static_cast<uint8_t *>(std::malloc(n));
-        if (!copy) return;
+        if (!copy) {
+            // The offset still moves on: the backend sees the gap, the step says truncated.
+            s->output_lost = 1;
+            s->out_offset += n;
+            return;
+        }
         std::memcpy(copy, bytes, n);
         mask_device_token(ctx, copy, n);
-        if (ctx->frames.output) ctx->frames.output(ctx->frames.arg, s, copy, n);
+        session_emit(ctx, s, copy, n);
         std::free(copy);
         return;
     }

@@ -22,14 +22,17 @@ bool contains(const char *hay, size_t len, const char *word) {
     return false;
 }
 
-// Reads the session's shell until it has nothing more, the budget is spent or the WebSocket's
-// transmit buffer is full.
-void read_output(run_ctx *ctx, session *s) {
+bool may_read(const run_ctx *ctx, const session *s) {
+    return !ctx->frames.may_read || ctx->frames.may_read(ctx->frames.arg, s);
+}
+
+// Reads the session's shell until it has nothing more, the budget is spent or (when `gated`)
+// the backend has yet to take too much of what the session sent: the shell then blocks on its
+// full terminal, and nothing it prints is lost.
+void read_output(run_ctx *ctx, session *s, bool gated) {
     size_t read = 0;
     while (s->in_use && read < TICK_READ_BUDGET) {
-        if (ctx->frames.tx_backlog &&
-            ctx->frames.tx_backlog(ctx->frames.arg) >= TICK_TX_BACKLOG_MAX)
-            return;
+        if (gated && !may_read(ctx, s)) return;
         long n = session_read_pty(ctx, s);
         if (n <= 0) return;
         read += static_cast<size_t>(n);
@@ -38,8 +41,9 @@ void read_output(run_ctx *ctx, session *s) {
 
 void shell_ended(run_ctx *ctx, session *s, int code) {
     // What the shell printed before it ended is still in the terminal: take it first, so a
-    // shell killed from outside still delivers its last output (and maybe its end line).
-    read_output(ctx, s);
+    // shell killed from outside still delivers its last output (and maybe its end line). The
+    // terminal holds little and the slot goes next, so all of it is taken.
+    read_output(ctx, s, false);
     if (!s->in_use) return;
     if (s->step_state == 1) {
         if (s->draining) {
@@ -80,7 +84,7 @@ void probe(run_ctx *ctx, session *s, int64_t now) {
         return;
     }
     int q = 0, password = 0;
-    pty_query_stdin_waiter(s->pty.pid, &q, &password);
+    pty_query_stdin_waiter(&s->pty, &q, &password);
     int score = probe_score(s->tail, s->tail_len);
     bool hit = q == 1 || (q == 2 && now - s->last_activity_ms >= PROBE_IDLE_MS && score > 0);
     if (!hit) {
@@ -135,7 +139,9 @@ void session_tick(run_ctx *ctx) {
     for (int i = 0; i < ctx->max_sessions; i++) {
         session *s = &ctx->sessions[i];
         int code;
-        if (s->in_use && pty_poll_exit(&s->pty, &code)) shell_ended(ctx, s, code);
+        // A shell held back keeps its end until its output can follow it out.
+        if (s->in_use && may_read(ctx, s) && pty_poll_exit(&s->pty, &code))
+            shell_ended(ctx, s, code);
     }
     for (int i = 0; i < ctx->max_sessions; i++) {
         session *s = &ctx->sessions[i];
@@ -149,7 +155,7 @@ void session_tick(run_ctx *ctx) {
             probe(ctx, s, now);
     }
     for (int i = 0; i < ctx->max_sessions; i++) {
-        if (ctx->sessions[i].in_use) read_output(ctx, &ctx->sessions[i]);
+        if (ctx->sessions[i].in_use) read_output(ctx, &ctx->sessions[i], true);
     }
     now = now_ms();
     for (int i = 0; i < ctx->max_sessions; i++) {

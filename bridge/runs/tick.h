@@ -16,7 +16,6 @@ enum {
     PROBE_HITS_TO_PARK = 2,
     PROBE_LINE_MAX = 200,
     TICK_READ_BUDGET = 1048576,
-    TICK_TX_BACKLOG_MAX = 1048576,
 };
 
 void session_tick(run_ctx *ctx);

@@ -80,6 +80,10 @@ size_t agent_tx_backlog(const bridge_ctx *ctx) {
     return ws_tx_queued(&ctx->ws) + ctx->outbox.unsent;
 }
 
+bool agent_may_read(const bridge_ctx *ctx, const session *s) {
+    return outbox_room_for(&ctx->outbox, s->id);
+}
+
 // ---- Call points of the run engine ----------------------------------------------------------
 static void dispatch_queued(void *arg, const char *text, size_t len) {
     agent_dispatch(static_cast<dispatch_ctx *>(arg), text, len);
@@ -105,7 +109,7 @@ static void agent_turn(bridge_ctx *ctx, int64_t now) {
     pool_tick(now, session_count_running(&ctx->runs) > 0);
     // Like the shells, the workers wait (blocked on their pipes) while the backend is not
     // taking what was already queued; a frame the transmit buffer refused would be lost.
-    if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)
+    if (agent_tx_backlog(ctx) < AGENT_JOBS_BACKLOG_MAX)
         jobs_pump(ctx->jobs, now, agent_on_job_frame, agent_on_job_done, ctx);
     if (ctx->update_pending && ctx->vantrel) ctx->update_pending = 0;
     if (ctx->update_pending) {
@@ -188,10 +192,8 @@ void agent_on_ws_message(uint8_t opcode, const uint8_t *payload, size_t len, voi
             std::fprintf(stdout, "BRIDGE_READY id=vantrel-%s\n", ctx->todo_id);
             std::fflush(stdout);
         }
-        // What the sessions produced while no connection was authenticated leaves first, then
-        // the status of the runs the last connection may have lost.
-        const int resent = run_status_resend(&ctx->status, &ctx->outbox, now_ms());
-        if (resent > 0) std::fprintf(stderr, "status of %d runs sent again\n", resent);
+        // What the sessions produced while no connection was authenticated, and what the last
+        // one did not get acknowledged, leaves first.
         agent_pump_outbox(ctx);
     }
     agent_deliver(ctx, ctx->plain_buf, static_cast<size_t>(n));
@@ -233,7 +235,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
     ctx->device_id = device_id;
     ctx->device_secret = device_secret;
     // A port another agent holds is tried again at the next attempt.
-    if (ctx->local_listener < 0 && !ctx->vantrel) ctx->local_listener = local_endpoint_open();
+    if (ctx->local.listener < 0 && !ctx->vantrel) ctx->local.listener = local_endpoint_open();
     agent_build_api_url(ctx->api_url, sizeof ctx->api_url, host, port);
     ctx->backend_key_pinned = pinned_key ? 1 : 0;
     if (noise_init(&ctx->noise, pinned_key) != 0) {
@@ -251,7 +253,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         return -1;
     }
     const size_t nfds =
-        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 3 + JOBS_MAX;
+        static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2 +
+        JOBS_MAX + LOCAL_POLL_FDS_MAX;
     struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
     if (!fds) {
         agent_set_error(ctx, "out of memory allocating pollfds");
@@ -265,28 +268,25 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         const short rx = inbox_full(&ctx->inbox) ? 0 : POLLIN;
         fds[count++] = {ws_socket(&ctx->ws),
                         static_cast<short>(rx | (ws_tx_queued(&ctx->ws) ? POLLOUT : 0)), 0};
-        // Shells of running steps wake the loop as soon as they print, unless the backend is
-        // not taking output (then the tick does not read them either).
-        if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX) {
-            for (int i = 0; i < ctx->runs.max_sessions; i++) {
-                const session *s = &ctx->runs.sessions[i];
-                const int fd =
-                    s->in_use && s->step_state == 1 ? pty_pollable_descriptor(&s->pty) : -1;
-                if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
-            }
+        // Shells of running steps wake the loop as soon as they print, unless the backend has
+        // yet to take what the session already sent (then the tick does not read them either).
+        for (int i = 0; i < ctx->runs.max_sessions; i++) {
+            const session *s = &ctx->runs.sessions[i];
+            const int fd = s->in_use && s->step_state == 1 && agent_may_read(ctx, s)
+                               ? pty_pollable_descriptor(&s->pty)
+                               : -1;
+            if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
         }
         int stop_at = -1;
         if (stop_fd() >= 0) {
             stop_at = static_cast<int>(count);
             fds[count++] = {stop_fd(), POLLIN, 0};
         }
-        int listener_at = -1;
-        if (ctx->local_listener >= 0) {
-            listener_at = static_cast<int>(count);
-            fds[count++] = {ctx->local_listener, POLLIN, 0};
-        }
+        const nfds_t local_at = count;
+        count += static_cast<nfds_t>(local_endpoint_poll_fds(&ctx->local, fds + count));
+        const nfds_t local_count = count - local_at;
         // Job workers wake the loop as soon as they write, under the same condition.
-        if (agent_tx_backlog(ctx) < TICK_TX_BACKLOG_MAX)
+        if (agent_tx_backlog(ctx) < AGENT_JOBS_BACKLOG_MAX)
             count += static_cast<nfds_t>(jobs_poll_fds(ctx->jobs, fds + count, JOBS_MAX));
         // Messages carried over from the last turn are handled without waiting.
         const int r = poll(fds, count, ctx->inbox.head ? 0 : AGENT_POLL_MS);
@@ -325,10 +325,10 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                 agent_set_error(ctx, "%s", ws_error(&ctx->ws));
                 break;
             }
-            if (listener_at >= 0 && (fds[listener_at].revents & POLLIN)) {
-                local_endpoint_serve(ctx->local_listener, ctx->vantrel ? nullptr : ctx->device_id);
-            }
         }
+        // Also on a turn without events: an exchange past its deadline is dropped.
+        local_endpoint_serve(&ctx->local, fds + local_at, local_count,
+                             ctx->vantrel ? nullptr : ctx->device_id, now_ms());
         // Pongs answered by the receive leave before the queued messages are worked on.
         agent_flush_now(ctx);
         agent_handle_inbox(ctx, AGENT_INBOX_BUDGET_MS);

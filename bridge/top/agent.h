@@ -11,13 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge/device/localep.h"
 #include "bridge/jobs/jobs.h"
 #include "bridge/runs/session.h"
 #include "bridge/top/dispatch.h"
 #include "bridge/top/inbox.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/outbox.h"
-#include "bridge/wire/run_status.h"
 #include "bridge/wire/ws.h"
 
 constexpr const char *AGENT_WS_PATH = "/ws/v2/bridge";
@@ -31,6 +31,9 @@ constexpr size_t AGENT_PLAIN_CAP = 65536;
 // How long one loop turn spends on received messages (run starts above all) before the rest
 // waits for the next turn.
 constexpr int64_t AGENT_INBOX_BUDGET_MS = 8;
+// The job workers are not read while this much waits to leave (agent_tx_backlog): a frame the
+// transmit buffer refused would be lost.
+constexpr size_t AGENT_JOBS_BACKLOG_MAX = 1048576;
 
 struct bridge_ctx {
     ws_conn ws;
@@ -39,7 +42,7 @@ struct bridge_ctx {
     const char *device_secret;  // borrowed
     const char *session_token;  // the vantrel session token, or null
     const char *user_label;     // the profile's userEmail
-    int local_listener;         // -1 while none is open
+    local_endpoint local;       // the discovery listener and its open exchanges
     int32_t vantrel;
     char todo_id[40];
     char workspace[1024];
@@ -58,11 +61,10 @@ struct bridge_ctx {
     job_slot jobs[JOBS_MAX];  // the job workers of this attempt
     int32_t cloud_ssh_enabled;
     int32_t backend_key_pinned;
-    run_ctx runs;             // the session table and the run engine's links; survives attempts
-    dispatch_ctx dispatch;    // the inbound messages' links
-    outbox_queue outbox;      // the sessions' frames not yet acknowledged; survives attempts
-    run_status_table status;  // the runs' status frames, sent again after each authentication
-    inbox_queue inbox;        // received messages not handled yet, in arrival order
+    run_ctx runs;           // the session table and the run engine's links; survives attempts
+    dispatch_ctx dispatch;  // the inbound messages' links
+    outbox_queue outbox;    // the sessions' frames not yet acknowledged; survives attempts
+    inbox_queue inbox;      // received messages not handled yet, in arrival order
     uint8_t plain_buf[AGENT_PLAIN_CAP];
 };
 
@@ -82,9 +84,11 @@ void agent_reset_attempt(bridge_ctx *ctx);
 void agent_build_api_url(char *buf, size_t size, const char *host, uint16_t port);
 // Hands the outbox's waiting frames to the connection once it is authenticated.
 void agent_pump_outbox(bridge_ctx *ctx);
-// What waits to leave: the transmit buffer and the outbox's frames not handed over yet. The
-// shells and job workers are not read while it holds a mebibyte or more.
+// What waits to leave: the transmit buffer and the outbox's frames not handed over yet.
 size_t agent_tx_backlog(const bridge_ctx *ctx);
+// Whether a session's shell may be read now: not while the backend has yet to acknowledge too
+// much of its frames (outbox_room_for).
+bool agent_may_read(const bridge_ctx *ctx, const session *s);
 // A decrypted message from the backend: a ping is answered at once, any other message is
 // queued behind those not handled yet (agent_handle_inbox).
 void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len);

@@ -26,20 +26,11 @@ void agent_flush_now(bridge_ctx *ctx) {
 }
 
 // The frames of live sessions go through the outbox: held while no connection is
-// authenticated, handed over in order once one is.
-static int agent_send_session_json(bridge_ctx *ctx, const char *frame, size_t len, int essential) {
-    if (outbox_push(&ctx->outbox, frame, len, essential) != 0) return -1;
+// authenticated, handed over in order once one is, and kept until the server has read them.
+static int agent_send_session_json(bridge_ctx *ctx, const frame_session *s, const char *frame,
+                                   size_t len) {
+    if (outbox_push(&ctx->outbox, s->id, frame, len) != 0) return -1;
     agent_pump_outbox(ctx);
-    return 0;
-}
-
-// A run's status frame also waits, kept, for the connections after this one.
-static int agent_send_status(bridge_ctx *ctx, const frame_session *s, run_status_kind kind,
-                             const char *frame, size_t len) {
-    if (agent_send_session_json(ctx, frame, len, 1) != 0) return -1;
-    run_status_note(&ctx->status, s->id, s->block_id ? s->block_id : "",
-                    s->block_id ? s->block_id_len : 0, kind, frame, len, ctx->outbox.pushed,
-                    now_ms());
     return 0;
 }
 
@@ -81,58 +72,50 @@ int send_request_error(bridge_ctx *ctx, const char *session_id, size_t session_i
     return 0;
 }
 
-static void send_output(bridge_ctx *ctx, const frame_session *s, const uint8_t *bytes, size_t count,
-                        int essential);
+// Output bytes per frame at most: their base64 and the keys stay well inside the Noise send
+// limit, so no output frame is ever too big to leave.
+constexpr size_t OUTPUT_FRAME_BYTES = 40000;
 
-// Output the outbox had to leave out for this session is told, in the limiter's words, before
-// the session's next frame.
-static void send_cut_note(bridge_ctx *ctx, const frame_session *s) {
-    const uint64_t dropped = outbox_cut_take(&ctx->outbox, s->id);
-    if (dropped == 0) return;
-    char note[96];
-    const int k = std::snprintf(note, sizeof note, "\n\n... [truncated %zu chars] ...\n\n",
-                                static_cast<size_t>(dropped));
-    if (k > 0)
-        send_output(ctx, s, reinterpret_cast<const uint8_t *>(note), static_cast<size_t>(k), 1);
-}
-
-void send_output_frame(bridge_ctx *ctx, const frame_session *s, const uint8_t *bytes,
-                       size_t count) {
-    send_cut_note(ctx, s);
-    send_output(ctx, s, bytes, count, 0);
-}
-
-static void send_output(bridge_ctx *ctx, const frame_session *s, const uint8_t *bytes, size_t count,
-                        int essential) {
-    if (count == 0) return;
+static int send_output_piece(bridge_ctx *ctx, const frame_session *s, const uint8_t *bytes,
+                             size_t count) {
     const size_t b64_cap = b64_encoded_cap(count);
-    if (b64_cap == 0) return;
+    if (b64_cap == 0) return -1;
+    // The ids may grow sixfold when escaped.
+    const size_t cap = b64_cap + 256 + 6 * (s->todo_id_len + s->block_id_len);
     char *b64 = static_cast<char *>(std::malloc(b64_cap));
-    char *frame = static_cast<char *>(std::malloc(b64_cap + 256));
+    char *frame = static_cast<char *>(std::malloc(cap));
+    int r = -1;
     if (b64 && frame) {
         const size_t b64_len = b64_encode(bytes, count, b64, b64_cap);
         if (b64_len > 0) {
-            const long n = frame_output(frame, b64_cap + 256, s, b64, b64_len);
-            if (n > 0 &&
-                agent_send_session_json(ctx, frame, static_cast<size_t>(n), essential) != 0) {
-                outbox_cut_add(&ctx->outbox, s->id, count);
-            }
+            const long n = frame_output(frame, cap, s, b64, b64_len);
+            if (n > 0) r = agent_send_session_json(ctx, s, frame, static_cast<size_t>(n));
         }
     }
     std::free(b64);
     std::free(frame);
+    return r;
+}
+
+int send_output_frame(bridge_ctx *ctx, const frame_session *s, const uint8_t *bytes, size_t count) {
+    frame_session piece = *s;
+    int r = 0;
+    for (size_t at = 0; at < count; at += OUTPUT_FRAME_BYTES) {
+        const size_t n = count - at < OUTPUT_FRAME_BYTES ? count - at : OUTPUT_FRAME_BYTES;
+        piece.offset = s->offset + at;
+        if (send_output_piece(ctx, &piece, bytes + at, n) != 0) r = -1;
+    }
+    return r;
 }
 
 int send_exit(bridge_ctx *ctx, const frame_session *s, int code) {
-    send_cut_note(ctx, s);
     char buf[FRAME_EXIT_CAP];
     std::fprintf(stderr, "PTY exited: %s code=%d\n", s->id, code);
     const long n = frame_exit(buf, sizeof buf, s, code);
-    return n < 0 ? -1 : agent_send_status(ctx, s, RUN_STATUS_ENDED, buf, static_cast<size_t>(n));
+    return n < 0 ? -1 : agent_send_session_json(ctx, s, buf, static_cast<size_t>(n));
 }
 
 int send_run_started(bridge_ctx *ctx, const frame_session *s, int created) {
-    send_cut_note(ctx, s);
     char buf[FRAME_RUN_STARTED_CAP];
     const long n = frame_run_started(buf, sizeof buf, s, created);
     if (n < 0) {
@@ -141,24 +124,21 @@ int send_run_started(bridge_ctx *ctx, const frame_session *s, int created) {
                      s->id);
         return -1;
     }
-    return agent_send_status(ctx, s, RUN_STATUS_STARTED, buf, static_cast<size_t>(n));
+    return agent_send_session_json(ctx, s, buf, static_cast<size_t>(n));
 }
 
 int send_step_awaiting_input(bridge_ctx *ctx, const frame_session *s, int password_prompt,
                              const char *reason) {
-    send_cut_note(ctx, s);
     char buf[FRAME_AWAITING_CAP];
     const long n = frame_step_awaiting_input(buf, sizeof buf, s, password_prompt, reason);
-    return n < 0 ? -1 : agent_send_status(ctx, s, RUN_STATUS_PARKED, buf, static_cast<size_t>(n));
+    return n < 0 ? -1 : agent_send_session_json(ctx, s, buf, static_cast<size_t>(n));
 }
 
 int send_step_done(bridge_ctx *ctx, const frame_session *s, int has_exit_code, int exit_code,
                    int timed_out) {
-    send_cut_note(ctx, s);
     char buf[FRAME_STEP_DONE_CAP];
     const long n = frame_step_done(buf, sizeof buf, s, has_exit_code, exit_code, timed_out);
-    const int r =
-        n < 0 ? -1 : agent_send_status(ctx, s, RUN_STATUS_ENDED, buf, static_cast<size_t>(n));
+    const int r = n < 0 ? -1 : agent_send_session_json(ctx, s, buf, static_cast<size_t>(n));
     // The step's output and its end leave now, before the session's teardown and the rest of
     // the turn.
     agent_flush_now(ctx);

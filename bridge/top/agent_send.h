@@ -27,8 +27,9 @@ int send_session_error(bridge_ctx *ctx, const char *session_id, size_t session_i
 int send_request_error(bridge_ctx *ctx, const char *session_id, size_t session_id_len,
                        const char *request_id, size_t request_id_len, const char *code,
                        const char *message);
-// Nothing for a count of 0 or when memory runs out. Data must already be masked.
-void send_output_frame(bridge_ctx *ctx, const frame_session *s, const uint8_t *bytes, size_t count);
+// The bytes (already masked) as output frames from the session's offset on; nothing for a
+// count of 0. 0 queued, -1 when memory ran out and output was lost.
+int send_output_frame(bridge_ctx *ctx, const frame_session *s, const uint8_t *bytes, size_t count);
 int send_exit(bridge_ctx *ctx, const frame_session *s, int code);
 int send_run_started(bridge_ctx *ctx, const frame_session *s, int created);
 int send_step_awaiting_input(bridge_ctx *ctx, const frame_session *s, int password_prompt,

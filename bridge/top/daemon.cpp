@@ -327,10 +327,9 @@ int daemon_run(bridge_ctx *ctx, daemon_config *cfg) {
     // Every session's shell is closed and its script file deleted; the local listener ends.
     run_ctx_free(&ctx->runs);
     outbox_free(&ctx->outbox);
-    run_status_free(&ctx->status);
     inbox_free(&ctx->inbox);
     pool_kill_all();
-    if (ctx->local_listener >= 0) close(ctx->local_listener);
+    local_endpoint_close(&ctx->local);
     secure_wipe(ctx->device_token, sizeof ctx->device_token);
     std::free(ctx);
     return 1;

@@ -21,7 +21,8 @@ frame_session describe(const session *s) {
     f.running = s->step_state == 1;
     f.shell_pid = s->pty.pid;
     f.cwd = s->cwd;
-    f.truncated = s->limiter.truncated;
+    f.truncated = session_truncated(s);
+    f.offset = s->out_offset;
     return f;
 }
 
@@ -29,7 +30,7 @@ const run_frames kFrames = {
     nullptr,
     [](void *a, const session *s, const uint8_t *d, size_t n) {
         frame_session f = describe(s);
-        send_output_frame(agent(a), &f, d, n);
+        return send_output_frame(agent(a), &f, d, n);
     },
     [](void *a, const session *s, int code) {
         frame_session f = describe(s);
@@ -47,7 +48,7 @@ const run_frames kFrames = {
         frame_session f = describe(s);
         send_step_done(agent(a), &f, has, code, timed_out);
     },
-    [](void *a) { return agent_tx_backlog(agent(a)); },
+    [](void *a, const session *s) { return agent_may_read(agent(a), s); },
 };
 
 const dispatch_frames kDispatchFrames = {

@@ -172,7 +172,7 @@ int run_mode(int argc, char **argv, void (*help)()) {
 
     bridge_ctx *ctx = static_cast<bridge_ctx *>(std::calloc(1, sizeof(bridge_ctx)));
     if (!ctx) return 1;
-    ctx->local_listener = -1;
+    local_endpoint_init(&ctx->local);
     ctx->user_label = creds.userEmail;
     ctx->session_token = opt.session_token;
 

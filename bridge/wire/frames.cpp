@@ -102,6 +102,7 @@ long frame_output(char *buf, size_t cap, const frame_session *s, const char *b64
     json_writer w = json_writer_at(buf, cap);
     todo(w.raw("{\"type\":\"output\",\"sessionId\":").str(s->id), s);
     if (s->running) w.opt_str(",\"blockId\":", s->block_id, s->block_id_len);
+    w.raw(",\"offset\":").num(static_cast<long long>(s->offset));
     return w.raw(",\"data\":").str(b64, static_cast<long>(b64_len)).raw("}").done();
 }
 
@@ -139,16 +140,12 @@ long frame_run_started(char *buf, size_t cap, const frame_session *s, int create
 long frame_step_awaiting_input(char *buf, size_t cap, const frame_session *s, int password_prompt,
                                const char *reason) {
     json_writer w = json_writer_at(buf, cap);
-    // This platform cannot name what waits on the terminal, so "stdinWaiter" never appears.
-    return step_head(w, "step_awaiting_input", s)
+    step_head(w, "step_awaiting_input", s)
         .raw(",\"passwordPrompt\":")
         .boolean(password_prompt)
         .raw(",\"reason\":")
-        .str(reason)
-        .raw(",\"truncated\":")
-        .boolean(s->truncated)
-        .raw("}")
-        .done();
+        .str(reason);
+    return w.raw(",\"truncated\":").boolean(s->truncated).raw("}").done();
 }
 
 long frame_step_done(char *buf, size_t cap, const frame_session *s, int has_exit_code,

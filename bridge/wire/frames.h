@@ -18,7 +18,8 @@ struct frame_session {
     int running;  // the session's step is running
     long shell_pid;
     const char *cwd;
-    int truncated;  // the output limiter cut this step's output
+    int truncated;    // this step's output was cut (by the output limiter) or lost
+    uint64_t offset;  // position of an output frame's first byte in the session's output
 };
 
 // Buffer sizes of the fixed frames.

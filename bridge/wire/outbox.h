@@ -9,7 +9,8 @@
 // undelivered is handed to the next authenticated connection, whole (encrypted anew for it),
 // in its place at the front, never continued from where the broken one stopped. The protocol
 // has no acknowledgement of its own: a frame the backend read after the last answered mark is
-// sent twice, and one a server read but never handled is lost.
+// sent twice (output frames carry their "offset", so a backend keeps each byte once), and one
+// a server read but never handled is lost.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,22 +18,28 @@
 struct noise_state;
 struct ws_conn;
 
-// What the outbox holds at most (plaintext of every frame not yet acknowledged): the same
-// bound as the WebSocket's transmit buffer.
-constexpr size_t OUTBOX_MAX = 8388608;
+// The outbox never refuses or cuts a frame: what bounds it is that a session's shell is not
+// read while the session holds too much here (outbox_room_for), so a flood blocks its shell
+// instead of losing its output. Bytes are the frames' plaintext, handed and waiting alike.
+constexpr size_t OUTBOX_SESSION_MAX = 1048576;  // one session's frames not yet acknowledged
+constexpr size_t OUTBOX_MAX = 8388608;          // all sessions together
+// What every session may hold even when the others together filled OUTBOX_MAX, so that one
+// flooding run cannot stall the rest.
+constexpr size_t OUTBOX_SESSION_RESERVE = 65536;
 
 struct outbox_entry {
     outbox_entry *next;
-    uint64_t seq;  // 1 for the first frame ever pushed, then counting up
-    uint64_t end;  // stream position of the frame's last byte once handed; 0 while waiting
+    uint64_t seq;    // 1 for the first frame ever pushed, then counting up
+    uint64_t end;    // stream position of the frame's last byte once handed; 0 while waiting
+    char owner[40];  // the session's id, empty for a frame of no session
     size_t len;
     char text[];
 };
 
-// Output bytes left out for one session because the bound was passed.
-struct outbox_cut {
+// What one session holds in the outbox.
+struct outbox_owner {
     char session_id[40];
-    uint64_t dropped;
+    size_t held;
 };
 
 struct outbox_queue {
@@ -42,20 +49,27 @@ struct outbox_queue {
     size_t held;            // plaintext bytes of every entry
     size_t unsent;          // plaintext bytes of the entries not handed yet
     uint64_t pushed;        // frames pushed so far: the newest entry's seq
-    outbox_cut *cuts;
-    size_t cut_count;
+    outbox_owner *owners;   // the sessions holding entries
+    size_t owner_count;
 };
 
-// Queues a copy of the frame. A frame that is not `essential` (output) is refused when it would
-// take the outbox past OUTBOX_MAX; essential frames are always taken. 0, or -1 when refused or
-// out of memory.
-int outbox_push(outbox_queue *ob, const char *frame, size_t len, int essential);
-// Whether the frame pushed as `seq` is still held (waiting, or handed and not acknowledged).
-bool outbox_holds(const outbox_queue *ob, uint64_t seq);
-// Hands the waiting frames, in order, to the connection until it refuses one. Logs each.
+// Queues a copy of the frame of session `owner` (null or empty: none). 0, or -1 when out of
+// memory.
+int outbox_push(outbox_queue *ob, const char *owner, const char *frame, size_t len);
+// Bytes the session's frames hold (waiting, or handed and not acknowledged).
+size_t outbox_held_by(const outbox_queue *ob, const char *session_id);
+// Whether the session's shell may be read: it holds less than OUTBOX_SESSION_MAX, and either
+// all sessions together hold less than OUTBOX_MAX or it holds less than its reserve.
+bool outbox_room_for(const outbox_queue *ob, const char *session_id);
+// What the outbox leaves free of the WebSocket's transmit buffer for the frames that do not
+// wait in it.
+constexpr size_t OUTBOX_TX_HEADROOM = 262144;
+
+// Hands the waiting frames, in order, to the connection until it refuses one or the transmit
+// buffer would keep less than OUTBOX_TX_HEADROOM free. Logs each.
 void outbox_pump(outbox_queue *ob, noise_state *ns, ws_conn *ws);
-// How long a delivery mark may go unanswered before the TCP acknowledgement stands in for it
-// (a server that answers no ping).
+// How long a delivery mark may go unanswered, while the server is heard from, before the TCP
+// acknowledgement stands in for it (a server that answers no ping).
 constexpr int64_t OUTBOX_MARK_WAIT_MS = 10000;
 
 // Forgets the handed frames the server has read, and asks a delivery mark for the rest.
@@ -63,7 +77,4 @@ void outbox_settle(outbox_queue *ob, ws_conn *ws);
 // The connection is ending: what it did not get acknowledged waits for the next one. 1 when
 // any handed frame was taken back.
 int outbox_requeue(outbox_queue *ob);
-// Counts output bytes left out for a session; outbox_cut_take answers and clears the count.
-void outbox_cut_add(outbox_queue *ob, const char *session_id, uint64_t bytes);
-uint64_t outbox_cut_take(outbox_queue *ob, const char *session_id);
 void outbox_free(outbox_queue *ob);

@@ -1,9 +1,9 @@
 #include "platform/updater/download.h"
 
-#include <fcntl.h>
 #include <libsoup/soup.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -105,24 +105,20 @@ Result<std::string> http_get_text(const std::string &url, uint64_t limit) {
     return text;
 }
 
-Status http_download(const std::string &url, const std::string &path, const DownloadEvents &events,
-                     uint64_t limit) {
+Status http_download(const std::string &url, int fd, const DownloadEvents &events, uint64_t limit) {
     auto r = open(url);
     if (!r) return Status::err(r.error());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return Status::err("cannot create " + path);
     if (events.started) events.started(r->length);
-    Status s = read_body(*r, limit, [&](const char *p, size_t n) {
+    return read_body(*r, limit, [&](const char *p, size_t n) {
         for (size_t off = 0; off < n;) {
             const ssize_t w = ::write(fd, p + off, n - off);
-            if (w < 0) return Status::err("cannot write " + path);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return Status::err("cannot write the download");
             off += static_cast<size_t>(w);
         }
         if (events.chunk) events.chunk(n);
         return Status();
     });
-    if (::close(fd) != 0 && s) s = Status::err("cannot write " + path);
-    return s;
 }
 
 }  // namespace quellmoth::platform::updater

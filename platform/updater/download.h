@@ -25,8 +25,9 @@ constexpr uint64_t kPackageLimit = 1024ull * 1024 * 1024;
 
 Result<std::string> http_get_text(const std::string &url, uint64_t limit = kFeedLimit);
 
-// Streams the body into `path` (created 0600); fails unless the whole announced body arrived.
-Status http_download(const std::string &url, const std::string &path, const DownloadEvents &events,
+// Streams the body into the file open at `fd` (written from its current offset); fails unless
+// the whole announced body arrived.
+Status http_download(const std::string &url, int fd, const DownloadEvents &events,
                      uint64_t limit = kPackageLimit);
 
 }  // namespace quellmoth::platform::updater

@@ -41,18 +41,20 @@ std::string base_of(const std::string &path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// Runs tar to unpack `package` into `dir`; its error output is the failure text.
-Status unpack(const std::string &package, const std::string &dir) {
+// Runs tar to unpack the package open at `package_fd` (from its start) into `dir`; its error
+// output is the failure text.
+Status unpack(int package_fd, const std::string &dir) {
+    if (lseek(package_fd, 0, SEEK_SET) != 0) return Status::err("cannot unpack the update: seek");
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Status::err("cannot unpack the update: pipe");
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    std::string a0 = "tar", a1 = "-xzf", a2 = package, a3 = "-C", a4 = dir, a5 = "--no-same-owner",
+    std::string a0 = "tar", a1 = "-xzf", a2 = "-", a3 = "-C", a4 = dir, a5 = "--no-same-owner",
                 a6 = "--no-overwrite-dir";
     char *argv[] = {a0.data(), a1.data(), a2.data(), a3.data(),
                     a4.data(), a5.data(), a6.data(), nullptr};
     char *envp[] = {nullptr};
     pid_t pid = 0;
-    const int rc = spawn_piped(&pid, kTar, argv, envp, null_fd, pipe_fds[1]);
+    const int rc = spawn_piped(&pid, kTar, argv, envp, null_fd, pipe_fds[1], package_fd);
     ::close(pipe_fds[1]);
     if (null_fd >= 0) ::close(null_fd);
     std::string message;
@@ -241,7 +243,7 @@ Result<std::string> running_install_dir() {
     return parent_of(buf);
 }
 
-Status install_package(const std::string &package, const std::string &install_dir,
+Status install_package(int package_fd, const std::string &install_dir,
                        const std::string &executable, const Version &version) {
     std::string staging = parent_of(install_dir) + "/." + base_of(install_dir) + ".update-XXXXXX";
     if (mkdtemp(staging.data()) == nullptr) {
@@ -251,7 +253,7 @@ Status install_package(const std::string &package, const std::string &install_di
     // The new folder gets the old one's permissions (mkdtemp makes it private).
     struct stat st {};
     if (stat(install_dir.c_str(), &st) == 0) chmod(staging.c_str(), st.st_mode & 07777);
-    Status s = unpack(package, staging);
+    Status s = unpack(package_fd, staging);
     if (s) s = check_unpacked(staging, executable, version);
     if (s) s = swap_in(staging, install_dir);
     if (s) {

@@ -23,10 +23,11 @@ constexpr const char *kStartProbeEnvVar = "QUELLMOTH_UPDATE_PROBE";
 // How long that start may take before it counts as failed.
 constexpr int kStartProbeTimeoutMs = 30000;
 
-// `executable` names the file the package must carry (the running executable's name);
+// Installs the package open at `package_fd` (read from its start). `executable` names the file
+// the package must carry (the running executable's name);
 // `version` is the version the feed announced, which the package's resources/VERSION (inside
 // the signed package) must state.
-Status install_package(const std::string &package, const std::string &install_dir,
+Status install_package(int package_fd, const std::string &install_dir,
                        const std::string &executable, const Version &version);
 
 // Removes a folder and everything below it; symbolic links are removed, never followed.

@@ -1,9 +1,11 @@
 #include "platform/updater/minisign.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace quellmoth::platform::updater {
@@ -61,24 +63,24 @@ void copy_bytes(std::array<uint8_t, N> &to, const std::vector<uint8_t> &from, si
               to.begin());
 }
 
-struct FileCloser {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-
-Status digest_file(const std::string &path, bool prehashed, std::vector<uint8_t> &message) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rbe"));
-    if (!f) return Status::err("cannot open " + path);
+// The signed message of the file open at `fd`, read from its start: the whole file, or its
+// BLAKE2b-512 digest for a prehashed signature.
+Status digest_fd(int fd, bool prehashed, std::vector<uint8_t> &message) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
     std::vector<uint8_t> buf(64 * 1024);
-    size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f.get())) > 0) {
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = pread(fd, buf.data(), buf.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Status::err("cannot read the file to verify");
+        if (n == 0) break;
+        at += n;
         if (prehashed)
-            crypto_generichash_update(&state, buf.data(), n);
+            crypto_generichash_update(&state, buf.data(), static_cast<size_t>(n));
         else
-            message.insert(message.end(), buf.begin(), buf.begin() + static_cast<long>(n));
+            message.insert(message.end(), buf.begin(), buf.begin() + n);
     }
-    if (std::ferror(f.get())) return Status::err("cannot read " + path);
     if (prehashed) {
         message.resize(crypto_generichash_BYTES_MAX);
         crypto_generichash_final(&state, message.data(), message.size());
@@ -140,13 +142,21 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
 
 Status minisign_verify_file(const MinisignKey &key, const MinisignSignature &sig,
                             const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Status::err("cannot open " + path);
+    Status s = minisign_verify_fd(key, sig, fd);
+    close(fd);
+    return s;
+}
+
+Status minisign_verify_fd(const MinisignKey &key, const MinisignSignature &sig, int fd) {
     if (!init_sodium()) return Status::err("signature check unavailable: libsodium failed");
     if (sig.key_id != key.key_id) {
         return Status::err("signature key id " + key_id_text(sig.key_id) +
                            " does not match the public key's id " + key_id_text(key.key_id));
     }
     std::vector<uint8_t> message;
-    if (Status s = digest_file(path, sig.prehashed, message); !s) return s;
+    if (Status s = digest_fd(fd, sig.prehashed, message); !s) return s;
     if (crypto_sign_verify_detached(sig.signature.data(), message.data(), message.size(),
                                     key.public_key.data()) != 0) {
         return Status::err("signature verification failed");

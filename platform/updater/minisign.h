@@ -38,5 +38,7 @@ std::string key_id_text(const KeyId &id);
 // Checks the file at `path` against the signature and the key.
 Status minisign_verify_file(const MinisignKey &key, const MinisignSignature &sig,
                             const std::string &path);
+// The same for the file open at `fd`, read from its start (its offset is not used).
+Status minisign_verify_fd(const MinisignKey &key, const MinisignSignature &sig, int fd);
 
 }  // namespace quellmoth::platform::updater

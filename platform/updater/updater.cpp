@@ -1,6 +1,8 @@
 #include "platform/updater/updater.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -56,6 +58,23 @@ Result<std::optional<UpdateInfo>> check_for_update(const UpdaterConfig &config) 
     return R::err(last_error);
 }
 
+namespace {
+
+// A file of ours without a name in `dir`: whoever else may write to the folder cannot put
+// another file in its place between the signature check and the unpacking, since both read
+// this very file through its descriptor. -1 with errno when none could be made.
+int unnamed_file(const std::string &dir) {
+    const int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+    // A file system without unnamed files: made under a fresh name and unlinked at once.
+    std::string path = dir + "/qlm-update-XXXXXX";
+    const int named = mkostemp(path.data(), O_CLOEXEC);
+    if (named >= 0) unlink(path.c_str());
+    return named;
+}
+
+}  // namespace
+
 Status download_and_install(const UpdaterConfig &config, const UpdateInfo &update,
                             const DownloadEvents &events) {
     // Both are checked before a byte is fetched: a bad key or signature is known up front.
@@ -63,15 +82,14 @@ Status download_and_install(const UpdaterConfig &config, const UpdateInfo &updat
     if (!key) return Status::err(key.error());
     auto sig = parse_minisign_signature(update.signature);
     if (!sig) return Status::err(sig.error());
-    std::string dir = config.temp_dir + "/qlm-update-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr)
-        return Status::err("cannot create a download folder: " + std::string(strerror(errno)));
-    const std::string package = dir + "/package.tar.gz";
+    const int package = unnamed_file(config.temp_dir);
+    if (package < 0)
+        return Status::err("cannot create a download file: " + std::string(strerror(errno)));
     Status s = http_download(update.url, package, events);
     if (s && events.finished) events.finished();
-    if (s) s = minisign_verify_file(*key, *sig, package);
+    if (s) s = minisign_verify_fd(*key, *sig, package);
     if (s) s = install_package(package, config.install_dir, config.executable, update.version);
-    remove_tree(dir);
+    close(package);
     return s;
 }
 

@@ -74,4 +74,19 @@ bool ArgReader::bounds(const char *key, Bounds *out) {
     return true;
 }
 
+bool ArgReader::optional_json(const char *key, std::optional<nlohmann::json> *out) {
+    out->reset();
+    if (!ok()) return false;
+    if (inv_.args.is_object()) {
+        auto it = inv_.args.find(key);
+        if (it != inv_.args.end() && !it->is_null()) *out = *it;
+    }
+    return true;
+}
+
+bool ArgReader::fail(const char *key, const std::string &why) {
+    if (ok()) error_ = platform::arg_error(inv_, key, why);
+    return false;
+}
+
 }  // namespace quellmoth::browser

@@ -25,6 +25,10 @@ class ArgReader {
     bool i32(const char *key, int32_t *out);
     bool optional_u8(const char *key, std::optional<uint8_t> *out);
     bool bounds(const char *key, Bounds *out);
+    // The raw member; none when it is absent or null.
+    bool optional_json(const char *key, std::optional<nlohmann::json> *out);
+    // Sets the argument error for key (a structured argument's decoder found it wrong).
+    bool fail(const char *key, const std::string &why);
 
     bool ok() const { return error_.empty(); }
     // "invalid args `key` for command `name`: reason"

@@ -1,4 +1,4 @@
-// The native browser: panes over the main window, driven by nine commands.
+// The native browser: panes over the main window, driven by the browser commands.
 //
 // The application gives it a host (UI-thread posting, event emission, paths, the system
 // opener) and a web-view layer once, then hands it every browser command by name.
@@ -42,8 +42,8 @@ struct BrowserReply {
 };
 using ReplyFn = std::function<void(BrowserReply)>;
 
-// The nine names: browser_create, browser_destroy, browser_place, browser_navigate,
-// browser_reload, browser_history, browser_devtools, browser_eval, browser_snapshot.
+// The names: browser_create, browser_destroy, browser_place, browser_navigate, browser_reload,
+// browser_history, browser_devtools, browser_eval, browser_snapshot, browser_cookies.
 std::span<const std::string_view> browser_command_names();
 
 // Runs a browser command. Returns at once; reply runs exactly once, later, on the UI thread or

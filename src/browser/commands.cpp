@@ -14,11 +14,15 @@
 #include <glib.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace quellmoth::browser {
 
 namespace {
+
+constexpr double kMaxClipScale = 10;
+constexpr double kMaxImageSide = 16384;
 
 void reply_error(const ReplyFn &reply, const std::string &text) {
     reply(BrowserReply{false, nlohmann::json(text)});
@@ -137,17 +141,59 @@ void cmd_eval(const nlohmann::json &args, ReplyFn reply) {
         });
 }
 
+// A clip of the page: finite numbers, a positive size, a scale that keeps the image a size a
+// client can take.
+bool read_clip(ArgReader &r, const std::optional<nlohmann::json> &value, std::optional<Clip> *out) {
+    if (!value) return true;
+    if (!value->is_object()) return r.fail("clip", "expected {x, y, width, height, scale}");
+    Clip clip;
+    const struct {
+        const char *key;
+        double *field;
+        bool required;
+    } parts[] = {{"x", &clip.x, true},
+                 {"y", &clip.y, true},
+                 {"width", &clip.width, true},
+                 {"height", &clip.height, true},
+                 {"scale", &clip.scale, false}};
+    for (const auto &part : parts) {
+        auto it = value->find(part.key);
+        if (it == value->end() || it->is_null()) {
+            if (part.required) return r.fail("clip", std::string("missing `") + part.key + "`");
+            continue;
+        }
+        if (!it->is_number() || !std::isfinite(it->get<double>()))
+            return r.fail("clip", std::string("`") + part.key + "` must be a number");
+        *part.field = it->get<double>();
+    }
+    if (clip.width <= 0 || clip.height <= 0)
+        return r.fail("clip", "`width` and `height` must be positive");
+    if (clip.scale <= 0 || clip.scale > kMaxClipScale)
+        return r.fail("clip", "`scale` must be above 0 and at most 10");
+    if (clip.width * clip.scale > kMaxImageSide || clip.height * clip.scale > kMaxImageSide)
+        return r.fail("clip", "the image would be wider or higher than 16384 pixels");
+    *out = clip;
+    return true;
+}
+
 void cmd_snapshot(const nlohmann::json &args, ReplyFn reply) {
     ArgReader r("browser_snapshot", args);
     std::string id;
     std::optional<std::string> format_name;
     std::optional<uint8_t> quality;  // accepted; the capture does not depend on it
+    std::optional<nlohmann::json> clip_value, full_value;
+    CaptureRequest request;
     if (!(r.text("id", &id) && r.optional_text("format", &format_name) &&
-          r.optional_u8("quality", &quality)))
+          r.optional_u8("quality", &quality) && r.optional_json("clip", &clip_value) &&
+          read_clip(r, clip_value, &request.clip) && r.optional_json("full", &full_value)))
         return reply_error(reply, r.error());
-    ImageFormat format = ImageFormat::png;
+    if (full_value && !full_value->is_boolean()) {
+        r.fail("full", "expected a boolean");
+        return reply_error(reply, r.error());
+    }
+    request.full_document = full_value && full_value->get<bool>();
     if (format_name && *format_name == "jpeg") {
-        format = ImageFormat::jpeg;
+        request.format = ImageFormat::jpeg;
     } else if (format_name && *format_name != "png") {
         return reply_error(reply,
                            "screenshot format " + *format_name + " is not supported (png, jpeg)");
@@ -156,7 +202,7 @@ void cmd_snapshot(const nlohmann::json &args, ReplyFn reply) {
     auto [sender, receiver] = one_shot<Captured>();
     auto to_ui = std::make_shared<Sender<Captured>>(std::move(sender));
     auto waiting = std::make_shared<Receiver<Captured>>(std::move(receiver));
-    run_on_main([id, format, to_ui] { return capture_browser(id, format, std::move(*to_ui)); },
+    run_on_main([id, request, to_ui] { return capture_browser(id, request, std::move(*to_ui)); },
                 [waiting, reply = std::move(reply)](Status s) {
                     if (!s) return reply_error(reply, s.error());
                     waiting->wait(wait_limits().snapshot, nullptr, [reply](Received<Captured> got) {
@@ -175,6 +221,43 @@ void cmd_snapshot(const nlohmann::json &args, ReplyFn reply) {
                 });
 }
 
+// The panes' cookie store: the pane must exist, and only its own web context is reached.
+void cmd_cookies(const nlohmann::json &args, ReplyFn reply) {
+    ArgReader r("browser_cookies", args);
+    std::string id;
+    if (!r.text("id", &id)) return reply_error(reply, r.error());
+    platform::Result<CookieRequest> request = read_cookie_request(args);
+    if (!request) return reply_error(reply, request.error());
+    const bool answers_cookies = request->op == CookieOp::get;
+
+    auto [sender, receiver] = one_shot<CookieOutcome>();
+    auto to_ui = std::make_shared<Sender<CookieOutcome>>(std::move(sender));
+    auto waiting = std::make_shared<Receiver<CookieOutcome>>(std::move(receiver));
+    run_on_main([id, request = std::move(request).value(),
+                 to_ui] { return cookies_in_browser(id, request, std::move(*to_ui)); },
+                [waiting, answers_cookies, reply = std::move(reply)](Status s) {
+                    if (!s) return reply_error(reply, s.error());
+                    waiting->wait(
+                        wait_limits().cookies, nullptr,
+                        [answers_cookies, reply](Received<CookieOutcome> got) {
+                            switch (got.end) {
+                                case End::value: {
+                                    if (!got.value->ok) return reply_error(reply, got.value->error);
+                                    if (!answers_cookies) return reply(BrowserReply{true, nullptr});
+                                    nlohmann::json list = nlohmann::json::array();
+                                    for (const Cookie &c : got.value->cookies)
+                                        list.push_back(cookie_json(c));
+                                    return reply(BrowserReply{true, std::move(list)});
+                                }
+                                case End::closed:
+                                    return reply_error(reply, "the cookie store did not answer");
+                                case End::timed_out:
+                                    return reply_error(reply, "the cookie store timed out");
+                            }
+                        });
+                });
+}
+
 }  // namespace
 
 WaitLimits &wait_limits() {
@@ -184,9 +267,9 @@ WaitLimits &wait_limits() {
 
 std::span<const std::string_view> browser_command_names() {
     static const std::string_view names[] = {
-        "browser_create",   "browser_destroy", "browser_place",
-        "browser_navigate", "browser_reload",  "browser_history",
-        "browser_devtools", "browser_eval",    "browser_snapshot"};
+        "browser_create",   "browser_destroy", "browser_place",    "browser_navigate",
+        "browser_reload",   "browser_history", "browser_devtools", "browser_eval",
+        "browser_snapshot", "browser_cookies"};
     return names;
 }
 
@@ -210,6 +293,8 @@ bool browser_command(std::string_view name, const nlohmann::json &args, void *ca
         cmd_eval(args, std::move(reply));
     } else if (name == "browser_snapshot") {
         cmd_snapshot(args, std::move(reply));
+    } else if (name == "browser_cookies") {
+        cmd_cookies(args, std::move(reply));
     } else {
         return false;
     }

@@ -18,12 +18,32 @@ std::string valid_utf8(const std::string &s) {
 
 }  // namespace
 
-nlohmann::json load_event(const std::string &id, bool done, uint64_t nav, const std::string &url) {
+nlohmann::json load_event(const std::string &id, bool done, uint64_t nav, const std::string &url,
+                          const std::optional<DocumentResponse> &response) {
     ordered p;
     p["done"] = done;
     p["id"] = id;
     p["kind"] = "load";
     p["nav"] = nav;
+    if (response) {
+        ordered headers = ordered::object();
+        for (const auto &[name, value] : response->headers) {
+            const std::string key = valid_utf8(name);
+            auto it = headers.find(key);
+            if (it == headers.end()) {
+                headers[key] = valid_utf8(value);
+            } else {
+                *it = it->get<std::string>() + "\n" + valid_utf8(value);
+            }
+        }
+        ordered r;
+        r["headers"] = std::move(headers);
+        r["method"] = response->method;
+        r["mimeType"] = valid_utf8(response->mime_type);
+        r["status"] = response->status;
+        r["statusText"] = response->status_text;
+        p["response"] = std::move(r);
+    }
     p["url"] = url;
     return p;
 }

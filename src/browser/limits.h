@@ -1,5 +1,5 @@
-// How long browser_eval and browser_snapshot wait for their answers, counted from the moment
-// their UI-thread task has answered. Tests shorten them.
+// How long browser_eval, browser_snapshot and browser_cookies wait for their answers, counted from
+// the moment their UI-thread task has answered. Tests shorten them.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@ namespace quellmoth::browser {
 struct WaitLimits {
     std::chrono::milliseconds eval{30000};
     std::chrono::milliseconds snapshot{10000};
+    std::chrono::milliseconds cookies{10000};
 };
 
 WaitLimits &wait_limits();

@@ -26,14 +26,15 @@ PaneHandlers make_handlers(const std::string &id, const std::shared_ptr<uint64_t
     h.navigation = [](const std::string &url) { return allow_browser_navigation(url); };
 
     auto started_nav = std::make_shared<uint64_t>(0);
-    h.page_load = [id, nav, life, started_nav](LoadPhase phase, const std::string &url) {
+    h.page_load = [id, nav, life, started_nav](LoadPhase phase, const std::string &url,
+                                               const std::optional<DocumentResponse> &response) {
         if (life->closed) return;
         if (phase == LoadPhase::started) {
             *started_nav = *nav;
             fail_pending_evals(id, kNavigatedAway);
-            emit(load_event(id, false, *started_nav, url));
+            emit(load_event(id, false, *started_nav, url, response));
         } else if (*nav == *started_nav) {
-            emit(load_event(id, true, *started_nav, url));
+            emit(load_event(id, true, *started_nav, url, response));
         }
     };
 
@@ -139,9 +140,28 @@ Status eval_in_browser(const std::string &id, const std::string &script,
     });
 }
 
-Status capture_browser(const std::string &id, ImageFormat format, Sender<Captured> reply) {
+Status capture_browser(const std::string &id, const CaptureRequest &request,
+                       Sender<Captured> reply) {
     return with_browser(id, [&](NativeBrowser &b) -> Status {
-        b.webview->capture(format, std::move(reply));
+        b.webview->capture(request, std::move(reply));
+        return {};
+    });
+}
+
+Status cookies_in_browser(const std::string &id, const CookieRequest &request,
+                          Sender<CookieOutcome> reply) {
+    return with_browser(id, [&](NativeBrowser &b) -> Status {
+        switch (request.op) {
+            case CookieOp::get:
+                b.webview->get_cookies(request.urls, std::move(reply));
+                break;
+            case CookieOp::set:
+                b.webview->set_cookies(request.cookies, std::move(reply));
+                break;
+            case CookieOp::remove:
+                b.webview->delete_cookies(request.filter, std::move(reply));
+                break;
+        }
         return {};
     });
 }

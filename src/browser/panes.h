@@ -22,7 +22,10 @@ Status reload_browser(const std::string &id);
 Status open_browser_devtools(const std::string &id);
 Status eval_in_browser(const std::string &id, const std::string &script,
                        const std::optional<std::string> &prelude);
-Status capture_browser(const std::string &id, ImageFormat format, Sender<Captured> reply);
+Status capture_browser(const std::string &id, const CaptureRequest &request,
+                       Sender<Captured> reply);
+Status cookies_in_browser(const std::string &id, const CookieRequest &request,
+                          Sender<CookieOutcome> reply);
 
 // The body of every pane's page-message handler.
 void handle_browser_ipc(const std::string &id, std::string text);

@@ -1,6 +1,8 @@
 #include "browser/webkit_layer.h"
 
+#include "base/url_scheme.h"
 #include "browser/scripts.h"
+#include "browser/webkit_cookies.h"
 #include "platform/downloads.h"
 
 #include <fcntl.h>
@@ -239,10 +241,27 @@ class WebKitPane : public PaneView {
         return std::string(uri ? uri : "");
     }
 
-    void capture(ImageFormat format, Sender<Captured> reply) override {
-        auto *job = new CaptureJob{format, std::move(reply)};
-        webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE,
+    void capture(const CaptureRequest &request, Sender<Captured> reply) override {
+        // CSS pixels of the page to pixels of the image WebKit draws.
+        const double density =
+            gtk_widget_get_scale_factor(GTK_WIDGET(view_)) * webkit_web_view_get_zoom_level(view_);
+        auto *job = new CaptureJob{request, density, std::move(reply)};
+        webkit_web_view_get_snapshot(view_,
+                                     request.full_document ? WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT
+                                                           : WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                      WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot, job);
+    }
+
+    void get_cookies(const std::vector<std::string> &urls, Sender<CookieOutcome> reply) override {
+        read_cookies(cookie_manager(), urls, std::move(reply));
+    }
+
+    void set_cookies(const std::vector<Cookie> &cookies, Sender<CookieOutcome> reply) override {
+        write_cookies(cookie_manager(), cookies, std::move(reply));
+    }
+
+    void delete_cookies(const CookieFilter &filter, Sender<CookieOutcome> reply) override {
+        remove_cookies(cookie_manager(), filter, std::move(reply));
     }
 
     void after_page_settles(std::function<void()> then) override {
@@ -253,9 +272,16 @@ class WebKitPane : public PaneView {
 
   private:
     struct CaptureJob {
-        ImageFormat format;
+        CaptureRequest request;
+        double density;
         Sender<Captured> reply;
     };
+
+    // The panes' context, never the application's own: the view was made in it.
+    WebKitCookieManager *cookie_manager() const {
+        return webkit_website_data_manager_get_cookie_manager(
+            webkit_web_view_get_website_data_manager(view_));
+    }
 
     static void on_settled(GObject *object, GAsyncResult *result, gpointer data) {
         auto *then = static_cast<std::function<void()> *>(data);
@@ -266,11 +292,39 @@ class WebKitPane : public PaneView {
         delete then;
     }
 
-    static Captured encode(cairo_surface_t *surface, ImageFormat format) {
+    // The clip's part of the drawn image at the clip's scale; the whole image without a clip.
+    // Null with the reason on failure.
+    static GdkPixbuf *cut(cairo_surface_t *surface, const CaptureJob &job, std::string *error) {
+        *error = "the captured image could not be converted";
         const int w = cairo_image_surface_get_width(surface);
         const int h = cairo_image_surface_get_height(surface);
-        GdkPixbuf *pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, w, h);
-        if (!pixbuf) return Captured{false, "the captured image could not be converted"};
+        if (!job.request.clip) return gdk_pixbuf_get_from_surface(surface, 0, 0, w, h);
+        const Clip &c = *job.request.clip;
+        const double d = job.density;
+        const int left = std::clamp(to_int(c.x * d), 0, w);
+        const int top = std::clamp(to_int(c.y * d), 0, h);
+        const int right = std::clamp(to_int((c.x + c.width) * d), 0, w);
+        const int bottom = std::clamp(to_int((c.y + c.height) * d), 0, h);
+        if (right <= left || bottom <= top) {
+            *error = "the screenshot clip lies outside the page";
+            return nullptr;
+        }
+        GdkPixbuf *part =
+            gdk_pixbuf_get_from_surface(surface, left, top, right - left, bottom - top);
+        // The image has the clip's size at its scale, whatever the density it was drawn at.
+        const int out_w = std::max(1, to_int((right - left) / d * c.scale));
+        const int out_h = std::max(1, to_int((bottom - top) / d * c.scale));
+        if (!part || (out_w == right - left && out_h == bottom - top)) return part;
+        GdkPixbuf *scaled = gdk_pixbuf_scale_simple(part, out_w, out_h, GDK_INTERP_BILINEAR);
+        g_object_unref(part);
+        return scaled;
+    }
+
+    static Captured encode(cairo_surface_t *surface, const CaptureJob &job) {
+        const ImageFormat format = job.request.format;
+        std::string cut_error;
+        GdkPixbuf *pixbuf = cut(surface, job, &cut_error);
+        if (!pixbuf) return Captured{false, cut_error};
         gchar *buffer = nullptr;
         gsize size = 0;
         GError *error = nullptr;
@@ -304,7 +358,7 @@ class WebKitPane : public PaneView {
             job->reply.send(Captured{false, text});
             if (error) g_error_free(error);
         } else {
-            job->reply.send(encode(surface, job->format));
+            job->reply.send(encode(surface, *job));
             cairo_surface_destroy(surface);
         }
         delete job;
@@ -317,8 +371,10 @@ class WebKitPane : public PaneView {
             WebKitNavigationAction *action =
                 webkit_navigation_policy_decision_get_navigation_action(
                     WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            const gchar *uri =
-                webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+            const gchar *uri = webkit_uri_request_get_uri(request);
+            const gchar *method = webkit_uri_request_get_http_method(request);
+            self->asked_ = {uri ? uri : "", method ? method : "GET"};
             if (self->handlers_->navigation(uri ? uri : "")) {
                 webkit_policy_decision_use(decision);
             } else {
@@ -356,18 +412,47 @@ class WebKitPane : public PaneView {
             case WEBKIT_LOAD_COMMITTED:
                 // The new document begins: the start of a page load.
                 self->committed_ = true;
-                self->handlers_->page_load(LoadPhase::started, uri ? uri : "");
+                self->response_ = self->document_response();
+                self->handlers_->page_load(LoadPhase::started, uri ? uri : "", self->response_);
                 break;
             case WEBKIT_LOAD_FINISHED:
                 // A load that never committed (refused before its page, or turned into a
                 // download) has no start to finish; its error page, if any, is a load of its own.
                 if (self->committed_)
-                    self->handlers_->page_load(LoadPhase::finished, uri ? uri : "");
+                    self->handlers_->page_load(LoadPhase::finished, uri ? uri : "",
+                                               self->response_);
                 self->committed_ = false;
                 break;
             default:
                 break;
         }
+    }
+
+    // The committed document's response; none for one that no server sent.
+    std::optional<DocumentResponse> document_response() const {
+        WebKitWebResource *main = webkit_web_view_get_main_resource(view_);
+        WebKitURIResponse *response = main ? webkit_web_resource_get_response(main) : nullptr;
+        const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+        const gchar *uri = response ? webkit_uri_response_get_uri(response) : nullptr;
+        if (!status || !uri || !is_http_url(uri)) return std::nullopt;
+        DocumentResponse out;
+        out.status = status;
+        const char *phrase = soup_status_get_phrase(status);
+        out.status_text = phrase ? phrase : "";
+        const gchar *mime = webkit_uri_response_get_mime_type(response);
+        out.mime_type = mime ? mime : "";
+        if (SoupMessageHeaders *headers = webkit_uri_response_get_http_headers(response)) {
+            soup_message_headers_foreach(
+                headers,
+                [](const char *name, const char *value, gpointer list) {
+                    static_cast<decltype(out.headers) *>(list)->emplace_back(name, value);
+                },
+                &out.headers);
+        }
+        // The method of the navigation that asked for this address; a redirect's end was
+        // fetched anew with GET.
+        if (asked_.first == uri) out.method = asked_.second;
+        return out;
     }
 
     static void on_title(WebKitWebView *view, GParamSpec *, gpointer data) {
@@ -491,6 +576,8 @@ class WebKitPane : public PaneView {
     std::shared_ptr<PaneHandlers> handlers_;
     Bounds rect_;
     bool committed_ = false;
+    std::optional<DocumentResponse> response_;
+    std::pair<std::string, std::string> asked_;  // the last navigation's address and method
     std::optional<std::string> open_url_;
     bool open_sized_ = false;
 };

@@ -30,6 +30,7 @@ result feed(const std::string &stream, size_t chunk, const char *mode) {
     ctx.frames.arg = &r;
     ctx.frames.output = [](void *a, const session *, const uint8_t *d, size_t n) {
         static_cast<result *>(a)->output.append(reinterpret_cast<const char *>(d), n);
+        return 0;
     };
     ctx.frames.step_done = [](void *a, const session *, int, int code, int) {
         static_cast<result *>(a)->done++;

@@ -185,6 +185,36 @@ test('a backend refusal on the team page shows its message, never the envelope',
   await context.close();
 });
 
+test('a public mail domain is refused as the team\'s join domain, with why; the organisation\'s own turns joining on', { timeout: 120_000 }, async () => {
+  const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
+  await page.goto(`${h.origin}/team`);
+  const field = page.getByRole('textbox', { name: 'Join by e-mail domain' });
+  const before = (await rpcCalls('billing.setTeamJoinDomain')).length;
+  await field.fill('@Gmail.com');
+  await page.getByRole('button', { name: 'Turn on' }).click();
+  const why = page.getByRole('alert').filter({ hasText: 'gmail.com is a public mail service' });
+  await why.waitFor({ timeout: 15_000 });
+  assert.match(await why.textContent(), /anyone can get an address there and would join this team\. Use your organisation’s own domain/);
+  assert.equal(await field.getAttribute('aria-invalid'), 'true');
+  assert.equal((await rpcCalls('billing.setTeamJoinDomain')).length, before, 'nothing sent to the service');
+  if (shots) {
+    for (const [width, height] of [[1280, 800], [800, 600]]) {
+      await page.setViewportSize({ width, height });
+      await why.scrollIntoViewIfNeeded();
+      await page.screenshot({ path: path.join(shots, `team-join-domain-refused-${width}x${height}.png`) });
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+  await field.fill('quellmoth.test');
+  await why.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Turn on' }).click();
+  await toast(page, 'Domain joining on').waitFor({ timeout: 15_000 });
+  assert.deepEqual((await rpcCalls('billing.setTeamJoinDomain')).slice(before).map((c) => (c.input['0'] ?? c.input).domain), ['quellmoth.test']);
+  await page.getByRole('button', { name: 'Turn off' }).click();
+  await toast(page, 'Domain joining off').waitFor({ timeout: 15_000 });
+  await context.close();
+});
+
 // A 2×2 PNG, enough to be an image.
 const PICTURE = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==', 'base64');
 

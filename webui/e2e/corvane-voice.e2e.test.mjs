@@ -68,6 +68,17 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   const panel = assistant();
   await until(async () => panel.getByRole('textbox', { name: 'Message Corvane' }).isEnabled(), 'the assistant started');
   const spoken = (e) => e.type !== 'level';
+  // What it heard is shown with a moment to take it back before it goes to the model.
+  const heard = panel.getByRole('group', { name: 'Heard' });
+  await heard
+    .waitFor({ timeout: 240_000 })
+    .catch(async (e) => {
+      throw new Error(`${e.message}\ntrace: ${JSON.stringify((await trace()).filter(spoken))}`);
+    });
+  assert.match(await heard.textContent(), /“start the tests now”/);
+  await heard.getByRole('button', { name: 'Cancel' }).waitFor();
+  // Both sizes while it is shown, as far as its moment lasts.
+  await shoot(page, 'corvane-heard-review');
   await panel
     .getByText('Starting them.')
     // Loading the detector's model and compiling the runtime's WebAssembly is slow on a loaded machine.
@@ -84,6 +95,17 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   const complete = at('stt', 'complete: start the tests now');
   assert.ok(speech >= 0, `the detector heard speech: ${JSON.stringify(events.filter(spoken))}`);
   assert.ok(speech < partial && partial < silence && silence < complete, `the turn ended on silence: ${JSON.stringify(events.filter(spoken))}`);
+  // It went to the model only after it had been shown for its moment.
+  const shown = at('review', /ms: start the tests now$/);
+  const went = at('review', 'sent');
+  assert.ok(silence < shown && shown < went && went < complete, `shown, then sent: ${JSON.stringify(events.filter(spoken))}`);
+  const waited = await page.evaluate(() => {
+    const list = globalThis.__corvaneTrace;
+    const shownAt = list.find((e) => e.type === 'review' && e.summary.endsWith('ms: start the tests now'))?.at;
+    const wentAt = list.find((e) => e.type === 'review' && e.summary === 'sent')?.at;
+    return wentAt - shownAt;
+  });
+  assert.ok(waited >= 2000, `shown ${waited} ms before it went`);
   assert.ok(events.some((e) => e.type === 'level' && Number(e.summary) > 0.05), 'the input level rose with the voice');
   const llm = (await h.control('corvane.calls')).llm;
   assert.equal(llm.length, 1);

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -103,6 +103,41 @@ test('a tool acts through the agent capabilities: a web page put on the board as
   await panel.getByText('It is on the board.').waitFor();
   const surfaces = (await h.control('model.dump')).surfaces ?? null;
   if (surfaces) assert.ok(JSON.stringify(surfaces).includes('https://example.com/pricing'));
+});
+
+test('set_layout re-tiles the windows with the preset the model names, and the layout control shows it', { timeout: 60_000 }, async () => {
+  await h.control('corvane.script', {
+    replies: [{ toolCalls: [{ id: 'call-3', name: 'set_layout', args: { preset: '2x2' } }] }, { text: 'Two by two.' }],
+  });
+  const panel = assistant();
+  await panel.getByRole('textbox', { name: 'Message Corvane' }).fill('Tile the windows two by two');
+  await panel.getByRole('button', { name: 'Send' }).click();
+  await panel.getByText('Two by two.').waitFor({ timeout: 30_000 });
+  await panel.getByRole('listitem').filter({ hasText: 'set_layout: Windows tiled as 2x2.' }).waitFor();
+  await page.getByRole('button', { name: 'View options' }).filter({ hasText: '2×2' }).waitFor();
+  const calls = (await h.control('corvane.calls')).llm;
+  assert.equal(calls.at(-1).messages.at(-1).content, 'Windows tiled as 2x2.');
+});
+
+test('in the desktop shell the voice settings say the offline recognition hears through the system microphone, which the web view does not list', { timeout: 90_000 }, async () => {
+  const { token } = await h.control('web.oneTimeToken', { email: SEED_EMAIL });
+  const desk = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`], { contextOptions: { viewport: { width: 1280, height: 800 } } });
+  try {
+    await desk.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
+    assert.deepEqual(await desk.evaluate(async () => (await navigator.mediaDevices.enumerateDevices()).filter((d) => d.kind === 'audioinput').length), 0);
+    await desk.getByRole('button', { name: 'Talk to Corvane' }).click();
+    await desk.getByRole('region', { name: 'Corvane' }).getByRole('button', { name: 'Voice settings' }).click();
+    const dialog = desk.getByRole('dialog', { name: 'Voice settings' });
+    await dialog.getByRole('combobox', { name: 'Mode' }).selectOption('local');
+    assert.equal(await dialog.getByRole('combobox', { name: 'Recognition' }).locator('option:checked').textContent(), 'Offline recognition (English)');
+    const mic = dialog.getByRole('region', { name: 'Microphone' });
+    await mic.getByText('The offline recognition listens through the system’s default microphone.').waitFor();
+    assert.equal(await dialog.getByText('No microphone found').count(), 0);
+    await mic.scrollIntoViewIfNeeded();
+    await shoot(desk, 'corvane-voice-settings-desktop');
+  } finally {
+    await desk.context().close();
+  }
 });
 
 test('closing the assistant ends the session; without the runtime a start says what failed', { timeout: 60_000 }, async () => {

@@ -9,8 +9,14 @@
 //   bridge/push      {message}               send a JSON message to the newest agent
 //   bridge/push-raw  {size}                  send one binary frame of that many zero bytes
 //                                            (no Noise message: the size is what counts)
-//   bridge/received  {clear:bool}            -> {messages:[...], closes:[{code, reason}]} what
-//                                            agents sent (auth redacted), and their CLOSEs
+//   bridge/received  {clear:bool, omit:[type]} -> {messages:[...], closes:[{code, reason}]} what
+//                                            agents sent as it arrived, repeats included (auth
+//                                            redacted; frames of the omitted types left out
+//                                            of the answer), and their CLOSEs
+//   bridge/transcript {sessionId?, clear:bool} -> {sessions:[{sessionId, length, blocks:
+//                                            {blockId: base64}, status, gaps, repeatedBytes,
+//                                            statusRepeats}]} each session's output put back
+//                                            together by offset, each byte once (transcript.js)
 //   bridge/close     {code, reason}          WebSocket CLOSE to every agent
 //   bridge/drop      {quiet}                 destroy every agent's TCP connection; with
 //                                            quiet (ms), each once nothing has arrived on it
@@ -21,6 +27,7 @@
 import fs from 'node:fs';
 import { WebSocketServer } from 'ws';
 import { NxResponder, keyPair, toHex, fromHex } from './noise-nx.js';
+import { transcripts } from './transcript.js';
 
 // What the kernel still holds between a loopback TCP socket and its peer: the bytes it took for
 // this process and this process has not read (the socket's rx_queue in /proc/net/tcp or tcp6),
@@ -64,8 +71,10 @@ export async function attach(ctx) {
     accepted: 0,
     noiseFailures: 0,
     downUntil: 0,
-    // Other channels' handlers of what authenticated agents send: (conn, message).
+    // Other channels' handlers of what authenticated agents send: (conn, message), each byte
+    // of output and each status frame once.
     listeners: new Set(),
+    transcripts: transcripts(),
     summary() {
       return {
         publicKey: toHex(this.static.publicKey),
@@ -131,7 +140,9 @@ export async function attach(ctx) {
         if (!conn.authed && obj.type === 'auth') return authenticate(conn, obj);
         st.received.push(obj);
         ctx.log('bridge recv', text.slice(0, 200));
-        if (conn.authed) for (const fn of st.listeners) fn(conn, obj);
+        if (!conn.authed) return;
+        const fresh = st.transcripts.take(obj);
+        if (fresh) for (const fn of st.listeners) fn(conn, fresh);
       } catch (e) {
         ctx.log('bridge noise failure', e.message);
         st.noiseFailures++;
@@ -173,13 +184,19 @@ export async function attach(ctx) {
     return { ok: true };
   });
   ctx.control('bridge/received', (body) => {
-    const messages = st.received.slice();
+    const omit = new Set(body.omit || []);
+    const messages = omit.size ? st.received.filter((m) => !omit.has(m.type)) : st.received.slice();
     const closes = st.closes.slice();
     if (body.clear) {
       st.received.length = 0;
       st.closes.length = 0;
     }
     return { messages, closes };
+  });
+  ctx.control('bridge/transcript', (body) => {
+    const sessions = st.transcripts.report(body.sessionId);
+    if (body.clear) st.transcripts.clear();
+    return { sessions };
   });
   ctx.control('bridge/close', (body) => {
     for (const c of st.conns) c.ws.close(body.code ?? 1000, body.reason ?? '');

@@ -9,6 +9,8 @@
 //   chat.addSummary {todoId, messageIds?, summary?, outputTokens?, timestamp?}
 //   chat.addChild {todoId, content, status?}    -> {id}: a sub-todo the todo launched
 //   chat.setPublic {todoId, isPublic}
+//   chat.addApproval {todoId, cmd}              -> {messageId, blockId}: an agent message whose shell
+//                                                 command waits for the user's approval
 //   chat.brandTodo {projectId, content?, context?} -> {todoId, agentId}: a todo of the project
 //                                                 owner's brand agent (made once), with the
 //                                                 project's business context (`context`, or a
@@ -49,6 +51,12 @@ export async function attach(ctx) {
     const parent = todoOf(todoId);
     const child = addTodo(s, { projectId: parent.projectId, content, status, creatorId: parent.creatorId, parentTodoId: parent.id });
     return { id: child.id };
+  });
+  ctx.control('chat.addApproval', ({ todoId, cmd }) => {
+    todoOf(todoId);
+    if (typeof cmd !== 'string' || !cmd) throw new Error('cmd is required');
+    const message = addMessage(s, todoId, { role: 'assistant', content: '', blocks: [{ type: 'bash', cmd, content: '', status: 'AWAITING_APPROVAL', generationCompleted: true }] });
+    return { messageId: message.id, blockId: message.blockIds[0] };
   });
   ctx.control('chat.setPublic', ({ todoId, isPublic }) => {
     todoOf(todoId).isPublic = Boolean(isPublic);

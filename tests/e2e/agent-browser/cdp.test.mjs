@@ -7,40 +7,17 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { openFirstTodo, startSignedInApp, until } from '../webui/signed_in_app.mjs';
 import { EXE } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
+import { decodePng } from './png.mjs';
+
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
 
-const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-
-// Decodes a PNG far enough to trust it: the signature, every chunk's CRC, and image data that
-// inflates to one filter byte plus a row of pixels per line. Answers [width, height].
-function decodePng(png) {
-  assert.ok(png.subarray(0, 8).equals(PNG), 'the PNG signature');
-  let at = 8;
-  let header;
-  const data = [];
-  for (;;) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('latin1', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    assert.equal(png.readUInt32BE(at + 8 + length), zlib.crc32(png.subarray(at + 4, at + 8 + length)), `the CRC of ${type}`);
-    if (type === 'IHDR') header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9] };
-    if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-    if (type === 'IEND') break;
-  }
-  const channels = { 2: 3, 6: 4 }[header.colour];
-  assert.ok(channels && header.depth === 8, `8-bit RGB or RGBA, not ${JSON.stringify(header)}`);
-  assert.equal(zlib.inflateSync(Buffer.concat(data)).length, header.height * (1 + header.width * channels));
-  return [header.width, header.height];
-}
-
-test('CDP requests from the backend are answered through the real native pane', { timeout: 200_000 }, async () => {
+test('CDP requests from the backend are answered through the real native pane', { timeout: scaled(200_000) }, async () => {
   const backend = await startBackend({ lifetime: 200 });
   const api = `http://127.0.0.1:${backend.port}`;
   const pages = `http://127.0.0.1:${backend.pagesPort}`;
@@ -110,7 +87,7 @@ test('CDP requests from the backend are answered through the real native pane', 
 
     if (process.env.QUELLMOTH_SCREENSHOT) writeFileSync(process.env.QUELLMOTH_SCREENSHOT, execFileSync('import', ['-window', 'root', 'png:-']));
     const { data } = await cdp('Page.captureScreenshot', { format: 'png' });
-    const [width, height] = decodePng(Buffer.from(data, 'base64'));
+    const { width, height } = decodePng(Buffer.from(data, 'base64'));
     // The pane's own size: the panel below its toolbar.
     assert.deepEqual([width, height], await evaluate('[innerWidth, innerHeight]'));
 

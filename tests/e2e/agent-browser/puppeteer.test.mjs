@@ -8,7 +8,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openFirstTodo, startSignedInApp } from '../webui/signed_in_app.mjs';
 import { EXE } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
 import { startCdpRelay } from './cdp_relay.mjs';
+import { decodePng } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
@@ -16,8 +18,9 @@ const { resourceRequest } = await import(path.join(here, '../../backend/channels
 const puppeteer = createRequire(path.join(here, '../../../webui/package.json'))('puppeteer-core');
 
 const pngSize = (png) => [png.readUInt32BE(16), png.readUInt32BE(20)];
+const near = (a, b) => Math.abs(a - b) <= 1;
 
-test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 240_000 }, async () => {
+test('puppeteer-core drives the todo browser through a CDP relay', { timeout: scaled(240_000) }, async () => {
   const backend = await startBackend({ lifetime: 240 });
   const api = `http://127.0.0.1:${backend.port}`;
   const pages = `http://127.0.0.1:${backend.pagesPort}`;
@@ -44,8 +47,11 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
         throw new Error(`${what}: ${e.message}${context()}`);
       }
     };
-    await step('goto', () => page.goto(`${pages}/forms`, { waitUntil: 'load', timeout: 30_000 }));
+    // A navigation resolves to the document's response, with its status and headers.
+    const formsResponse = await step('goto', () => page.goto(`${pages}/forms`, { waitUntil: 'load', timeout: 30_000 }));
     assert.equal(page.url(), `${pages}/forms`, context());
+    assert.equal(formsResponse?.status(), 200, context());
+    assert.equal(formsResponse.headers()['content-type'], 'text/html; charset=utf-8');
     assert.equal(await step('title', () => page.title()), 'Form page');
     assert.equal(await step('evaluate', () => page.evaluate((a, b) => a * b, 6, 7)), 42);
 
@@ -75,11 +81,13 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
     assert.equal(new URL(page.url()).pathname, '/forms/sent');
     await step('waitForSelector', () => page.waitForSelector('#sent', { timeout: 10_000 }));
     assert.equal(await page.$eval('#sent', (el) => el.textContent), 'Sent');
-    await step('goBack', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
+    const backResponse = await step('goBack', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
     assert.equal(new URL(page.url()).pathname, '/forms');
+    assert.equal(backResponse?.url(), `${pages}/forms`, context());
     assert.equal(await step('evaluate after back', () => page.evaluate(() => document.title)), 'Form page');
-    await step('goForward', () => page.goForward({ waitUntil: 'load', timeout: 30_000 }));
+    const forwardResponse = await step('goForward', () => page.goForward({ waitUntil: 'load', timeout: 30_000 }));
     assert.equal(new URL(page.url()).pathname, '/forms/sent');
+    assert.equal(forwardResponse?.status(), 200, context());
     await step('goBack again', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
     // Keys: Enter in the form's field sends it.
     await step('focus', () => page.focus('#name'));
@@ -88,6 +96,52 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
     await step('goBack to the form', () => page.goBack({ waitUntil: 'load', timeout: 30_000 }));
     await step('reload', () => page.reload({ waitUntil: 'load', timeout: 30_000 }));
     assert.equal(await page.evaluate(() => document.title), 'Form page');
+
+    // The response of another document: a header of the server's own, and a missing page's status.
+    const served = await step('goto cookies', () => page.goto(`${pages}/cookies`, { waitUntil: 'load', timeout: 30_000 }));
+    assert.equal(served?.headers()['x-fixture'], 'cookies', context());
+    assert.equal((await step('goto a missing page', () => page.goto(`${pages}/no-such-page`, { timeout: 30_000 })))?.status(), 404);
+    await step('goto cookies again', () => page.goto(`${pages}/cookies`, { waitUntil: 'load', timeout: 30_000 }));
+
+    // Cookies are the pane's own: the server's, which the page cannot read, and the agent's,
+    // which the page sees at once.
+    const cookie = (list, name) => list.find((c) => c.name === name);
+    const server = cookie(await step('page.cookies', () => page.cookies()), 'served');
+    assert.deepEqual(
+      server && { value: server.value, domain: server.domain, path: server.path, httpOnly: server.httpOnly, session: server.session },
+      { value: 'by-server', domain: '127.0.0.1', path: '/', httpOnly: true, session: true },
+      context(),
+    );
+    assert.doesNotMatch(await page.evaluate(() => document.cookie), /served=/);
+    await step('setCookie', () => page.setCookie({ name: 'agent', value: 'set-by-agent' }));
+    assert.match(await page.evaluate(() => document.cookie), /agent=set-by-agent/);
+    const all = await step('browser.cookies', () => browser.cookies());
+    assert.ok(cookie(all, 'served') && cookie(all, 'agent'), JSON.stringify(all));
+    await step('deleteCookie', () => page.deleteCookie({ name: 'agent' }));
+    assert.equal(cookie(await page.cookies(), 'agent'), undefined);
+    assert.doesNotMatch(await page.evaluate(() => document.cookie), /agent=/);
+    // A value that would break the Cookie header is refused, and nothing is stored.
+    await assert.rejects(page.setCookie({ name: 'bad', value: 'x; Domain=elsewhere' }), /holds a ';'/);
+    assert.equal(cookie(await page.cookies(), 'bad'), undefined);
+
+    // Screenshots of a part: an element is its box; a full page is the whole document, the
+    // part below the viewport included.
+    await step('goto forms for shots', () => page.goto(`${pages}/forms`, { waitUntil: 'load', timeout: 30_000 }));
+    const field = await page.$('#name');
+    const fieldBox = await field.boundingBox();
+    const fieldShot = decodePng(Buffer.from(await step('element screenshot', () => field.screenshot())));
+    assert.ok(near(fieldShot.width, fieldBox.width) && near(fieldShot.height, fieldBox.height), `${fieldShot.width}x${fieldShot.height} for ${JSON.stringify(fieldBox)}`);
+    await step('goto long', () => page.goto(`${pages}/long`, { waitUntil: 'load', timeout: 30_000 }));
+    const [docWidth, docHeight, viewHeight] = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight, innerHeight]);
+    assert.ok(docHeight > viewHeight, 'the page is taller than the pane');
+    const whole = decodePng(Buffer.from(await step('fullPage screenshot', () => page.screenshot({ fullPage: true }))));
+    assert.deepEqual([whole.width, whole.height], [docWidth, docHeight]);
+    assert.deepEqual(whole.pixel(5, 5), [255, 0, 0], 'the red band at the top');
+    assert.deepEqual(whole.pixel(5, docHeight - 5), [0, 0, 255], 'the blue band at the bottom');
+    const bottom = decodePng(Buffer.from(await step('clip below the viewport', () => page.screenshot({ clip: { x: 0, y: docHeight - 50, width: 40, height: 30 } }))));
+    assert.deepEqual([bottom.width, bottom.height], [40, 30]);
+    assert.deepEqual(bottom.pixel(20, 15), [0, 0, 255]);
+    await step('goto forms', () => page.goto(`${pages}/forms`, { waitUntil: 'load', timeout: 30_000 }));
 
     // Requests sent together, none waiting for another's answer, reach the page in the order
     // they were sent.
@@ -111,8 +165,18 @@ test('puppeteer-core drives the todo browser through a CDP relay', { timeout: 24
 
     // Each attachment is announced once: the page's own auto-attach and the client's requests
     // sent no second Target.attachedToTarget for the tab.
-    const attached = traffic.filter((t) => t[0] === 'event' && t[1] === 'Target.attachedToTarget');
-    assert.equal(attached.length, 1, `one attachment announced${context()}`);
+    const attached = () => traffic.filter((t) => t[0] === 'event' && t[1] === 'Target.attachedToTarget');
+    assert.equal(attached().length, 1, `one attachment announced${context()}`);
+
+    // A client that leaves and comes back at once finds its page: its attachment is announced
+    // to it again.
+    await browser.disconnect();
+    browser = await step('connect again', () => puppeteer.connect({ browserWSEndpoint: relay.endpoint, defaultViewport: null, protocolTimeout: 45_000 }));
+    const [again] = await step('pages again', () => browser.pages());
+    assert.ok(again, `the page found again${context()}`);
+    assert.equal(again.url(), `${pages}/forms`);
+    assert.equal(await step('evaluate again', () => again.evaluate(() => document.title)), 'Form page');
+    assert.equal(attached().length, 2, context());
   } finally {
     await browser?.disconnect().catch(() => undefined);
     await relay?.close();

@@ -2,9 +2,11 @@
 // temporary HOME with seeded credentials, and the real executable with its output watched.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { scaled } from '../slowdown.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
@@ -36,6 +38,15 @@ export async function backend(seed = {}) {
   const control = controller(`http://127.0.0.1:${b.port}`);
   const info = await control('bridge/seed', seed);
   return { ...b, control, publicKey: info.publicKey };
+}
+
+// A loopback port free at the moment of asking.
+export async function freePort() {
+  const srv = net.createServer();
+  await new Promise((r) => srv.listen(0, '127.0.0.1', r));
+  const { port } = srv.address();
+  await new Promise((r) => srv.close(r));
+  return port;
 }
 
 export function device(n = 1) {
@@ -105,7 +116,9 @@ export function startBridge(home, port, extra = [], env = {}) {
   return proc;
 }
 
+// `ms` is for a quiet machine; a busy one gets more (slowdown.js).
 export async function waitFor(check, ms = 10000, describe = () => '') {
+  ms = scaled(ms);
   const until = Date.now() + ms;
   while (Date.now() < until) {
     if (await check()) return;

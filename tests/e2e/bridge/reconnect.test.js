@@ -1,6 +1,6 @@
 // Dropped connections in the middle of runs: what the sessions produce while the agent
-// reconnects reaches the backend after the next authentication, in order; output once, the
-// runs' status frames again after each authentication.
+// reconnects reaches the backend after the next authentication, in order; a frame the broken
+// connection may not have delivered comes again, whole.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { backend, device, makeHome, writeCredentials, startBridge, waitFor } from './harness.js';
@@ -121,8 +121,7 @@ test('a hundred short runs with ten drops among them each end once with their ou
       const blockId = `blk-${i}`;
       const of = f.filter((x) => x.blockId === blockId);
       // A frame the old connection may not have delivered is sent again whole on the new one
-      // (repeats, never loss), and each new connection gets the status of runs that ended in
-      // the last minute again: the kinds come in order, the step ends once, and the output is
+      // (repeats, never loss): the kinds come in order, the step ends once, and the output is
       // whole copies of the line, never a lost or cut one.
       assert.deepEqual([...new Set(of.map((x) => x.type))], ['run_started', 'output', 'step_done'], blockId);
       const done = of.filter((x) => x.type === 'step_done');

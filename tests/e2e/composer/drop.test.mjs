@@ -12,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { floatingSpots, startSignedInApp, startWindowManager, until } from '../webui/signed_in_app.mjs';
 import { settledPixels, windowGeometry, windowPixels, xdotool } from '../webui/desktop_window.mjs';
 import { EXE } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
@@ -19,7 +20,7 @@ const PEER = process.env.QM_DESKTOP_PEER;
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-test('a file dragged from the desktop onto the composer is uploaded as its attachment', { timeout: 200_000 }, async (t) => {
+test('a file dragged from the desktop onto the composer is uploaded as its attachment', { timeout: scaled(200_000) }, async (t) => {
   assert.ok(PEER, 'QM_DESKTOP_PEER names the drag source');
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'composer-drop-'));
   const file = path.join(tmp, "q3 report's notes.md");

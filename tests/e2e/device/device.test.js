@@ -6,17 +6,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { EXE, backend, device, makeHome, writeCredentials, startBridge, waitFor } from '../bridge/harness.js';
+import { EXE, backend, device, freePort, makeHome, writeCredentials, startBridge, waitFor } from '../bridge/harness.js';
 
 const b64 = (s) => Buffer.from(s).toString('base64');
 
-async function freePort() {
-  const srv = net.createServer();
-  await new Promise((r) => srv.listen(0, '127.0.0.1', r));
-  const { port } = srv.address();
-  await new Promise((r) => srv.close(r));
-  return port;
-}
 
 // An agent that is connected and authenticated; `prepare(home)` runs before it starts.
 async function connectedAgent(n, { env = {}, prepare } = {}) {
@@ -122,6 +115,28 @@ test('the device policy confines runs and file functions', async () => {
     assert.equal(done.exitCode, 0);
     const out = (await a.received()).filter((m) => m.type === 'output' && m.blockId === 'inside');
     assert.match(out.map((m) => Buffer.from(m.data, 'base64').toString()).join(''), new RegExp(`${a.home}/w`));
+
+    // The shell is jailed: its workspace and the system, but not the agent's credentials nor
+    // the folder beside the workspace, however the path is put.
+    const probe = [
+      'echo made > made.txt && cat made.txt && rm made.txt',
+      'uname -s',
+      'cat ../.config/quellmoth/credentials.json; echo "creds=$?"',
+      `sh -c 'cat ${a.home}/.config/quellmoth/credentials.json'; echo "creds-child=$?"`,
+      'cat ../other/secret.txt; echo "sibling=$?"',
+      'ls ~; echo "home=$?"',
+    ].join('\n');
+    await push({ type: 'run', blockId: 'jailed', cwd: path.join(a.home, 'w'), cmdB64: b64(probe) });
+    await a.waitMessage((m) => m.type === 'step_done' && m.blockId === 'jailed');
+    const jailed = (await a.received())
+      .filter((m) => m.type === 'output' && m.blockId === 'jailed')
+      .map((m) => Buffer.from(m.data, 'base64').toString())
+      .join('');
+    assert.match(jailed, /^made\r\nLinux\r\n/);
+    for (const code of ['creds', 'creds-child', 'sibling', 'home']) assert.match(jailed, new RegExp(`${code}=[1-9]`));
+    assert.match(jailed, /Permission denied/);
+    assert.ok(!jailed.includes(a.dev.secret), jailed);
+    assert.ok(!jailed.includes('keep out'), jailed);
 
     const call = (requestId, functionName, args) =>
       push({ type: 'FUNCTION_CALL_REQUEST_AGENT', payload: { requestId, agentId: 'ag', edgeId: 'ed', functionName, args } });

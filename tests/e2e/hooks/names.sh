@@ -11,7 +11,8 @@ for f in "$@"; do
 done
 status=0
 for name in QUELLMOTH_TEST_WEBUI_DIR QUELLMOTH_TEST_TRACE QUELLMOTH_BENCH_IPC \
-    QUELLMOTH_SPEECH_TEST_WAV BRIDGE_TEST_BACKOFF_SCALE; do
+    QUELLMOTH_SPEECH_TEST_WAV BRIDGE_TEST_BACKOFF_SCALE QUELLMOTH_UPDATE_URL \
+    QUELLMOTH_UPDATE_PUBKEY; do
     found=
     for f in "$@"; do
         if grep -qaF "$name" "$f"; then found=$f; fi

@@ -14,6 +14,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { EXE, waitFor } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
 import { findWindow, settledPixels, windowPixels, xdotool } from './desktop_window.mjs';
 import { clickAt, floatingSpots } from './signed_in_app.mjs';
 
@@ -21,7 +22,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const { startBackend } = await import(path.join(here, '../../backend/server.js'));
 const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'));
 
-test('the embedded web UI signs in from a start-up link, gets the board over the realtime socket, and "Connect PC" starts the bridge', { timeout: 150_000 }, async () => {
+test('the embedded web UI signs in from a start-up link, gets the board over the realtime socket, and "Connect PC" starts the bridge', { timeout: scaled(150_000) }, async () => {
   const backend = await startBackend({ lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   const control = async (name, body = {}) => {

@@ -9,6 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 import { EXE } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
 import { settledPixels, windowGeometry, windowPixels, xdotool } from './desktop_window.mjs';
 import { clickAt, floatingSpots, startSignedInApp, until } from './signed_in_app.mjs';
 
@@ -43,7 +44,7 @@ async function signInAgain(control, win, log, before) {
   await until(async () => (await sessionsOf(control)) === 1, 20_000, `signed in again\n${log()}`);
 }
 
-test('desktop: "Sign out" in the user menu ends the session on the backend and closes the socket', { timeout: 240_000 }, async () => {
+test('desktop: "Sign out" in the user menu ends the session on the backend and closes the socket', { timeout: scaled(240_000) }, async () => {
   const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   let app;
@@ -67,7 +68,7 @@ test('desktop: "Sign out" in the user menu ends the session on the backend and c
   }
 });
 
-test('desktop: a revoked session brings back the sign-in dialog, through which the user signs in again', { timeout: 240_000 }, async () => {
+test('desktop: a revoked session brings back the sign-in dialog, through which the user signs in again', { timeout: scaled(240_000) }, async () => {
   const backend = await startBackend({ port: 0, rpcPort: 0, lifetime: 600 });
   const api = `http://127.0.0.1:${backend.port}`;
   let app;

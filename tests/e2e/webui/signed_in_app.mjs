@@ -5,12 +5,15 @@ import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { controller } from '../bridge/harness.js';
+import { scaled } from '../slowdown.js';
 import { findWindow, settledPixels, windowGeometry, xdotool } from './desktop_window.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { SEED_USER } = await import(path.join(here, '../../backend/model/seed.js'));
 
+// `ms` is for a quiet machine; a busy one gets more (slowdown.js).
 export async function until(check, ms, what) {
+  ms = scaled(ms);
   const end = Date.now() + ms;
   for (;;) {
     const got = await check();

@@ -30,6 +30,8 @@ struct recorded_frame {
     std::string session_id, block_id, request_id, code, message, reason, data;
     int exit_code = 0;
     bool has_exit_code = false, timed_out = false, created = false, password = false;
+    uint64_t offset = 0;     // an output frame's position in the session's output
+    bool truncated = false;  // step_done: the step's output was cut
     std::string agent_id, edge_id;
 };
 
@@ -39,7 +41,8 @@ struct run_fixture {
     char token[DEVICE_TOKEN_MAX] = {};
     char api_url[API_URL_MAX] = "http://127.0.0.1:4000";
     std::vector<recorded_frame> frames;
-    size_t backlog = 0;
+    bool may_read = true;
+    bool output_fails = false;  // the output sender reports every frame lost
 
     static run_fixture *self(void *arg) { return static_cast<run_fixture *>(arg); }
     static std::string str(const char *p, size_t n) {
@@ -68,7 +71,9 @@ struct run_fixture {
             r.session_id = s->id;
             if (s->step_state == 1) r.block_id = s->block_id;
             r.data.assign((const char *)d, n);
+            r.offset = s->out_offset;
             self(a)->frames.push_back(r);
+            return self(a)->output_fails ? -1 : 0;
         };
         f.exit = [](void *a, const session *s, int code) {
             recorded_frame r;
@@ -103,9 +108,10 @@ struct run_fixture {
             r.has_exit_code = has;
             r.exit_code = code;
             r.timed_out = timed_out;
+            r.truncated = session_truncated(s);
             self(a)->frames.push_back(r);
         };
-        f.tx_backlog = [](void *a) { return self(a)->backlog; };
+        f.may_read = [](void *a, const session *) { return self(a)->may_read; };
         disp.runs = &ctx;
         dispatch_frames &d = disp.frames;
         d.arg = this;

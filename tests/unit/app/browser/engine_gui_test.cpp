@@ -224,6 +224,46 @@ TEST_F(EngineGui, OneClickPerReleaseEnterAndInsertText) {
     destroy_pane();
 }
 
+// Where a client clicks: one quad per box of the element in the viewport, an error for one that
+// has no box (a client that took the origin for its box would click something else), and an
+// element below the fold brought into view first.
+TEST_F(EngineGui, ContentQuadsAndScrolling) {
+    open("e8", "/page/quads");
+    set_body(
+        "<button id=shown style='position:absolute;left:20px;top:30px;width:100px;height:40px'>"
+        "Shown</button><button id=none style='display:none'>None</button>"
+        "<div style='width:120px;font:16px monospace'><a id=wrapped href=#>one two three four five"
+        " six seven</a></div><div style='height:3000px'></div><button id=below>Below</button>");
+    auto quads = rpc("DOM.getContentQuads", {{"nodeId", node("#shown")}});
+    EXPECT_EQ(quads["quads"], nlohmann::json::parse("[[20,30,120,30,120,70,20,70]]")) << quads;
+    auto by_handle =
+        rpc("DOM.getContentQuads",
+            {{"objectId",
+              rpc("Runtime.evaluate",
+                  {{"expression", "document.getElementById('shown')"}})["result"]["objectId"]}});
+    EXPECT_EQ(by_handle, quads);
+    EXPECT_GT(rpc("DOM.getContentQuads", {{"nodeId", node("#wrapped")}})["quads"].size(), 1u);
+    EXPECT_EQ(rpc("DOM.getContentQuads", {{"nodeId", node("#none")}}).value("failed", ""),
+              "Could not compute content quads.");
+    EXPECT_EQ(rpc("DOM.getBoxModel", {{"nodeId", node("#none")}}).value("failed", ""),
+              "Could not compute box model.");
+    EXPECT_EQ(rpc("DOM.scrollIntoViewIfNeeded", {{"nodeId", node("#none")}}).value("failed", ""),
+              "Node does not have a layout object");
+
+    const int below = node("#below");
+    EXPECT_GT(rpc("DOM.getContentQuads", {{"nodeId", below}})["quads"][0][1].get<double>(),
+              value("innerHeight").get<double>());
+    EXPECT_EQ(rpc("DOM.scrollIntoViewIfNeeded", {{"nodeId", below}}), nlohmann::json::object());
+    auto q = rpc("DOM.getContentQuads", {{"nodeId", below}})["quads"][0];
+    EXPECT_GE(q[1].get<double>(), 0);
+    EXPECT_LE(q[5].get<double>(), value("innerHeight").get<double>());
+    // Already in view: nothing moves.
+    const double scrolled = value("scrollY").get<double>();
+    rpc("DOM.scrollIntoViewIfNeeded", {{"nodeId", below}});
+    EXPECT_EQ(value("scrollY").get<double>(), scrolled);
+    destroy_pane();
+}
+
 TEST_F(EngineGui, HistoryEntries) {
     open("e4", "/page/history");
     auto first = rpc("Page.getNavigationHistory");

@@ -38,6 +38,13 @@ Reply route(const std::string &path) {
                       "<a id=next href='/page/next'>next</a>"
                       "<a id=file href='file:///etc/hostname'>file</a>"
                       "<iframe src='/page/inner'></iframe>");
+    } else if (path.rfind("/bands", 0) == 0) {
+        // 2000 pixels high: red at the top, blue at the bottom.
+        r.headers = "X-Fixture: bands\r\n";
+        r.body =
+            "<!doctype html><html><head><title>bands</title></head><body style='margin:0'>"
+            "<div style='height:100px;background:#f00'></div><div style='height:1800px'></div>"
+            "<div style='height:100px;background:#00f'></div></body></html>";
     } else if (path.rfind("/color", 0) == 0) {
         r.body =
             "<!doctype html><html><head><title>color</title></head>"

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <fstream>
+#include <map>
 
 namespace quellmoth::browser::testing {
 namespace {
@@ -284,6 +285,164 @@ TEST_F(Gui, SnapshotsAndPlacement) {
     EXPECT_EQ(gtk_widget_get_allocated_width(pane), 300);
     EXPECT_EQ(gtk_widget_get_allocated_height(pane), 1);
     destroy("s");
+}
+
+// The image a snapshot reply holds; null when it is no image.
+GdkPixbuf *decode_image(const BrowserReply &r) {
+    if (!r.ok) return nullptr;
+    gsize size = 0;
+    guchar *bytes = g_base64_decode(r.value.get<std::string>().c_str(), &size);
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+    gdk_pixbuf_loader_write(loader, bytes, size, nullptr);
+    gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf *image = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (image) g_object_ref(image);
+    g_object_unref(loader);
+    g_free(bytes);
+    return image;
+}
+
+std::vector<int> pixel(GdkPixbuf *image, int x, int y) {
+    const guchar *p = gdk_pixbuf_get_pixels(image) + y * gdk_pixbuf_get_rowstride(image) +
+                      x * gdk_pixbuf_get_n_channels(image);
+    return {p[0], p[1], p[2]};
+}
+
+TEST_F(Gui, SnapshotClipsAndWholeDocument) {
+    open("c", "/bands", {0, 0, 400, 300});
+    const std::vector<int> red{255, 0, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    struct Case {
+        const char *what;
+        nlohmann::json args;
+        int width, height;
+        std::vector<int> centre;
+    } cases[] = {
+        {"the viewport", nlohmann::json::object(), 400, 300, white},
+        {"a clip of the viewport",
+         {{"clip", {{"x", 10}, {"y", 20}, {"width", 50}, {"height", 40}}}},
+         50,
+         40,
+         red},
+        {"at twice the scale",
+         {{"clip", {{"x", 10}, {"y", 20}, {"width", 50}, {"height", 40}, {"scale", 2}}}},
+         100,
+         80,
+         red},
+        {"the whole document", {{"full", true}}, 400, 2000, white},
+        {"a clip of the document below the viewport",
+         {{"full", true}, {"clip", {{"x", 0}, {"y", 1920}, {"width", 30}, {"height", 60}}}},
+         30,
+         60,
+         blue},
+        {"a clip that reaches past the document's end",
+         {{"full", true}, {"clip", {{"x", 390}, {"y", 1950}, {"width", 100}, {"height", 100}}}},
+         10,
+         50,
+         blue},
+    };
+    for (const Case &c : cases) {
+        nlohmann::json args = c.args;
+        args["id"] = "c";
+        GdkPixbuf *image = decode_image(h().call("browser_snapshot", args));
+        ASSERT_TRUE(image) << c.what;
+        EXPECT_EQ(gdk_pixbuf_get_width(image), c.width) << c.what;
+        EXPECT_EQ(gdk_pixbuf_get_height(image), c.height) << c.what;
+        EXPECT_EQ(pixel(image, c.width / 2, c.height / 2), c.centre) << c.what;
+        g_object_unref(image);
+    }
+    BrowserReply outside =
+        h().call("browser_snapshot",
+                 {{"id", "c"}, {"clip", {{"x", 500}, {"y", 0}, {"width", 10}, {"height", 10}}}});
+    EXPECT_EQ(outside.value, "the screenshot clip lies outside the page");
+    destroy("c");
+}
+
+// The response of each document the pane shows reaches the web UI with its load.
+TEST_F(Gui, DocumentResponses) {
+    open("r", "/bands");
+    auto loads = h().of("r", "load");
+    ASSERT_EQ(loads.size(), 2u);
+    for (const auto &load : loads) {
+        ASSERT_TRUE(load.contains("response")) << load.dump();
+        EXPECT_EQ(load["response"]["status"], 200);
+        EXPECT_EQ(load["response"]["statusText"], "OK");
+        EXPECT_EQ(load["response"]["method"], "GET");
+        EXPECT_EQ(load["response"]["mimeType"], "text/html");
+        EXPECT_EQ(load["response"]["headers"]["X-Fixture"], "bands");
+    }
+    navigate("r", "about:blank", 1);
+    auto blank = h().wait_load("r", true, 1);
+    ASSERT_TRUE(blank);
+    EXPECT_FALSE(blank->contains("response")) << blank->dump();
+    destroy("r");
+}
+
+// The panes' cookie store is the one their pages see, and never the application's own.
+TEST_F(Gui, CookiesOfThePanesOnly) {
+    open("k", "/page/cookies");
+    const std::string url = server->url("/page/cookies");
+    auto cookies = [&](nlohmann::json args) {
+        args["id"] = "k";
+        BrowserReply r = h().call("browser_cookies", args);
+        EXPECT_TRUE(r.ok) << r.value;
+        std::map<std::string, nlohmann::json> by_name;
+        if (r.ok && r.value.is_array())
+            for (const auto &c : r.value) by_name[c["name"].get<std::string>()] = c;
+        return by_name;
+    };
+    // The application's own page keeps a cookie of the same host.
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(h().main_view), server->url("/page/main").c_str());
+    h().pump_until([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(h().main_view)); },
+                   10s);
+    auto main_cookie = [&](const char *script) {
+        std::optional<std::string> got;
+        webkit_web_view_evaluate_javascript(
+            WEBKIT_WEB_VIEW(h().main_view), script, -1, nullptr, nullptr, nullptr,
+            [](GObject *view, GAsyncResult *result, gpointer slot) {
+                JSCValue *v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view),
+                                                                         result, nullptr);
+                gchar *text = v ? jsc_value_to_string(v) : g_strdup("");
+                *static_cast<std::optional<std::string> *>(slot) = text;
+                g_free(text);
+                if (v) g_object_unref(v);
+            },
+            &got);
+        h().pump_until([&] { return got.has_value(); }, 10s);
+        return got.value_or("");
+    };
+    main_cookie("document.cookie = 'app=secret; path=/'");
+    EXPECT_EQ(main_cookie("document.cookie"), "app=secret");
+
+    ASSERT_TRUE(h().call("browser_cookies", {{"id", "k"},
+                                             {"op", "set"},
+                                             {"cookies",
+                                              {{{"name", "agent"}, {"value", "one"}, {"url", url}},
+                                               {{"name", "hidden"},
+                                                {"value", "two"},
+                                                {"url", url},
+                                                {"httpOnly", true},
+                                                {"path", "/"}}}}})
+                    .ok);
+    EXPECT_EQ(h().eval("k", "document.cookie")["v"], "agent=one");
+    auto seen = cookies({{"op", "get"}, {"urls", {url}}});
+    EXPECT_EQ(seen.count("agent"), 1u);
+    EXPECT_EQ(seen["agent"]["path"], "/page");
+    EXPECT_EQ(seen["hidden"]["httpOnly"], true);
+    EXPECT_EQ(seen.count("app"), 0u);
+    EXPECT_EQ(cookies({{"op", "get"}}).count("app"), 0u);
+    EXPECT_EQ(main_cookie("document.cookie"), "app=secret");
+
+    ASSERT_TRUE(h().call("browser_cookies",
+                         {{"id", "k"}, {"op", "delete"}, {"name", "agent"}, {"url", url}})
+                    .ok);
+    EXPECT_EQ(cookies({{"op", "get"}, {"urls", {url}}}).count("agent"), 0u);
+    EXPECT_EQ(h().eval("k", "document.cookie")["v"], "");
+    EXPECT_EQ(h().call("browser_cookies", {{"id", "gone"}, {"op", "get"}}).value,
+              "no native browser gone");
+    ASSERT_TRUE(h().call("browser_cookies",
+                         {{"id", "k"}, {"op", "delete"}, {"name", "hidden"}, {"url", url}})
+                    .ok);
+    destroy("k");
 }
 
 TEST_F(Gui, HistoryStepsAndHiddenCreation) {

@@ -227,5 +227,21 @@ TEST(Events, KeyOrder) {
               "f\xEF\xBF\xBD.txt\",\"state\":\"done\",\"url\":\"u\"}");
 }
 
+// A document's response: a header sent twice keeps both values, a name or value that is not
+// UTF-8 still makes a payload.
+TEST(Events, DocumentResponse) {
+    DocumentResponse r;
+    r.method = "POST";
+    r.status = 404;
+    r.status_text = "Not Found";
+    r.mime_type = "text/html";
+    r.headers = {{"Set-Cookie", "a=1"}, {"X-B", "\xff"}, {"Set-Cookie", "b=2"}};
+    EXPECT_EQ(load_event("a", true, 1, "https://x/", r).dump(),
+              "{\"done\":true,\"id\":\"a\",\"kind\":\"load\",\"nav\":1,\"response\":{\"headers\":{"
+              "\"Set-Cookie\":\"a=1\\nb=2\",\"X-B\":\"\xEF\xBF\xBD\"},\"method\":\"POST\","
+              "\"mimeType\":\"text/html\",\"status\":404,\"statusText\":\"Not Found\"},"
+              "\"url\":\"https://x/\"}");
+}
+
 }  // namespace
 }  // namespace quellmoth::browser

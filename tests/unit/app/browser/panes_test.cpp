@@ -88,8 +88,19 @@ struct FakePane : PaneView {
         return fail_call;
     }
     std::optional<std::string> current_url() override { return url; }
-    void capture(ImageFormat format, Sender<Captured> reply) override {
-        captures.push_back({format, std::move(reply)});
+    void capture(const CaptureRequest &request, Sender<Captured> reply) override {
+        captures.push_back({request.format, std::move(reply)});
+        capture_requests.push_back(request);
+    }
+    void get_cookies(const std::vector<std::string> &, Sender<CookieOutcome> reply) override {
+        cookie_replies.push_back(std::move(reply));
+    }
+    void set_cookies(const std::vector<Cookie> &c, Sender<CookieOutcome> reply) override {
+        written = c;
+        cookie_replies.push_back(std::move(reply));
+    }
+    void delete_cookies(const CookieFilter &, Sender<CookieOutcome> reply) override {
+        cookie_replies.push_back(std::move(reply));
     }
     void after_page_settles(std::function<void()> then) override { settle.push_back(then); }
 
@@ -107,6 +118,9 @@ struct FakePane : PaneView {
     Status fail_bounds, fail_call;
     std::vector<std::string> scripts;
     std::vector<std::pair<ImageFormat, Sender<Captured>>> captures;
+    std::vector<CaptureRequest> capture_requests;
+    std::vector<Sender<CookieOutcome>> cookie_replies;
+    std::vector<Cookie> written;
     std::vector<std::function<void()>> settle;
 };
 
@@ -283,8 +297,8 @@ TEST_F(Panes, PlacementSteps) {
 TEST_F(Panes, NavigationNumbersAndLoads) {
     create("a");
     PaneHandlers &h = pane("a").handlers;
-    h.page_load(LoadPhase::started, "https://start/");
-    h.page_load(LoadPhase::finished, "https://start/");
+    h.page_load(LoadPhase::started, "https://start/", std::nullopt);
+    h.page_load(LoadPhase::finished, "https://start/", std::nullopt);
     command("browser_navigate", {{"id", "a"}, {"url", "about:blank#x"}, {"nav", 1}}, 1);
     command("browser_navigate", {{"id", "nope"}, {"url", "ftp://\"x\\"}, {"nav", 1}}, 2);
     command("browser_navigate", {{"id", "a"}, {"url", "ABOUT:BLANK"}, {"nav", 1}}, 8);
@@ -297,25 +311,26 @@ TEST_F(Panes, NavigationNumbersAndLoads) {
     host.run_all();
     EXPECT_TRUE(replies.one(9).ok);
     EXPECT_EQ(pane("a").layer.log.back(), "a navigate about:blank");
-    h.page_load(LoadPhase::started, "about:blank");
-    h.page_load(LoadPhase::finished, "about:blank");
+    h.page_load(LoadPhase::started, "about:blank", std::nullopt);
+    h.page_load(LoadPhase::finished, "about:blank", std::nullopt);
 
     command("browser_navigate", {{"id", "a"}, {"url", "https://six/"}, {"nav", 6}}, 3);
     host.run_all();
     EXPECT_TRUE(replies.one(3).ok);
-    h.page_load(LoadPhase::started, "https://six/");
+    h.page_load(LoadPhase::started, "https://six/", std::nullopt);
     // nav 7 is refused by the web view: the cell goes back to 6 and six's finish still counts.
     pane("a").fail_call = Status::err("WebView2 error: 0x00000003 \"refused\"");
     command("browser_navigate", {{"id", "a"}, {"url", "https://seven/"}, {"nav", 7}}, 4);
     host.run_all();
     EXPECT_EQ(error_of(replies.one(4)), "WebView2 error: 0x00000003 \"refused\"");
-    h.page_load(LoadPhase::finished, "https://six/");
+    h.page_load(LoadPhase::finished, "https://six/", std::nullopt);
     pane("a").fail_call = Status();
     command("browser_navigate", {{"id", "a"}, {"url", "https://eight/"}, {"nav", 8}}, 5);
     host.run_all();
-    h.page_load(LoadPhase::finished, "https://six/");  // belongs to an earlier number: dropped
-    h.page_load(LoadPhase::started, "https://eight/");
-    h.page_load(LoadPhase::finished, "https://eight/");
+    h.page_load(LoadPhase::finished, "https://six/",
+                std::nullopt);  // belongs to an earlier number: dropped
+    h.page_load(LoadPhase::started, "https://eight/", std::nullopt);
+    h.page_load(LoadPhase::finished, "https://eight/", std::nullopt);
     EXPECT_EQ(host.events,
               (std::vector<std::string>{
                   R"({"done":false,"id":"a","kind":"load","nav":0,"url":"https://start/"})",
@@ -390,7 +405,7 @@ TEST_F(Panes, NavMessagesAndClosedPanes) {
     EXPECT_TRUE(replies.one(1).ok && replies.one(2).ok);
     create("a");
     queued();
-    h.page_load(LoadPhase::started, "https://old/");
+    h.page_load(LoadPhase::started, "https://old/", std::nullopt);
     h.title_changed("old");
     h.ipc(R"({"t":"nav"})");
     h.new_window("https://old/", false);
@@ -437,7 +452,7 @@ TEST_F(Panes, EvalFailures) {
     start_eval(this, host, layer, "a", 1, replies);
     start_eval(this, host, layer, "a", 2, replies);
     start_eval(this, host, layer, "b", 3, replies);
-    pane("a").handlers.page_load(LoadPhase::started, "https://next/");
+    pane("a").handlers.page_load(LoadPhase::started, "https://next/", std::nullopt);
     EXPECT_EQ(error_of(replies.one(1)), "page navigated away before answering — retry");
     EXPECT_EQ(error_of(replies.one(2)), "page navigated away before answering — retry");
     EXPECT_EQ(error_of(replies.one(3)), "page did not answer in time");
@@ -488,6 +503,92 @@ TEST_F(Panes, Snapshots) {
     EXPECT_EQ(error_of(replies.one(8)), "no native browser nope");
     caps[3].second.send(Captured{true, "late"});  // nobody waits any more
     EXPECT_EQ(replies.count(7), 1u);
+}
+
+TEST_F(Panes, SnapshotClips) {
+    create("a");
+    const nlohmann::json refused[] = {
+        {{"x", 0}, {"y", 0}, {"width", 0}, {"height", 10}},
+        {{"x", 0}, {"y", 0}, {"width", 10}},
+        {{"x", "0"}, {"y", 0}, {"width", 10}, {"height", 10}},
+        {{"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}, {"scale", 0}},
+        {{"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}, {"scale", 11}},
+        {{"x", 0}, {"y", 0}, {"width", 20000}, {"height", 10}},
+        {{"x", 0}, {"y", 0}, {"width", 2000}, {"height", 10}, {"scale", 9}},
+        nlohmann::json::array({0, 0, 10, 10}),
+    };
+    int slot = 0;
+    for (const auto &clip : refused)
+        command("browser_snapshot", {{"id", "a"}, {"clip", clip}}, ++slot);
+    command("browser_snapshot", {{"id", "a"}, {"full", "yes"}}, ++slot);
+    EXPECT_TRUE(host.queue.empty());
+    for (int i = 1; i <= slot; ++i) {
+        const std::string e = error_of(replies.one(i));
+        EXPECT_TRUE(e.rfind("invalid args `clip`", 0) == 0 ||
+                    e.rfind("invalid args `full`", 0) == 0)
+            << e;
+    }
+    command("browser_snapshot",
+            {{"id", "a"},
+             {"clip", {{"x", 1.5}, {"y", 2}, {"width", 30}, {"height", 40}, {"scale", 2}}},
+             {"full", true}},
+            50);
+    command("browser_snapshot", {{"id", "a"}, {"clip", nullptr}}, 51);
+    host.run_all();
+    const auto &asked = pane("a").capture_requests;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].full_document);
+    ASSERT_TRUE(asked[0].clip);
+    EXPECT_EQ(asked[0].clip->x, 1.5);
+    EXPECT_EQ(asked[0].clip->scale, 2);
+    EXPECT_FALSE(asked[1].full_document);
+    EXPECT_FALSE(asked[1].clip);
+}
+
+TEST_F(Panes, Cookies) {
+    create("a");
+    wait_limits().cookies = 100ms;
+    // Refused before the UI thread: nothing reaches the store.
+    command("browser_cookies", {{"id", "a"}, {"op", "wipe"}}, 1);
+    command("browser_cookies",
+            {{"id", "a"}, {"op", "set"}, {"cookies", {{{"name", "x"}, {"url", "file:///"}}}}}, 2);
+    command("browser_cookies", {{"op", "get"}}, 3);
+    EXPECT_TRUE(host.queue.empty());
+    EXPECT_EQ(error_of(replies.one(1)).rfind("invalid args `op` for command `browser_cookies`", 0),
+              0u);
+    EXPECT_EQ(error_of(replies.one(2)).rfind("invalid args `cookies`", 0), 0u);
+    EXPECT_EQ(error_of(replies.one(3)).rfind("invalid args `id`", 0), 0u);
+
+    command("browser_cookies", {{"id", "a"}, {"op", "get"}, {"urls", {"https://h/"}}}, 4);
+    command("browser_cookies",
+            {{"id", "a"},
+             {"op", "set"},
+             {"cookies", {{{"name", "n"}, {"value", "v"}, {"url", "https://h/p/q"}}}}},
+            5);
+    command("browser_cookies",
+            {{"id", "a"}, {"op", "delete"}, {"name", "n"}, {"url", "https://h/"}}, 6);
+    command("browser_cookies", {{"id", "a"}, {"op", "get"}}, 7);
+    command("browser_cookies", {{"id", "nope"}, {"op", "get"}}, 8);
+    host.run_all();
+    auto &asked = pane("a").cookie_replies;
+    ASSERT_EQ(asked.size(), 4u);
+    Cookie c;
+    c.name = "n";
+    c.value = "v";
+    c.domain = "h";
+    c.http_only = true;
+    asked[0].send(CookieOutcome{true, "", {c}});
+    asked[1].send(CookieOutcome{true, "", {}});
+    asked[2].send(CookieOutcome{false, "the store is gone", {}});
+    BrowserReply got = replies.one(4);
+    ASSERT_TRUE(got.ok);
+    EXPECT_EQ(got.value, nlohmann::json::parse(R"([{"domain":"h","expires":-1,"httpOnly":true,
+        "name":"n","path":"/","secure":false,"value":"v"}])"));
+    EXPECT_EQ(replies.one(5).value, nullptr);
+    EXPECT_EQ(pane("a").written.at(0).path, "/p");
+    EXPECT_EQ(error_of(replies.one(6)), "the store is gone");
+    EXPECT_EQ(error_of(replies.one(7)), "the cookie store timed out");
+    EXPECT_EQ(error_of(replies.one(8)), "no native browser nope");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The updater against a loopback feed: versions, minisign signatures (the stand-in's fixtures
 // and, where the minisign tool is installed, signatures made by it), and download and install
 // into a temporary install tree laid out as `cmake --install` lays it out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -164,12 +165,19 @@ TEST_F(Install, ReplacesTheWholeInstallAndReportsProgress) {
     std::optional<uint64_t> announced;
     uint64_t received = 0;
     bool finished = false;
+    // Between the download and the unpacking the package has no name in the download folder,
+    // so nobody who may write there can swap it for another once it is verified.
+    bool named = true;
     const Status s = download_and_install(
         config, info,
         {[&](std::optional<uint64_t> n) { announced = n; }, [&](uint64_t n) { received += n; },
-         [&] { finished = received > 0; }});
+         [&] {
+             finished = received > 0;
+             named = !fs::is_empty(config.temp_dir);
+         }});
     ASSERT_TRUE(s) << s.error();
     EXPECT_TRUE(finished);
+    EXPECT_FALSE(named);
     const auto size = fs::file_size(std::string(UPDATE_FIXTURES) + "/quellmoth-update.tar.gz");
     EXPECT_EQ(announced, size);
     EXPECT_EQ(received, size);
@@ -223,7 +231,10 @@ TEST_F(Install, AFailedUpdateLeavesTheOldInstall) {
 TEST_F(Install, APackageWithoutTheExecutableIsNotSwappedIn) {
     const std::string pkg = (root.path / "tmp-pkg.tar.gz").string();
     ASSERT_EQ(system(("tar -czf " + pkg + " -C " + app_dir.string() + " resources").c_str()), 0);
-    const Status s = install_package(pkg, app_dir.string(), "quellmoth", v("0.9.64"));
+    const int fd = open(pkg.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const Status s = install_package(fd, app_dir.string(), "quellmoth", v("0.9.64"));
+    close(fd);
     fs::remove(pkg);
     EXPECT_EQ(s.error(), "the update package holds no executable \"quellmoth\"");
     EXPECT_EQ(installed(), "quellmoth 0.9.63\n");

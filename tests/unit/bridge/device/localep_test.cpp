@@ -8,9 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "bridge/device/localep.h"
 
@@ -96,99 +95,155 @@ TEST(LocalEndpoint, Answers) {
     EXPECT_EQ(answer_to("GET /identity HTTP/1.1\r\n\r\n", std::string(600, 'x').c_str()), "<none>");
 }
 
+// A listener on a free loopback port, served the way the agent's loop serves it: the
+// endpoint's entries polled, then one serve per turn. The clock is the test's, so deadlines
+// pass when the test says.
 class LocalSocket : public testing::Test {
   protected:
     void SetUp() override {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        local_endpoint_init(&ep_);
+        ep_.listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        ASSERT_EQ(listen(listener_, 8), 0);
+        ASSERT_EQ(bind(ep_.listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        ASSERT_EQ(listen(ep_.listener, 64), 0);
         socklen_t len = sizeof addr_;
-        getsockname(listener_, reinterpret_cast<sockaddr *>(&addr_), &len);
+        getsockname(ep_.listener, reinterpret_cast<sockaddr *>(&addr_), &len);
     }
-    void TearDown() override { close(listener_); }
+    void TearDown() override { local_endpoint_close(&ep_); }
 
     int connect_client() {
         int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&addr_), sizeof addr_), 0);
         return fd;
     }
-    static std::string read_all(int fd) {
+    static void send_text(int fd, const std::string &text) {
+        ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(text.size()));
+    }
+    // One turn of the loop: waits up to `wait_ms` for the endpoint's descriptors.
+    void turn(int wait_ms = 0) {
+        pollfd fds[LOCAL_POLL_FDS_MAX];
+        const size_t n = local_endpoint_poll_fds(&ep_, fds);
+        poll(fds, n, wait_ms);
+        local_endpoint_serve(&ep_, fds, n, "dev-9", now_);
+    }
+    // Turns until the client has something to read or has been hung up on (at most ~4 s).
+    void turn_until_readable(int fd) {
+        for (int i = 0; i < 400; i++) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) return;
+            turn(10);
+        }
+    }
+    // What the client got up to the server's close (empty: closed without an answer).
+    std::string answer_of(int fd) {
         std::string out;
         char buf[4096];
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 2000) > 0) {
-            ssize_t n = recv(fd, buf, sizeof buf, 0);
+        for (int i = 0; i < 400; i++) {
+            turn_until_readable(fd);
+            const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
             if (n <= 0) break;
             out.append(buf, static_cast<size_t>(n));
         }
+        close(fd);
         return out;
     }
-    // Milliseconds that one serve call took.
-    long serve() {
-        auto start = std::chrono::steady_clock::now();
-        local_endpoint_serve(listener_, "dev-9");
-        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - start)
-                                     .count());
+    int open_exchanges() const {
+        int n = 0;
+        for (const local_client &c : ep_.clients) n += c.fd >= 0;
+        return n;
     }
 
-    int listener_ = -1;
+    local_endpoint ep_{};
     sockaddr_in addr_{};
+    int64_t now_ = 1000;
 };
 
-TEST_F(LocalSocket, AnswersOneRequestPerCall) {
-    EXPECT_LT(serve(), 50);  // nothing waiting: returns at once
+const std::string kGet = "GET /identity HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+
+TEST_F(LocalSocket, AcceptsOneClientPerTurnAndAnswersEach) {
+    turn();  // nothing waiting
+    EXPECT_EQ(open_exchanges(), 0);
     int a = connect_client();
     int b = connect_client();
-    std::string req = "GET /identity HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    send(a, req.data(), req.size(), 0);
-    send(b, req.data(), req.size(), 0);
-    serve();
-    std::string got = read_all(a);
-    EXPECT_EQ(got.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << got;
-    EXPECT_NE(got.find("\r\n\r\n{\"deviceId\":\"dev-9\"}"), std::string::npos);
+    send_text(a, kGet);
+    send_text(b, kGet);
+    turn(1000);
+    EXPECT_EQ(open_exchanges(), 0);  // the first was answered in its accept's turn
     pollfd p{b, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0);  // the second waits for the next turn
-    serve();
-    EXPECT_EQ(read_all(b).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
-    close(a);
-    close(b);
+    const std::string got = answer_of(a);
+    EXPECT_EQ(got.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << got;
+    EXPECT_NE(got.find("\r\n\r\n{\"deviceId\":\"dev-9\"}"), std::string::npos);
+    EXPECT_EQ(answer_of(b).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
 }
 
-TEST_F(LocalSocket, RequestSentInPieces) {
+TEST_F(LocalSocket, RequestSentInPiecesOverTurns) {
     int fd = connect_client();
-    send(fd, "GET /identity HTTP/1.0\r\n", 24, 0);
-    std::thread late([fd] {
-        usleep(50 * 1000);
-        send(fd, "\r\n", 2, 0);
-    });
-    serve();
-    late.join();
-    EXPECT_EQ(read_all(fd).rfind("HTTP/1.0 200 OK", 0), 0u);
-    close(fd);
+    send_text(fd, "GET /identity HTTP/1.0\r\n");
+    for (int i = 0; i < 5; i++) turn(10);
+    EXPECT_EQ(open_exchanges(), 1);  // waiting for the rest, not answered
+    send_text(fd, "\r\n");
+    EXPECT_EQ(answer_of(fd).rfind("HTTP/1.0 200 OK", 0), 0u);
+    EXPECT_EQ(open_exchanges(), 0);
 }
 
-TEST_F(LocalSocket, SlowOrOversizedClientGetsNothing) {
-    int slow = connect_client();
-    send(slow, "GET /identity HTTP/1.0\r\n", 24, 0);
-    long took = serve();
-    EXPECT_GE(took, LOCAL_ENDPOINT_BUDGET_MS - 20);
-    EXPECT_EQ(read_all(slow), "");  // closed without an answer
-    close(slow);
+// Idle clients hold slots, never the loop: a client behind them is answered at once, and they
+// are dropped unanswered once their own deadline passes.
+TEST_F(LocalSocket, IdleClientsDoNotDelayOthers) {
+    std::vector<int> idle;
+    for (int i = 0; i < 16; i++) {
+        idle.push_back(connect_client());
+        if (i % 2) send_text(idle.back(), "GET /identity HTTP/1.0\r\n");  // an unfinished head
+        turn(1000);
+    }
+    EXPECT_EQ(open_exchanges(), 16);
+    int late = connect_client();
+    send_text(late, kGet);
+    EXPECT_EQ(answer_of(late).rfind("HTTP/1.0 200 OK", 0), 0u);
+    EXPECT_EQ(open_exchanges(), 16);
 
+    now_ += LOCAL_ENDPOINT_BUDGET_MS - 1;
+    turn();
+    EXPECT_EQ(open_exchanges(), 16);
+    now_ += 1;
+    turn();
+    EXPECT_EQ(open_exchanges(), 0);
+    for (int fd : idle) EXPECT_EQ(answer_of(fd), "");
+}
+
+TEST_F(LocalSocket, FullTableLeavesClientsInTheBacklog) {
+    std::vector<int> idle;
+    for (int i = 0; i < LOCAL_CLIENTS_MAX; i++) {
+        idle.push_back(connect_client());
+        turn(1000);
+    }
+    pollfd fds[LOCAL_POLL_FDS_MAX];
+    const size_t n = local_endpoint_poll_fds(&ep_, fds);
+    EXPECT_EQ(n, static_cast<size_t>(LOCAL_CLIENTS_MAX));
+    for (size_t i = 0; i < n; i++) EXPECT_NE(fds[i].fd, ep_.listener);
+    int waiting = connect_client();
+    send_text(waiting, kGet);
+    turn(10);
+    pollfd p{waiting, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0);
+    now_ += LOCAL_ENDPOINT_BUDGET_MS;  // the idle ones' deadlines free the table
+    EXPECT_EQ(answer_of(waiting).rfind("HTTP/1.0 200 OK", 0), 0u);
+    for (int fd : idle) close(fd);
+}
+
+TEST_F(LocalSocket, OversizedOrVanishedClientGetsNothing) {
     int big = connect_client();
-    std::string req = "GET /identity HTTP/1.0\r\nX: " + std::string(3000, 'a') + "\r\n\r\n";
-    send(big, req.data(), req.size(), MSG_NOSIGNAL);
-    serve();
-    EXPECT_EQ(read_all(big), "");
-    close(big);
+    send_text(big, "GET /identity HTTP/1.0\r\nX: " + std::string(3000, 'a') + "\r\n\r\n");
+    EXPECT_EQ(answer_of(big), "");
 
     int silent = connect_client();
     close(silent);  // hangs up before sending anything
-    EXPECT_LT(serve(), 100);
+    turn(1000);     // accepted as soon as it is there
+    for (int i = 0; i < 100 && open_exchanges() > 0; i++) turn(10);
+    EXPECT_EQ(open_exchanges(), 0);
 }
 
 }  // namespace

@@ -278,7 +278,10 @@ TEST(PolicyCommand, RefusalsAndUsage) {
     EXPECT_EQ(run_policy({"policy", "--help"}, &out), 0);
     EXPECT_EQ(out.rfind("Usage: quellmoth-bridge policy init [PATH...] | add PATH... | list\n", 0),
               0u);
-    EXPECT_EQ(out.find("jails"), std::string::npos);  // this build does not confine shells
+    EXPECT_NE(out.find("(Linux 6.2+/macOS) jails every\nshell it spawns so nothing under $HOME "
+                       "outside them is reachable.\n"),
+              std::string::npos)
+        << out;
 
     // The config folder's parent holds the credentials: refused, nothing written.
     EXPECT_EQ(run_policy({"policy", "init", "~/.config"}, nullptr, &err), 1);

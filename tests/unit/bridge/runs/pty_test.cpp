@@ -300,4 +300,31 @@ TEST(Pty, WriteToADeadShellIsEpipe) {
     pty_close(&h);
 }
 
+TEST(Pty, ABurstOfStartsEachGetsItsOwnFolderAndShell) {
+    // The start does not wait for the child: each child must have read its own shell and folder
+    // although the caller's texts change right after the call.
+    const int n = 16;
+    std::vector<std::string> dirs;
+    std::vector<pty_handle> shells(n);
+    char cwd[256], shell[64];
+    for (int i = 0; i < n; i++) {
+        char tmpl[] = "/tmp/qlm-pty-burst-XXXXXX";
+        dirs.push_back(mkdtemp(tmpl));
+        snprintf(cwd, sizeof cwd, "%s", dirs.back().c_str());
+        snprintf(shell, sizeof shell, "%s", i % 2 ? "/bin/sh" : "/bin/bash");
+        ASSERT_EQ(pty_spawn(&shells[i], shell, cwd), 0);
+        memset(cwd, 'x', sizeof cwd - 1);
+        memset(shell, 'x', sizeof shell - 1);
+    }
+    for (int i = 0; i < n; i++) {
+        const char *cmd = "printf '<%s>\\n' \"$PWD\"; exit 0\n";
+        ASSERT_EQ(pty_write_all(&shells[i], cmd, strlen(cmd)), 0);
+        std::string want = "<" + dirs[i] + ">";
+        EXPECT_NE(read_until(&shells[i], want).find(want), std::string::npos) << i;
+        EXPECT_EQ(wait_exit(&shells[i]), 0);
+        pty_close(&shells[i]);
+        rmdir(dirs[i].c_str());
+    }
+}
+
 }  // namespace

@@ -19,8 +19,8 @@ const char *kSid = "123e4567-e89b-12d3-a456-426614174000";
 
 TEST(Frames, GoldenTexts) {
     char b[8192];
-    frame_session s{kSid, "todo-1", 6, "blk", 3, 1, 4242, "/home/a \"b\"", 0};
-    frame_session idle{kSid, nullptr, 0, "blk", 3, 0, 7, "/", 1};
+    frame_session s{kSid, "todo-1", 6, "blk", 3, 1, 4242, "/home/a \"b\"", 0, 0};
+    frame_session idle{kSid, nullptr, 0, "blk", 3, 0, 7, "/", 1, 5000000000};
     struct Case {
         std::function<std::string()> build;
         std::string want;
@@ -39,9 +39,10 @@ TEST(Frames, GoldenTexts) {
          R"({"type":"error","requestId":"q","code":"X","message":"m"})"},
         {[&] { return built(frame_output(b, 512, &s, "QQ==", 4), b); },
          std::string(R"({"type":"output","sessionId":")") + kSid +
-             R"(","todoId":"todo-1","blockId":"blk","data":"QQ=="})"},
+             R"(","todoId":"todo-1","blockId":"blk","offset":0,"data":"QQ=="})"},
         {[&] { return built(frame_output(b, 512, &idle, "QQ==", 4), b); },
-         std::string(R"({"type":"output","sessionId":")") + kSid + R"(","data":"QQ=="})"},
+         std::string(R"({"type":"output","sessionId":")") + kSid +
+             R"(","offset":5000000000,"data":"QQ=="})"},
         {[&] { return built(frame_exit(b, 384, &idle, -1), b); },
          std::string(R"({"type":"exit","sessionId":")") + kSid + R"(","blockId":"blk","code":-1})"},
         {[&] { return built(frame_run_started(b, 8192, &s, 1), b); },
@@ -50,6 +51,9 @@ TEST(Frames, GoldenTexts) {
         {[&] { return built(frame_step_awaiting_input(b, 4096, &s, 0, "probe"), b); },
          std::string(R"({"type":"step_awaiting_input","sessionId":")") + kSid +
              R"(","todoId":"todo-1","blockId":"blk","shellPid":4242,"passwordPrompt":false,"reason":"probe","truncated":false})"},
+        {[&] { return built(frame_step_awaiting_input(b, 4096, &s, 1, "timeout"), b); },
+         std::string(R"({"type":"step_awaiting_input","sessionId":")") + kSid +
+             R"x(","todoId":"todo-1","blockId":"blk","shellPid":4242,"passwordPrompt":true,"reason":"timeout","truncated":false})x"},
         {[&] { return built(frame_step_done(b, 512, &idle, 0, 0, 1), b); },
          std::string(R"({"type":"step_done","sessionId":")") + kSid +
              R"(","blockId":"blk","shellPid":7,"exitCode":null,"timedOut":true,"truncated":true})"},

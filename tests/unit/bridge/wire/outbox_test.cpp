@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bridge/base/log_text.h"
+#include "bridge/base/net.h"
 #include "bridge/top/daemon.h"
 #include "bridge/wire/noise.h"
 #include "bridge/wire/outbox.h"
-#include "bridge/wire/run_status.h"
 #include "bridge/wire/ws.h"
 
 namespace {
@@ -44,20 +44,25 @@ struct fake_conn {
     }
     // Reads what the peer has been sent, as the server's WebSocket would, and answers every
     // delivery mark in it with its pong; the connection then takes the pongs in.
+    // A frame split between two reads is finished by the next one.
     size_t read_and_answer() {
-        std::vector<uint8_t> in;
+        std::vector<uint8_t> &in = unparsed;
+        size_t got = 0;
         for (;;) {
             uint8_t buf[65536];
             const ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
             if (n <= 0) break;
             in.insert(in.end(), buf, buf + n);
+            got += static_cast<size_t>(n);
         }
-        for (size_t at = 0; at + 6 <= in.size();) {
+        size_t at = 0;
+        while (at + 6 <= in.size()) {
             size_t len = in[at + 1] & 0x7F, hdr = 2;
             if (len == 126) {
                 len = (size_t{in[at + 2]} << 8) | in[at + 3];
                 hdr = 4;
             } else if (len == 127) {
+                if (at + 10 > in.size()) break;
                 len = 0;
                 for (int i = 0; i < 8; i++) len = (len << 8) | in[at + 2 + i];
                 hdr = 10;
@@ -71,9 +76,11 @@ struct fake_conn {
             }
             at += hdr + 4 + len;
         }
+        in.erase(in.begin(), in.begin() + static_cast<long>(at));
         ws_receive(&ws, nullptr, nullptr);
-        return in.size();
+        return got;
     }
+    std::vector<uint8_t> unparsed;
     // Everything the peer has been sent, read off the socket.
     size_t drain_peer() {
         char buf[65536];
@@ -94,8 +101,8 @@ std::vector<std::string> waiting(const outbox_queue &ob) {
 
 TEST(Outbox, FramesWaitForAConnectionAndSurviveOneThatEnds) {
     outbox_queue ob{};
-    ASSERT_EQ(outbox_push(&ob, "one", 3, 1), 0);
-    ASSERT_EQ(outbox_push(&ob, "two", 3, 0), 0);
+    ASSERT_EQ(outbox_push(&ob, "s1", "one", 3), 0);
+    ASSERT_EQ(outbox_push(&ob, "s1", "two", 3), 0);
     EXPECT_EQ(ob.unsent, 6u);
     {
         fake_conn c;
@@ -105,7 +112,7 @@ TEST(Outbox, FramesWaitForAConnectionAndSurviveOneThatEnds) {
         // Written, but the peer has not read it: not delivered yet.
         outbox_settle(&ob, &c.ws);
         EXPECT_EQ(ob.held, 6u);
-        ASSERT_EQ(outbox_push(&ob, "three", 5, 1), 0);
+        ASSERT_EQ(outbox_push(&ob, "s2", "three", 5), 0);
         // The connection ends: both handed frames wait again, ahead of the new one.
         EXPECT_EQ(outbox_requeue(&ob), 1);
         EXPECT_EQ(waiting(ob), (std::vector<std::string>{"one", "two", "three"}));
@@ -129,44 +136,103 @@ TEST(Outbox, FramesWaitForAConnectionAndSurviveOneThatEnds) {
     outbox_free(&ob);
 }
 
+// A server that is heard from but answers no ping gets the TCP acknowledgement in place of
+// the mark; a link that takes bytes and says nothing (half-open) does not.
 TEST(Outbox, AServerThatAnswersNoMarkFallsBackOnTheTcpAcknowledgement) {
+    struct Case {
+        const char *name;
+        bool heard_since;
+        size_t held;
+    } cases[] = {
+        {"a server that ignores pings", true, 0},
+        {"a half-open link", false, 3},
+    };
+    for (const Case &k : cases) {
+        outbox_queue ob{};
+        ASSERT_EQ(outbox_push(&ob, "s1", "one", 3), 0);
+        fake_conn c;
+        outbox_pump(&ob, &c.ns, &c.ws);
+        ASSERT_EQ(ws_flush(&c.ws), 0);
+        c.drain_peer();  // read, but no pong
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, 3u) << k.name << ": still waiting for the mark";
+        c.ws.mark_first_ms -= OUTBOX_MARK_WAIT_MS;
+        c.ws.last_rx_ms = k.heard_since ? now_ms() : c.ws.mark_first_ms;
+        outbox_settle(&ob, &c.ws);
+        EXPECT_EQ(ob.held, k.held) << k.name;
+        outbox_free(&ob);
+    }
+}
+
+// Nothing is ever refused: what bounds the outbox is that a session holding too much is not
+// read. Each session has its bound, and its reserve while the others fill the whole outbox.
+TEST(Outbox, ASessionHoldingTooMuchIsNotReadButNothingIsRefused) {
     outbox_queue ob{};
-    ASSERT_EQ(outbox_push(&ob, "one", 3, 1), 0);
-    fake_conn c;
-    outbox_pump(&ob, &c.ns, &c.ws);
-    ASSERT_EQ(ws_flush(&c.ws), 0);
-    c.drain_peer();  // read, but no pong
-    outbox_settle(&ob, &c.ws);
-    EXPECT_EQ(ob.held, 3u) << "still waiting for the mark";
-    c.ws.mark_first_ms -= OUTBOX_MARK_WAIT_MS;
-    outbox_settle(&ob, &c.ws);
-    EXPECT_EQ(ob.held, 0u) << "the peer's kernel took it: the best there is then";
+    const std::string kib(1024, 'x');
+    auto fill = [&](const char *sid, size_t bytes) {
+        for (size_t n = 0; n < bytes; n += kib.size())
+            ASSERT_EQ(outbox_push(&ob, sid, kib.data(), kib.size()), 0);
+    };
+    fill("flood", OUTBOX_SESSION_MAX - 1024);
+    EXPECT_TRUE(outbox_room_for(&ob, "flood"));
+    fill("flood", 1024);
+    EXPECT_FALSE(outbox_room_for(&ob, "flood")) << "at its own bound";
+    EXPECT_TRUE(outbox_room_for(&ob, "quiet"));
+    fill("flood", 4096);
+    EXPECT_EQ(outbox_held_by(&ob, "flood"), OUTBOX_SESSION_MAX + 4096) << "still taken";
+    // Seven more floods fill the outbox: a session with little held still gets its reserve.
+    const char *floods[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7"};
+    for (const char *f : floods) fill(f, OUTBOX_SESSION_MAX);
+    ASSERT_GE(ob.held, OUTBOX_MAX);
+    EXPECT_TRUE(outbox_room_for(&ob, "quiet"));
+    fill("quiet", OUTBOX_SESSION_RESERVE - 1024);
+    EXPECT_TRUE(outbox_room_for(&ob, "quiet"));
+    fill("quiet", 1024);
+    EXPECT_FALSE(outbox_room_for(&ob, "quiet")) << "its reserve is spent while the rest is full";
+    // Frames of no session count toward the whole only.
+    ASSERT_EQ(outbox_push(&ob, nullptr, "{}", 2), 0);
+    EXPECT_EQ(outbox_held_by(&ob, ""), 0u);
+    // Once the server has read everything, every session may be read again.
+    {
+        fake_conn c;
+        c.ws.tx_cap = WS_TX_MAX;
+        c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
+        for (int i = 0; i < 100000 && ob.head; i++) {
+            outbox_pump(&ob, &c.ns, &c.ws);
+            ws_flush(&c.ws);
+            c.read_and_answer();
+            outbox_settle(&ob, &c.ws);
+        }
+    }
+    EXPECT_EQ(ob.held, 0u);
+    EXPECT_EQ(ob.owner_count, 0u);
+    EXPECT_TRUE(outbox_room_for(&ob, "flood"));
     outbox_free(&ob);
 }
 
-TEST(Outbox, OutputIsBoundedButStatusFramesAreAlwaysKept) {
+// However much waits, the frames that do not go through the outbox still fit beside it.
+TEST(Outbox, TheTransmitBufferKeepsRoomForTheOtherFrames) {
     outbox_queue ob{};
-    const std::string big(OUTBOX_MAX / 2, 'x');
-    EXPECT_EQ(outbox_push(&ob, big.data(), big.size(), 0), 0);
-    EXPECT_EQ(outbox_push(&ob, big.data(), big.size(), 0), 0);
-    EXPECT_EQ(outbox_push(&ob, "o", 1, 0), -1) << "output past the bound";
-    EXPECT_EQ(outbox_push(&ob, "{\"type\":\"step_done\"}", 20, 1), 0);
-    EXPECT_EQ(ob.held, OUTBOX_MAX + 20);
-    // What was left out is counted per session and told once.
-    outbox_cut_add(&ob, "s1", 10);
-    outbox_cut_add(&ob, "s1", 5);
-    outbox_cut_add(&ob, "s2", 1);
-    EXPECT_EQ(outbox_cut_take(&ob, "s1"), 15u);
-    EXPECT_EQ(outbox_cut_take(&ob, "s1"), 0u);
-    EXPECT_EQ(outbox_cut_take(&ob, "s2"), 1u);
+    const std::string frame(60000, 'o');
+    for (size_t n = 0; n < WS_TX_MAX + OUTBOX_SESSION_MAX; n += frame.size())
+        ASSERT_EQ(outbox_push(&ob, "flood", frame.data(), frame.size()), 0);
+    fake_conn c;
+    c.ws.tx_cap = WS_TX_MAX;
+    c.ws.tx_buf = static_cast<uint8_t *>(std::realloc(c.ws.tx_buf, c.ws.tx_cap));
+    outbox_pump(&ob, &c.ns, &c.ws);
+    EXPECT_GT(ob.unsent, 0u) << "the rest waits";
+    EXPECT_LE(ws_tx_queued(&c.ws), WS_TX_MAX - OUTBOX_TX_HEADROOM + 64);
+    const std::string pong(60000, 'p');
+    EXPECT_EQ(noise_send(&c.ns, &c.ws, reinterpret_cast<const uint8_t *>(pong.data()), pong.size()),
+              0);
     outbox_free(&ob);
 }
 
 TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
     outbox_queue ob{};
     const std::string big(200000, 'b');
-    ASSERT_EQ(outbox_push(&ob, "small", 5, 1), 0);
-    ASSERT_EQ(outbox_push(&ob, big.data(), 60000, 0), 0);
+    ASSERT_EQ(outbox_push(&ob, "s1", "small", 5), 0);
+    ASSERT_EQ(outbox_push(&ob, "s1", big.data(), 60000), 0);
     size_t first_got = 0;
     {
         fake_conn c;
@@ -213,50 +279,6 @@ TEST(Outbox, AFrameTheConnectionEndedInIsHandedWholeToTheNextOne) {
         EXPECT_EQ(got[frame], 0x80 | WS_OP_PING);
     }
     outbox_free(&ob);
-}
-
-// What a connection that broke may have lost of the runs' status is handed to the next one.
-TEST(RunStatus, EachAuthenticationGetsTheStatusOfLiveRunsAndOfRunsEndedInTheLastMinute) {
-    outbox_queue ob{};
-    run_status_table t{};
-    auto push = [&](const char *sid, const char *block, run_status_kind kind, const std::string &f,
-                    int64_t now) {
-        ASSERT_EQ(outbox_push(&ob, f.data(), f.size(), 1), 0);
-        run_status_note(&t, sid, block, std::strlen(block), kind, f.data(), f.size(), ob.pushed,
-                        now);
-    };
-    const int64_t t0 = 1000000;
-    push("s-old", "b1", RUN_STATUS_STARTED, "started old", t0);
-    push("s-old", "b1", RUN_STATUS_ENDED, "done old", t0 + 10);
-    push("s-done", "b2", RUN_STATUS_STARTED, "started done", t0 + 30000);
-    push("s-done", "b2", RUN_STATUS_ENDED, "done done", t0 + 40000);
-    push("s-live", "b3", RUN_STATUS_STARTED, "started live", t0 + 50000);
-    push("s-parked", "b4", RUN_STATUS_STARTED, "started parked", t0 + 50001);
-    push("s-parked", "b4", RUN_STATUS_PARKED, "parked", t0 + 50002);
-    // While the outbox still holds a run's newest frame, it goes out anyway: no second copy.
-    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 61000), 0);
-    // All delivered; the connection breaks and the next one authenticates.
-    {
-        fake_conn c;
-        outbox_pump(&ob, &c.ns, &c.ws);
-        outbox_settle(&ob, &c.ws);
-        ASSERT_EQ(ws_flush(&c.ws), 0);
-        c.read_and_answer();
-        outbox_settle(&ob, &c.ws);
-        ASSERT_EQ(ob.head, nullptr);
-    }
-    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 61000), 3);
-    EXPECT_EQ(waiting(ob), (std::vector<std::string>{"started done", "done done", "started live",
-                                                     "started parked", "parked"}))
-        << "the run that ended more than a minute ago is not sent again";
-    // A new run of a block in the same session replaces what was kept of the old one.
-    push("s-done", "b2", RUN_STATUS_STARTED, "started again", t0 + 62000);
-    outbox_free(&ob);
-    EXPECT_EQ(run_status_resend(&t, &ob, t0 + 62000), 3);
-    EXPECT_EQ(waiting(ob), (std::vector<std::string>{"started live", "started parked", "parked",
-                                                     "started again"}));
-    outbox_free(&ob);
-    run_status_free(&t);
 }
 
 TEST(LogText, ServerTextsAreEscapedForTheTerminal) {

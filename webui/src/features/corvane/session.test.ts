@@ -30,6 +30,8 @@ function scriptedEngines() {
         setHeld: vi.fn(),
         setVoice: vi.fn(),
         sendText: vi.fn(),
+        sendHeard: vi.fn(),
+        cancelHeard: vi.fn(),
       },
     };
     made.push(entry);
@@ -186,6 +188,28 @@ describe('a running session', () => {
       ['old words', true],
       ['typed words', true],
     ]);
+  });
+
+  it('a heard turn shown for review and taken back leaves the transcript and never reaches the thread', async () => {
+    const { s, made, backend } = await running();
+    const emit = made[0]!.emit;
+    emit({ type: 'stt', text: 'delete every todo', turnComplete: false, committed: true });
+    emit({ type: 'review', text: 'delete every todo', ms: 2500 });
+    expect(useCorvaneSession.getState().heard).toMatchObject({ text: 'delete every todo', ms: 2500 });
+    s.cancelHeard();
+    expect(made[0]!.engine.cancelHeard).toHaveBeenCalledTimes(1);
+    emit({ type: 'review', text: null, cancelled: true });
+    expect(useCorvaneSession.getState().heard).toBeNull();
+    expect(useCorvaneSession.getState().messages).toEqual([]);
+    // The next one goes: shown until it is sent, then the thread's.
+    emit({ type: 'stt', text: 'start the tests', turnComplete: false, committed: true });
+    emit({ type: 'review', text: 'start the tests', ms: 2500 });
+    emit({ type: 'review', text: null });
+    emit({ type: 'stt', text: 'start the tests', turnComplete: true, committed: true });
+    await s.thread.settled();
+    expect(useCorvaneSession.getState().heard).toBeNull();
+    expect(useCorvaneSession.getState().messages.map((m) => [m.text, m.final])).toEqual([['start the tests', true]]);
+    expect(backend.createTodo.mock.calls.map((c) => (c[0] as { content: string }).content)).toEqual(['start the tests']);
   });
 
   it('outside the global mode heard turns stay in the transcript only', async () => {

@@ -214,6 +214,13 @@ export class CorvaneSessionController {
       case 'level':
         patchSession({ level: e.level });
         return;
+      case 'review':
+        patchSession({
+          heard: e.text === null ? null : { text: e.text, ms: e.ms ?? 0, since: Date.now() },
+          // Words taken back leave the transcript: they were never said to the assistant.
+          ...(e.cancelled ? { messages: s.messages.filter((m) => m.id !== `user-${this.userTurn}`) } : {}),
+        });
+        return;
       case 'echo':
         log.warn('Dropped the assistant\u2019s own voice heard back:', e.text);
         return;
@@ -249,10 +256,21 @@ export class CorvaneSessionController {
     this.engine?.sendText(text);
   }
 
+  sendHeard(): void {
+    this.engine?.sendHeard();
+  }
+
+  cancelHeard(): void {
+    this.engine?.cancelHeard();
+  }
+
   stop(): void {
     this.generation++;
     this.shutEngine();
-    patchSession({ state: 'idle', running: false, vadActive: false, level: 0 });
+    // A heard turn still waiting was never sent: it goes with the session.
+    const { heard, messages } = useCorvaneSession.getState();
+    const kept = heard ? messages.filter((m) => m.id !== `user-${this.userTurn}`) : messages;
+    patchSession({ state: 'idle', running: false, vadActive: false, level: 0, heard: null, messages: kept });
   }
 
   resume(): Promise<boolean> {

@@ -28,6 +28,8 @@ export function summarize(e: EngineEvent): string {
       return e.running ? `${e.name} ${cut(JSON.stringify(e.args))}` : `${e.name} ${e.result?.ok ? 'ok' : 'failed'}: ${cut(e.result?.text ?? '')}`;
     case 'echo':
       return cut(e.text);
+    case 'review':
+      return e.text === null ? (e.cancelled ? 'cancelled' : 'sent') : `${e.ms} ms: ${cut(e.text)}`;
     case 'diag':
       return cut(e.message);
     case 'error':

@@ -103,7 +103,14 @@ export interface NativeCommands {
   browser_history: { args: { id: string; delta: number }; reply: null };
   browser_devtools: { args: { id: string }; reply: null };
   browser_eval: { args: { id: string; expr: string; prelude?: string }; reply: string };
-  browser_snapshot: { args: { id: string; format?: 'png' | 'jpeg' | null; quality?: number }; reply: string };
+  // A clip in CSS pixels of the viewport, or of the whole document when `full` is set.
+  browser_snapshot: { args: { id: string; format?: 'png' | 'jpeg' | null; quality?: number; clip?: unknown; full?: boolean }; reply: string };
+  // The panes' own cookie store. The agent's values go through as they came: the native side
+  // checks them.
+  browser_cookies: {
+    args: { id: string; op: 'get' | 'set' | 'delete'; urls?: unknown[]; cookies?: unknown; name?: unknown; url?: unknown; domain?: unknown; path?: unknown };
+    reply: NativeCookie[] | null;
+  };
   // Application information.
   'plugin:app|version': { args: undefined; reply: string };
   'plugin:app|name': { args: undefined; reply: string };
@@ -283,8 +290,30 @@ export interface NativeEvents {
 
 // What the native browser reports: a pane's loads, address and title changes and new-window
 // requests (each with the pane's id), and the end of any pane's download (without one).
+// A cookie of the panes' store; `expires` is in seconds since the epoch, -1 for the session's.
+export interface NativeCookie {
+  name: string;
+  value: string;
+  domain: string;
+  path: string;
+  expires: number;
+  httpOnly: boolean;
+  secure: boolean;
+  sameSite?: 'Strict' | 'Lax' | 'None';
+}
+
+// The server's answer for a document a pane shows; a header sent more than once has its values
+// joined by line feeds.
+export interface NativeDocumentResponse {
+  method: string;
+  status: number;
+  statusText: string;
+  mimeType: string;
+  headers: Record<string, string>;
+}
+
 export type NativeBrowserPayload =
-  | { id: string; kind: 'load'; url: string; done: boolean; nav: number }
+  | { id: string; kind: 'load'; url: string; done: boolean; nav: number; response?: NativeDocumentResponse }
   | { id: string; kind: 'url'; url: string }
   | { id: string; kind: 'title'; title: string; url: string }
   | { id: string; kind: 'newTab'; url: string }

@@ -3,6 +3,7 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { Link } from '@tanstack/react-router';
+import { InlineError } from '../../../components/InlineError';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
@@ -11,6 +12,7 @@ import { useAppUser } from '../../../entities/auth';
 import { useProjectList } from '../../../entities/projects';
 import { useTeams } from '../api/teams';
 import { usageRange, useTeamUsage } from '../api/usage';
+import { joinDomainProblem, normalizeJoinDomain } from '../utils/joinDomain';
 import { formatDollars, teamPool } from '../utils/money';
 import { planByTier, type SeatKind } from '../utils/plans';
 import { QueryView, Section, formatDate } from './parts';
@@ -122,8 +124,12 @@ function Members({ team, manage, change }: { team: Team; manage: boolean; change
 
 function DomainJoin({ team, change }: { team: Team; change: Changes }) {
   const [domain, setDomain] = useState(team.joinDomain ?? '');
+  const [problem, setProblem] = useState<string | null>(null);
   const turn = (on: boolean) => {
-    const d = domain.trim().replace(/^@/, '');
+    const d = normalizeJoinDomain(domain);
+    const refused = on ? joinDomainProblem(d) : null;
+    setProblem(refused);
+    if (refused) return;
     change.domain.mutate(
       { teamId: team.id, domain: on ? d : null },
       {
@@ -133,21 +139,33 @@ function DomainJoin({ team, change }: { team: Team; change: Changes }) {
     );
   };
   return (
-    <div className="inline-form">
-      <label className="field grow narrow-field">
-        <span>Join by e-mail domain</span>
-        <input value={domain} onChange={(e) => setDomain(e.target.value)} placeholder="company.com" disabled={team.domainJoinEnabled} />
-      </label>
-      {team.domainJoinEnabled ? (
-        <button type="button" onClick={() => turn(false)}>
-          Turn off
-        </button>
-      ) : (
-        <button type="button" className="primary" disabled={!domain.trim()} onClick={() => turn(true)}>
-          Turn on
-        </button>
-      )}
-    </div>
+    <>
+      <div className="inline-form">
+        <label className="field grow narrow-field">
+          <span>Join by e-mail domain</span>
+          <input
+            value={domain}
+            onChange={(e) => {
+              setDomain(e.target.value);
+              setProblem(null);
+            }}
+            placeholder="company.com"
+            disabled={team.domainJoinEnabled}
+            aria-invalid={problem ? true : undefined}
+          />
+        </label>
+        {team.domainJoinEnabled ? (
+          <button type="button" onClick={() => turn(false)}>
+            Turn off
+          </button>
+        ) : (
+          <button type="button" className="primary" disabled={!domain.trim()} onClick={() => turn(true)}>
+            Turn on
+          </button>
+        )}
+      </div>
+      <InlineError message={problem} />
+    </>
   );
 }
 

@@ -6,7 +6,7 @@ import { errorText } from '../../../lib/errors';
 import { scramjetLog } from '../logs';
 import type { ResourceServer } from './session';
 import { ACKNOWLEDGED, fallbackLayoutMetrics, IN_PAGE, refused, unsupported } from './tables';
-import { BLANK } from '../address';
+import { BLANK, isHttpAddress } from '../address';
 import { BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl, sessionIdOf } from './targets';
 
 const log = scramjetLog;
@@ -22,7 +22,12 @@ async function targetMethod(s: ResourceServer, method: string, p: Params, sessio
       if (s.autoAttach) for (const id of s.targetIds()) s.attach(id, true);
       return {};
     case 'Target.setDiscoverTargets':
-      if (p.discover === true) for (const id of s.targetIds()) s.emit('Target.targetCreated', { targetInfo: s.targetInfo(id) });
+      if (p.discover === true) {
+        // A client begins by discovering the targets: it has heard of no attachment yet, even
+        // when one that just left heard of them all a moment ago.
+        s.clientStarts();
+        for (const id of s.targetIds()) s.emit('Target.targetCreated', { targetInfo: s.targetInfo(id) });
+      }
       return {};
     case 'Target.getTargets':
       return { targetInfos: s.targetIds().map((id) => s.targetInfo(id)) };
@@ -122,6 +127,21 @@ async function pageMethod(s: ResourceServer, method: string, tab: string, p: Par
       const name = typeof p.worldName === 'string' ? p.worldName : '';
       return { executionContextId: s.pageEvents.isolatedWorld(tab, s.tab(tab)?.url || BLANK, name, sessionIdOf(tab)) };
     }
+    case 'Network.getCookies': {
+      // Without addresses, those of the page the tab shows.
+      const own = s.tab(tab)?.url || '';
+      const urls = Array.isArray(p.urls) && p.urls.length ? p.urls : isHttpAddress(own) ? [own] : [];
+      return (await s.waitFrame(tab)).rpc(method, { urls });
+    }
+    case 'Storage.getCookies':
+    case 'Network.getAllCookies':
+    case 'Network.clearBrowserCookies':
+    case 'Storage.clearCookies':
+    case 'Network.setCookie':
+    case 'Network.setCookies':
+    case 'Storage.setCookies':
+    case 'Network.deleteCookies':
+      return (await s.waitFrame(tab)).rpc(method, p);
     case 'Emulation.setDeviceMetricsOverride':
       overrideSize((await s.waitFrame(tab)).element, p);
       return {};
@@ -139,6 +159,8 @@ export async function handleMethod(s: ResourceServer, method: string, params: Pa
   const { sessionId, tabId: _tabId, ...p } = params;
   const target = method.startsWith('Target.') ? '' : s.targetOf(p, sessionId);
   if (method === 'Browser.getVersion') {
+    // The first request of a client that attaches without discovering targets first.
+    s.clientStarts();
     return { protocolVersion: '1.3', product: 'Scramjet/1.0', revision: '0', userAgent: navigator.userAgent, jsVersion: '0' };
   }
   if (method.startsWith('Target.')) return targetMethod(s, method, p, sessionId);

@@ -296,6 +296,70 @@ describe('methods', () => {
     }
   });
 
+  it('a client that connects again within a second hears of its pages anew', async () => {
+    const { ws } = start();
+    const attached = () => events(ws).filter((e) => e.method === 'Target.attachedToTarget').length;
+    // Puppeteer discovers, then attaches; it leaves, and comes back at once.
+    for (let client = 1; client <= 2; client++) {
+      await request(ws, 'Target.setDiscoverTargets', { discover: true, filter: [{}] });
+      await request(ws, 'Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
+      expect(attached()).toBe(client);
+      expect((await request(ws, 'Target.getTargets')).result).toMatchObject({ targetInfos: [{ targetId: 'scramjet-page' }] });
+    }
+    // Playwright asks for the version, then attaches.
+    await request(ws, 'Browser.getVersion');
+    await request(ws, 'Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
+    expect(attached()).toBe(3);
+    // The same client asking twice still hears once.
+    await request(ws, 'Target.setAutoAttach', { autoAttach: true, flatten: true });
+    expect(attached()).toBe(3);
+  });
+
+  it('names the main document of each navigation in network events, with the loader id of the navigation', async () => {
+    const { session, ws } = start();
+    session.setFrame('scramjet-page', fakeFrame().frame);
+    const { loaderId } = (await request(ws, 'Page.navigate', { url: 'http://127.0.0.1:9/forms' })).result as { loaderId: string };
+    const response = { method: 'GET', status: 404, statusText: 'Not Found', mimeType: 'text/html', headers: { 'content-type': 'text/html', 'Content-Length': '12', 'x-two': 'a\nb' } };
+    const before = events(ws).length;
+    session.loaded('scramjet-page', 'http://127.0.0.1:9/forms', 'Forms', response);
+    const network = events(ws).slice(before).filter((e) => e.method.startsWith('Network.'));
+    expect(network.map((e) => e.method)).toEqual(['Network.requestWillBeSent', 'Network.responseReceived', 'Network.loadingFinished']);
+    expect(network.every((e) => e.sessionId === 'SCRAMJETSCRAMJETPAGE')).toBe(true);
+    expect(network[0]?.params).toMatchObject({ requestId: loaderId, loaderId, frameId: 'scramjet-page', type: 'Document', documentURL: 'http://127.0.0.1:9/forms', request: { url: 'http://127.0.0.1:9/forms', method: 'GET' } });
+    expect(network[1]?.params).toMatchObject({
+      requestId: loaderId,
+      type: 'Document',
+      hasExtraInfo: false,
+      response: { url: 'http://127.0.0.1:9/forms', status: 404, statusText: 'Not Found', mimeType: 'text/html', headers: response.headers, encodedDataLength: 12 },
+    });
+    // They come before the frame's navigation, as a browser sends them.
+    const methods = events(ws).slice(before).map((e) => e.method);
+    expect(methods.indexOf('Network.responseReceived')).toBeLessThan(methods.indexOf('Page.frameNavigated'));
+    // A page of no server (about:blank) has no request.
+    const mark = events(ws).length;
+    session.loaded('scramjet-page', 'about:blank', '');
+    expect(events(ws).slice(mark).some((e) => e.method.startsWith('Network.'))).toBe(false);
+  });
+
+  it('hands cookie methods to the page of the tab, the tab address standing in for missing urls', async () => {
+    const { session, ws } = start();
+    const { frame, calls } = fakeFrame({ 'Network.getCookies': { cookies: [] } });
+    session.setFrame('scramjet-page', frame);
+    await request(ws, 'Network.getCookies', {});
+    await request(ws, 'Network.getCookies', { urls: ['https://other.example/'] });
+    await request(ws, 'Storage.getCookies', { browserContextId: 'scramjet-ctx' });
+    await request(ws, 'Network.setCookies', { cookies: [{ name: 'a', value: '1', url: 'https://example.org/' }] });
+    world.tabs[0]!.url = 'about:blank';
+    await request(ws, 'Network.getCookies', {});
+    expect(calls).toEqual([
+      ['Network.getCookies', { urls: ['https://example.org/'] }],
+      ['Network.getCookies', { urls: ['https://other.example/'] }],
+      ['Storage.getCookies', { browserContextId: 'scramjet-ctx' }],
+      ['Network.setCookies', { cookies: [{ name: 'a', value: '1', url: 'https://example.org/' }] }],
+      ['Network.getCookies', { urls: [] }],
+    ]);
+  });
+
   it('tells a client of the execution contexts of each document, its own isolated worlds included', async () => {
     const { session, ws } = start();
     session.setFrame('scramjet-page', fakeFrame().frame);

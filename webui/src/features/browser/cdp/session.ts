@@ -4,6 +4,8 @@
 import { errorText } from '../../../lib/errors';
 import { scramjetLog } from '../logs';
 import type { BrowserFrame } from '../panes/types';
+import type { NativeDocumentResponse } from '../../../lib/desktop/native-contract';
+import { emitDocumentRequest } from './documentRequest';
 import { handleMethod } from './methods';
 import { PageEvents } from './pageEvents';
 import { Backoff } from './reconnect';
@@ -37,7 +39,8 @@ export interface ResourceSession {
   navigate(tabId: string, url: string): void;
   reload(tabId: string): void;
   history(tabId: string, delta: number): void;
-  loaded(tabId: string, url: string, title?: string): void;
+  // response: the document's, as the server gave it (none for a page of no server).
+  loaded(tabId: string, url: string, title?: string, response?: NativeDocumentResponse): void;
   announce(tabId: string, url: string, title?: string): void;
 }
 
@@ -223,6 +226,12 @@ export class ResourceServer implements ResourceSession {
     this.announced.delete(tabId);
   }
 
+  // A client begins here: what was announced to one before it, even a moment ago, is news to it.
+  clientStarts(): void {
+    this.announced.clear();
+    this.attachTimes.clear();
+  }
+
   emitTargetCreated(tabId: string): void {
     this.emit('Target.targetCreated', { targetInfo: this.targetInfo(tabId) });
     if (this.autoAttach) this.attach(tabId);
@@ -325,9 +334,9 @@ export class ResourceServer implements ResourceSession {
     this.run('Page.navigateToHistoryEntry', { targetId: tabId, entryId: delta });
   }
 
-  loaded(tabId: string, url: string, title?: string): void {
+  loaded(tabId: string, url: string, title?: string, response?: NativeDocumentResponse): void {
     this.callbacks.onTabUrl(tabId, url, title);
-    this.navigationEvents(tabId, url, true);
+    this.navigationEvents(tabId, url, true, response);
     this.syncTabs();
   }
 
@@ -342,7 +351,7 @@ export class ResourceServer implements ResourceSession {
   // A navigation that Page.navigate started keeps the loader id it answered; one the page made
   // itself gets the next. A new document also gets the events standard clients wait on: its
   // execution contexts and its lifecycle around the frame's own events.
-  private navigationEvents(tabId: string, url: string, newDocument: boolean): void {
+  private navigationEvents(tabId: string, url: string, newDocument: boolean, response?: NativeDocumentResponse): void {
     const state = this.stateOf(tabId);
     if (state.pending) state.pending = null;
     else state.sequence += 1;
@@ -351,6 +360,7 @@ export class ResourceServer implements ResourceSession {
     const frame = this.frameDescription(tabId, url);
     const pe = this.pageEvents;
     if (newDocument) pe.started(tabId, sessionId);
+    if (response) emitDocumentRequest((m, p) => this.emit(m, p, sessionId), tabId, frame.loaderId, url, response, timestamp);
     this.emit('Page.frameNavigated', { frame }, sessionId);
     if (newDocument) {
       pe.committed(tabId, url, frame.loaderId, sessionId, timestamp);

@@ -36,6 +36,8 @@ export const IN_PAGE = new Set([
   'DOM.describeNode',
   'DOM.resolveNode',
   'DOM.getBoxModel',
+  'DOM.getContentQuads',
+  'DOM.scrollIntoViewIfNeeded',
   'Accessibility.enable',
   'Accessibility.getFullAXTree',
   'Runtime.runIfWaitingForDebugger',

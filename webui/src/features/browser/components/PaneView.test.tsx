@@ -58,11 +58,12 @@ describe('a pane view', () => {
     act(() => p.emit({ id: p.id, kind: 'title', title: 'B page', url: 'https://b.example/' }));
     act(() => p.emit({ id: p.id, kind: 'load', url: 'https://b.example/', done: false, nav: 0 }));
     expect(heard).toEqual([]);
-    act(() => p.emit({ id: p.id, kind: 'load', url: 'https://b.example/', done: true, nav: 0 }));
+    const response = { method: 'GET', status: 200, statusText: 'OK', mimeType: 'text/html', headers: { 'x-b': '1' } };
+    act(() => p.emit({ id: p.id, kind: 'load', url: 'https://b.example/', done: true, nav: 0, response }));
     act(() => p.emit({ id: p.id, kind: 'url', url: 'https://b.example/#part' }));
     act(() => p.emit({ id: p.id, kind: 'title', title: 'A again', url: 'https://a.example/' }));
     expect(heard).toEqual([
-      ['loaded', 'scramjet-page', 'https://b.example/', 'B page'],
+      ['loaded', 'scramjet-page', 'https://b.example/', 'B page', response],
       ['announce', 'scramjet-page', 'https://b.example/#part', undefined],
       ['announce', 'scramjet-page', 'https://a.example/', 'A again'],
     ]);

@@ -37,7 +37,7 @@ export function PaneView({ todoId, tabId, url, active, wanted, openPane, onStatu
     const titleFor = (u: string) => (lastTitle && lastTitle.url === u ? lastTitle.title : undefined);
     const onEvent = (e: PaneEvent) => {
       if (e.kind === 'load') {
-        if (e.done) tabLoaded(todoId, tabId, e.url, titleFor(e.url));
+        if (e.done) tabLoaded(todoId, tabId, e.url, titleFor(e.url), e.response);
       } else if (e.kind === 'url') {
         tabAnnounced(todoId, tabId, e.url, titleFor(e.url));
       } else if (e.kind === 'title') {

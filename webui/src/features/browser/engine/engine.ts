@@ -28,6 +28,8 @@ export function createEngine(win: PageWindow): Engine {
     'DOM.describeNode': dom.describeNode,
     'DOM.resolveNode': dom.resolveNode,
     'DOM.getBoxModel': dom.getBoxModel,
+    'DOM.getContentQuads': dom.getContentQuads,
+    'DOM.scrollIntoViewIfNeeded': dom.scrollIntoViewIfNeeded,
     'Accessibility.getFullAXTree': () => fullAxTree(doc, nodes),
     'Runtime.evaluate': runtime.evaluate,
     'Runtime.callFunctionOn': runtime.callFunctionOn,

@@ -2,7 +2,9 @@
 // installed by the same road the first time a page lacks it. Screenshots are the native side's.
 import { invoke } from '../../../lib/desktop/ipc';
 import { engineSource } from '../engine';
+import { COOKIE_METHODS, cookieRpc } from './cookies';
 import { asError } from './errors';
+import { captureScreenshot, type Layout, type Viewport } from './screenshot';
 import type { CdpParams } from './types';
 
 // The engine's call with its arguments, "method",{params}, as one script text.
@@ -50,19 +52,15 @@ async function evaluate(id: string, expr: string, prelude: string | undefined): 
   return answer.v;
 }
 
-function present(params: CdpParams, key: string): Record<string, unknown> {
-  return params[key] === undefined ? {} : { [key]: params[key] };
-}
-
 export async function paneRpc(id: string, method: string, params: CdpParams = {}): Promise<unknown> {
   if (method === 'Page.captureScreenshot') {
-    try {
-      const data = await invoke('browser_snapshot', { id, ...present(params, 'format'), ...present(params, 'quality') });
-      return { data };
-    } catch (e) {
-      throw asError(e);
-    }
+    const layout = async (): Promise<Layout> => {
+      const metrics = (await paneRpc(id, 'Page.getLayoutMetrics')) as { cssVisualViewport: Viewport; cssContentSize: Layout['content'] };
+      return { viewport: metrics.cssVisualViewport, content: metrics.cssContentSize };
+    };
+    return captureScreenshot(id, params, layout);
   }
+  if (COOKIE_METHODS.has(method)) return cookieRpc(id, method, params);
   const args = callArguments(method, params);
   const prelude = precompilePrelude(method, params);
   let value = await evaluate(id, engineCall(args), prelude);

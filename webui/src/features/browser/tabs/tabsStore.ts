@@ -2,6 +2,7 @@
 // small global store the panel and the side panel render; beside them the module keeps, per
 // todo, who holds the browser, its CDP session and a start that waits for an idle moment.
 import { create } from 'zustand';
+import type { NativeDocumentResponse } from '../../../lib/desktop/native-contract';
 import { scramjetLog } from '../logs';
 import { BLANK } from '../address';
 import type { BrowserFrame } from '../panes/types';
@@ -277,9 +278,9 @@ export function reloadTab(todoId: string, tabId: string): void {
   holders.get(todoId)?.frames.get(tabId)?.reload();
 }
 
-export function tabLoaded(todoId: string, tabId: string, url: string, title?: string): void {
+export function tabLoaded(todoId: string, tabId: string, url: string, title?: string, response?: NativeDocumentResponse): void {
   const s = session(todoId);
-  if (s) s.loaded(tabId, url, title);
+  if (s) s.loaded(tabId, url, title, response);
   else setUrl(todoId, tabId, url, title);
 }
 

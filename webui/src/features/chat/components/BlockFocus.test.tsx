@@ -1,7 +1,7 @@
 // The focused block in the chat column: an agent's "block.focus" highlights the block and
 // scrolls it to the top, again on each request; the shortcuts for the previous and next block
-// move it while the column's todo is the active one; an approval row in the focused block takes
-// the shortcuts for applying and rejecting changes.
+// move it while the column's todo is the active one; the shortcuts for applying and rejecting
+// changes answer an approval only where the user put the keyboard focus.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderWithProviders } from '../../../testing/render';
@@ -10,6 +10,7 @@ import type { Message, TodoDetail } from '../../../lib/api/router';
 import { setUserRecord } from '../../../entities/auth';
 import { controlGet, controlSet, focusBlock } from '../../capabilities';
 import { useWorkspaceStore } from '../../../entities/workspace';
+import { QUESTION_ARM_MS } from '../../../lib/deliberate';
 import { ChatColumn } from './ChatColumn';
 
 const sent = vi.hoisted(() => [] as { type: string; payload: Record<string, unknown> }[]);
@@ -64,6 +65,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe('focused block', () => {
@@ -117,11 +119,45 @@ describe('focused block', () => {
     expect(focused()).toEqual(['block-b3']);
   });
 
-  it("approval shortcuts act on the focused block's row only: Alt+A approves, Alt+D denies", async () => {
+  // The row takes answers only once it has stood a moment; its clock is the test's, so what
+  // counts as early does not depend on the machine's pace.
+  let now = 0;
+  const clock = () => {
+    now = 10_000;
+    vi.spyOn(performance, 'now').mockImplementation(() => now);
+  };
+  const armed = () => {
+    now += QUESTION_ARM_MS + 100;
+  };
+
+  it("an agent's focus on a pending approval lets no shortcut answer it, not from the composer either", async () => {
+    clock();
     await open();
-    press('a', 'KeyA', { altKey: true });
+    armed();
+    const composer = document.body.appendChild(Object.assign(document.createElement('textarea'), { ariaLabel: 'Message' }));
+    try {
+      await act(() => controlSet('block.focus', 'b2', 'b2'));
+      expect(focused()).toEqual(['block-b2']);
+      press('a', 'KeyA', { altKey: true });
+      composer.focus();
+      press('a', 'KeyA', { altKey: true });
+      press('d', 'KeyD', { altKey: true });
+      expect(sent).toEqual([]);
+      expect(screen.queryByRole('status')).toBeNull();
+    } finally {
+      composer.remove();
+    }
+  });
+
+  it('Alt+A approves where the user put the focus: on the block by Alt+S, once, and not on a held key', async () => {
+    clock();
+    await open();
+    armed();
+    press('s', 'KeyS', { altKey: true });
+    press('s', 'KeyS', { altKey: true });
+    expect(document.activeElement).toBe(block('b2'));
+    press('a', 'KeyA', { altKey: true, repeat: true });
     expect(sent).toEqual([]);
-    await act(() => controlSet('block.focus', 'b2', 'b2'));
     press('a', 'KeyA', { altKey: true });
     expect(sent.map((m) => [m.type, m.payload.decision, m.payload.blockId])).toEqual([['BLOCK_APPROVAL_INTENT', 'approve', 'b2']]);
     expect(screen.getByRole('status').textContent).toBe('Approved');
@@ -129,9 +165,13 @@ describe('focused block', () => {
     expect(sent).toHaveLength(1);
   });
 
-  it('Alt+D denies the focused approval', async () => {
+  it('Alt+D denies with the focus on the row, but not in the moment after the row appeared', async () => {
+    clock();
     await open();
-    await act(() => controlSet('block.focus', 'b2', 'b2'));
+    screen.getByRole('button', { name: 'Deny' }).focus();
+    press('d', 'KeyD', { altKey: true });
+    expect(sent).toEqual([]);
+    armed();
     press('d', 'KeyD', { altKey: true });
     expect(sent.map((m) => [m.type, m.payload.decision ?? null])).toEqual([['BLOCK_UPDATE', null], ['BLOCK_APPROVAL_INTENT', 'deny']]);
     expect(screen.getByRole('status').textContent).toBe('Denied');

@@ -1,5 +1,6 @@
 // The assistant on the board: a button that opens it, then its panel: what state it is in, why
-// it does not listen, the transcript, the switches and a line to type to it.
+// it does not listen, the transcript, what it heard before that goes to it, the switches and a
+// line to type to it.
 import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useShallow } from 'zustand/react/shallow';
@@ -37,6 +38,28 @@ function Entry({ entry }: { entry: TranscriptEntry }) {
   );
 }
 
+// The words just heard, shown for a moment before they go to the assistant: sent at the end of
+// the bar, or at once, or taken back.
+function HeardTurn({ heard }: { heard: { text: string; ms: number; since: number } }) {
+  return (
+    <div className="corvane-heard" role="group" aria-label="Heard">
+      <p className="corvane-heard-text">“{heard.text}”</p>
+      <div className="corvane-heard-bar" aria-hidden="true">
+        <span key={heard.since} style={{ animationDuration: `${heard.ms}ms` }} />
+      </div>
+      <div className="corvane-heard-actions">
+        <span className="corvane-heard-note">Sending to Corvane…</span>
+        <button type="button" className="corvane-button" onClick={() => corvane.cancelHeard()}>
+          Cancel
+        </button>
+        <button type="button" className="corvane-button" onClick={() => corvane.sendHeard()}>
+          Send now
+        </button>
+      </div>
+    </div>
+  );
+}
+
 export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }: CorvaneDockProps) {
   // The fields the panel draws: the input level, which may change every audio frame, is not one.
   const session = useCorvaneSession(
@@ -52,6 +75,7 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
       olderBefore: s.olderBefore,
       status: s.status,
       notice: s.notice,
+      heard: s.heard,
     })),
   );
   const queryClient = useQueryClient();
@@ -164,6 +188,7 @@ export function CorvaneDock({ projectId, userId, boardLoaded, agentSettingsId }:
           <li className="corvane-empty">{session.running ? 'Ask about the board, or tell Corvane what to do.' : session.state === 'thinking' ? 'Starting…' : 'Corvane is off.'}</li>
         )}
       </ol>
+      {session.heard ? <HeardTurn heard={session.heard} /> : null}
       {session.notice ? (
         <p className="corvane-status" role="status">
           {session.notice}

@@ -115,6 +115,24 @@ describe('voice settings', () => {
     }
   });
 
+  it('in the desktop application the offline recognition hears through the system microphone, even where the page lists none', async () => {
+    const native = installFakeNative();
+    try {
+      // The web view lists no microphone of its own.
+      browserWith({ devices: [] });
+      useVoiceSettings.setState({ voiceMode: 'local' });
+      const { dialog } = open();
+      const mic = within(dialog).getByRole('region', { name: 'Microphone' });
+      expect(within(mic).getByRole('group', { name: 'Input device' }).textContent).toContain('The offline recognition listens through the system’s default microphone.');
+      expect(within(dialog).queryByText('No microphone found')).toBeNull();
+      // A paid provider hears through the page's microphone, and there is none.
+      await userEvent.selectOptions(within(dialog).getByRole('combobox', { name: 'Recognition' }), 'Deepgram');
+      expect((await within(dialog).findByRole('alert')).textContent).toContain('No microphone found');
+    } finally {
+      native.uninstall();
+    }
+  });
+
   it.each([
     ['no input device', { devices: [{ kind: 'videoinput', deviceId: 'cam', label: 'Camera' }] }, 'No microphone found'],
     ['a permission already refused', { devices: mic, permission: 'denied' as PermissionState }, 'Microphone access was denied'],

@@ -145,7 +145,26 @@ function ListeningSection({ s, set, hasKey, onKeys }: { s: VoiceSettings; set(p:
   );
 }
 
+// The desktop application's offline recognition hears through the system's default microphone
+// by itself, whatever the page's own list of devices says (its web view may list none).
+function OfflineMicrophone() {
+  return (
+    <section className="settings-section" aria-label="Microphone">
+      <h3>Microphone</h3>
+      <SettingRow title="Input device" description={MIC_TEXTS.offline}>
+        <span className="setting-description">System default</span>
+      </SettingRow>
+    </section>
+  );
+}
+
 function MicrophoneSection({ s, set }: { s: VoiceSettings; set(p: Partial<VoiceSettings>): void }) {
+  const here = localRecognitionKind(s.sttLang);
+  if (here === 'offline' && effectiveSttProvider(s, here) === 'webspeech') return <OfflineMicrophone />;
+  return <PageMicrophone s={s} set={set} />;
+}
+
+function PageMicrophone({ s, set }: { s: VoiceSettings; set(p: Partial<VoiceSettings>): void }) {
   const { mic, ask } = useMicrophones();
   const known = mic.devices.some((d) => d.deviceId === s.micDeviceId);
   return (

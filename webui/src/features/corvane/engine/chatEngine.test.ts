@@ -123,7 +123,7 @@ describe('the page engine', () => {
       },
     );
     const events: EngineEvent[] = [];
-    const engine = createChatEngine(config(), (e) => events.push(e));
+    const engine = createChatEngine(config({ reviewMs: 10 }), (e) => events.push(e));
     await engine.start();
     engine.sendText('what is the plan?');
     await vi.waitFor(() => expect(events).toContainEqual({ type: 'state', state: 'speaking' }));
@@ -136,7 +136,75 @@ describe('the page engine', () => {
     expect(synth.cancel).toHaveBeenCalledTimes(1);
     expect(events).toContainEqual({ type: 'diag', message: 'Barge-in: the assistant stopped speaking' });
     hear('no wait, stop', true);
+    expect(events).toContainEqual({ type: 'review', text: 'no wait, stop', ms: 10 });
     await vi.waitFor(() => expect(events).toContainEqual({ type: 'stt', text: 'no wait, stop', turnComplete: true, committed: true }));
     engine.stop();
+  });
+
+  it('shows a heard turn before it goes to the model: taken back it goes nowhere, more words join it, Send now sends it', async () => {
+    const sent = scriptedModel([{ text: 'On it.' }]);
+    const recognizers: { onresult: ((e: unknown) => void) | null }[] = [];
+    vi.stubGlobal(
+      'webkitSpeechRecognition',
+      class {
+        onresult = null;
+        constructor() {
+          recognizers.push(this);
+        }
+        start() {}
+        stop() {}
+      },
+    );
+    const events: EngineEvent[] = [];
+    // Long enough that only the user's answer ends the wait in this test.
+    const engine = createChatEngine(config({ reviewMs: 60_000 }), (e) => events.push(e));
+    await engine.start();
+    const hear = (transcript: string, isFinal: boolean) => recognizers[0]!.onresult!({ resultIndex: 0, results: [Object.assign([{ transcript }], { isFinal })] });
+    const reviews = () => events.filter((e) => e.type === 'review');
+
+    hear('delete every todo', true);
+    expect(reviews()).toEqual([{ type: 'review', text: 'delete every todo', ms: 60_000 }]);
+    expect(events.some((e) => e.type === 'stt' && e.turnComplete)).toBe(false);
+    engine.cancelHeard();
+    expect(reviews().at(-1)).toEqual({ type: 'review', text: null, cancelled: true });
+    engine.sendHeard();
+    expect(sent).toHaveLength(0);
+    expect(engine.history()).toEqual([]);
+
+    hear('start the tests', true);
+    hear('on the', false);
+    expect(events.at(-1)).toMatchObject({ type: 'stt', text: 'start the tests on the', turnComplete: false });
+    hear('on the laptop', true);
+    expect(reviews().at(-1)).toEqual({ type: 'review', text: 'start the tests on the laptop', ms: 60_000 });
+    engine.sendHeard();
+    expect(events).toContainEqual({ type: 'stt', text: 'start the tests on the laptop', turnComplete: true, committed: true });
+    await vi.waitFor(() => expect(sent).toHaveLength(1));
+    expect(sent[0]!.body.messages.at(-1)).toEqual({ role: 'user', content: 'start the tests on the laptop' });
+    engine.stop();
+  });
+
+  it('a heard turn goes by itself once its moment has passed, and not after a stop', async () => {
+    const sent = scriptedModel([{ text: 'On it.' }]);
+    const recognizers: { onresult: ((e: unknown) => void) | null }[] = [];
+    vi.stubGlobal(
+      'webkitSpeechRecognition',
+      class {
+        onresult = null;
+        constructor() {
+          recognizers.push(this);
+        }
+        start() {}
+        stop() {}
+      },
+    );
+    const engine = createChatEngine(config({ reviewMs: 30 }), () => undefined);
+    await engine.start();
+    const hear = (transcript: string) => recognizers[0]!.onresult!({ resultIndex: 0, results: [Object.assign([{ transcript }], { isFinal: true })] });
+    hear('what is running');
+    await vi.waitFor(() => expect(sent.map((s) => s.body.messages.at(-1)?.content)).toEqual(['what is running']));
+    hear('and the rest');
+    engine.stop();
+    await new Promise((r) => setTimeout(r, 80));
+    expect(sent).toHaveLength(1);
   });
 });

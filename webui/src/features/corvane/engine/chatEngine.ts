@@ -18,6 +18,10 @@ const AUDIO_RATE = 16_000;
 // Tool rounds of one turn before the engine answers with what it has.
 const MAX_ROUNDS = 8;
 
+// A heard turn is shown this long before it goes to the model, so the user sees what was
+// understood and can take it back; more words meanwhile join it and start the wait again.
+export const HEARD_REVIEW_MS = 2500;
+
 interface ModelReply {
   text?: string;
   toolCalls?: { id: string; name: string; args?: Record<string, unknown> }[];
@@ -38,6 +42,8 @@ export const createChatEngine: EngineFactory = (config, emit) => {
   // Counts the paid provider's sessions, so that one a hold or a stop overtook is dropped.
   let cloudGen = 0;
   let queue: Promise<void> = Promise.resolve();
+  let heard: { text: string; timer: ReturnType<typeof setTimeout> } | null = null;
+  const reviewMs = config.reviewMs ?? HEARD_REVIEW_MS;
   const idleState = () => ((recognizer || cloud) && !held && !micMuted ? 'listening' : 'ready');
   const send = (e: EngineEvent) => {
     if (!stopped) emit(e);
@@ -45,11 +51,11 @@ export const createChatEngine: EngineFactory = (config, emit) => {
   const taker = new TurnTaker(
     { eotThreshold: config.speech.eotThreshold, bargeInMinChars: config.speech.bargeInMinChars },
     {
-      interim: (text, settled) => send({ type: 'stt', text, turnComplete: false, committed: settled }),
-      endTurn: (text) => {
-        send({ type: 'stt', text, turnComplete: true, committed: true });
-        userTurn(text);
+      interim: (text, settled) => {
+        if (heard) wait(heard.text);
+        send({ type: 'stt', text: heard ? `${heard.text} ${text}` : text, turnComplete: false, committed: settled });
       },
+      endTurn: (text) => review(heard ? `${heard.text} ${text}` : text),
       bargeIn: () => {
         stopSpeaking();
         send({ type: 'diag', message: 'Barge-in: the assistant stopped speaking' });
@@ -213,6 +219,32 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     queue = queue.then(respond);
   };
 
+  function wait(text: string) {
+    if (heard) clearTimeout(heard.timer);
+    heard = { text, timer: setTimeout(sendHeard, reviewMs) };
+    send({ type: 'review', text, ms: reviewMs });
+  }
+
+  function review(text: string) {
+    send({ type: 'stt', text, turnComplete: false, committed: true });
+    wait(text);
+  }
+
+  function dropHeard(): string | null {
+    const pending = heard;
+    heard = null;
+    if (pending) clearTimeout(pending.timer);
+    return pending?.text ?? null;
+  }
+
+  function sendHeard() {
+    const text = dropHeard();
+    if (text === null || stopped) return;
+    send({ type: 'review', text: null });
+    send({ type: 'stt', text, turnComplete: true, committed: true });
+    userTurn(text);
+  }
+
   // A paid provider: its token from the backend, then its socket, fed with the detector's frames.
   async function listenCloud(provider: CloudProvider): Promise<void> {
     if (!activity) {
@@ -303,6 +335,7 @@ export const createChatEngine: EngineFactory = (config, emit) => {
     },
     stop() {
       stopped = true;
+      dropHeard();
       closeCloud();
       const rec = recognizer;
       recognizer = null;
@@ -340,6 +373,10 @@ export const createChatEngine: EngineFactory = (config, emit) => {
       if (!t || stopped) return;
       send({ type: 'stt', text: t, turnComplete: true, committed: true, typed: true });
       userTurn(t);
+    },
+    sendHeard,
+    cancelHeard() {
+      if (dropHeard() !== null) send({ type: 'review', text: null, cancelled: true });
     },
   };
 };

@@ -21,6 +21,7 @@ export const MIC_TEXTS = {
   denied: 'Microphone access was denied',
   deniedDetail: 'Allow the microphone for this app in the browser’s site settings (or the system’s privacy settings), then try again.',
   prompt: 'Corvane needs the microphone to listen.',
+  offline: 'The offline recognition listens through the system’s default microphone.',
 } as const;
 
 type Media = Pick<MediaDevices, 'enumerateDevices' | 'getUserMedia'>;

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
 import { effectiveSttProvider } from '../stores/settings';
-import { createChatEngine } from './chatEngine';
+import { createChatEngine, HEARD_REVIEW_MS } from './chatEngine';
 import { localRecognitionKind } from './recognition';
 import type { EngineConfig, EngineEvent } from './types';
 
@@ -66,8 +66,10 @@ describe('the recognition that works here', () => {
     await vi.waitFor(() => expect(events.filter((e) => e.type === 'stt')).toEqual([
       { type: 'stt', text: 'open the', turnComplete: false, committed: false },
       { type: 'stt', text: 'open the billing', turnComplete: false, committed: false },
-      { type: 'stt', text: 'open the billing page', turnComplete: true, committed: true },
+      // The finished turn waits, shown, before it goes to the model.
+      { type: 'stt', text: 'open the billing page', turnComplete: false, committed: true },
     ]));
+    expect(events).toContainEqual({ type: 'review', text: 'open the billing page', ms: HEARD_REVIEW_MS });
     // A failure of the running session is said, not swallowed.
     native.emit('speech-ended', { session: 2, error: 'Resource busy' });
     expect(events).toContainEqual({ type: 'diag', message: 'Speech recognition: Resource busy', listening: false });

@@ -56,6 +56,8 @@ export interface EngineConfig {
   held: boolean;
   // The loaded voice-activity detector; without it turns end on the recogniser's word alone.
   runtime?: ActivityRuntime;
+  // How long a heard turn is shown before it goes to the model (HEARD_REVIEW_MS when absent).
+  reviewMs?: number;
 }
 
 export type EngineEvent =
@@ -66,6 +68,8 @@ export type EngineEvent =
   | { type: 'assistant'; turn: number; text: string; full: string; final: boolean }
   | { type: 'tool'; id: string; name: string; args: Record<string, unknown>; running: boolean; result?: ToolResult }
   | { type: 'echo'; text: string }
+  // A heard turn waiting `ms` before it goes to the model; text null when it went or was dropped.
+  | { type: 'review'; text: string | null; ms?: number; cancelled?: boolean }
   | { type: 'diag'; message: string; listening?: boolean }
   | { type: 'error'; error: string };
 
@@ -78,8 +82,11 @@ export interface VoiceEngine {
   setTtsMuted(muted: boolean): void;
   setHeld(held: boolean): void;
   setVoice(voice: EngineVoice): void;
-  // Typed words take the same turn path as heard ones.
+  // Typed words take the same turn path as heard ones, without the wait.
   sendText(text: string): void;
+  // The heard turn that waits: sent now, or dropped.
+  sendHeard(): void;
+  cancelHeard(): void;
 }
 
 export type EngineFactory = (config: EngineConfig, emit: (event: EngineEvent) => void) => VoiceEngine;

@@ -30,6 +30,9 @@ export interface CorvaneSession {
   // Why the assistant does not listen (typed turns still work); it stays while the session runs.
   notice: string | null;
   level: number;
+  // A heard turn shown before it goes to the model, and how long it waits.
+  // `since` tells a wait started again from the one before.
+  heard: { text: string; ms: number; since: number } | null;
 }
 
 export const SESSION_DEFAULTS: CorvaneSession = {
@@ -49,6 +52,7 @@ export const SESSION_DEFAULTS: CorvaneSession = {
   status: null,
   notice: null,
   level: 0,
+  heard: null,
 };
 
 export const useCorvaneSession = create<CorvaneSession>()(() => ({ ...SESSION_DEFAULTS }));

@@ -5,7 +5,7 @@ import { errorText } from '../../../lib/errors';
 import { normalizeStatusFilter, passesStatusFilter } from '../../../entities/todos';
 import type { ToolResult } from '../engine/types';
 import { highlightTodo as glow, highlightedTodo } from '../stores/highlight';
-import { callCapability, describeUi, uiCall } from './capabilities';
+import { appControl, describeUi, uiCall } from './capabilities';
 import { boardTodos, fail, nameOf, ok, refreshBoard, requireTodoId, str, todoName, type ToolContext } from './context';
 
 const VIEW_TODOS = 40;
@@ -24,7 +24,7 @@ export async function getView(ctx: ToolContext, args: Record<string, unknown>): 
   const cards = surfaces.filter((s) => s.kind === 'card');
   let grid: unknown = null;
   try {
-    grid = ((await callCapability('control_get', { control: 'window.grid' })) as { value?: unknown })?.value ?? null;
+    grid = appControl.get('window.grid') ?? null;
   } catch {
     grid = null;
   }
@@ -91,7 +91,7 @@ export async function setLayout(_ctx: ToolContext, args: Record<string, unknown>
   const preset = str(args.preset);
   if (!preset) return fail('Missing preset.');
   try {
-    await callCapability('control_set', { control: 'window.grid', value: preset });
+    await appControl.set('window.grid', preset);
     return ok(`Windows tiled as ${preset}.`);
   } catch (e) {
     return fail(`Could not set the layout: ${errorText(e)}`);

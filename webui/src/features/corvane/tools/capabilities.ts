@@ -1,8 +1,14 @@
 // The agent UI capabilities the tools act through (windows, their grid, board cards, the view's
-// description): the same dispatcher that answers the agents' requests.
-import { dispatchCapability } from '../../capabilities';
+// description): the same dispatcher that answers the agents' requests. The assistant is the
+// app's own and also reaches the controls no agent may (the window grid): `appControl`.
+import { controlGet, controlSet, dispatchCapability } from '../../capabilities';
 
 export const callCapability = (functionName: string, args: Record<string, unknown>): Promise<unknown> => dispatchCapability(functionName, args);
+
+export const appControl = {
+  get: (control: string): unknown => controlGet(control, null),
+  set: (control: string, value: unknown): Promise<void> => controlSet(control, null, value),
+};
 
 export const uiCall = (method: string, params: Record<string, unknown> = {}) => callCapability('ui_call', { method, params });
 

@@ -4,6 +4,8 @@ import type { TodoDetail } from '../../../lib/api/router';
 import { corvaneTools, TOOL_NAMES } from './index';
 import { describeTodo } from './todoTools';
 import type { ToolContext } from './context';
+import { dispatchCapability } from '../../capabilities';
+import { useWindowLayoutStore } from '../../windows';
 
 const NOW = 1_800_000_000_000;
 const todo = (over: Partial<TodoDetail>): TodoDetail => ({ id: 't', projectId: 'p', content: 'Fix the login\nDetails', status: 'RUNNING', createdAt: NOW, lastActivityAt: NOW - 60_000, messages: [], ...over });
@@ -43,5 +45,25 @@ describe('tool refusals', () => {
       ['Write the post', true],
       ['Draft only', false],
     ]);
+  });
+});
+
+describe('set_layout', () => {
+  const c: ToolContext = { projectId: 'p', userId: 'u', queryClient: new QueryClient(), composer: () => null, sessionRunning: () => true };
+  const run = (name: string, args: Record<string, unknown>) => corvaneTools(c).find((t) => t.name === name)!.run(args);
+
+  it('tiles the windows with the preset and get_view reads it back, while agents still cannot reach the grid', async () => {
+    expect(await run('set_layout', { preset: '2x3' })).toEqual({ ok: true, text: 'Windows tiled as 2x3.' });
+    expect(useWindowLayoutStore.getState().grid).toEqual({ cols: 2, rows: 3 });
+    expect((await run('get_view', {})).text).toContain('Layout: {"cols":2,"rows":3}');
+    expect(await run('set_layout', { preset: 'free' })).toEqual({ ok: true, text: 'Windows tiled as free.' });
+    expect(useWindowLayoutStore.getState().grid).toBeNull();
+    await expect(dispatchCapability('control_set', { control: 'window.grid', value: '2x2' })).rejects.toThrow('Unknown control: window.grid');
+    expect(useWindowLayoutStore.getState().grid).toBeNull();
+  });
+
+  it('says what a preset must look like', async () => {
+    expect(await run('set_layout', { preset: 'ten by ten' })).toEqual({ ok: false, text: 'Could not set the layout: window.grid needs null, "auto" or {cols, rows} (1 to 9)' });
+    expect(await run('set_layout', {})).toEqual({ ok: false, text: 'Missing preset.' });
   });
 });

@@ -3,7 +3,8 @@ import { commandLines, lineCountText } from '../commandText';
 
 // Asks before a snippet runs a command on the user's machine. Closing counts as "Cancel". The
 // command is shown whole, each line numbered and the count given, so blank lines cannot push
-// what really runs out of sight; the box scrolls (by keyboard too) when it is long.
+// what really runs out of sight; the box scrolls (by keyboard too) when it is long. The snippet
+// chooses when the question appears (and may know where), so it is a deliberate one.
 export function ConfirmCommand({ cmd, from, onDecide }: { cmd: string; from: string; onDecide: (run: boolean) => void }) {
   const lines = commandLines(cmd);
   const count = lineCountText(lines.length);
@@ -13,6 +14,7 @@ export function ConfirmCommand({ cmd, from, onDecide }: { cmd: string; from: str
       role="dialog"
       confirmLabel="Run"
       tone="primary"
+      deliberate
       className="snippet-confirm"
       onCancel={() => onDecide(false)}
       onConfirm={() => onDecide(true)}

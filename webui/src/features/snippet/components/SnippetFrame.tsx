@@ -43,7 +43,8 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   const channel = useRef<SnippetChannel | null>(null);
   const [height, setHeight] = useState(120);
   const [gap, setGap] = useState(0);
-  const [confirm, setConfirm] = useState<{ cmd: string; decide: (run: boolean) => void } | null>(null);
+  // Each question is drawn afresh (its own key), so one never takes over the moment of the last.
+  const [confirm, setConfirm] = useState<{ id: number; cmd: string; decide: (run: boolean) => void } | null>(null);
   const [connector, setConnector] = useState<{ request: ConnectorRequest; done: (r: ConnectorResult) => void } | null>(null);
   const label = title || 'HTML snippet';
 
@@ -68,6 +69,7 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
     // frame's activation) that left the focus in this frame, not elsewhere on the page.
     const refusals: string[] = [];
     let pending: ((run: boolean) => void) | null = null;
+    let asked = 0;
     const userActing = () => navigator.userActivation?.isActive === true && document.activeElement === el;
     const deps = snippetHostDeps(
       qc,
@@ -85,7 +87,7 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
                 resolve(run);
               };
               pending = decide;
-              setConfirm({ cmd, decide });
+              setConfirm({ id: ++asked, cmd, decide });
             }),
         ),
       (request) => new Promise<ConnectorResult>((resolve) => setConnector({ request, done: resolve })),
@@ -168,6 +170,7 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
       ) : null}
       {confirm ? (
         <ConfirmCommand
+          key={confirm.id}
           cmd={confirm.cmd}
           from={label}
           onDecide={confirm.decide}
