@@ -4,7 +4,7 @@
 // attaching and must not fail on them.
 import { errorText } from '../../../lib/errors';
 import { scramjetLog } from '../logs';
-import type { ResourceServer } from './session';
+import type { MethodHost } from './host';
 import { ACKNOWLEDGED, fallbackLayoutMetrics, IN_PAGE, refused, unsupported } from './tables';
 import { BLANK, isHttpAddress } from '../address';
 import { BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl, sessionIdOf } from './targets';
@@ -12,7 +12,7 @@ import { BROWSER_TARGET, loaderIdOf, normalizeNavigateUrl, sessionIdOf } from '.
 const log = scramjetLog;
 type Params = Record<string, unknown>;
 
-async function targetMethod(s: ResourceServer, method: string, p: Params, sessionId: unknown): Promise<unknown> {
+async function targetMethod(s: MethodHost, method: string, p: Params, sessionId: unknown): Promise<unknown> {
   switch (method) {
     case 'Target.setAutoAttach':
       // On a page's session it asks for that page's own children (frames, workers), which a tab
@@ -78,7 +78,7 @@ function overrideSize(el: HTMLElement, p: Params): void {
   el.style.flex = el.style.height ? 'none' : '';
 }
 
-async function pageMethod(s: ResourceServer, method: string, tab: string, p: Params): Promise<unknown> {
+async function pageMethod(s: MethodHost, method: string, tab: string, p: Params): Promise<unknown> {
   switch (method) {
     case 'Page.getFrameTree':
       return { frameTree: { frame: s.frameDescription(tab, s.tab(tab)?.url || BLANK), childFrames: [] } };
@@ -155,7 +155,7 @@ async function pageMethod(s: ResourceServer, method: string, tab: string, p: Par
   }
 }
 
-export async function handleMethod(s: ResourceServer, method: string, params: Params): Promise<unknown> {
+export async function handleMethod(s: MethodHost, method: string, params: Params): Promise<unknown> {
   const { sessionId, tabId: _tabId, ...p } = params;
   const target = method.startsWith('Target.') ? '' : s.targetOf(p, sessionId);
   if (method === 'Browser.getVersion') {

@@ -6,6 +6,7 @@ import { scramjetLog } from '../logs';
 import type { BrowserFrame } from '../panes/types';
 import type { NativeDocumentResponse } from '../../../lib/desktop/native-contract';
 import { emitDocumentRequest } from './documentRequest';
+import type { MethodHost, ResourceCallbacks, TargetState } from './host';
 import { handleMethod } from './methods';
 import { PageEvents } from './pageEvents';
 import { Backoff } from './reconnect';
@@ -16,19 +17,6 @@ import { connectionToken } from './token';
 const log = scramjetLog;
 const WAKE_MS = 15_000;
 const REATTACH_MS = 1_000;
-
-export interface ResourceCallbacks {
-  // The backend's token for this browser; (null, null) when the connection is lost.
-  onToken(cdpToken: string | null, resourceId: string | null): void;
-  onTabUrl(tabId: string, url: string, title?: string): void;
-  // Show the tab, so that the panel mounts its pane and hands its frame back with setFrame.
-  wakeTab(tabId: string): void;
-  openTab(url: string): string | Promise<string>;
-  closeTab(tabId: string): void;
-  activateTab(tabId: string): void;
-  tabs(): ResourceTab[];
-  activeTabId(): string | null;
-}
 
 export interface ResourceSession {
   close(): void;
@@ -50,14 +38,12 @@ interface Wake {
   reject(error: Error): void;
 }
 
-interface TargetState {
-  sequence: number;
-  pending: string | null;
-}
 
 type Params = Record<string, unknown>;
 
-export class ResourceServer implements ResourceSession {
+export type { ResourceCallbacks } from './host';
+
+export class ResourceServer implements ResourceSession, MethodHost {
   private socket: WebSocket | null = null;
   private stopped = false;
   private readonly backoff = new Backoff();
