@@ -178,6 +178,47 @@ test('the view options open a new-todo popup whose todo becomes its preview; pee
   await page.close();
 });
 
+test('a todo made from the board\'s prompt dock opens in a preview window over the board, in an empty new-todo popup\'s place when there is one', { timeout: 150_000 }, async () => {
+  const page = await floatingBoard();
+  const dock = page.locator('.prompt-dock').getByRole('textbox', { name: 'Message' });
+  const windows = page.locator('.floating-window');
+  const popup = page.getByRole('dialog', { name: 'New todo' });
+  const created = (content) => until(async () => (await h.control('model.dump')).todos.find((t) => t.content === content), `the todo "${content}"`);
+  const fromDock = async (content) => {
+    await dock.fill(content);
+    await dock.press('Enter');
+    const todo = await created(content);
+    await page.getByRole('dialog', { name: content }).waitFor({ timeout: 20_000 });
+    await until(async () => (await dock.inputValue()) === '', 'the dock emptied');
+    return todo;
+  };
+
+  // No popup open: a preview window of its own; the board stays the page.
+  const first = await fromDock('Collect the beta feedback');
+  assert.ok(!page.url().includes(first.id), `the board stays: ${page.url()}`);
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
+  assert.equal(await windows.count(), 1);
+  await shoot(page, 'dock-created-preview');
+
+  // An empty popup is filled: it becomes the new todo's preview.
+  await page.getByRole('button', { name: 'View options' }).click();
+  await page.getByRole('menuitem', { name: 'New todo popup' }).click();
+  await popup.waitFor();
+  await fromDock('Plan the webinar');
+  await popup.waitFor({ state: 'detached' });
+  assert.equal(await windows.count(), 2, 'the popup turned into the preview');
+
+  // A popup with something typed in it keeps it, also before its draft is stored: the todo gets a
+  // window beside it.
+  await page.getByRole('button', { name: 'View options' }).click();
+  await page.getByRole('menuitem', { name: 'New todo popup' }).click();
+  await popup.getByRole('textbox', { name: 'Message' }).fill('Half a thought');
+  await fromDock('Book the venue');
+  assert.equal(await popup.getByRole('textbox', { name: 'Message' }).inputValue(), 'Half a thought');
+  assert.equal(await windows.count(), 4);
+  await page.close();
+});
+
 test('on a phone the menu button opens the side sheet, which closes when the page changes', { timeout: 120_000 }, async () => {
   const page = await floatingBoard();
   await page.setViewportSize({ width: 420, height: 800 });

@@ -5,13 +5,15 @@ import { errorText } from '../../lib/errors';
 import { useAppUser } from '../../entities/auth';
 import { useProjectList, useViewStore } from '../../entities/projects';
 import { BoardView } from '../board';
-import { Composer } from '../composer';
+import { Composer, draftText } from '../composer';
 import { CorvaneDock } from '../corvane';
 import { useFirstDisplayOnboarding } from '../onboarding';
 import { useLayoutStore } from '../../entities/layout';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
+import { showDockCreated } from './dockCreated';
+import { usePhoneScreen } from './usePhoneScreen';
 
 export function BoardPage({ projectId, readOnly }: { projectId: string | null; readOnly: boolean }) {
   const user = useAppUser();
@@ -20,6 +22,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   const savePeople = usePeopleFilterSaver(projectId);
   const project = projects.data?.find((p) => p.id === projectId);
   const view = useViewStore();
+  const phone = usePhoneScreen();
   const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
   const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
   useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? todos.length : undefined, enabled: !readOnly });
@@ -59,7 +62,15 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         projectId={projectId}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
-      <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} composerKey={`board-${projectId}`} compact /> : null}</PromptDock>
+      <PromptDock>{projectId && !readOnly ? (
+          <Composer
+            variant="cta"
+            projectId={projectId}
+            composerKey={`board-${projectId}`}
+            compact
+            onCreated={(todoId) => showDockCreated(todoId, projectId, { phone, isEmpty: (id) => !draftText(id).trim() })}
+          />
+        ) : null}</PromptDock>
       {projectId && !readOnly ? (
         <CorvaneDock projectId={projectId} userId={user?.id ?? null} boardLoaded={list.isSuccess} agentSettingsId={user?.projectIdToAgentId?.[projectId] ?? null} />
       ) : null}

@@ -81,9 +81,7 @@ export function TerminalView({ target }: { target: TerminalTarget }) {
       ro?.disconnect();
       term.dispose();
     };
-    // The greeting names the machine as it was when the terminal opened; a rename later does not
-    // start a new terminal.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the greeting names the machine as it was when the terminal opened; a rename later starts no new terminal
   }, [target.deviceId, target.cwd]);
   // Every opening, a repeated one on the terminal already shown included, hands it the keyboard:
   // what the user types next is a command line, never a key for the page behind it.
