@@ -2,6 +2,7 @@
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
 import { useMemo } from 'react';
 import { errorText } from '../../lib/errors';
+import { isUnansweredFetch } from '../../lib/api/reachability';
 import { useAppUser } from '../../entities/auth';
 import { useProjectList, useViewStore } from '../../entities/projects';
 import { BoardView } from '../board';
@@ -84,6 +85,7 @@ function BoardFailure({ title, error, busy, onRetry }: { title: string; error: u
       <div className="board-failure" role="alert">
         <h1 className="board-title">{title}</h1>
         <p>{errorText(error)}</p>
+        {isUnansweredFetch(error) ? <p className="muted">The service did not answer. This screen loads again by itself as soon as it does.</p> : null}
         <button type="button" className="primary" disabled={busy} onClick={onRetry}>
           {busy ? 'Trying again…' : 'Try again'}
         </button>
