@@ -38,6 +38,8 @@ Reply route(const std::string &path) {
                       "<a id=next href='/page/next'>next</a>"
                       "<a id=file href='file:///etc/hostname'>file</a>"
                       "<iframe src='/page/inner'></iframe>");
+    } else if (path.rfind("/untitled", 0) == 0) {
+        r.body = "<!doctype html><html><body><p>no title</p></body></html>";
     } else if (path.rfind("/color", 0) == 0) {
         r.body =
             "<!doctype html><html><head><title>color</title></head>"
