@@ -1,6 +1,6 @@
 // The board page: its header over the board's view, and the prompt dock at the bottom. The views
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
-import { useMemo } from 'react';
+import { useMemo, useRef } from 'react';
 import { errorText } from '../../lib/errors';
 import { isUnansweredFetch } from '../../lib/api/reachability';
 import { useAppUser } from '../../entities/auth';
@@ -15,6 +15,7 @@ import { PromptDock } from './PromptDock';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
 import { showDockCreated } from './dockCreated';
 import { usePhoneScreen } from './usePhoneScreen';
+import { useBoardInsets } from './boardInsets';
 
 export function BoardPage({ projectId, readOnly }: { projectId: string | null; readOnly: boolean }) {
   const user = useAppUser();
@@ -24,6 +25,8 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   const project = projects.data?.find((p) => p.id === projectId);
   const view = useViewStore();
   const phone = usePhoneScreen();
+  const page = useRef<HTMLElement>(null);
+  useBoardInsets(page, '.board-view');
   const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
   const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
   useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? todos.length : undefined, enabled: !readOnly });
@@ -48,7 +51,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
     );
   }
   return (
-    <section className="board-page" aria-label="Board">
+    <section className="board-page" aria-label="Board" ref={page}>
       <BoardHeader
         project={project}
         todos={todos}
