@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { shoot, startHarness, until } from './harness.mjs';
 import { boardRow, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -184,7 +184,7 @@ test('a terminal on the agent\'s device opens in the side panel with the keyboar
   assert.match(execs.at(-1).cmd, /cd -- '[^']+' && echo hi$/);
   assert.equal(await page.getByRole('menu', { name: 'Todo actions' }).count(), 0, 'the menu stayed closed');
   assert.equal((await h.control('model.dump')).todos.length, before.length, 'no todo was made of the typed line');
-  if (shots) await page.screenshot({ path: path.join(shots, 'todo-terminal-1280x800.png') });
+  await shoot(page, 'todo-terminal');
 
   // Chosen again while shown (the keyboard elsewhere meanwhile), it takes the keyboard again.
   await chatComposer(page).getByRole('textbox', { name: 'Message' }).click();

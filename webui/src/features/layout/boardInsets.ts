@@ -4,16 +4,13 @@
 // little room, it keeps its width and the windows float over it (Peek shows it then).
 import { useLayoutEffect, type RefObject } from 'react';
 import { useChatWindowStore, usePreviewControls, useWindowLayoutStore } from '../windows';
+import type { Span } from './dockPlacement';
 
 export const MIN_BOARD_WIDTH = 360;
 export const BOARD_WINDOW_GAP = 12;
 // How close to the board's edge a window starts (or ends) to count as standing at that edge.
 const EDGE_SLACK = 48;
 
-export interface Span {
-  left: number;
-  right: number;
-}
 export interface Insets {
   left: number;
   right: number;
