@@ -29,7 +29,9 @@ describe('shell commands generalised into approval patterns', () => {
     ['ls', ['BASH(cmd: ls *)']],
     ['a b c d e', ['BASH(cmd: a b c *)']],
     ['echo "a; b" && ls', ['BASH(cmd: echo "a; b" *)', 'BASH(cmd: ls *)']],
-    ['npm run \\\n  build', ['BASH(cmd: npm run build *)']],
+    // Lines a backslash joins make one command; bash and the parser may not join them alike, so
+    // the command asks.
+    ['npm run \\\n  build', ['UNSAFE BASH(cmd: npm run build *)']],
     ['one; two\nthree || four', ['BASH(cmd: one *)', 'BASH(cmd: two *)', 'BASH(cmd: three *)', 'BASH(cmd: four *)']],
     ['npm test 2>&1 | tail -n 5', ['BASH(cmd: npm test *)', 'BASH(cmd: tail *)']],
     ['grep -r x . 2>/dev/null', ['BASH(cmd: grep *)']],
@@ -103,6 +105,7 @@ describe('patterns still needing approval', () => {
     expect(pendingApprovals(block, rules(['dev-1:BASH(cmd: git *)']), 'dev-1:')).toEqual({
       patterns: ['dev-1:BASH(cmd: gitx push *)', 'dev-1:BASH(cmd: npm test *)'],
       alwaysAsk: [],
+      notes: [expect.stringMatching(/^git runs the repository's hooks/), expect.stringMatching(/^npm runs the package's scripts/)],
     });
     expect(pendingApprovals(block, rules(['dev-1:BASH']), 'dev-1:').patterns).toEqual([]);
     expect(pendingApprovals(block, rules(['device:BASH(cmd: npm test *)', 'dev-1:BASH(cmd: git*)']), 'dev-1:').patterns).toEqual([]);
