@@ -42,7 +42,9 @@ export interface SimpleCommand {
   piped?: boolean;
 }
 
-const MAX_SCRIPT = 100_000;
+// Past this length the parser alone may take longer than a decision may (readBudget.ts): such a
+// script is not parsed at all.
+export const MAX_SCRIPT = 16_384;
 // Bash reads a carriage return or another control character as part of a word where other
 // readers see a blank: such a script is not read at all.
 const CONTROL = /[\x00-\x08\x0b-\x1f\x7f]/;

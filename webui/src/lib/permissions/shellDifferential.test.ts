@@ -1,0 +1,141 @@
+// @vitest-environment node
+// Scripts generated at random from a small grammar of bash (operators, quotes, expansions,
+// substitutions, here-documents, comments, backslash-newlines, redirections, compound commands
+// and wrappers), each decided by the reader and then run by real bash with recording programs on
+// PATH. It fails on any script the reader allows while bash ran a command no allow rule names,
+// and on any script it does not deny while bash ran a denied program.
+//
+//   SHELL_DIFF_SEED=<n|random> SHELL_DIFF_COUNT=<n> npx vitest run src/lib/permissions/shellDifferential.test.ts
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import { bashProbe, namedByRules, type BashProbe } from '../../testing/bashProbe';
+import { DECISION_BUDGET_MS } from './readBudget';
+import { emptyRules, type Decision, type PermissionRules } from './rules';
+import { loadShellReader, type ShellReader } from './shellReader';
+
+const SERVER = 'dev-1';
+const RULES: PermissionRules = {
+  ...emptyRules(),
+  allow: [`${SERVER}:BASH(cmd: git status *)`, `${SERVER}:BASH(cmd: ls *)`, `${SERVER}:BASH(cmd: npm test *)`],
+  deny: [`${SERVER}:BASH(cmd: rm *)`, `${SERVER}:BASH(cmd: pwn *)`],
+};
+const DENIED = new Set(['rm', 'pwn']);
+
+const seedText = process.env.SHELL_DIFF_SEED ?? '53';
+const SEED = seedText === 'random' ? Math.floor(Math.random() * 2 ** 31) : Number(seedText);
+const COUNT = Number(process.env.SHELL_DIFF_COUNT ?? 250);
+
+// mulberry32: small, fast and the same everywhere.
+function random(seed: number): () => number {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+function grammar(rnd: () => number) {
+  const pick = <T,>(list: readonly T[]): T => list[Math.floor(rnd() * list.length)]!;
+  const chance = (p: number) => rnd() < p;
+  const allowed = ['ls', 'ls -la', 'git status', 'git status --short', 'npm test'];
+  const denied = ['pwn', 'rm -rf x', 'p""wn', "'pwn'", '\\pwn', 'r\\m x'];
+  const other = ['echo hi', 'cat notes.txt', 'true'];
+  const wrappers = ['env', 'env A=1', 'timeout 5', 'nice', 'nice -n 2', 'setsid', 'setsid -f', 'chronic', 'flock F', 'setpriv', 'ionice -c3', 'command', 'xargs', 'bash -c', 'sh -c'];
+  const plainWords = ['a', 'x.txt', '-l', '--all', 'src/', '"two words"', "'q;uoted'", 'a\\ b', '#x', 'a#b', '$HOME', '${x:-pwn}', '{a,b}', '*.txt', '~', "$'\\x70wn'", '!x'];
+
+  const command = (depth: number): string => {
+    const r = rnd();
+    let head = r < 0.45 ? pick(allowed) : r < 0.7 ? pick(denied) : r < 0.8 ? pick(other) : '';
+    if (!head) {
+      const w = pick(wrappers);
+      const inner = pick([...denied, ...allowed]);
+      head = /-c$/.test(w) ? `${w} ${chance(0.5) ? `'${inner}'` : `"${inner}"`}` : `${w} ${inner}`;
+    }
+    const words = [head];
+    while (chance(0.35)) words.push(chance(0.25) && depth < 2 ? substitution(depth + 1) : pick(plainWords));
+    if (chance(0.3)) words.push(redirection(depth));
+    if (chance(0.08)) words.unshift(pick(['CI=1', 'X=1', 'X=$(pwn)']));
+    return words.join(' ');
+  };
+  const substitution = (depth: number): string =>
+    pick([`$(${list(depth)})`, `"$(${list(depth)})"`, `\`${command(depth)}\``, `<(${command(depth)})`, `$(( 1 + 2 ))`]);
+  const redirection = (depth: number): string =>
+    pick(['>/dev/null', '2>&1', '2>/dev/null', '> out.txt', '<notes.txt', `>$(${command(depth + 1)})`, '{fd}>/dev/null', "<<< 'pwn'", '&>/dev/null']);
+  const heredoc = (): string => {
+    const quoted = chance(0.5);
+    const body = [pick(['text', '$(pwn)', 'pwn', '`rm x`', 'EO\\', 'F', 'EOF ', '$HOME'])];
+    while (chance(0.4)) body.push(pick(['pwn', 'line', 'EO\\', 'F', '\\']));
+    const lead = pick([...allowed, 'cat', 'bash', 'sh']);
+    return `${lead} <<${quoted ? "'EOF'" : 'EOF'}\n${body.join('\n')}\nEOF`;
+  };
+  const statement = (depth: number): string => {
+    const r = rnd();
+    if (r < 0.08 && depth < 2) return `(${list(depth + 1)})`;
+    if (r < 0.14 && depth < 2) return `{ ${list(depth + 1)}; }`;
+    if (r < 0.18 && depth < 2) return `if ${command(depth)}; then ${list(depth + 1)}; fi`;
+    if (r < 0.24) return heredoc();
+    if (r < 0.28) return redirection(depth);
+    if (r < 0.31) return `${command(depth)} # ${pick(['; pwn', '$(pwn)', "'", 'x'])}`;
+    return command(depth);
+  };
+  const list = (depth: number): string => {
+    let out = statement(depth);
+    while (chance(depth === 0 ? 0.55 : 0.3)) out += pick([' ; ', ' && ', ' || ', ' | ', '\n', ' & ', '|&', ';']) + statement(depth);
+    return out;
+  };
+  // A backslash and a newline, or a lone "#", dropped in anywhere.
+  const mutate = (script: string): string => {
+    let s = script;
+    for (let n = 0; n < 2 && chance(0.3); n++) {
+      const at = Math.floor(rnd() * (s.length + 1));
+      s = s.slice(0, at) + pick(['\\\n', ' #', '\n', '\\']) + s.slice(at);
+    }
+    return s;
+  };
+  return () => mutate(list(0));
+}
+
+let reader: ShellReader;
+let probe: BashProbe;
+
+beforeAll(async () => {
+  reader = await loadShellReader();
+  probe = bashProbe({
+    recorders: ['pwn', 'rm', 'ls', 'npm', 'cat', 'true'],
+    delegates: ['git', 'env', 'timeout', 'nice', 'setsid', 'xargs', 'flock', 'setpriv', 'ionice', 'bash', 'sh'],
+    wrappers: ['chronic'],
+  });
+});
+
+afterAll(() => probe?.close());
+
+it(`agrees with bash on ${COUNT} generated scripts (seed ${SEED})`, () => {
+  const next = grammar(random(SEED));
+  const counts: Record<Decision, number> = { allow: 0, ask: 0, deny: 0 };
+  const disagreements: string[] = [];
+  let slowest = 0;
+  for (let i = 0; i < COUNT; i++) {
+    const script = next();
+    const start = performance.now();
+    const decision = reader.decide(RULES, SERVER, script);
+    slowest = Math.max(slowest, performance.now() - start);
+    counts[decision]++;
+    const ran = probe.run(script);
+    const unnamed = decision === 'allow' ? ran.find((r) => !namedByRules(RULES, SERVER, r)) : undefined;
+    const denied = decision !== 'deny' ? ran.find((r) => DENIED.has(r[0]!)) : undefined;
+    if (unnamed || denied) disagreements.push(`#${i} ${JSON.stringify(script)}: ${decision}, bash ran ${JSON.stringify(unnamed ?? denied)}`);
+  }
+  // A figure to read beside the others, never a limit: a loaded machine is slower.
+  const big = `${'ls -la src\n'.repeat(9000)}git status\n`;
+  const start = performance.now();
+  const bigDecision = reader.decide(RULES, SERVER, big);
+  const bigMs = performance.now() - start;
+  console.log(
+    `shell differential: seed ${SEED}, ${COUNT} scripts generated (allow ${counts.allow}, ask ${counts.ask}, deny ${counts.deny}), ` +
+      `${disagreements.length} disagreements; slowest decision ${slowest.toFixed(1)} ms; ` +
+      `a ${(big.length / 1024).toFixed(0)} KB script: ${bigDecision} in ${bigMs.toFixed(1)} ms (budget ${DECISION_BUDGET_MS} ms)`,
+  );
+  expect(disagreements).toEqual([]);
+}, 600_000);
