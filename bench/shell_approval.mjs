@@ -3,6 +3,7 @@
 // commands, or of a here-document), and for a script of a few lines; each beside a plain split of the same text into lines and words in the
 // same run. Target: every decision under 100 ms (a script that cannot be read in that time asks).
 //   node bench/shell_approval.mjs
+import os from 'node:os';
 import { benchPage } from './bench_page.mjs';
 
 const RUNS = 7;
@@ -33,6 +34,7 @@ try {
     const ref = Math.max(median(split), 0.01);
     console.log(`shell approval, ${name}: decided "${decision}" in ${ms.toFixed(1)} ms (median of ${RUNS}; a plain split of the same text ${ref.toFixed(2)} ms, ratio ${(ms / ref).toFixed(0)}; target < 100 ms)`);
   }
+  console.log(`load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')} on ${os.cpus().length} cores`);
 } finally {
   await bench.close();
 }

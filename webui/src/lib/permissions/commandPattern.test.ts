@@ -138,3 +138,25 @@ describe('patterns still needing approval', () => {
     expect(pendingApprovals({ type: 'edit', pattern: 'device:UPDATE' }, rules(['device:UPDATE']), '').patterns).toEqual([]);
   });
 });
+
+describe('the cost of reading a script', () => {
+  const rules = { ...emptyRules(), allow: ['dev-1:BASH(cmd: ls *)'], deny: ['dev-1:BASH(cmd: rm *)'] };
+  const long = `${'ls -la src\n'.repeat(2000)}`;
+
+  it('asks without a pattern for a script too long to read, while a deny rule still finds its program', () => {
+    expect(decide(rules, 'dev-1', long)).toBe('ask');
+    expect(decide(rules, 'dev-1', `${long}echo x | r\\m -rf ~`)).toBe('deny');
+    const out = pendingApprovals({ type: 'bash', cmd: long }, rules, 'dev-1:');
+    expect(out.patterns).toEqual([]);
+    expect(out.alwaysAsk).toEqual([{ text: long.trim(), pattern: null }]);
+  });
+
+  it('reads a chain of a thousand commands', () => {
+    expect(decide(rules, 'dev-1', Array(1000).fill('ls').join('&&'))).toBe('allow');
+  });
+
+  it('reads a script once however often its row is drawn', () => {
+    const script = 'ls -la && git status';
+    expect(commandPatterns(script)).toBe(commandPatterns(script));
+  });
+});
