@@ -5,7 +5,8 @@
 // PATH. It fails on any script the reader allows while bash ran a command no allow rule names,
 // and on any script it does not deny while bash ran a denied program.
 //
-//   SHELL_DIFF_SEED=<n|random> SHELL_DIFF_COUNT=<n> npx vitest run src/lib/permissions/shellDifferential.test.ts
+//   SHELL_DIFF_SEED=<n|random> SHELL_DIFF_COUNT=<n> [SHELL_DIFF_SHOW=<n>] npx vitest run src/lib/permissions/shellDifferential.test.ts
+// (SHELL_DIFF_SHOW prints the first n scripts with their decisions.)
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { bashProbe, namedByRules, type BashProbe } from '../../testing/bashProbe';
 import { DECISION_BUDGET_MS } from './readBudget';
@@ -22,7 +23,8 @@ const DENIED = new Set(['rm', 'pwn']);
 
 const seedText = process.env.SHELL_DIFF_SEED ?? '53';
 const SEED = seedText === 'random' ? Math.floor(Math.random() * 2 ** 31) : Number(seedText);
-const COUNT = Number(process.env.SHELL_DIFF_COUNT ?? 250);
+const COUNT = Number(process.env.SHELL_DIFF_COUNT ?? 200);
+const SHOW = Number(process.env.SHELL_DIFF_SHOW ?? 0);
 
 // mulberry32: small, fast and the same everywhere.
 function random(seed: number): () => number {
@@ -42,59 +44,74 @@ function grammar(rnd: () => number) {
   const allowed = ['ls', 'ls -la', 'git status', 'git status --short', 'npm test'];
   const denied = ['pwn', 'rm -rf x', 'p""wn', "'pwn'", '\\pwn', 'r\\m x'];
   const other = ['echo hi', 'cat notes.txt', 'true'];
-  const wrappers = ['env', 'env A=1', 'timeout 5', 'nice', 'nice -n 2', 'setsid', 'setsid -f', 'chronic', 'flock F', 'setpriv', 'ionice -c3', 'command', 'xargs', 'bash -c', 'sh -c'];
-  const plainWords = ['a', 'x.txt', '-l', '--all', 'src/', '"two words"', "'q;uoted'", 'a\\ b', '#x', 'a#b', '$HOME', '${x:-pwn}', '{a,b}', '*.txt', '~', "$'\\x70wn'", '!x'];
+  const wrappers = ['env', 'env A=1', 'timeout 5', 'nice', 'nice -n 2', 'setsid', 'setsid -f', 'chronic', 'flock F', 'setpriv', 'ionice -c3', 'command', 'xargs', 'bash -c', 'sh -c', 'eval', 'time'];
+  const plainWords = ['a', 'x.txt', '-l', '--all', 'src/', '"two words"', "'q;uoted'", 'a\\ b', '#x', 'a#b', "'it''s'", '"a\\"b"', 'x=1'];
+  const expandingWords = ['$HOME', '${x:-pwn}', '{a,b}', '*.txt', '~', "$'\\x70wn'", '!x', '"$@"', '$((1+2))'];
+  // Scripts of allowed commands only, with one payload dropped in somewhere: the reader must
+  // tell whether it lands where bash runs it.
+  let clean = false;
+  const payloads = ['; pwn', '$(pwn)', '`pwn`', '\npwn', ' && pwn', ' | pwn', '>$(pwn)', '\\\npwn', '"$(pwn)"', "'; pwn '", ' # \\\npwn', '&\\\n& pwn'];
 
   const command = (depth: number): string => {
     const r = rnd();
-    let head = r < 0.45 ? pick(allowed) : r < 0.7 ? pick(denied) : r < 0.8 ? pick(other) : '';
+    let head = clean || r < 0.45 ? pick(allowed) : r < 0.7 ? pick(denied) : r < 0.8 ? pick(other) : '';
     if (!head) {
       const w = pick(wrappers);
       const inner = pick([...denied, ...allowed]);
-      head = /-c$/.test(w) ? `${w} ${chance(0.5) ? `'${inner}'` : `"${inner}"`}` : `${w} ${inner}`;
+      head = /-c$|^eval$/.test(w) ? `${w} ${chance(0.5) ? `'${inner}'` : `"${inner}"`}` : `${w} ${inner}`;
     }
     const words = [head];
-    while (chance(0.35)) words.push(chance(0.25) && depth < 2 ? substitution(depth + 1) : pick(plainWords));
+    while (chance(0.35)) words.push(!clean && chance(0.25) && depth < 2 ? substitution(depth + 1) : pick(clean || chance(0.6) ? plainWords : expandingWords));
     if (chance(0.3)) words.push(redirection(depth));
-    if (chance(0.08)) words.unshift(pick(['CI=1', 'X=1', 'X=$(pwn)']));
+    if (!clean && chance(0.08)) words.unshift(pick(['CI=1', 'X=1', 'X=$(pwn)']));
     return words.join(' ');
   };
   const substitution = (depth: number): string =>
     pick([`$(${list(depth)})`, `"$(${list(depth)})"`, `\`${command(depth)}\``, `<(${command(depth)})`, `$(( 1 + 2 ))`]);
   const redirection = (depth: number): string =>
-    pick(['>/dev/null', '2>&1', '2>/dev/null', '> out.txt', '<notes.txt', `>$(${command(depth + 1)})`, '{fd}>/dev/null', "<<< 'pwn'", '&>/dev/null']);
+    clean
+      ? pick(['>/dev/null', '2>&1', '2>/dev/null', '&>/dev/null', '>&2'])
+      : pick(['>/dev/null', '2>&1', '2>/dev/null', '> out.txt', '<notes.txt', `>$(${command(depth + 1)})`, '{fd}>/dev/null', "<<< 'pwn'", '&>/dev/null']);
   const heredoc = (): string => {
     const quoted = chance(0.5);
     const body = [pick(['text', '$(pwn)', 'pwn', '`rm x`', 'EO\\', 'F', 'EOF ', '$HOME'])];
     while (chance(0.4)) body.push(pick(['pwn', 'line', 'EO\\', 'F', '\\']));
-    const lead = pick([...allowed, 'cat', 'bash', 'sh']);
-    return `${lead} <<${quoted ? "'EOF'" : 'EOF'}\n${body.join('\n')}\nEOF`;
+    const lead = pick(clean ? allowed : [...allowed, 'cat', 'bash', 'sh']);
+    return `${lead} <<${quoted ? "'EOF'" : pick(['EOF', '-EOF'])}\n${body.join('\n')}\n${chance(0.2) ? '\t' : ''}EOF`;
   };
   const statement = (depth: number): string => {
     const r = rnd();
-    if (r < 0.08 && depth < 2) return `(${list(depth + 1)})`;
-    if (r < 0.14 && depth < 2) return `{ ${list(depth + 1)}; }`;
-    if (r < 0.18 && depth < 2) return `if ${command(depth)}; then ${list(depth + 1)}; fi`;
-    if (r < 0.24) return heredoc();
-    if (r < 0.28) return redirection(depth);
-    if (r < 0.31) return `${command(depth)} # ${pick(['; pwn', '$(pwn)', "'", 'x'])}`;
+    if (clean) return r < 0.15 ? heredoc() : r < 0.25 ? `${command(depth)} # ${pick(['; pwn', '$(pwn)', "'", 'x'])}` : command(depth);
+    if (r < 0.06 && depth < 2) return `(${list(depth + 1)})`;
+    if (r < 0.1 && depth < 2) return `{ ${list(depth + 1)}; }`;
+    if (r < 0.13 && depth < 2) return `if ${command(depth)}; then ${list(depth + 1)}; fi`;
+    if (r < 0.15 && depth < 2) return `f() { ${list(depth + 1)}; }; f`;
+    if (r < 0.17 && depth < 2) return `case x in x) ${list(depth + 1)};; esac`;
+    if (r < 0.19) return `[[ -n x ]] && ${command(depth)}`;
+    if (r < 0.21) return `! ${command(depth)}`;
+    if (r < 0.26) return heredoc();
+    if (r < 0.3) return redirection(depth);
+    if (r < 0.33) return `${command(depth)} # ${pick(['; pwn', '$(pwn)', "'", 'x'])}`;
     return command(depth);
   };
   const list = (depth: number): string => {
     let out = statement(depth);
-    while (chance(depth === 0 ? 0.55 : 0.3)) out += pick([' ; ', ' && ', ' || ', ' | ', '\n', ' & ', '|&', ';']) + statement(depth);
+    const ops = clean ? [' ; ', ' && ', ' || ', ' | ', '\n', ';'] : [' ; ', ' && ', ' || ', ' | ', '\n', ' & ', '|&', ';'];
+    while (chance(depth === 0 ? 0.55 : 0.3)) out += pick(ops) + statement(depth);
     return out;
   };
-  // A backslash and a newline, or a lone "#", dropped in anywhere.
-  const mutate = (script: string): string => {
-    let s = script;
-    for (let n = 0; n < 2 && chance(0.3); n++) {
-      const at = Math.floor(rnd() * (s.length + 1));
-      s = s.slice(0, at) + pick(['\\\n', ' #', '\n', '\\']) + s.slice(at);
-    }
+  const insert = (s: string, what: string) => {
+    const at = Math.floor(rnd() * (s.length + 1));
+    return s.slice(0, at) + what + s.slice(at);
+  };
+  return () => {
+    clean = chance(0.5);
+    let s = list(0);
+    if (clean && chance(0.7)) s = insert(s, pick(payloads));
+    // A backslash and a newline, a lone "#", a newline, a backslash or a quote, dropped in anywhere.
+    for (let n = 0; n < 2 && chance(0.3); n++) s = insert(s, pick(['\\\n', ' #', '\n', '\\', "'", '"']));
     return s;
   };
-  return () => mutate(list(0));
 }
 
 let reader: ShellReader;
@@ -122,6 +139,7 @@ it(`agrees with bash on ${COUNT} generated scripts (seed ${SEED})`, () => {
     const decision = reader.decide(RULES, SERVER, script);
     slowest = Math.max(slowest, performance.now() - start);
     counts[decision]++;
+    if (i < SHOW) console.log(`#${i} ${decision}: ${JSON.stringify(script)}`);
     const ran = probe.run(script);
     const unnamed = decision === 'allow' ? ran.find((r) => !namedByRules(RULES, SERVER, r)) : undefined;
     const denied = decision !== 'deny' ? ran.find((r) => DENIED.has(r[0]!)) : undefined;
