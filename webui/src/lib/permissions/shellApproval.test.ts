@@ -364,9 +364,11 @@ describe('a curl rule checks every address', () => {
   });
 });
 
+// Everything is allowed but pwn.
+const allButPwn = rules({ allow: ['device:BASH'], deny: [`${SERVER}:BASH(cmd: pwn *)`] });
+
 describe('deny rules see the program that runs', () => {
-  // Everything is allowed but pwn.
-  const denyPwn = rules({ allow: ['device:BASH'], deny: [`${SERVER}:BASH(cmd: pwn *)`] });
+  const denyPwn = allButPwn;
   it.each<[string]>([
     ['pwn'],
     ['\\pwn'],
@@ -521,7 +523,7 @@ describe('scripts bash reads otherwise than a plain reading', () => {
 });
 
 describe('a deny rule sees through any wrapper', () => {
-  const denyPwn = rules({ allow: ['device:BASH'], deny: [`${SERVER}:BASH(cmd: pwn *)`] });
+  const denyPwn = allButPwn;
   // Wrappers the reader knows nothing of: bash runs pwn through each.
   it.each<[string]>([
     ['setpriv pwn'],
