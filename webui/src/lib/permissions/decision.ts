@@ -8,6 +8,8 @@ import { readScript, type SimpleCommand } from './shellScript';
 import type { ShellSyntax } from './shellSyntax';
 
 const MAX_DEPTH = 3;
+
+const unread = (c: SimpleCommand) => c.reasons.includes('syntax') || c.reasons.includes('too-long');
 // Words after a program that a rule of several words may name ("rm -rf *").
 const RULE_WORDS = 6;
 
@@ -42,11 +44,11 @@ function candidates(sx: ShellSyntax, c: SimpleCommand, depth: number, budget: Re
   }
   const own = depth === 0;
   if (literal.length > 0) out.push({ words: [programName(literal[0]!), ...literal.slice(1)], own }, { words: c.words.map((w) => w.text), own });
-  if (own && literal.length === values.length && plainCommand(values)) return;
-  const inner = (text: string) => {
-    if (depth >= MAX_DEPTH) return;
-    for (const cmd of readScript(sx, text, budget)) candidates(sx, cmd, depth + 1, budget, out);
-  };
+  if (own && literal.length === values.length && (values.length === 0 || plainCommand(values))) {
+    assignedCode(sx, c, depth, budget, out);
+    return;
+  }
+  const inner = (text: string) => innerScript(sx, text, depth, budget, out);
   for (let i = literal.length === values.length ? 1 : 0; i < values.length; i++) {
     budget.check();
     const v = values[i]!;
@@ -54,6 +56,27 @@ function candidates(sx: ShellSyntax, c: SimpleCommand, depth: number, budget: Re
     if (SCRIPT_TEXT.test(v)) for (const s of new Set([v, v.slice(v.indexOf('=') + 1), v.slice(v.lastIndexOf('=') + 1)])) inner(s.replace(/^!/, ''));
   }
   for (const text of c.input ?? []) inner(text);
+  assignedCode(sx, c, depth, budget, out);
+}
+
+// A variable's value is code wherever bash evaluates it later: in arithmetic ("a[$(pwn)]"), in a
+// prompt (PS4), through eval.
+function assignedCode(sx: ShellSyntax, c: SimpleCommand, depth: number, budget: ReadBudget, out: Candidate[]): void {
+  for (const a of c.assigns) {
+    const v = a.value ?? a.text;
+    const value = v.slice(v.indexOf('=') + 1);
+    const list = /^\(.*\)$/s.test(value) ? value.slice(1, -1) : value;
+    if (SCRIPT_TEXT.test(list) || list.includes('[')) innerScript(sx, list, depth, budget, out);
+  }
+}
+
+// The commands of a script held in a word; every word of it when it is no script the parser
+// reads (an arithmetic subscript "a[$(pwn)]" is none).
+function innerScript(sx: ShellSyntax, text: string, depth: number, budget: ReadBudget, out: Candidate[]): void {
+  if (depth >= MAX_DEPTH) return;
+  const commands = readScript(sx, text, budget);
+  if (commands.some(unread)) out.push(...everyWord(text, budget, null));
+  for (const cmd of commands) candidates(sx, cmd, depth + 1, budget, out);
 }
 
 // The word lists of a script bash and this reader may not read alike: every word at all, as a
@@ -110,16 +133,18 @@ function readings(sx: ShellSyntax, script: string, budget: ReadBudget): SimpleCo
   return out;
 }
 
-const unread = (c: SimpleCommand) => c.reasons.includes('syntax') || c.reasons.includes('too-long');
 
 function stricterRulesSay(sx: ShellSyntax, script: string, rules: PermissionRules, server: string, ctx: MatchContext, budget: ReadBudget, commands: SimpleCommand[][]): Decision {
   if (rules.deny.length === 0 && rules.ask.length === 0) return 'allow';
   const list: Candidate[] = [];
   const all = commands.flat();
   for (const c of all) candidates(sx, c, 0, budget, list);
-  // A shell fed by a pipe or a here-document may run any word an earlier command prints.
+  // Every word of the script may name the program that runs where: a shell reads what a pipe or
+  // a here-document feeds it, a command word that expands is made of other words ("x=pwn; $x"),
+  // and lines a backslash joins are joined by bash in some places and not in others.
   const fed = all.some((c) => (c.piped || (c.input?.length ?? 0) > 0) && !plainCommand(c.words.map((w) => w.value ?? w.text)));
-  if (fed || all.some(unread)) list.push(...everyWord(script, budget, namedPrograms(rules)));
+  const expanded = all.some((c) => c.words.length > 0 && c.words[0]!.value === null);
+  if (fed || expanded || script.includes('\\\n') || all.some(unread)) list.push(...everyWord(script, budget, namedPrograms(rules)));
   return namedByStricterRules(list, rules, server, ctx, budget);
 }
 

@@ -508,6 +508,8 @@ describe('scripts bash reads otherwise than a plain reading', () => {
     ['ls |\\\n pwn'],
     ['ls <<EOF\n$\\\n(pwn)\nEOF'],
     ['ls <<E\\\nOF\nx\nEOF\npwn\nE'],
+    // Joined in one place and not in another: neither reading alone is bash's.
+    ['ls # \\\nls; ls "$\\\n(pwn)"'],
   ])('%j', (script) => {
     expect(ranPwn(check(denyRm, script, 'ask')), `bash did not run pwn for ${script}`).toBe(true);
     check(denyPwn, script, 'deny');
@@ -541,6 +543,13 @@ describe('a deny rule sees through any wrapper', () => {
     ["bash <<< 'pwn'"],
     ['echo pwn | bash'],
     ['echo pwn | chronic sh'],
+    // A command word made of other words.
+    ['x=pwn; $x'],
+    ['x=pwn; "${x}" -y'],
+    // A value bash evaluates as code later.
+    ["x='a[$(pwn)]'; ls $((x))"],
+    ["declare x='a[$(pwn)]'; [[ $x -eq 0 ]]"],
+    ["PS4='$(pwn)'; set -x; ls"],
   ])('%j is denied', (script) => {
     const ran = check(denyPwn, script, 'deny');
     expect(ranPwn(ran), `bash did not run pwn for ${script}`).toBe(true);
