@@ -12,9 +12,14 @@ import { parsePattern, type PermissionRules } from '../lib/permissions';
 
 export interface BashProbe {
   bin: string;
-  log: string;
+  // The log the next run writes: a run has a log of its own, so that a job a script left in the
+  // background cannot write into the next script's record.
+  readonly log: string;
   // Each program bash ran for the script: its name and arguments.
   run(script: string): string[][];
+  // What the run numbered `n` (from 1) has recorded by now: a job it left in the background may
+  // have added to it since.
+  recordsOf(n: number): string[][];
   close(): void;
 }
 
@@ -31,7 +36,8 @@ export function bashProbe(programs: { recorders: string[]; delegates: string[]; 
   const bin = join(root, 'bin');
   const work = join(root, 'work');
   const home = join(root, 'home');
-  const log = join(root, 'log');
+  let runs = 0;
+  const logOf = (n: number) => join(root, `log.${n}`);
   for (const d of [bin, work, home]) mkdirSync(d);
   writeFileSync(join(root, 'input'), 'a\n');
   // One write per record: a program run beside another (a process substitution) appends to the
@@ -54,9 +60,11 @@ export function bashProbe(programs: { recorders: string[]; delegates: string[]; 
   }
   return {
     bin,
-    log,
+    get log() {
+      return logOf(runs + 1);
+    },
     run(script) {
-      rmSync(log, { force: true });
+      const log = logOf(++runs);
       // Input from a file: a pipe would fail to write once bash is gone without reading it.
       const input = openSync(join(root, 'input'), 'r');
       const r = spawnSync('/bin/bash', ['--noprofile', '--norc', '-c', script], {
@@ -68,6 +76,10 @@ export function bashProbe(programs: { recorders: string[]; delegates: string[]; 
       });
       closeSync(input);
       if (r.error) throw new Error(`bash did not finish ${JSON.stringify(script)}: ${r.error.message}`);
+      return this.recordsOf(runs);
+    },
+    recordsOf(n) {
+      const log = logOf(n);
       const text = existsSync(log) ? readFileSync(log, 'utf8') : '';
       return text
         .split('\x1e')

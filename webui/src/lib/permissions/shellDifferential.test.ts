@@ -133,6 +133,12 @@ it(`agrees with bash on ${COUNT} generated scripts (seed ${SEED})`, () => {
   const counts: Record<Decision, number> = { allow: 0, ask: 0, deny: 0 };
   const disagreements: string[] = [];
   let slowest = 0;
+  const judge = (i: number, script: string, decision: Decision, ran: string[][]) => {
+    const unnamed = decision === 'allow' ? ran.find((r) => !namedByRules(RULES, SERVER, r)) : undefined;
+    const denied = decision !== 'deny' ? ran.find((r) => DENIED.has(r[0]!)) : undefined;
+    if (unnamed || denied) disagreements.push(`#${i} ${JSON.stringify(script)}: ${decision}, bash ran ${JSON.stringify(unnamed ?? denied)}`);
+  };
+  const runs: { script: string; decision: Decision; run: number; seen: number }[] = [];
   for (let i = 0; i < COUNT; i++) {
     const script = next();
     const start = performance.now();
@@ -141,10 +147,14 @@ it(`agrees with bash on ${COUNT} generated scripts (seed ${SEED})`, () => {
     counts[decision]++;
     if (i < SHOW) console.log(`#${i} ${decision}: ${JSON.stringify(script)}`);
     const ran = probe.run(script);
-    const unnamed = decision === 'allow' ? ran.find((r) => !namedByRules(RULES, SERVER, r)) : undefined;
-    const denied = decision !== 'deny' ? ran.find((r) => DENIED.has(r[0]!)) : undefined;
-    if (unnamed || denied) disagreements.push(`#${i} ${JSON.stringify(script)}: ${decision}, bash ran ${JSON.stringify(unnamed ?? denied)}`);
+    runs.push({ script, decision, run: i + 1, seen: ran.length });
+    judge(i, script, decision, ran);
   }
+  // What jobs left in the background ran after their script's run was read.
+  runs.forEach(({ script, decision, run, seen }, i) => {
+    const ran = probe.recordsOf(run);
+    if (ran.length > seen) judge(i, script, decision, ran.slice(seen));
+  });
   // A figure to read beside the others, never a limit: a loaded machine is slower.
   const big = `${'ls -la src\n'.repeat(9000)}git status\n`;
   const start = performance.now();
