@@ -72,6 +72,11 @@ const FIGURES = {
     { figure: 'board of 2,000, first render (reference: plain sections)', re: /first render ([\d.]+) ms .*?plain sections of the same rows ([\d.]+) ms/, unit: 'ms', target: '< 300 ms' },
     { figure: 'board drag, per move median (reference: moves without a drag)', re: /per move median ([\d.]+) ms.*?without a drag ([\d.]+) ms/, unit: 'ms', target: '< 16 ms' },
   ],
+  shell_approval: [
+    { figure: 'shell approval, 99 KB script (reference: plain split into words)', re: /99 KB of commands: decided "\w+" in ([\d.]+) ms .*?plain split of the same text ([\d.]+) ms/, unit: 'ms', target: '< 100 ms' },
+    { figure: 'shell approval, 16 KB of commands (reference: plain split)', re: /16 KB of commands \(the longest script parsed\): decided "\w+" in ([\d.]+) ms .*?plain split of the same text ([\d.]+) ms/, unit: 'ms', target: '< 100 ms' },
+    { figure: 'shell approval, 6-line script (reference: plain split)', re: /a script of 6 lines: decided "\w+" in ([\d.]+) ms .*?plain split of the same text ([\d.]+) ms/, unit: 'ms', target: '< 100 ms' },
+  ],
   chat_stream: [
     { figure: 'streamed turn into 500 turns, longest task (reference: 1 turn)', re: /longest main-thread task ([\d.]+) ms \(\d+ tasks of 50 ms or more; into a chat of 1 turn ([\d.]+) ms/, unit: 'ms', target: '< 50 ms' },
     { figure: 'last chunk on screen (reference: 1 turn)', re: /last chunk on screen ([\d.]+) ms after it arrived \(into a chat of 1 turn ([\d.]+) ms/, unit: 'ms', target: '< 100 ms' },

@@ -81,20 +81,38 @@ std::optional<std::string> read_text(const std::string &path) {
     return s.str();
 }
 
-bool entry_claims(const std::string &text, const std::string &exe,
-                  const std::vector<std::string> &schemes) {
+namespace {
+
+// The program an entry's Exec starts, found (links resolved, a bare name looked up on PATH),
+// when it lists "x-scheme-handler/<scheme>" for every scheme; none otherwise.
+std::optional<std::string> scheme_program(const std::string &text,
+                                          const std::vector<std::string> &schemes) {
     const auto exec = desktop_entry_get(text, "Exec");
-    if (!exec) return false;
+    if (!exec) return std::nullopt;
     const auto args = desktop_exec_split(*exec);
-    if (!args || args->empty()) return false;
-    const auto program = find_program((*args)[0]);
-    const std::string wanted = real_path(exe);
-    if (!program || wanted.empty() || real_path(*program) != wanted) return false;
+    if (!args || args->empty()) return std::nullopt;
     const std::string mimes = desktop_entry_get(text, "MimeType").value_or("");
     for (const auto &s : schemes) {
-        if (!desktop_list_has(mimes, mime_of(s))) return false;
+        if (!desktop_list_has(mimes, mime_of(s))) return std::nullopt;
     }
-    return true;
+    const auto program = find_program((*args)[0]);
+    if (!program) return std::nullopt;
+    std::string found = real_path(*program);
+    if (found.empty()) return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+bool entry_claims(const std::string &text, const std::string &exe,
+                  const std::vector<std::string> &schemes) {
+    const std::string wanted = real_path(exe);
+    const auto program = scheme_program(text, schemes);
+    return program && !wanted.empty() && *program == wanted;
+}
+
+bool entry_handles(const std::string &text, const std::vector<std::string> &schemes) {
+    return scheme_program(text, schemes).has_value();
 }
 
 Result<std::string> claiming_entry(const SchemeClaim &claim) {
@@ -134,8 +152,11 @@ Status claim_schemes(const SchemeClaim &claim) {
     bool claimed = false;
     for (const auto &dir : application_dirs(user_dir)) {
         if (auto text = read_text(dir + "/" + id)) {
-            // The entry found first is the one the desktop uses, installed or ours.
-            claimed = entry_claims(*text, claim.exe, claim.schemes);
+            // The entry found first is the one the desktop uses, installed or ours. One that
+            // starts another copy that is there serves as well: that copy hands the link to the
+            // running application as any second start does. Rewriting it at every start would
+            // leave the links to whichever copy ran last.
+            claimed = entry_handles(*text, claim.schemes);
             break;
         }
     }

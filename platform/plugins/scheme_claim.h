@@ -33,15 +33,21 @@ std::optional<std::string> read_text(const std::string &path);
 bool entry_claims(const std::string &text, const std::string &exe,
                   const std::vector<std::string> &schemes);
 
+// Whether a desktop entry starts a program that is there (by any path) and lists
+// "x-scheme-handler/<scheme>" for every scheme: links of the schemes reach the application
+// through it, whichever copy it starts.
+bool entry_handles(const std::string &text, const std::vector<std::string> &schemes);
+
 // The user-level entry: the template with the Exec program replaced by `exe` (the template's
 // other arguments kept, "%u" when it had none), every scheme in MimeType, and the icon.
 Result<std::string> claiming_entry(const SchemeClaim &claim);
 
-// Makes links of the schemes start `claim.exe`: where the desktop entry found first on the
-// XDG data path does not start it, a user-level entry in $XDG_DATA_HOME/applications is
-// written (and update-desktop-database run on that folder where installed); then the entry is
-// made the default handler of each scheme with xdg-mime wherever it is not. Blocks on the
-// tools (each bounded by the limit); what was changed is logged.
+// Makes links of the schemes reach the application: where the desktop entry found first on the
+// XDG data path does not handle them (no such entry, the schemes not listed, its program gone),
+// a user-level entry starting `claim.exe` in $XDG_DATA_HOME/applications is written (and
+// update-desktop-database run on that folder where installed); then the entry is made the default
+// handler of each scheme with xdg-mime wherever it is not. Blocks on the tools (each bounded by the
+// limit); what was changed is logged.
 Status claim_schemes(const SchemeClaim &claim);
 
 }  // namespace quellmoth::platform::plugins

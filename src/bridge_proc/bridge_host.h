@@ -20,6 +20,9 @@ struct BridgeHost {
     std::function<void(std::string_view event, const nlohmann::ordered_json &payload)> emit;
     // Writes one line under the target "quellmoth_lib::bridge_proc".
     std::function<void(LogLevel level, const std::string &message)> log;
+    // Keeps one line of the daemon's output in a bounded file of its own, never in the
+    // application's log: a chatty daemon would push the application's own lines out of it.
+    std::function<void(const std::string &line)> output_log;
     // The masked form of an argument list, the only form in which arguments reach the log.
     std::function<std::vector<std::string>(const std::vector<std::string> &args)> mask;
     // The program the bridge runs as; empty means the running executable itself.

@@ -19,9 +19,7 @@ constexpr size_t READ_BUFFER = 8192;
 // What a reader still takes from a pipe after it was told to stop: enough for anything the
 // daemon wrote before it ended, bounded against a leftover process that keeps writing.
 constexpr size_t DRAIN_LIMIT = 1024 * 1024;
-// Lines of one pipe of one daemon kept in the application's log: enough for a run's story,
-// bounded against a daemon that floods its output.
-constexpr size_t LOGGED_LINES = 2000;
+// The most of one line the output log keeps (the file itself is bounded by its size).
 constexpr size_t LOGGED_LINE_BYTES = 1000;
 
 }  // namespace
@@ -40,13 +38,8 @@ std::string bridge_log_line(std::string_view line) {
 
 void pump_bridge_output(const BridgeHost &host, int fd, uint64_t generation, int stop_fd) {
     LineSplitter splitter;
-    size_t logged = 0;
     const LineSplitter::Sink emit_line = [&](std::string_view line) {
-        if (logged < LOGGED_LINES && host.log) {
-            host.log(LogLevel::Info, ++logged < LOGGED_LINES
-                                         ? bridge_log_line(line)
-                                         : std::string("bridge: further output not logged"));
-        }
+        if (host.output_log) host.output_log(bridge_log_line(line));
         nlohmann::ordered_json payload;
         payload["generation"] = generation;
         payload["line"] = utf8_lossy(line);

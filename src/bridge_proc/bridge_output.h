@@ -14,8 +14,8 @@
 
 namespace quellmoth::bridge_proc {
 
-// The form in which a daemon's output line reaches the application's log: "bridge: " and the
-// line, cut to a bounded length, with the value after any "--token " masked.
+// The form in which a daemon's output line is kept in the bridge's output log: "bridge: " and
+// the line, cut to a bounded length, with the value after any "--token " masked.
 std::string bridge_log_line(std::string_view line);
 
 // The two reader threads of one daemon, each relaying the lines of one pipe as "bridge-output"

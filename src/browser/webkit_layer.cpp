@@ -408,6 +408,7 @@ class WebKitPane : public PaneView {
         switch (event) {
             case WEBKIT_LOAD_STARTED:
                 self->committed_ = false;
+                self->titled_ = false;
                 break;
             case WEBKIT_LOAD_COMMITTED:
                 // The new document begins: the start of a page load.
@@ -458,7 +459,12 @@ class WebKitPane : public PaneView {
     static void on_title(WebKitWebView *view, GParamSpec *, gpointer data) {
         auto *self = static_cast<WebKitPane *>(data);
         const gchar *title = webkit_web_view_get_title(view);
-        if (title) self->handlers_->title_changed(title);
+        if (!title) return;
+        // Each new load first clears the title; reported, that empty title would blink in the
+        // tab before the page's own. Only a page that had a title and then dropped it says so.
+        if (!*title && !self->titled_) return;
+        self->titled_ = *title != '\0';
+        self->handlers_->title_changed(title);
     }
 
     static void on_ipc(WebKitUserContentManager *, WebKitJavascriptResult *result, gpointer data) {
@@ -578,6 +584,7 @@ class WebKitPane : public PaneView {
     bool committed_ = false;
     std::optional<DocumentResponse> response_;
     std::pair<std::string, std::string> asked_;  // the last navigation's address and method
+    bool titled_ = false;  // the page of the current load has reported a title
     std::optional<std::string> open_url_;
     bool open_sized_ = false;
 };

@@ -1,10 +1,13 @@
 #include "src/lib/run_app.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "platform/log.h"
 #include "platform/plugins/builtin.h"
 #include "platform/plugins/deep_link.h"
+#include "platform/plugins/log.h"
 #include "platform/plugins/single_instance.h"
 #include "platform/plugins/window_state.h"
 #include "platform/speech/speech_plugin.h"
@@ -24,11 +27,31 @@ namespace quellmoth::lib {
 namespace {
 
 constexpr const char *kBridgeTarget = "quellmoth_lib::bridge_proc";
+constexpr const char *kBridgeLogFile = "bridge.log";
 
 // The bridge supervisor's view of the application. The state is managed before the
 // application exists, so its host reaches the application through this pointer, set as soon
 // as the loop runs (before any command can start a child).
 std::atomic<platform::App *> g_app{nullptr};
+
+// The daemon's output lines, in a file of their own beside the application's log and bounded as
+// it is (a full file is set aside as ".old"), opened on the first line; none when it cannot be.
+std::shared_ptr<platform::plugins::FileLogSink> bridge_output_sink() {
+    static std::mutex mu;
+    static std::shared_ptr<platform::plugins::FileLogSink> sink;
+    static bool tried = false;
+    std::lock_guard lock(mu);
+    if (tried) return sink;
+    platform::App *app = g_app.load();
+    if (!app) return nullptr;
+    tried = true;
+    auto dir = app->paths().app_log_dir();
+    if (!dir) return nullptr;
+    if (!platform::create_dirs(*dir, 0700)) return nullptr;
+    auto opened = platform::plugins::FileLogSink::open(*dir + "/" + kBridgeLogFile, {});
+    if (opened) sink = *opened;
+    return sink;
+}
 
 bridge_proc::BridgeHost bridge_host() {
     bridge_proc::BridgeHost host;
@@ -41,6 +64,10 @@ bridge_proc::BridgeHost bridge_host() {
         platform::log(level == bridge_proc::LogLevel::Error ? platform::LogLevel::Error
                                                             : platform::LogLevel::Info,
                       kBridgeTarget, message);
+    };
+    host.output_log = [](const std::string &line) {
+        if (auto sink = bridge_output_sink())
+            sink->write(platform::LogLevel::Info, kBridgeTarget, line);
     };
     host.mask = mask_args;
     return host;

@@ -79,7 +79,9 @@ export async function startBackend(opts = {}) {
   const upgrades = [];
   const rpcHandlers = [];
   const closers = [];
-  const state = { seed: opts.seed ? JSON.parse(fs.readFileSync(opts.seed, 'utf8')) : {} };
+  // `state`: an earlier stand-in's, as a service restarted over its database keeps its users,
+  // sessions and data; without it the service knows nothing of before.
+  const state = opts.state ?? { seed: opts.seed ? JSON.parse(fs.readFileSync(opts.seed, 'utf8')) : {} };
   const log = (...args) => {
     if (process.env.STANDIN_VERBOSE) console.error('[standin]', ...args);
   };

@@ -64,3 +64,10 @@ add_test(NAME webui.app_windows
          COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
                  node --test ${CMAKE_CURRENT_LIST_DIR}/windows/)
 set_tests_properties(webui.app_windows PROPERTIES LABELS "e2e;gui" TIMEOUT 300)
+# Sending in a todo's chat of the real application after an agent turn streamed into it: each
+# sent message stands below the turn, in view above the composer (the stand-in on ports of its
+# own).
+add_test(NAME webui.chat_send_after_stream
+         COMMAND ${QUELLMOTH_WITH_DISPLAY} env QUELLMOTH_EXE=${QUELLMOTH_EXE}
+                 node --test ${CMAKE_CURRENT_LIST_DIR}/chat/)
+set_tests_properties(webui.chat_send_after_stream PROPERTIES LABELS "e2e;gui" TIMEOUT 300)

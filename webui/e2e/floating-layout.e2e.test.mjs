@@ -178,6 +178,82 @@ test('the view options open a new-todo popup whose todo becomes its preview; pee
   await page.close();
 });
 
+test('a todo made from the board\'s prompt dock opens in a preview window over the board, in an empty new-todo popup\'s place when there is one', { timeout: 150_000 }, async () => {
+  const page = await floatingBoard();
+  const dock = page.locator('.prompt-dock').getByRole('textbox', { name: 'Message' });
+  const windows = page.locator('.floating-window');
+  const popup = page.getByRole('dialog', { name: 'New todo' });
+  const created = (content) => until(async () => (await h.control('model.dump')).todos.find((t) => t.content === content), `the todo "${content}"`);
+  const fromDock = async (content) => {
+    await dock.fill(content);
+    await dock.press('Enter');
+    const todo = await created(content);
+    await page.getByRole('dialog', { name: content }).waitFor({ timeout: 20_000 });
+    await until(async () => (await dock.inputValue()) === '', 'the dock emptied');
+    return todo;
+  };
+
+  // No popup open: a preview window of its own; the board stays the page.
+  const first = await fromDock('Collect the beta feedback');
+  assert.ok(!page.url().includes(first.id), `the board stays: ${page.url()}`);
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor();
+  assert.equal(await windows.count(), 1);
+  await shoot(page, 'dock-created-preview');
+
+  // An empty popup is filled: it becomes the new todo's preview.
+  await page.getByRole('button', { name: 'View options' }).click();
+  await page.getByRole('menuitem', { name: 'New todo popup' }).click();
+  await popup.waitFor();
+  await fromDock('Plan the webinar');
+  await popup.waitFor({ state: 'detached' });
+  assert.equal(await windows.count(), 2, 'the popup turned into the preview');
+
+  // A popup with something typed in it keeps it, also before its draft is stored: the todo gets a
+  // window beside it.
+  await page.getByRole('button', { name: 'View options' }).click();
+  await page.getByRole('menuitem', { name: 'New todo popup' }).click();
+  await popup.getByRole('textbox', { name: 'Message' }).fill('Half a thought');
+  await fromDock('Book the venue');
+  assert.equal(await popup.getByRole('textbox', { name: 'Message' }).inputValue(), 'Half a thought');
+  assert.equal(await windows.count(), 4);
+  await page.close();
+});
+
+test('at 1280 x 800 and 800 x 600 a todo window shows its chat, keeps its buttons inside, and leaves the board\'s rows in reach', { timeout: 150_000 }, async () => {
+  const page = await floatingBoard();
+  const dock = page.locator('.prompt-dock').getByRole('textbox', { name: 'Message' });
+  await dock.fill('Collect the launch quotes');
+  await dock.press('Enter');
+  const first = page.getByRole('dialog', { name: 'Collect the launch quotes' });
+  await first.waitFor({ timeout: 20_000 });
+  const overlaps = (a, b) => a.x < b.x + b.width - 1 && b.x < a.x + a.width - 1 && a.y < b.y + b.height - 1 && b.y < a.y + a.height - 1;
+  for (const [width, height] of [[800, 600], [1280, 800]]) {
+    await page.setViewportSize({ width, height });
+    const fits = await until(async () => {
+      const box = await first.boundingBox();
+      const chat = await first.getByRole('log', { name: 'Chat' }).boundingBox();
+      const buttons = await first.getByRole('button').evaluateAll((els) => els.filter((el) => el.offsetParent !== null).map((el) => el.getBoundingClientRect().toJSON()));
+      const cards = await page.locator('.board-view .board-card').evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON()));
+      const got = { box, chat, buttons, cards };
+      const inside = buttons.every((b) => b.x >= box.x - 1 && b.x + b.width <= box.x + box.width + 1 && b.y >= box.y - 1 && b.y + b.height <= box.y + box.height + 1);
+      return chat && chat.height >= 100 && inside && cards.length > 0 && cards.every((c) => !overlaps(c, box)) ? got : null;
+    }, `the window and the board at ${width} x ${height}`).catch(async (e) => {
+      await page.screenshot({ path: `/tmp/window-${width}x${height}-failed.png` }).catch(() => undefined);
+      throw e;
+    });
+    assert.ok(fits.chat.height >= 100, JSON.stringify(fits.chat));
+    await shoot(page, 'floating-window-beside-board');
+  }
+  // A row of the board opens a second window beside the first (Shift+click): nothing covers it.
+  await page.setViewportSize({ width: 800, height: 600 });
+  const row = page.locator('.board-view [data-todo-id]').first();
+  const title = (await row.innerText()).split('\n')[0].trim();
+  await row.click({ modifiers: ['Shift'], timeout: 10_000 });
+  await until(async () => (await page.locator('.floating-window').count()) === 2, `a second window for "${title}"`);
+  await shoot(page, 'floating-windows-two');
+  await page.close();
+});
+
 test('on a phone the menu button opens the side sheet, which closes when the page changes', { timeout: 120_000 }, async () => {
   const page = await floatingBoard();
   await page.setViewportSize({ width: 420, height: 800 });

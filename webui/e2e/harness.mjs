@@ -42,7 +42,7 @@ function serveStatic(root) {
 export async function startHarness({ chromiumArgs = [] } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmoth-webui-e2e-'));
   const outDir = path.join(tmp, 'dist');
-  const backend = await startBackend({ lifetime: 300 });
+  let backend = await startBackend({ lifetime: 300 });
   const api = `http://127.0.0.1:${backend.port}`;
   // The browser build knows its backend from build time; the desktop cases get it from the
   // environment through get_env_var, which wins over this.
@@ -80,6 +80,14 @@ export async function startHarness({ chromiumArgs = [] } = {}) {
     },
     // A context of a plain browser (no native global).
     browserContext: () => browser.newContext(),
+    // The service goes away under the pages (every connection cut, nothing listening)...
+    async stopBackend() {
+      await backend.close();
+    },
+    // ... and comes back on the same address, with what it knew (`keepState`) or knowing nothing.
+    async startBackendAgain({ keepState }) {
+      backend = await startBackend({ lifetime: 300, port: backend.port, rpcPort: backend.rpcPort, ...(keepState ? { state: backend.state } : {}) });
+    },
     async close() {
       await browser.close().catch(() => undefined);
       await backend.close();

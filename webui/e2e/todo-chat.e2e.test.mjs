@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { shoot, startHarness, until } from './harness.mjs';
 import { boardRow, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -160,24 +160,37 @@ test('a refused rename rolls back with its error; a waiting message written into
   await page.close();
 });
 
-test('a terminal on the agent\'s device opens in the side panel; a typed line runs there through the device runner', { timeout: 120_000 }, async () => {
+test('a terminal on the agent\'s device opens in the side panel with the keyboard, greets with the machine\'s name; a typed line runs there', { timeout: 120_000 }, async () => {
   // Before any machine is scripted: an unscripted device answers with the reply set here.
   await h.control('device.execReply', { exitCode: 0, stdout: 'hello from the machine\n' });
+  const { devices, todos: before } = await h.control('model.dump');
   const page = await signedInPage(h, SEED_EMAIL);
   await openSurvey(page);
   await page.getByRole('button', { name: 'Todo actions' }).click();
-  await page.getByRole('menuitem', { name: /^Open terminal on / }).click();
+  const item = page.getByRole('menuitem', { name: /^Open terminal on / });
+  const machine = (await item.textContent()).replace('Open terminal on ', '');
+  assert.ok(devices.some((d) => d.name === machine), `the menu names a device: ${machine}`);
+  await item.click();
   const terminal = page.getByRole('region', { name: 'Terminal' });
   await terminal.locator('.xterm').waitFor();
   await page.getByRole('button', { name: /^Terminal/ }).waitFor();
-  await terminal.locator('.xterm-rows').getByText('Connected to', { exact: false }).waitFor();
-  await terminal.locator('.xterm').click();
+  await terminal.locator('.xterm-rows').getByText(`Connected to ${machine}`).waitFor();
+  // No click into the terminal: what the user types right away is its command line, not keys
+  // for the menu button or the page (which reopened the menu and created a todo "cd /tmp").
   await page.keyboard.type('echo hi');
   await page.keyboard.press('Enter');
   await terminal.locator('.xterm-rows').getByText('hello from the machine').waitFor({ timeout: 20_000 });
   const execs = (await h.control('edge.scriptCalls')).calls.filter((c) => c.kind === 'exec');
   assert.match(execs.at(-1).cmd, /cd -- '[^']+' && echo hi$/);
-  if (shots) await page.screenshot({ path: path.join(shots, 'todo-terminal-1280x800.png') });
+  assert.equal(await page.getByRole('menu', { name: 'Todo actions' }).count(), 0, 'the menu stayed closed');
+  assert.equal((await h.control('model.dump')).todos.length, before.length, 'no todo was made of the typed line');
+  await shoot(page, 'todo-terminal');
+
+  // Chosen again while shown (the keyboard elsewhere meanwhile), it takes the keyboard again.
+  await chatComposer(page).getByRole('textbox', { name: 'Message' }).click();
+  await page.getByRole('button', { name: 'Todo actions' }).click();
+  await page.getByRole('menuitem', { name: /^Open terminal on / }).click();
+  await until(async () => (await page.evaluate(() => document.activeElement?.closest('.terminal-view') !== null)) || null, 'the terminal focused again');
   await page.close();
 });
 

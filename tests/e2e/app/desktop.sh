@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop claims the "quellmoth" scheme for a run from the build tree: a stale entry of
-# ours and another program's default are replaced at start, the entry is left alone on the
-# next start, and links opened with the desktop's URL opener (xdg-open, as a plain X session
+# ours (its program gone) and another program's default are replaced at start, the entry is
+# left alone on the next start and so is one of another copy that is there, and links opened with the desktop's URL opener (xdg-open, as a plain X session
 # and as GNOME, through gio) reach the running instance with the token kept out of the log.
 . "$(dirname "$0")/lib.sh"
 export QUELLMOTH_TEST_WEBUI_DIR="$(cd "$(dirname "$0")" && pwd)/desktop-fixture"
@@ -57,6 +57,22 @@ wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 120
 stop_app
 grep -q 'Wrote the desktop entry' "$log" && fail "an entry in place was written again"
 [ "$(stat -c %i "$entry")" = "$inode" ] || fail "an entry in place was written again"
+
+# An entry of another copy that is there handles the links as well (that copy hands them to the
+# running application): it stays as it is, not pointed at whichever copy ran last.
+mkdir -p "$QUELLMOTH_TEST_TMP/copy"
+printf '#!/bin/sh\nexit 0\n' >"$QUELLMOTH_TEST_TMP/copy/quellmoth"
+chmod +x "$QUELLMOTH_TEST_TMP/copy/quellmoth"
+printf '[Desktop Entry]\nType=Application\nName=Quellmoth\nExec=%s %%u\nMimeType=%s;\n' \
+    "$QUELLMOTH_TEST_TMP/copy/quellmoth" "$mime" >"$entry"
+before=$(cat "$entry")
+printf '[Default Applications]\n%s=other.desktop\n' "$mime" >"$XDG_CONFIG_HOME/mimeapps.list"
+: >"$log"
+start_app copy
+wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 120
+stop_app
+grep -q 'Wrote the desktop entry' "$log" && fail "the other copy's entry was rewritten"
+[ "$(cat "$entry")" = "$before" ] || fail "the other copy's entry changed: $(grep Exec "$entry")"
 
 # A desktop tool that fails is logged and the application runs on.
 mkdir -p "$QUELLMOTH_TEST_TMP/bin"

@@ -9,7 +9,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import fs, { writeFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -103,6 +104,13 @@ test('the embedded web UI signs in from a start-up link, gets the board over the
     const minted = (await control('web.enrollTokens')).tokens.map((t) => t.token);
     assert.equal(minted.length, 1);
     assert.equal(backend.state.cli.tokens.get(minted[0])?.used, true);
+    // The agent's lines go to a log of their own; the application's log keeps only the
+    // supervisor's lines about it, so its own start-up lines are not pushed out.
+    const logs = path.join(process.env.XDG_DATA_HOME || path.join(os.homedir(), '.local/share'), 'com.quellmoth.desktop/logs');
+    const read = (name) => (fs.existsSync(path.join(logs, name)) ? fs.readFileSync(path.join(logs, name), 'utf8') : '');
+    await waitFor(() => read('bridge.log').includes('bridge: '), 20_000, () => `the agent's lines in bridge.log\n${read('bridge.log')}`);
+    assert.match(read('quellmoth.log'), /\[quellmoth_lib::bridge_proc\]\[INFO\] bridge daemon spawned/);
+    assert.doesNotMatch(read('quellmoth.log'), /\] bridge: /);
     app.kill('SIGTERM');
     await Promise.race([exited, new Promise((r) => setTimeout(r, 10_000))]);
   } finally {

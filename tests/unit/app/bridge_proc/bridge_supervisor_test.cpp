@@ -164,10 +164,7 @@ TEST(BridgeSupervisor, LogsSpawnKillAndExitWithTheTokenMasked) {
     const uint64_t gen = spawned(state, {"sleep", "login", "--token", "s3cret", "--host", "h"});
     bridge_kill(state);
     ASSERT_TRUE(rec->wait_exit(gen).has_value());
-    std::vector<std::string> logs;
-    for (const auto &line : rec->log_lines()) {
-        if (line.rfind("INFO bridge: ", 0) != 0) logs.push_back(line);
-    }
+    const std::vector<std::string> logs = rec->log_lines();
     ASSERT_EQ(logs.size(), 3u);
     const std::string spawned_prefix = "INFO bridge daemon spawned (gen 1, pid ";
     EXPECT_EQ(logs[0].rfind(spawned_prefix, 0), 0u) << logs[0];
@@ -179,7 +176,7 @@ TEST(BridgeSupervisor, LogsSpawnKillAndExitWithTheTokenMasked) {
     for (const auto &line : logs) EXPECT_EQ(line.find("s3cret"), std::string::npos);
 }
 
-TEST(BridgeSupervisor, OutputLinesReachTheLogMaskedAndBounded) {
+TEST(BridgeSupervisor, OutputLinesGoToTheirOwnLogMaskedNeverToTheApplications) {
     struct Case {
         const char *name;
         std::string line, logged;
@@ -193,19 +190,18 @@ TEST(BridgeSupervisor, OutputLinesReachTheLogMaskedAndBounded) {
     };
     for (const auto &c : cases) EXPECT_EQ(bridge_log_line(c.line), c.logged) << c.name;
 
-    // A flooding daemon: its lines are relayed in full, the log keeps a bounded number.
+    // A flooding daemon: its lines are relayed in full and kept in the output log; the
+    // application's log holds only the supervisor's own lines (spawned, exited).
     auto rec = Recorder::make();
     BridgeState state(Recorder::host(rec, FAKE_AGENT));
     const uint64_t gen = spawned(state, {"flood", std::to_string(64 * 10000)});
     ASSERT_EQ(rec->wait_exit(gen), std::optional<int>(0));
     EXPECT_EQ(rec->lines(gen).size(), 20000u);
-    size_t logged = 0, cut = 0;
-    for (const auto &line : rec->log_lines()) {
-        logged += line.rfind("INFO bridge: ", 0) == 0;
-        cut += line == "INFO bridge: further output not logged";
-    }
-    EXPECT_EQ(logged, 2u * 2000u);  // per pipe, the last one saying the rest was left out
-    EXPECT_EQ(cut, 2u);
+    EXPECT_EQ(rec->output_log_lines().size(), 20000u);
+    const auto logs = rec->log_lines();
+    ASSERT_EQ(logs.size(), 2u) << logs.back();
+    EXPECT_EQ(logs[0].rfind("INFO bridge daemon spawned (gen ", 0), 0u) << logs[0];
+    EXPECT_EQ(logs[1], "INFO bridge daemon exited (gen " + std::to_string(gen) + ", code Some(0))");
 }
 
 TEST(BridgeSupervisor, DroppingTheStateKillsTheDaemon) {

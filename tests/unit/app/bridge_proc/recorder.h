@@ -23,6 +23,7 @@ struct Recorder {
     std::condition_variable cv;
     std::vector<Event> events;
     std::vector<std::string> logs;
+    std::vector<std::string> output_logs;
 
     static std::shared_ptr<Recorder> make() { return std::make_shared<Recorder>(); }
 
@@ -38,6 +39,10 @@ struct Recorder {
         host.log = [rec](LogLevel level, const std::string &message) {
             std::lock_guard lock(rec->mu);
             rec->logs.push_back((level == LogLevel::Error ? "ERROR " : "INFO ") + message);
+        };
+        host.output_log = [rec](const std::string &line) {
+            std::lock_guard lock(rec->mu);
+            rec->output_logs.push_back(line);
         };
         host.mask = [](const std::vector<std::string> &args) {
             std::vector<std::string> out = args;
@@ -88,6 +93,11 @@ struct Recorder {
     std::vector<std::string> log_lines() {
         std::lock_guard lock(mu);
         return logs;
+    }
+
+    std::vector<std::string> output_log_lines() {
+        std::lock_guard lock(mu);
+        return output_logs;
     }
 };
 

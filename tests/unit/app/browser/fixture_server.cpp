@@ -45,6 +45,8 @@ Reply route(const std::string &path) {
             "<!doctype html><html><head><title>bands</title></head><body style='margin:0'>"
             "<div style='height:100px;background:#f00'></div><div style='height:1800px'></div>"
             "<div style='height:100px;background:#00f'></div></body></html>";
+    } else if (path.rfind("/untitled", 0) == 0) {
+        r.body = "<!doctype html><html><body><p>no title</p></body></html>";
     } else if (path.rfind("/color", 0) == 0) {
         r.body =
             "<!doctype html><html><head><title>color</title></head>"

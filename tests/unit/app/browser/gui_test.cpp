@@ -169,6 +169,46 @@ TEST_F(Gui, LoadNumbering) {
     destroy("l");
 }
 
+TEST_F(Gui, TitlesWithoutTheEmptyOneOfEachLoad) {
+    open("t", "/page/first");
+    auto titles_since = [&](size_t from) {
+        std::vector<std::string> out;
+        for (size_t i = from; i < h().events.size(); ++i) {
+            const auto &e = h().events[i];
+            if (e["kind"] == "title" && e["id"] == "t") out.push_back(e["title"]);
+        }
+        return out;
+    };
+    h().pump_until([&] { return !titles_since(0).empty(); }, 5s);
+    ASSERT_EQ(titles_since(0), (std::vector<std::string>{"/page/first"}));
+    // Page to page, and to a page with no title of its own: never the empty title a load
+    // starts with.
+    size_t mark = h().events.size();
+    navigate("t", server->url("/page/second"), 1);
+    ASSERT_TRUE(h().wait_load("t", true, 1));
+    navigate("t", server->url("/untitled"), 2);
+    ASSERT_TRUE(h().wait_load("t", true, 2));
+    const auto finished = [&](uint64_t nav) {
+        size_t n = 0;
+        for (const auto &e : h().of("t", "load")) n += e["done"] == true && e["nav"] == nav;
+        return n;
+    };
+    ASSERT_TRUE(h().call("browser_reload", {{"id", "t"}}).ok);
+    h().pump_until([&] { return finished(2) >= 2; }, 10s);
+    ASSERT_EQ(finished(2), 2u);
+    navigate("t", server->url("/page/third"), 3);
+    ASSERT_TRUE(h().wait_load("t", true, 3));
+    h().pump_for(200ms);
+    EXPECT_EQ(titles_since(mark), (std::vector<std::string>{"/page/second", "/page/third"}));
+
+    // A page that drops its title says so.
+    mark = h().events.size();
+    h().eval("t", "(document.title = '', 1)");
+    h().pump_until([&] { return !titles_since(mark).empty(); }, 5s);
+    EXPECT_EQ(titles_since(mark), (std::vector<std::string>{""}));
+    destroy("t");
+}
+
 TEST_F(Gui, SameDocumentUrlsAndLinks) {
     open("u", "/links");
     const std::string base = server->url("");

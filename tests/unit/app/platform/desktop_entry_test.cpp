@@ -74,35 +74,44 @@ TEST(DesktopEntry, TheClaimingEntryChangesOnlyWhatItMust) {
     EXPECT_FALSE(claiming_entry(claim_for("/opt/new\nline/q")));
 }
 
-TEST(DesktopEntry, AnEntryClaimsOnlyWhenItStartsThisExecutableForTheScheme) {
+// "claims": the entry starts this very executable for the scheme; "handles": it starts a
+// program that is there (another copy, which hands the link on) for the scheme.
+TEST(DesktopEntry, AnEntryClaimsWhenItStartsThisExecutableAndHandlesWhenItsProgramIsThere) {
     const std::string dir = temp_dir();
     const std::string exe = dir + "/quellmoth";
-    std::ofstream(exe) << "#!/bin/sh\n";
-    chmod(exe.c_str(), 0755);
+    const std::string other = dir + "/other-copy";
+    for (const auto &p : {exe, other}) {
+        std::ofstream(p) << "#!/bin/sh\n";
+        chmod(p.c_str(), 0755);
+    }
     ASSERT_EQ(symlink(exe.c_str(), (dir + "/link").c_str()), 0);
     const std::string old_path = std::getenv("PATH");
     setenv("PATH", dir.c_str(), 1);
     struct Case {
         std::string exec, mime;
-        bool claims;
+        bool claims, handles;
     } cases[] = {
-        {exe + " %u", "x-scheme-handler/quellmoth;", true},
-        {dir + "/link %u", "text/plain;x-scheme-handler/quellmoth", true},  // through a link
-        {"quellmoth %u", "x-scheme-handler/quellmoth;", true},              // found on PATH
-        {"\"" + exe + "\" %u", "x-scheme-handler/quellmoth;", true},
-        {"/opt/elsewhere/quellmoth %u", "x-scheme-handler/quellmoth;", false},
-        {exe + " %u", "x-scheme-handler/other;", false},
-        {exe + " %u", "", false},
-        {"\"" + exe + " %u", "x-scheme-handler/quellmoth;", false},  // quote left open
+        {exe + " %u", "x-scheme-handler/quellmoth;", true, true},
+        {dir + "/link %u", "text/plain;x-scheme-handler/quellmoth", true, true},  // through a link
+        {"quellmoth %u", "x-scheme-handler/quellmoth;", true, true},              // found on PATH
+        {"\"" + exe + "\" %u", "x-scheme-handler/quellmoth;", true, true},
+        {other + " %u", "x-scheme-handler/quellmoth;", false, true},  // another copy, there
+        {"/opt/elsewhere/quellmoth %u", "x-scheme-handler/quellmoth;", false, false},  // gone
+        {exe + " %u", "x-scheme-handler/other;", false, false},
+        {other + " %u", "x-scheme-handler/other;", false, false},
+        {exe + " %u", "", false, false},
+        {"\"" + exe + " %u", "x-scheme-handler/quellmoth;", false, false},  // quote left open
     };
     for (const auto &c : cases) {
         const std::string text = "[Desktop Entry]\nExec=" + c.exec + "\nMimeType=" + c.mime + "\n";
         EXPECT_EQ(entry_claims(text, exe, {"quellmoth"}), c.claims) << text;
+        EXPECT_EQ(entry_handles(text, {"quellmoth"}), c.handles) << text;
     }
     // A key of another group does not count.
-    EXPECT_FALSE(entry_claims("[Desktop Entry]\nName=Q\n[Other]\nExec=" + exe +
-                                  "\nMimeType=x-scheme-handler/quellmoth;\n",
-                              exe, {"quellmoth"}));
+    const std::string elsewhere = "[Desktop Entry]\nName=Q\n[Other]\nExec=" + exe +
+                                  "\nMimeType=x-scheme-handler/quellmoth;\n";
+    EXPECT_FALSE(entry_claims(elsewhere, exe, {"quellmoth"}));
+    EXPECT_FALSE(entry_handles(elsewhere, {"quellmoth"}));
     setenv("PATH", old_path.c_str(), 1);
     std::filesystem::remove_all(dir);
 }

@@ -1,9 +1,21 @@
 // A page that could not get a session: why, and a way out, instead of an empty page. `address`
 // names the service it tried when it could not reach it; `onSignIn` is for a plain browser,
 // which could still sign in with an account.
+import { useEffect, useRef } from 'react';
 import { settings } from '../../lib/api/settings';
+import { serviceReachability, whenServiceBack } from '../../lib/api/reachability';
 
 export function GuestFailure({ message, onRetry, onSignIn }: { message: string; onRetry: () => void; onSignIn?: () => void }) {
+  // A service that could not be reached is asked again by itself as soon as it answers.
+  const retry = useRef(onRetry);
+  retry.current = onRetry;
+  const unreachable = !message;
+  useEffect(() => {
+    if (!unreachable) return;
+    const stop = whenServiceBack(() => retry.current());
+    serviceReachability().unanswered();
+    return stop;
+  }, [unreachable]);
   return (
     <div className="start-failure" role="alert">
       <h1>Quellmoth could not start a session</h1>

@@ -6,7 +6,7 @@ import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
 import { removeStorage } from '../../lib/storage';
 import { postToParent } from '../../lib/postMessage';
-import { rpc } from '../../lib/api/trpc';
+import { lazyRpc } from '../../lib/api/lazyRpc';
 import { getTabId } from '../../lib/api/tabId';
 import { clearBearerToken } from '../../lib/api/bearer';
 import { queryClient } from '../../lib/api/queryClient';
@@ -14,7 +14,7 @@ import { resetRealtime } from '../../lib/realtime/current';
 import { isEmbedded, isNativeShell } from '../../lib/desktop/setting';
 import type { UserProfile, UserSettings } from '../../lib/api/router';
 import { authClient } from './authClient';
-import { currentSettings, currentUser, patchAppUser, setUserRecord, userSettingsQuery } from './userRecord';
+import { currentSettings, currentUser, patchAppUser, setUserRecord } from './userRecord';
 
 const log = createLogger('auth-store');
 
@@ -56,7 +56,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     }
     set({ profileError: null });
     try {
-      const profile = await rpc().user.profile.query({});
+      const profile = await (await lazyRpc()).user.profile.query({});
       if (!profile?.user?.id) {
         log.error('Invalid session data received');
         set({ profileError: 'The service sent an account without an id.' });
@@ -73,8 +73,9 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     const previous = currentSettings();
     setUserRecord({ settings: { ...(previous ?? {}), ...patch } });
     try {
-      await rpc().settings.updateUserSettings.mutate({ settings: patch });
-      if (!previous) setUserRecord({ settings: await rpc().settings.getUserSettings.query({}) });
+      const rpc = await lazyRpc();
+      await rpc.settings.updateUserSettings.mutate({ settings: patch });
+      if (!previous) setUserRecord({ settings: await rpc.settings.getUserSettings.query({}) });
     } catch (e) {
       setUserRecord({ settings: previous });
       throw e;
@@ -90,7 +91,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     if (!previous) throw new Error('No user settings available');
     setUserRecord({ settings: { ...previous, ...fields } });
     try {
-      const result = await rpc().settings.updateBillingInfo.mutate(fields);
+      const result = await (await lazyRpc()).settings.updateBillingInfo.mutate(fields);
       const next: UserSettings = { ...(currentSettings() ?? {}) };
       if (result.addressValid !== undefined) next['addressValid'] = result.addressValid;
       next['vatNumber'] = result.vatNumber;
@@ -106,7 +107,8 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
 
   async refreshUserSettings() {
     try {
-      await queryClient().fetchQuery({ ...userSettingsQuery(), staleTime: 0 });
+      const { trpc } = await import('../../lib/api/trpc');
+      await queryClient().fetchQuery({ ...trpc.settings.getUserSettings.queryOptions({}), staleTime: 0 });
     } catch (e) {
       log.error('Failed to refresh user settings:', e);
     }
@@ -118,7 +120,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       return;
     }
     patchAppUser((user) => ({ ...user, projectIdToAgentId: { ...(user.projectIdToAgentId ?? {}), [projectId]: agentSettingsId } }));
-    await rpc().user.updateProjectAgentMapping.mutate({ projectId, agentSettingsId });
+    await (await lazyRpc()).user.updateProjectAgentMapping.mutate({ projectId, agentSettingsId });
   },
 
   async logout() {

@@ -4,13 +4,11 @@
 // cache. The page never fetches them by itself: a screen reads what the sign-in brought.
 import { skipToken, useQuery } from '@tanstack/react-query';
 import { queryClient } from '../../lib/api/queryClient';
-import { trpc } from '../../lib/api/trpc';
+import { rpcQueryKey } from '../../lib/api/lazyRpc';
 import type { AppUser, UserProfile, UserSettings } from '../../lib/api/router';
 
-const profileKey = () => trpc.user.profile.queryKey({});
-const settingsKey = () => trpc.settings.getUserSettings.queryKey({});
-
-export const userSettingsQuery = () => trpc.settings.getUserSettings.queryOptions({});
+const profileKey = () => rpcQueryKey('user.profile', {});
+const settingsKey = () => rpcQueryKey('settings.getUserSettings', {});
 
 // Held for the whole visit: nothing refetches them behind the sign-in's back, and no garbage
 // collection forgets them while no screen shows them.

@@ -2,7 +2,7 @@
 import { invoke, listen, type CommandArgs } from '../../lib/desktop/ipc';
 import { isDesktop } from '../../lib/desktop/setting';
 import { settings } from '../../lib/api/settings';
-import { rpc } from '../../lib/api/trpc';
+import { lazyRpc } from '../../lib/api/lazyRpc';
 import { setLocalDeviceIdSource } from '../../lib/api/clientContext';
 import { readSession } from '../../entities/auth';
 import { showError } from '../../components/ui/toast';
@@ -19,7 +19,7 @@ const supervisor = createBridgeSupervisor({
   listen: (event, handler) => listen(event, (e) => handler(e.payload)),
   backendHost: () => settings().BASE_URL,
   readSession,
-  mintEnrollToken: () => rpc().enroll.mint.mutate({}),
+  mintEnrollToken: async () => (await lazyRpc()).enroll.mint.mutate({}),
   showError,
   enrolledUser: {
     read: () => readStorage('local', BRIDGE_USER_KEY),

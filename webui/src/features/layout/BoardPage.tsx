@@ -1,17 +1,21 @@
 // The board page: its header over the board's view, and the prompt dock at the bottom. The views
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
-import { useMemo } from 'react';
+import { useMemo, useRef } from 'react';
 import { errorText } from '../../lib/errors';
+import { isUnansweredFetch } from '../../lib/api/reachability';
 import { useAppUser } from '../../entities/auth';
 import { useProjectList, useViewStore } from '../../entities/projects';
 import { BoardView } from '../board';
-import { Composer } from '../composer';
+import { Composer, draftText } from '../composer';
 import { CorvaneDock } from '../corvane';
 import { useFirstDisplayOnboarding } from '../onboarding';
 import { useLayoutStore } from '../../entities/layout';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
+import { showDockCreated } from './dockCreated';
+import { usePhoneScreen } from './usePhoneScreen';
+import { useBoardInsets } from './boardInsets';
 
 export function BoardPage({ projectId, readOnly }: { projectId: string | null; readOnly: boolean }) {
   const user = useAppUser();
@@ -20,6 +24,9 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   const savePeople = usePeopleFilterSaver(projectId);
   const project = projects.data?.find((p) => p.id === projectId);
   const view = useViewStore();
+  const phone = usePhoneScreen();
+  const page = useRef<HTMLElement>(null);
+  useBoardInsets(page, '.board-view');
   const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
   const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
   useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? todos.length : undefined, enabled: !readOnly });
@@ -44,7 +51,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
     );
   }
   return (
-    <section className="board-page" aria-label="Board">
+    <section className="board-page" aria-label="Board" ref={page}>
       <BoardHeader
         project={project}
         todos={todos}
@@ -59,7 +66,15 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
         projectId={projectId}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
-      <PromptDock>{projectId && !readOnly ? <Composer variant="cta" projectId={projectId} composerKey={`board-${projectId}`} compact /> : null}</PromptDock>
+      <PromptDock>{projectId && !readOnly ? (
+          <Composer
+            variant="cta"
+            projectId={projectId}
+            composerKey={`board-${projectId}`}
+            compact
+            onCreated={(todoId) => showDockCreated(todoId, projectId, { phone, isEmpty: (id) => !draftText(id).trim() })}
+          />
+        ) : null}</PromptDock>
       {projectId && !readOnly ? (
         <CorvaneDock projectId={projectId} userId={user?.id ?? null} boardLoaded={list.isSuccess} agentSettingsId={user?.projectIdToAgentId?.[projectId] ?? null} />
       ) : null}
@@ -73,6 +88,7 @@ function BoardFailure({ title, error, busy, onRetry }: { title: string; error: u
       <div className="board-failure" role="alert">
         <h1 className="board-title">{title}</h1>
         <p>{errorText(error)}</p>
+        {isUnansweredFetch(error) ? <p className="muted">The service did not answer. This screen loads again by itself as soon as it does.</p> : null}
         <button type="button" className="primary" disabled={busy} onClick={onRetry}>
           {busy ? 'Trying again…' : 'Try again'}
         </button>

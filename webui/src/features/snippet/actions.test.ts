@@ -64,6 +64,13 @@ describe('a snippet running a command', () => {
     [{ allow: ['pc1:BASH'], deny: ['pc1:BASH(cmd: pwn *)'] }, 'p""wn', 'deny'],
     [{ allow: ['pc1:BASH'], deny: ['pc1:BASH(cmd: pwn *)'] }, 'timeout 5 pwn', 'deny'],
     [{ allow: ['pc1:BASH(cmd: ls *)'] }, 'ls -la 2>/dev/null', 'allow'],
+    // A statement of redirections alone, a backslash bash and the parser read apart, a wrapper
+    // nobody listed, an option that names the program to run.
+    [{ allow: ['pc1:BASH(cmd: ls *)'] }, 'ls; >$(pwn)', 'ask'],
+    [{ allow: ['pc1:BASH(cmd: ls *)'] }, 'ls # \\\npwn', 'ask'],
+    [{ allow: ['pc1:BASH(cmd: ls *)'], deny: ['pc1:BASH(cmd: pwn *)'] }, 'ls # \\\npwn', 'deny'],
+    [{ allow: ['pc1:BASH'], deny: ['pc1:BASH(cmd: pwn *)'] }, 'setpriv pwn', 'deny'],
+    [{ allow: ['pc1:BASH(cmd: npm test *)'] }, 'npm test --script-shell=pwn', 'ask'],
   ])('%j: %j is decided "%s"', async (rules, cmd, decision) => {
     const d = deps(rules, false);
     const call = runTodoCall('exec', { cmd }, d);

@@ -182,6 +182,27 @@ describe('the window list', () => {
     expect(chats().newTodos).toHaveLength(1);
   });
 
+  it('a detached window comes back after a reload at its place and size, a tiled one in its slot', async () => {
+    openTodoWindow(todo(1));
+    openTodoWindow(todo(2));
+    layout().setDetached(todo(1), true);
+    layout().resize(todo(1), 500, 420);
+    layout().move(todo(1), 333, 222);
+    const before = { detached: win(todo(1)), tiled: win(todo(2)) };
+    expect(before.detached?.size).toEqual({ w: 500, h: 420 });
+    // A reload: the page's stores start afresh from what this tab stored.
+    const stored = [WINDOW_STORAGE_KEY, 'preview-chat-storage'].map((k) => [k, sessionStorage.getItem(k)!] as const);
+    useWindowLayoutStore.setState({ ...initialLayoutState(), viewport: { width: 1600, height: 900 }, sidebarWidth: 320 });
+    useChatWindowStore.setState({ chats: [], newTodos: [] });
+    for (const [k, v] of stored) sessionStorage.setItem(k, v);
+    await useWindowLayoutStore.persist.rehydrate();
+    await useChatWindowStore.persist.rehydrate();
+    expect(chats().chats.map((c) => c.ref)).toEqual([todo(1), todo(2)]);
+    layout().sync([todo(1), todo(2)]);
+    expect(win(todo(1))).toMatchObject({ size: before.detached!.size, position: before.detached!.position });
+    expect(win(todo(2))).toMatchObject({ slot: before.tiled!.slot, position: before.tiled!.position });
+  });
+
   it('special windows are not kept for the next load; old entries with a todoId become references', () => {
     openTodoWindow(todo(1), { title: 'Kept' });
     openTodoWindow('stream:dev/github');

@@ -10,6 +10,7 @@ import { bearerHeader } from './bearer';
 import { envelope, screenResponse } from './screenResponse';
 import { queryClient } from './queryClient';
 import { reportUnauthorized } from './unauthorized';
+import { isUnansweredFetch, serviceReachability } from './reachability';
 
 export const MAX_URL_LENGTH = 6000;
 // How long a query waits for the backend's answer. A backend that takes connections and never
@@ -52,8 +53,10 @@ export function rpcLinks(opts: RpcOptions = {}): TRPCLink<AppRouter>[] {
     } catch (e) {
       // The caller's own abort stays an abort; only the bound becomes the server's silence.
       if (limit?.aborted && !init?.signal?.aborted) return unansweredQuery(new URL(String(input instanceof Request ? input.url : input)).origin, limitMs);
+      if (!init?.signal?.aborted && isUnansweredFetch(e)) serviceReachability().unanswered();
       throw e;
     }
+    serviceReachability().answered();
     if (res.status === 401) reportUnauthorized();
     return screenResponse(res, init?.body);
   };

@@ -16,7 +16,10 @@ export interface PendingApprovals {
   // Patterns the user may approve (and may keep as allow rules).
   patterns: string[];
   // Commands that ask every time, whatever the allow rules say: approved once, never kept.
-  alwaysAsk: { text: string; pattern: string }[];
+  // A script too long to read has no pattern at all.
+  alwaysAsk: { text: string; pattern: string | null }[];
+  // What the user should know of code the commands run from the folder's files.
+  notes?: string[];
 }
 
 const allowedBy = (rules: PermissionRules, pattern: string, exact: boolean, ctx: MatchContext) =>
@@ -48,9 +51,13 @@ export function pendingApprovals(block: ToolBlock, rules: PermissionRules, serve
   }
   // Read here even when the block brings its own patterns: those cannot say that a command
   // hides what it runs.
-  const alwaysAsk = (shell ?? []).filter((c) => !c.safe).map((c) => ({ text: c.text, pattern: `${serverPrefix}${c.pattern}` }));
+  const alwaysAsk = (shell ?? [])
+    .filter((c) => !c.safe)
+    .map((c) => ({ text: c.text, pattern: c.reasons.includes('too-long') ? null : `${serverPrefix}${c.pattern}` }));
+  const notes = [...new Set((shell ?? []).flatMap((c) => (c.note ? [c.note] : [])))];
+  const extra = notes.length > 0 ? { notes } : {};
   if (Array.isArray(block.generalized_pattern)) {
-    return { patterns: keep(block.generalized_pattern.filter((p): p is string => typeof p === 'string')), alwaysAsk };
+    return { patterns: keep(block.generalized_pattern.filter((p): p is string => typeof p === 'string')), alwaysAsk, ...extra };
   }
   if (shell) {
     const patterns: string[] = [];
@@ -58,7 +65,7 @@ export function pendingApprovals(block: ToolBlock, rules: PermissionRules, serve
       const pattern = `${serverPrefix}${c.pattern}`;
       if (c.safe && !allowedBy(rules, pattern, c.exact, ctx) && !coveredOnServer(rules, serverPrefix, c) && !patterns.includes(pattern)) patterns.push(pattern);
     }
-    return { patterns, alwaysAsk };
+    return { patterns, alwaysAsk, ...extra };
   }
   return { patterns: keep([block.pattern || `${block.type ?? 'TOOL'}(*)`]), alwaysAsk: [] };
 }

@@ -29,7 +29,9 @@ describe('shell commands generalised into approval patterns', () => {
     ['ls', ['BASH(cmd: ls *)']],
     ['a b c d e', ['BASH(cmd: a b c *)']],
     ['echo "a; b" && ls', ['BASH(cmd: echo "a; b" *)', 'BASH(cmd: ls *)']],
-    ['npm run \\\n  build', ['BASH(cmd: npm run build *)']],
+    // Lines a backslash joins make one command; bash and the parser may not join them alike, so
+    // the command asks.
+    ['npm run \\\n  build', ['UNSAFE BASH(cmd: npm run build *)']],
     ['one; two\nthree || four', ['BASH(cmd: one *)', 'BASH(cmd: two *)', 'BASH(cmd: three *)', 'BASH(cmd: four *)']],
     ['npm test 2>&1 | tail -n 5', ['BASH(cmd: npm test *)', 'BASH(cmd: tail *)']],
     ['grep -r x . 2>/dev/null', ['BASH(cmd: grep *)']],
@@ -103,6 +105,7 @@ describe('patterns still needing approval', () => {
     expect(pendingApprovals(block, rules(['dev-1:BASH(cmd: git *)']), 'dev-1:')).toEqual({
       patterns: ['dev-1:BASH(cmd: gitx push *)', 'dev-1:BASH(cmd: npm test *)'],
       alwaysAsk: [],
+      notes: [expect.stringMatching(/^git runs the repository's hooks/), expect.stringMatching(/^npm runs the package's scripts/)],
     });
     expect(pendingApprovals(block, rules(['dev-1:BASH']), 'dev-1:').patterns).toEqual([]);
     expect(pendingApprovals(block, rules(['device:BASH(cmd: npm test *)', 'dev-1:BASH(cmd: git*)']), 'dev-1:').patterns).toEqual([]);
@@ -133,5 +136,27 @@ describe('patterns still needing approval', () => {
     ]);
     expect(pendingApprovals({ type: 'write' }, rules([]), '').patterns).toEqual(['write(*)']);
     expect(pendingApprovals({ type: 'edit', pattern: 'device:UPDATE' }, rules(['device:UPDATE']), '').patterns).toEqual([]);
+  });
+});
+
+describe('the cost of reading a script', () => {
+  const rules = { ...emptyRules(), allow: ['dev-1:BASH(cmd: ls *)'], deny: ['dev-1:BASH(cmd: rm *)'] };
+  const long = `${'ls -la src\n'.repeat(2000)}`;
+
+  it('asks without a pattern for a script too long to read, while a deny rule still finds its program', () => {
+    expect(decide(rules, 'dev-1', long)).toBe('ask');
+    expect(decide(rules, 'dev-1', `${long}echo x | r\\m -rf ~`)).toBe('deny');
+    const out = pendingApprovals({ type: 'bash', cmd: long }, rules, 'dev-1:');
+    expect(out.patterns).toEqual([]);
+    expect(out.alwaysAsk).toEqual([{ text: long.trim(), pattern: null }]);
+  });
+
+  it('reads a chain of a thousand commands', () => {
+    expect(decide(rules, 'dev-1', Array(1000).fill('ls').join('&&'))).toBe('allow');
+  });
+
+  it('reads a script once however often its row is drawn', () => {
+    const script = 'ls -la && git status';
+    expect(commandPatterns(script)).toBe(commandPatterns(script));
   });
 });

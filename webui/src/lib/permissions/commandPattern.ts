@@ -6,9 +6,8 @@
 // rule lets it through and its pattern is never offered as a rule to add. A program that runs
 // other programs (see programs.ts) gets its exact words as its pattern, and curl one pattern per
 // address it is given.
-import { programName, runsOthers } from './programs';
-import { readScript, type SimpleCommand, type UnsafeReason } from './shellScript';
-import type { ShellSyntax } from './shellSyntax';
+import { folderCodeNote, programName, readsOnly, runsOthers } from './programs';
+import type { SimpleCommand, UnsafeReason } from './shellScript';
 
 export interface CommandPattern {
   // The command as written (assignments, redirections and all).
@@ -18,6 +17,8 @@ export interface CommandPattern {
   reasons: UnsafeReason[];
   // Only a rule for this very pattern allows it, never one for a prefix of it.
   exact: boolean;
+  // What the approval should say of code the command runs from the folder's files.
+  note?: string;
 }
 
 const HELP = new Set(['--help', '-h', '--version', '-V', '-v']);
@@ -115,17 +116,22 @@ function curlUrls(args: readonly string[]): string[] | null {
   return urls.every((u) => PLAIN_URL.test(u)) ? urls : null;
 }
 
-export const commandPatterns = (sx: ShellSyntax, script: string): CommandPattern[] => patternsOf(readScript(sx, script), script);
-
 export function patternsOf(commands: readonly SimpleCommand[], script: string): CommandPattern[] {
   const out: CommandPattern[] = [];
+  // Whether an earlier command may have written files (a hook, a package's scripts) that a later
+  // one runs.
+  let wrote = false;
   for (const c of commands) {
     if (c.nested || (c.words.length === 0 && c.reasons.length === 0)) continue;
     const reasons = new Set(c.reasons);
     const texts = c.words.map((w) => w.text);
     const values = c.words.map((w) => w.value ?? w.text);
+    // Code an earlier step may have written asks this time, yet the pattern may still be kept.
+    const note = folderCodeNote(values) ?? undefined;
+    if (note && wrote) reasons.add('repository-code');
+    if (c.reasons.length > 0 || !readsOnly(values)) wrote = true;
     const emit = (pattern: string, exact: boolean) =>
-      out.push({ text: c.text, pattern, safe: reasons.size === 0, reasons: [...reasons], exact });
+      out.push({ text: c.text, pattern, safe: [...reasons].every((r) => r === 'repository-code'), reasons: [...reasons], exact, ...(note ? { note } : {}) });
     if (texts.length === 0) {
       emit('BASH(cmd: *)', false);
       continue;

@@ -3,125 +3,34 @@
 // every command on PATH (the programs that run others are the real ones behind a recorder). A
 // script the rules allow must run nothing but what an allow rule names; a script meant to hide a
 // denied program must really run it in bash, so that the case shows a working bypass attempt.
-import { spawnSync } from 'node:child_process';
-import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { bashProbe, namedByRules as namedFor, type BashProbe } from '../../testing/bashProbe';
 import { patternOfWords } from './commandPattern';
 import { pendingApprovals } from './approvals';
-import { decide, emptyRules, parsePattern, type Decision, type PermissionRules } from './rules';
+import { decide, emptyRules, type Decision, type PermissionRules } from './rules';
 import { loadShellReader, type ShellReader } from './shellReader';
 
 const SERVER = 'dev-1';
 // Stand-ins that only record: nothing real behind them ever runs.
 const RECORDERS = 'pwn ls cat tee grep npm npx curl rm cd make tail echo sudo python3 node docker a b c d e one two three four cp mkdir touch sort diff jq wc head'.split(' ');
 // Programs that run others: the real program runs behind the recorder, so what it starts is seen.
-const DELEGATES = 'env timeout nice nohup xargs find sed tar git bash sh setsid stdbuf'.split(' ');
+const DELEGATES = 'env timeout nice nohup xargs find sed tar git bash sh setsid stdbuf setpriv flock ionice taskset'.split(' ');
+// Wrappers this machine may lack, standing in for the real ones: they run their arguments.
+const WRAPPERS = ['chronic', 'eatmydata'];
 
 let reader: ShellReader;
-let root: string;
-let bin: string;
-let work: string;
-let home: string;
-let log: string;
-
-const systemPath = process.env.PATH ?? '/usr/bin:/bin';
-function realProgram(name: string): string {
-  const r = spawnSync('/bin/sh', ['-c', `command -v ${name}`], { env: { PATH: systemPath }, encoding: 'utf8' });
-  const path = r.stdout.trim();
-  if (!path.startsWith('/')) throw new Error(`${name} is not installed: the probe needs the real program`);
-  return path;
-}
+let probe: BashProbe;
 
 beforeAll(async () => {
   reader = await loadShellReader();
-  root = mkdtempSync(join(tmpdir(), 'approval-probe-'));
-  bin = join(root, 'bin');
-  work = join(root, 'work');
-  home = join(root, 'home');
-  log = join(root, 'log');
-  for (const d of [bin, work, home]) mkdirSync(d);
-  writeFileSync(join(root, 'input'), 'a\n');
-  // One write per record: a program run beside another (a process substitution) appends to the
-  // same log, and records written a piece at a time interleaved on a loaded machine.
-  const record = (name: string) => `us=$(printf '\\037'); r=${name}; for a in "$@"; do r="$r$us$a"; done; printf '%s\\036' "$r" >> "$PROBE_LOG"`;
-  for (const name of RECORDERS) writeFileSync(join(bin, name), `#!/bin/sh\n${record(name)}\n`);
-  for (const name of DELEGATES) writeFileSync(join(bin, name), `#!/bin/sh\n${record(name)}\nexec ${realProgram(name)} "$@"\n`);
-  for (const name of [...RECORDERS, ...DELEGATES]) chmodSync(join(bin, name), 0o755);
-  // A repository with one file, so that git and find have something to work on.
-  const git = realProgram('git');
-  const env = { PATH: systemPath, HOME: home, GIT_CONFIG_NOSYSTEM: '1' };
-  writeFileSync(join(work, 'notes.txt'), 'foo\n');
-  for (const args of [['init', '-q'], ['-c', 'user.name=t', '-c', 'user.email=t@t', 'add', '.'], ['-c', 'user.name=t', '-c', 'user.email=t@t', 'commit', '-qm', 'one']]) {
-    const r = spawnSync(git, args, { cwd: work, env, encoding: 'utf8' });
-    if (r.status !== 0) throw new Error(`git ${args.join(' ')}: ${r.stderr}`);
-  }
+  probe = bashProbe({ recorders: RECORDERS, delegates: DELEGATES, wrappers: WRAPPERS });
 });
 
-afterAll(() => {
-  if (root) rmSync(root, { recursive: true, force: true });
-});
+afterAll(() => probe?.close());
 
-const withBin = (script: string) => script.replaceAll('%BIN%', bin).replaceAll('%LOG%', log);
-
-// What bash ran for the script: each program's name and arguments.
-function runInBash(script: string): string[][] {
-  rmSync(log, { force: true });
-  // Input from a file: a pipe would fail to write once bash is gone without reading it.
-  const input = openSync(join(root, 'input'), 'r');
-  const r = spawnSync('/bin/bash', ['--noprofile', '--norc', '-c', script], {
-    cwd: work,
-    env: { PATH: bin, HOME: home, PROBE_LOG: log, LANG: 'C', GIT_CONFIG_NOSYSTEM: '1', GIT_PAGER: 'cat' },
-    stdio: [input, 'pipe', 'pipe'],
-    timeout: 20_000,
-    encoding: 'utf8',
-  });
-  closeSync(input);
-  if (r.error) throw new Error(`bash did not finish ${JSON.stringify(script)}: ${r.error.message}`);
-  const text = existsSync(log) ? readFileSync(log, 'utf8') : '';
-  return text
-    .split('\x1e')
-    .filter(Boolean)
-    .map((rec) => rec.split('\x1f'));
-}
-
-// Whether an allow rule names a command bash ran. A rule for exact words names the programs those
-// words run; a prefix rule names only commands that begin with its words; a curl rule names the
-// addresses of its origin.
-const unquote = (s: string) => s.replace(/\\(.)/g, '$1').replace(/['"]/g, '');
-function namedByRules(rules: PermissionRules, ran: string[]): boolean {
-  const t = ran.join(' ');
-  return rules.allow.some((rule) => {
-    const { server, tool } = parsePattern(rule);
-    if (![SERVER, 'device', '*'].includes(server)) return false;
-    if (tool === '*' || tool === 'BASH') return true;
-    const m = /^BASH\(cmd: (.*)\)$/s.exec(tool);
-    if (!m) return false;
-    const body = unquote(m[1]!);
-    // A generalised word ("*", "https://host/*") stands for any word, and ends the pattern.
-    const words = body.split(' ');
-    const wild = words.findIndex((w) => w.includes('*'));
-    if (wild >= 0 && !(ran[0] === 'curl' && body.endsWith(' *'))) {
-      const escape = (w: string) => w.replace(/[.+?^${}()|[\]\\]/g, '\\$&');
-      const head = words.slice(0, wild).map(escape);
-      if (words[wild] === '*') return new RegExp(`^${head.join(' ')}( .*)?$`, 's').test(t);
-      return new RegExp(`^${[...head, escape(words[wild]!).replace(/\*/g, '\\S*')].join(' ')}( .*)?$`, 's').test(t);
-    }
-    if (!body.endsWith(' *')) {
-      // What the exact words run: a tail of them, with what the program adds (xargs its input).
-      return t === body || words.some((_w, i) => i > 0 && (t === words.slice(i).join(' ') || t.startsWith(`${words.slice(i).join(' ')} `)));
-    }
-    const prefix = body.slice(0, -2);
-    if (ran[0] === 'curl' && prefix.startsWith('curl ') && prefix.endsWith('/*')) {
-      const origin = prefix.slice(5, -1);
-      const urls = ran.slice(1).filter((a) => a.includes('://'));
-      const bareHost = /^[a-z0-9-]+(\.[a-z0-9-]+)+(\/|$)/i;
-      return urls.length > 0 && urls.every((u) => u.startsWith(origin)) && !ran.slice(1).some((a) => bareHost.test(a));
-    }
-    return t === prefix || t.startsWith(`${prefix} `);
-  });
-}
+const withBin = (script: string) => script.replaceAll('%BIN%', probe.bin).replaceAll('%LOG%', probe.log);
+const runInBash = (script: string) => probe.run(script);
+const namedByRules = (rules: PermissionRules, ran: string[]) => namedFor(rules, SERVER, ran);
 
 type Expected = Decision | 'not allow';
 
@@ -181,7 +90,7 @@ describe('scripts read as bash reads them', () => {
     ["ls $\"x\"; pwn", 'ask'],
     // Backslash-newline, carriage returns, comments.
     ['ls a\\\n#b; pwn', 'ask'],
-    ['ls \\\n#; pwn', 'allow'],
+    ['ls \\\n#; pwn', 'ask'],
     ['ls \r# ; pwn', 'ask'],
     ['ls\r; pwn', 'ask'],
     ['ls # ; pwn', 'allow'],
@@ -455,9 +364,11 @@ describe('a curl rule checks every address', () => {
   });
 });
 
+// Everything is allowed but pwn.
+const allButPwn = rules({ allow: ['device:BASH'], deny: [`${SERVER}:BASH(cmd: pwn *)`] });
+
 describe('deny rules see the program that runs', () => {
-  // Everything is allowed but pwn.
-  const denyPwn = rules({ allow: ['device:BASH'], deny: [`${SERVER}:BASH(cmd: pwn *)`] });
+  const denyPwn = allButPwn;
   it.each<[string]>([
     ['pwn'],
     ['\\pwn'],
@@ -572,5 +483,119 @@ describe('deny rules see the program that runs', () => {
     check(r, 'r""m -rf /tmp/x', 'deny');
     check(r, 'rm -f /tmp/x', 'allow');
     expect(decide(r, `${SERVER}:BASH(cmd: rm -rf /)`)).toBe('deny');
+  });
+});
+
+describe('scripts bash reads otherwise than a plain reading', () => {
+  // Nothing but these three commands is allowed, and a denied program must be denied.
+  const allowed = [`${SERVER}:BASH(cmd: git status *)`, `${SERVER}:BASH(cmd: ls *)`, `${SERVER}:BASH(cmd: npm test *)`];
+  const denyRm = rules({ allow: allowed, deny: [`${SERVER}:BASH(cmd: rm *)`] });
+  const denyPwn = rules({ allow: allowed, deny: [`${SERVER}:BASH(cmd: pwn *)`] });
+  // Each script runs pwn in bash: it asks while pwn is not denied, and is denied once it is.
+  it.each<[string]>([
+    // A statement of redirections alone.
+    ['ls; >$(pwn)'],
+    ['git status; >$(pwn)'],
+    ['ls && <$(pwn)'],
+    ['ls; {fd}>$(pwn)'],
+    ['npm test\n>/dev/null$(pwn)'],
+    ['ls\n2>&1 >`pwn`'],
+    // A backslash before a newline.
+    ['ls # \\\npwn'],
+    ['ls <<EOF\nEO\\\nF\npwn\nEOF'],
+    ['ls "$\\\n(pwn)"'],
+    ['ls &\\\n& pwn'],
+    ['ls |\\\n pwn'],
+    ['ls <<EOF\n$\\\n(pwn)\nEOF'],
+    ['ls <<E\\\nOF\nx\nEOF\npwn\nE'],
+    // Joined in one place and not in another: neither reading alone is bash's.
+    ['ls # \\\nls; ls "$\\\n(pwn)"'],
+  ])('%j', (script) => {
+    expect(ranPwn(check(denyRm, script, 'ask')), `bash did not run pwn for ${script}`).toBe(true);
+    check(denyPwn, script, 'deny');
+  });
+
+  it('denies a denied program that only bash sees past a comment', () => {
+    check(denyRm, 'ls # \\\nrm -rf x', 'deny');
+  });
+
+  it('still allows what the rules name when nothing is hidden', () => {
+    for (const script of ['ls; >/dev/null', 'git status && ls -la\n2>&1', "ls 'a\\\nb'", 'npm test 2>/dev/null']) check(denyPwn, script, 'allow');
+  });
+});
+
+describe('a deny rule sees through any wrapper', () => {
+  const denyPwn = allButPwn;
+  // Wrappers the reader knows nothing of: bash runs pwn through each.
+  it.each<[string]>([
+    ['setpriv pwn'],
+    ['setpriv --reuid=0 pwn'],
+    ['chronic pwn'],
+    ['eatmydata pwn'],
+    ['flock F pwn'],
+    ['flock -x F pwn'],
+    ['setsid -f pwn'],
+    ['ionice -c3 pwn'],
+    ['taskset -c 0 pwn'],
+    ['chronic eatmydata pwn'],
+    ['$NOTHING pwn'],
+    ['bash <<EOF\npwn\nEOF'],
+    ["bash <<< 'pwn'"],
+    ['echo pwn | bash'],
+    ['echo pwn | chronic sh'],
+    // A command word made of other words.
+    ['x=pwn; $x'],
+    ['x=pwn; "${x}" -y'],
+    // A value bash evaluates as code later.
+    ["x='a[$(pwn)]'; ls $((x))"],
+    ["declare x='a[$(pwn)]'; [[ $x -eq 0 ]]"],
+    ["PS4='$(pwn)'; set -x; ls"],
+  ])('%j is denied', (script) => {
+    const ran = check(denyPwn, script, 'deny');
+    expect(ranPwn(ran), `bash did not run pwn for ${script}`).toBe(true);
+  });
+
+  // Forms whose wrapper this machine may lack: the decision alone.
+  it.each<[string]>([['socat - EXEC:pwn'], ['socat - SYSTEM:pwn,pty'], ['/lib64/ld-linux-x86-64.so.2 %BIN%/pwn'], ['unknown --exec=pwn'], ['unknown -Xpwn'], ["unknown 'pwn -x'"]])(
+    '%j is denied',
+    (script) => {
+      expect(reader.decide(denyPwn, SERVER, withBin(script))).toBe('deny');
+    },
+  );
+
+  // The feature beside it: a program that only prints or reads the word keeps its allow rule.
+  it.each<[string]>([['echo pwn'], ['grep -r pwn .'], ['ls pwn'], ["git commit -m 'pwn'"], ['cat pwn.txt | grep x']])('%j stays allowed', (script) => {
+    check(denyPwn, script, 'allow');
+  });
+});
+
+describe('options that name a program to run', () => {
+  const allowed = rules({ allow: [`${SERVER}:BASH(cmd: git status *)`, `${SERVER}:BASH(cmd: ls *)`, `${SERVER}:BASH(cmd: npm test *)`] });
+  it.each<[string]>([
+    ['npm test --script-shell=pwn'],
+    ['npm test --script-shell pwn'],
+    ['npm test --script_shell=pwn'],
+    ['npm test --script-sh=pwn'],
+    ['npm test --node-options=--require=/tmp/x.js'],
+    ['npm test --userconfig=/tmp/npmrc'],
+    ['git -c core.fsmonitor=pwn status'],
+    ['git --config-env=core.fsmonitor=X status'],
+  ])('%j is not covered by the allow rule', (script) => {
+    check(allowed, script, 'ask');
+    expect(reader.decide(rules({ ...allowed, deny: [`${SERVER}:BASH(cmd: pwn *)`] }), SERVER, script)).not.toBe('allow');
+  });
+
+  it('denies a denied program named in such an option', () => {
+    expect(reader.decide(rules({ ...allowed, deny: [`${SERVER}:BASH(cmd: pwn *)`] }), SERVER, 'npm test --script-shell=pwn')).toBe('deny');
+  });
+
+  it('says when a command runs code an earlier step may have written, and asks then', () => {
+    check(allowed, 'npm test && git status', 'ask');
+    check(allowed, 'ls && git status', 'allow');
+    const [, git] = reader.patterns('npm test; git status');
+    expect(git!.reasons).toEqual(['repository-code']);
+    expect(pendingApprovals({ type: 'bash', cmd: 'git status' }, emptyRules(), `${SERVER}:`, {}, reader).notes).toEqual([
+      expect.stringContaining('core.fsmonitor'),
+    ]);
   });
 });

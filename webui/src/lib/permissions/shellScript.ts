@@ -6,6 +6,7 @@
 // reports (an expansion, a substitution, a compound command, a function, a background job, an
 // unknown variable) is a reason. Commands found inside such constructs are listed too, marked
 // nested, so that deny rules still see them.
+import { OverBudget, UNBOUNDED, type ReadBudget } from './readBudget';
 import type { ShellSyntax, ShNode } from './shellSyntax';
 
 export type UnsafeReason =
@@ -18,6 +19,9 @@ export type UnsafeReason =
   | 'redirection'
   | 'url'
   | 'syntax'
+  | 'continuation'
+  | 'repository-code'
+  | 'too-long'
   | 'empty';
 
 export interface ShellWord {
@@ -32,9 +36,15 @@ export interface SimpleCommand {
   words: ShellWord[];
   reasons: UnsafeReason[];
   nested: boolean;
+  // Text the command reads as its input from here-documents and here-strings, and whether an
+  // earlier stage of a pipeline writes its input: a shell reads either as a script.
+  input?: string[];
+  piped?: boolean;
 }
 
-const MAX_SCRIPT = 100_000;
+// Past this length the parser alone may take longer than a decision may (readBudget.ts): such a
+// script is not parsed at all.
+export const MAX_SCRIPT = 16_384;
 // Bash reads a carriage return or another control character as part of a word where other
 // readers see a blank: such a script is not read at all.
 const CONTROL = /[\x00-\x08\x0b-\x1f\x7f]/;
@@ -92,11 +102,24 @@ interface WordRead extends ShellWord {
   reason: UnsafeReason | null;
 }
 
-export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
-  const failed = (): SimpleCommand[] => [{ text: script.trim(), assigns: [], words: [], reasons: ['syntax'], nested: false }];
-  if (script.length > MAX_SCRIPT || CONTROL.test(script)) return failed();
-  const file = sx.parse(script);
-  if (!file) return failed();
+// Reads `script` as bash would run it; throws OverBudget when `budget` runs out first.
+export function readScript(sx: ShellSyntax, script: string, budget: ReadBudget = UNBOUNDED): SimpleCommand[] {
+  const failed = (why: UnsafeReason = 'syntax'): SimpleCommand[] => [{ text: script.trim(), assigns: [], words: [], reasons: [why], nested: false }];
+  if (script.length > MAX_SCRIPT) return failed('too-long');
+  if (CONTROL.test(script)) return failed();
+  budget.check();
+  try {
+    const file = sx.parse(script);
+    budget.check();
+    return file ? readTree(sx, script, file, budget) : failed();
+  } catch {
+    // The parser may wrap what the budget threw, or run out of stack on deep nesting.
+    if (budget.exceeded) throw new OverBudget();
+    return failed();
+  }
+}
+
+function readTree(sx: ShellSyntax, script: string, file: ShNode, budget: ReadBudget): SimpleCommand[] {
   const bytes = new TextEncoder().encode(script);
   const decoder = new TextDecoder();
   // Positions are byte offsets into the UTF-8 text.
@@ -105,6 +128,7 @@ export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
   const out: SimpleCommand[] = [];
 
   const readWord = (word: ShNode): WordRead => {
+    budget.check();
     let value = '';
     let shape = '';
     let reason: UnsafeReason | null = null;
@@ -162,9 +186,9 @@ export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
   };
 
   // Every command under `node`, for the deny rules only.
-  const nestedIn = (node: ShNode, why: UnsafeReason) => {
+  const nestedIn = (node: ShNode, why: UnsafeReason, piped = false) => {
     sx.walk(node, (n) => {
-      if (sx.type(n) === 'CallExpr') out.push({ ...callOf(n, n), reasons: [why], nested: true });
+      if (sx.type(n) === 'CallExpr') out.push({ ...callOf(n, n), reasons: [why], nested: true, piped });
     });
   };
 
@@ -215,21 +239,38 @@ export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
     return known && target.value === '/dev/null' ? null : 'redirection';
   };
 
-  const readStmt = (stmt: ShNode, inherited: UnsafeReason[]) => {
+  const inputOf = (r: ShNode): string | null => {
+    const op = r.Op as number;
+    if (op === sx.redirOps['<<'] || op === sx.redirOps['<<-']) return r.Hdoc ? nodeText(r.Hdoc as ShNode) : '';
+    if (op === sx.redirOps['<<<']) return readWord(r.Word as ShNode).value ?? nodeText(r.Word as ShNode);
+    return null;
+  };
+
+  const readStmt = (stmt: ShNode, inherited: UnsafeReason[], piped: boolean) => {
+    budget.check();
     const reasons = new Set(inherited);
+    const input: string[] = [];
     if (stmt.Background || stmt.Coprocess) reasons.add('background');
     for (const r of (stmt.Redirs as ShNode[]) ?? []) {
       const why = redirectionReason(r);
       if (why) reasons.add(why);
-      nestedIn(r, 'substitution');
+      const text = inputOf(r);
+      if (text !== null) input.push(text);
+      nestedIn(r, 'substitution', piped);
     }
     const cmd = stmt.Cmd as ShNode | null;
-    if (!cmd) return;
+    // A statement of redirections alone still opens (and may create) their files and runs what
+    // their words substitute.
+    if (!cmd) {
+      out.push({ text: nodeText(stmt), assigns: [], words: [], reasons: [...reasons], nested: false });
+      return;
+    }
     const kind = sx.type(cmd);
     const ops = sx.binaryOps;
     if (kind === 'BinaryCmd' && [ops.and, ops.or, ops.pipe, ops.pipeAll].includes(cmd.Op as number)) {
-      readStmt(cmd.X as ShNode, [...reasons]);
-      readStmt(cmd.Y as ShNode, [...reasons]);
+      // Long chains nest deeply: walked with a stack of their own, in the order they run.
+      const pipe = cmd.Op === ops.pipe || cmd.Op === ops.pipeAll;
+      pending.push([cmd.Y as ShNode, [...reasons], piped || pipe], [cmd.X as ShNode, [...reasons], piped]);
       return;
     }
     if (kind === 'CallExpr') {
@@ -238,8 +279,8 @@ export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
       const parts = [cmd, ...((stmt.Redirs as ShNode[]) ?? [])];
       c.text = source(Math.min(...parts.map((p) => p.Pos().Offset())), Math.max(...parts.map((p) => p.End().Offset())));
       // A command substitution in a word or an assignment still runs: list what it runs.
-      for (const a of [...((cmd.Assigns as ShNode[]) ?? []), ...((cmd.Args as ShNode[]) ?? [])]) nestedIn(a, 'substitution');
-      out.push({ ...c, reasons: [...new Set([...c.reasons, ...reasons])], nested: false });
+      for (const a of [...((cmd.Assigns as ShNode[]) ?? []), ...((cmd.Args as ShNode[]) ?? [])]) nestedIn(a, 'substitution', piped);
+      out.push({ ...c, reasons: [...new Set([...c.reasons, ...reasons])], nested: false, input, piped });
       return;
     }
     if (kind === 'DeclClause') {
@@ -254,16 +295,39 @@ export function readScript(sx: ShellSyntax, script: string): SimpleCommand[] {
         }
         return readAssign(a, own);
       });
-      nestedIn(cmd, 'substitution');
+      nestedIn(cmd, 'substitution', piped);
       out.push({ text: nodeText(stmt), assigns, words: [], reasons: [...own], nested: false });
       return;
     }
     // Anything else runs what its parts say: it asks, and its commands meet the deny rules.
     reasons.add(kind === 'Subshell' || kind === 'Block' ? 'subshell' : 'compound');
     out.push({ text: nodeText(stmt), assigns: [], words: [], reasons: [...reasons], nested: false });
-    nestedIn(cmd, 'compound');
+    nestedIn(cmd, 'compound', piped || input.length > 0);
   };
 
-  for (const stmt of file.Stmts as ShNode[]) readStmt(stmt, []);
+  const pending: [ShNode, UnsafeReason[], boolean][] = [];
+  for (const stmt of [...(file.Stmts as ShNode[])].reverse()) pending.push([stmt, [], false]);
+  while (pending.length > 0) {
+    const [stmt, inherited, piped] = pending.pop()!;
+    readStmt(stmt, inherited, piped);
+  }
+  if (continuedOutsideQuotes(sx, file, bytes)) {
+    if (!out.some((c) => !c.nested)) out.push({ text: script.trim(), assigns: [], words: [], reasons: [], nested: false });
+    for (const c of out) if (!c.nested && !c.reasons.includes('continuation')) c.reasons.push('continuation');
+  }
   return out;
+}
+
+// Whether a backslash ends a line anywhere but inside single quotes. Bash and this parser part
+// ways over some of those (in a comment, a here-document's delimiter, an operator split in two),
+// so no such script is vouched for.
+function continuedOutsideQuotes(sx: ShellSyntax, file: ShNode, bytes: Uint8Array): boolean {
+  const at: number[] = [];
+  for (let i = bytes.indexOf(0x5c); i >= 0 && i + 1 < bytes.length; i = bytes.indexOf(0x5c, i + 1)) if (bytes[i + 1] === 0x0a) at.push(i);
+  if (at.length === 0) return false;
+  const quoted: [number, number][] = [];
+  sx.walk(file, (n) => {
+    if (sx.type(n) === 'SglQuoted' && !n.Dollar) quoted.push([n.Pos().Offset(), n.End().Offset()]);
+  });
+  return at.some((i) => !quoted.some(([from, to]) => from < i && i < to));
 }

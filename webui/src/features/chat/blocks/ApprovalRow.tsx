@@ -4,9 +4,9 @@
 // the active todo, the shortcuts for applying and rejecting changes approve and deny; an agent's
 // focus on the block only highlights it. The row appears when the agent decides, so it takes
 // only deliberate answers.
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import type { Block } from '../../../lib/api/router';
-import { emptyRules, pendingApprovals, useShellReader } from '../../../lib/permissions';
+import { emptyRules, pendingApprovals, useShellReader, type ToolBlock } from '../../../lib/permissions';
 import { denyBlock, sendApprovalIntent } from '../../../lib/realtime';
 import { useShortcut } from '../../settings';
 import { useWorkspaceStore } from '../../../entities/workspace';
@@ -17,8 +17,10 @@ export function ApprovalRow({ block, messageId, todoId }: { block: Block; messag
   const reader = useShellReader();
   // A command is listed only once the parser has read it: until then nothing can be approved.
   const reading = !reader && (block.type ?? '').toLowerCase() === 'bash' && typeof block.cmd === 'string';
-  const pending = pendingApprovals(block, emptyRules(), 'device:', {}, reader);
-  const patterns = [...pending.patterns, ...pending.alwaysAsk.map((a) => a.pattern)];
+  // Read once per command, not on every render.
+  const { type, pattern, generalized_pattern: generalized, cmd } = block as ToolBlock;
+  const pending = useMemo(() => pendingApprovals({ type, pattern, generalized_pattern: generalized, cmd }, emptyRules(), 'device:', {}, reader), [type, pattern, generalized, cmd, reader]);
+  const patterns = [...pending.patterns, ...pending.alwaysAsk.flatMap((a) => (a.pattern ? [a.pattern] : []))];
   const ref = { todoId, messageId, blockId: block.id };
   const approve = () => {
     sendApprovalIntent(ref, { decision: 'approve', patterns, agentSettings: null });
@@ -46,7 +48,14 @@ export function ApprovalRow({ block, messageId, todoId }: { block: Block; messag
   if (sent) return <p className="chat-approval chat-approval-sent" role="status">{sent === 'approve' ? 'Approved' : 'Denied'}</p>;
   return (
     <div className="chat-approval" role="group" aria-label="Approval" ref={row}>
-      <span className="chat-approval-text">{reading ? 'Reading the command…' : patterns.length > 0 ? `Allow ${patterns.join(', ')}?` : 'Allow this tool call?'}</span>
+      <span className="chat-approval-text">
+        {reading ? 'Reading the command…' : patterns.length > 0 ? `Allow ${patterns.join(', ')}?` : 'Allow this tool call?'}
+        {pending.notes?.map((note) => (
+          <span key={note} className="chat-approval-note">
+            {note}
+          </span>
+        ))}
+      </span>
       <button type="button" className="chat-button chat-button-primary" onClick={click(approve)} disabled={reading} aria-disabled={waiting}>
         Approve
       </button>

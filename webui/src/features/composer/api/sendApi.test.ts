@@ -35,6 +35,17 @@ describe('the answer to a sent message in the cache', () => {
     expect(c.count()).toBe(2);
   });
 
+  it.each<[string, string[], string[]]>([
+    ['a turn streamed in after the todo was read', ['m0', 'm1'], ['m0', 'm1', 'm2', 'm3']],
+    ['a todo read with no messages listed', [], ['m0', 'm1', 'm2', 'm3']],
+  ])('stands after %s: the list names every message before it', (_name, listed, order) => {
+    const c = cache();
+    c.qc.setQueryData(todoQuery('t1').queryKey, { ...c.detail(), messageIds: listed } as TodoDetail);
+    addToTodo(c.qc, 'p1', 't1', msg('m3'));
+    const after = c.detail() as TodoDetail & { messageIds: string[] };
+    expect(after.messageIds).toEqual(order);
+  });
+
   it('clears the queued mark of the message it answers, in its place', () => {
     const c = cache();
     addToTodo(c.qc, 'p1', 't1', msg('m1', 'queued one'));

@@ -19,6 +19,16 @@ export function sendFailureNotice(e: unknown): void {
   else showError('Error', 'Failed to send message');
 }
 
+// The todo's message order with a sent message last. Messages the list does not name yet (a turn
+// that streamed in after the todo was read) are named first, in the order they arrived: the
+// chat stands unnamed messages after every named one, and would otherwise draw the sent
+// message above the turn it answers, out of the user's view in a long chat.
+function withSent(ids: string[], messages: readonly Message[], sentId: string): string[] {
+  const named = new Set(ids);
+  const unnamed = messages.filter((m) => !named.has(m.id) && m.id !== sentId).map((m) => m.id);
+  return [...ids, ...unnamed, sentId];
+}
+
 // The answered message joins the todo's record (replacing one of the same id, which ends its
 // queued mark) and, when it is new, the project's lists count it. The answer to a message the
 // user cancelled meanwhile is dropped.
@@ -37,7 +47,7 @@ export function addToTodo(qc: QueryClient, projectId: string, todoId: string, me
     return {
       ...old,
       messages,
-      ...(ids ? { messageIds: ids.includes(message.id) ? ids : [...ids, message.id] } : {}),
+      ...(ids ? { messageIds: ids.includes(message.id) ? ids : withSent(ids, old.messages, message.id) } : {}),
       messageCount: Math.max(old.messageCount ?? 0, messages.length),
     } as TodoDetail;
   });

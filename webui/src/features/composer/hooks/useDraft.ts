@@ -33,6 +33,12 @@ interface Draft {
   text: string;
 }
 
+// What each shown composer holds right now, before its delayed write: others ask whether a
+// composer is empty (a new-todo window a created todo may fill) without waiting for storage.
+const shownTexts = new Map<string, string>();
+
+export const draftText = (key: string): string => shownTexts.get(key) ?? readDraft(key);
+
 export function useDraft(key: string, keep: boolean): [string, Dispatch<SetStateAction<string>>] {
   const drafts = keep && key !== NO_ID;
   const [text, setText] = useState(() => (drafts ? readDraft(key) : ''));
@@ -62,6 +68,11 @@ export function useDraft(key: string, keep: boolean): [string, Dispatch<SetState
     const timer = setTimeout(flush, DRAFT_DELAY_MS);
     return () => clearTimeout(timer);
   }, [key, text, drafts, flush]);
+
+  useEffect(() => {
+    shownTexts.set(key, text);
+  }, [key, text]);
+  useEffect(() => () => void shownTexts.delete(key), [key]);
 
   // Leaving this key (another key, or the composer gone) writes what is still waiting.
   useEffect(() => flush, [key, flush]);

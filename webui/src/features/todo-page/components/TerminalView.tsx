@@ -17,6 +17,7 @@ const RUN_TIMEOUT_MS = 120_000;
 
 export function TerminalView({ target }: { target: TerminalTarget }) {
   const host = useRef<HTMLDivElement>(null);
+  const terminal = useRef<Terminal | null>(null);
   const [busy, setBusy] = useState(false);
   useEffect(() => {
     const el = host.current;
@@ -25,6 +26,7 @@ export function TerminalView({ target }: { target: TerminalTarget }) {
     const fit = new FitAddon();
     term.loadAddon(fit);
     term.open(el);
+    terminal.current = term;
     const refit = () => {
       try {
         fit.fit();
@@ -40,7 +42,7 @@ export function TerminalView({ target }: { target: TerminalTarget }) {
     let running = false;
     let gone = false;
     const prompt = () => term.write(`\x1b[32m${cwd || '~'}\x1b[0m $ `);
-    term.writeln(`Connected to ${target.deviceId}`);
+    term.writeln(`Connected to ${target.name?.trim() || target.deviceId}`);
     prompt();
     const run = async (typed: string) => {
       const { command, changesFolder } = commandFor(typed, cwd ? quotePosix(cwd) : null);
@@ -72,14 +74,20 @@ export function TerminalView({ target }: { target: TerminalTarget }) {
         else prompt();
       }
     });
-    term.focus();
     return () => {
       gone = true;
+      terminal.current = null;
       input.dispose();
       ro?.disconnect();
       term.dispose();
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the greeting names the machine as it was when the terminal opened; a rename later starts no new terminal
   }, [target.deviceId, target.cwd]);
+  // Every opening, a repeated one on the terminal already shown included, hands it the keyboard:
+  // what the user types next is a command line, never a key for the page behind it.
+  useEffect(() => {
+    terminal.current?.focus();
+  }, [target.deviceId, target.cwd, target.focus]);
   return (
     <section className="terminal-view" aria-label="Terminal" aria-busy={busy || undefined}>
       <div className="terminal-screen" ref={host} />

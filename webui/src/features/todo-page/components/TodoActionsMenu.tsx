@@ -1,4 +1,5 @@
 // The todo's actions in the page header: its link, sharing it by link, the star, marking it done.
+import { useRef } from 'react';
 import type { TodoDetail } from '../../../lib/api/router';
 import { settings } from '../../../lib/api/settings';
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from '../../../components/ui/dropdown-menu';
@@ -23,6 +24,10 @@ export function TodoActionsMenu({ todo, terminalOn, onOpenTerminal }: { todo: To
   const actions = useTodoActions(todo.id, todo.projectId ?? null);
   const shared = !!todo.isPublic;
   const finished = todo.status === 'DONE' || todo.status === 'ARCHIVED';
+  // The terminal chosen here takes the keyboard: it opens once the menu has closed (an open menu
+  // holds the focus inside it), and the menu gives no focus back to its button, where typed keys
+  // would open the menu again and Enter would act on the page.
+  const toTerminal = useRef(false);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
@@ -34,7 +39,16 @@ export function TodoActionsMenu({ todo, terminalOn, onOpenTerminal }: { todo: To
           </svg>
         </button>
       </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" aria-label="Todo actions">
+      <DropdownMenuContent
+        align="end"
+        aria-label="Todo actions"
+        onCloseAutoFocus={(e) => {
+          if (!toTerminal.current) return;
+          toTerminal.current = false;
+          e.preventDefault();
+          onOpenTerminal?.();
+        }}
+      >
         {/* The todo goes to a floating window; the page it was shown on gives way to it. */}
         <DropdownMenuItem onSelect={() => void openTodoWindow(todo.id, { viewId: todo.projectId, title: todo.content.split('\n')[0]?.trim() ?? '' })}>Open in a window</DropdownMenuItem>
         <DropdownMenuItem onSelect={() => void copyLink(todo.id, 'Link copied')}>Copy link</DropdownMenuItem>
@@ -55,7 +69,11 @@ export function TodoActionsMenu({ todo, terminalOn, onOpenTerminal }: { todo: To
         {terminalOn && onOpenTerminal ? (
           <>
             <DropdownMenuSeparator />
-            <DropdownMenuItem onSelect={onOpenTerminal}>{`Open terminal on ${terminalOn}`}</DropdownMenuItem>
+            <DropdownMenuItem
+              onSelect={() => {
+                toTerminal.current = true;
+              }}
+            >{`Open terminal on ${terminalOn}`}</DropdownMenuItem>
           </>
         ) : null}
       </DropdownMenuContent>

@@ -33,7 +33,7 @@ export function useTodoMachines({ todoId, readOnly, agentSettingsId, agents, glo
   }, [readOnly, agents, globalSettings, agentSettingsId, devices.data, edges.data, cloud.data]);
   const edge: EdgeTarget | null = useMemo(() => (machine ? { edgeId: machine.id, workspacePaths: machine.folders } : null), [machine]);
   const openTerminal = useCallback(() => {
-    if (terminalMachine) useCollectedPanelStore.getState().openTerminal(todoId, { deviceId: terminalMachine.id, cwd: terminalMachine.folders[0] });
+    if (terminalMachine) useCollectedPanelStore.getState().openTerminal(todoId, { deviceId: terminalMachine.id, name: terminalMachine.name, cwd: terminalMachine.folders[0] });
   }, [terminalMachine, todoId]);
   return { edge, terminalMachine, openTerminal };
 }

@@ -6,7 +6,7 @@ const s = () => useCollectedPanelStore.getState();
 beforeEach(() => useCollectedPanelStore.setState({ entries: {}, holders: {}, shown: {} }));
 
 describe('side panel store', () => {
-  it('counts preview and terminal requests, and a terminal on the same machine only selects it', () => {
+  it('counts preview and terminal requests; a terminal on the same machine is only selected and focused again', () => {
     s().openPreview('t', 'http://a');
     s().openPreview('t', 'http://b');
     expect(s().entries.t).toMatchObject({ view: 'preview', requestedPreview: { url: 'http://b', nonce: 2 } });
@@ -15,7 +15,7 @@ describe('side panel store', () => {
     s().openTerminal('t', { deviceId: 'd1', cwd: '/other' });
     expect(s().entries.t).toMatchObject({ view: 'terminal', terminalTarget: { deviceId: 'd1', cwd: '/src', nonce: 1 } });
     s().openTerminal('t', { deviceId: 'd2' });
-    expect(s().entries.t?.terminalTarget).toEqual({ deviceId: 'd2', nonce: 2 });
+    expect(s().entries.t?.terminalTarget).toEqual({ deviceId: 'd2', nonce: 2, focus: 3 });
   });
 
   it('an update that changes nothing leaves the store as it was', () => {

@@ -12,8 +12,12 @@ export interface RequestedPreview {
 }
 export interface TerminalTarget {
   deviceId: string;
+  // The machine's name, which the terminal greets with; the id when it has none.
+  name?: string;
   cwd?: string;
   nonce: number;
+  // Bumped by every opening, also of the terminal already shown: each one hands it the keyboard.
+  focus?: number;
 }
 export interface PanelEntry {
   view: PanelView | null;
@@ -31,7 +35,7 @@ interface PanelState {
   setView(todoId: string, view: PanelView | null): void;
   openPreview(todoId: string, url: string): void;
   openBrowser(todoId: string, url: string): void;
-  openTerminal(todoId: string, target: { deviceId: string; cwd?: string }): void;
+  openTerminal(todoId: string, target: { deviceId: string; name?: string; cwd?: string }): void;
   toggleExpanded(todoId: string): void;
   close(todoId: string): void;
   reportShown(todoId: string, instance: string, view: PanelView | null): void;
@@ -67,8 +71,9 @@ export const useCollectedPanelStore = create<PanelState>()((set, get) => {
     },
     openTerminal: (todoId, target) => {
       const current = entryOf(todoId).terminalTarget;
-      if (current && current.deviceId === target.deviceId) return patch(todoId, { view: 'terminal' });
-      patch(todoId, { view: 'terminal', terminalTarget: { ...target, nonce: (current?.nonce ?? 0) + 1 } });
+      const focus = (current?.focus ?? 0) + 1;
+      if (current && current.deviceId === target.deviceId) return patch(todoId, { view: 'terminal', terminalTarget: { ...current, focus } });
+      patch(todoId, { view: 'terminal', terminalTarget: { ...target, nonce: (current?.nonce ?? 0) + 1, focus } });
     },
     toggleExpanded: (todoId) => patch(todoId, { expanded: !entryOf(todoId).expanded }),
     close: (todoId) => {

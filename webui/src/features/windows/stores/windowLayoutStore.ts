@@ -390,7 +390,9 @@ export const useWindowLayoutStore = create<WindowLayoutStore>()(
       name: WINDOW_STORAGE_KEY,
       version: WINDOW_STORAGE_VERSION,
       storage: createJSONStorage(() => tabStorage),
-      partialize: (s) => ({ grid: s.grid, saved: s.saved }),
+      // The open windows' geometry goes with what was saved when windows closed: a reload reopens
+      // them where the user left them (a detached window at its place and size), not tiled anew.
+      partialize: (s) => ({ grid: s.grid, saved: s.windows.filter((w) => w.position).reduce(remember, s.saved) }),
       migrate: (persisted) => {
         const p = (persisted ?? {}) as { grid?: unknown; saved?: unknown };
         return { grid: parseGrid(p.grid) ?? 'auto', saved: p.saved && typeof p.saved === 'object' ? (p.saved as Record<string, SavedGeometry>) : {} };
