@@ -12,7 +12,7 @@ let loading: Promise<ShellReader> | null = null;
 
 export function loadShellReader(): Promise<ShellReader> {
   loading ??= import('./shellReaderImpl')
-    .then((m) => m.shellReader)
+    .then((m): ShellReader => m.shellReader)
     .catch((e: unknown) => {
       // A failed chunk load may succeed later; until then every command asks.
       loading = null;

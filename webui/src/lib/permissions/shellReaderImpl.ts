@@ -3,7 +3,7 @@
 import mvdan from 'mvdan-sh';
 import type { CommandPattern } from './commandPattern';
 import { readAndDecide, scriptPatterns } from './decision';
-import type { ShellReader } from './shellReader';
+import type { Decision, MatchContext, PermissionRules } from './rules';
 import { shellSyntaxOf } from './shellSyntax';
 
 const sx = shellSyntaxOf(mvdan.syntax);
@@ -20,7 +20,10 @@ function patterns(script: string): CommandPattern[] {
   return out;
 }
 
-export const shellReader: ShellReader = {
+// Typed here rather than against ShellReader, which is declared by the one module that loads
+// this one: loadShellReader checks that the two match.
+export const shellReader = {
   patterns,
-  decide: (rules, server, script, ctx, fallback) => readAndDecide(sx, rules, server, script, ctx, fallback).decision,
+  decide: (rules: PermissionRules, server: string, script: string, ctx?: MatchContext, fallback?: Decision): Decision =>
+    readAndDecide(sx, rules, server, script, ctx, fallback).decision,
 };
