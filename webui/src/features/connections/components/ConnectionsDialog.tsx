@@ -3,6 +3,7 @@
 import { useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
+import { useUnreachable } from '../../tools';
 import { ToolConnectionsPanel, type PanelTab } from './ToolConnectionsPanel';
 
 export interface ConnectionsDialogProps {
@@ -18,8 +19,11 @@ export interface ConnectionsDialogProps {
   onClose(): void;
 }
 
-export function ConnectionsDialog({ title, machines, loading, initialMachineId, permissionsFor, context, initialTab, machineActions, onClose }: ConnectionsDialogProps) {
+export function ConnectionsDialog({ title, machines: listed, loading, initialMachineId, permissionsFor, context, initialTab, machineActions, onClose }: ConnectionsDialogProps) {
   const [chosen, setChosen] = useState<string | null>(initialMachineId ?? null);
+  // A machine the backend just refused to reach is shown offline, whatever its listing says.
+  const unreachable = useUnreachable((s) => s.ids);
+  const machines = listed.map((m) => (m.online && unreachable.has(m.id) ? { ...m, online: false } : m));
   const machine = machines.find((m) => m.id === chosen) ?? machines.find((m) => m.online) ?? machines[0] ?? null;
   return (
     <Dialog title={title} className="connections-dialog" onClose={onClose}>

@@ -3,7 +3,7 @@
 import '../connections.css';
 import { useState } from 'react';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
-import { rescanTools, runToolOp, toolCatalog } from '../../tools';
+import { markReachable, rescanTools, runToolOp, toolCatalog, useIsUnreachable } from '../../tools';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
 import { CapabilityGroups } from './CapabilityGroups';
 import { CloudStorage } from './CloudStorage';
@@ -32,6 +32,7 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
   const [installError, setInstallError] = useState<string | null>(null);
   // An install done here reads the sections that needed the tool again.
   const [installs, setInstalls] = useState(0);
+  const unreachable = useIsUnreachable(machine.id);
   const install = (key: string) => {
     setInstallError(null);
     void runToolOp(machine, key, 'install').then(
@@ -44,7 +45,14 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
   };
   return (
     <section className="connections" aria-label={`Tool connections of ${machine.name}`}>
-      {!machine.online ? (
+      {unreachable ? (
+        <div className="connections-offline" role="status">
+          <p>{machine.name} is offline: the service could not reach it just now, though it was listed as online. Its tools can be changed once it connects again.</p>
+          <button type="button" className="small" onClick={() => markReachable(machine.id, { relisted: true })}>
+            Check again
+          </button>
+        </div>
+      ) : !machine.online ? (
         <p className="connections-offline" role="status">
           {machine.name} is offline. Its tools can be changed when it is back online.
         </p>
