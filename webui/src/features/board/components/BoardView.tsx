@@ -52,7 +52,8 @@ import { AddDeviceCard, DeviceCard, DevicesFailedCard, NewGroupCard } from './Si
 import { ChromeCard, MastheadCard } from './WallCards';
 import { KillSwitchDialog, StopBanner, canPress } from './KillSwitch';
 import { GroupInfoDialog, StarTodosDialog } from './GroupDialogs';
-import { ListView, TimeView } from './OtherViews';
+import { ListView } from './OtherViews';
+import { TimeView } from './TimeView';
 import { BoardSkeleton, useSnapshotWriter } from './BoardSkeleton';
 
 export const KILL_SWITCH_MIN_TODOS = 20;
