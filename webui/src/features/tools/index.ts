@@ -20,6 +20,7 @@ export {
 } from './catalog/types';
 export { uninstallCommand, requirementName } from './catalog/uninstall';
 export { binaryInstall, type InstallPlan } from './catalog/install';
+export { installAvailability, type Availability } from './catalog/availability';
 
 // Tool operations.
 export { runToolOp, cancelToolOp, LOST_ANSWER_WAIT_MS, type ToolOpOptions } from './ops/operations';
