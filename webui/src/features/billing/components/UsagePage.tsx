@@ -91,9 +91,11 @@ function Chart({ days }: { days: UsageDay[] }) {
           ))}
         </div>
         <div className="usage-area">
-          {ticks.map((t) => (
-            <span key={t} className="usage-grid" style={{ bottom: at(t) }} aria-hidden="true" />
-          ))}
+          <div className="usage-grid" aria-hidden="true">
+            {ticks.map((t) => (
+              <span key={t} style={{ bottom: at(t) }} />
+            ))}
+          </div>
           <ol className="usage-chart" aria-label="Daily usage" onPointerLeave={() => setPointed(null)}>
             {bars.map((b, i) => (
               <li key={b.date} className="usage-bar" data-pointed={pointed === i || undefined} title={dayText(b)} aria-label={dayText(b)} onPointerEnter={() => setPointed(i)}>

@@ -233,7 +233,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       case 'chrome':
         return <ChromeCard card={item.card} projectId={projectId} />;
       case 'device':
-        return <DeviceCard name={item.name} />;
+        return <DeviceCard id={item.deviceId} name={item.name} />;
       case 'devices-failed':
         return <DevicesFailedCard onRetry={model.retryDevices} />;
       case 'add-device':

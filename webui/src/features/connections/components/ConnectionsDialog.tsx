@@ -24,7 +24,9 @@ export function ConnectionsDialog({ title, machines: listed, loading, initialMac
   // A machine the backend just refused to reach is shown offline, whatever its listing says.
   const unreachable = useUnreachable((s) => s.ids);
   const machines = listed.map((m) => (m.online && unreachable.has(m.id) ? { ...m, online: false } : m));
-  const machine = machines.find((m) => m.id === chosen) ?? machines.find((m) => m.online) ?? machines[0] ?? null;
+  // The first choice goes by the listing: a machine marked offline meanwhile stays the one shown.
+  const shownId = chosen ?? (listed.find((m) => m.online) ?? listed[0])?.id;
+  const machine = machines.find((m) => m.id === shownId) ?? machines[0] ?? null;
   return (
     <Dialog title={title} className="connections-dialog" onClose={onClose}>
       <div className="connections-body">
