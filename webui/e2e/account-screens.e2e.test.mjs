@@ -4,9 +4,26 @@
 // waits a moment and confirms. Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness } from './harness.mjs';
+import path from 'node:path';
+import { startHarness } from './harness.mjs';
 import { chooseInMenu } from './board.mjs';
 import { fakeProvider, rpcCalls, signedInPage } from './billing.mjs';
+
+const shots = process.env.QUELLMOTH_SCREENSHOTS;
+
+// Screenshots at both sizes with `target` scrolled into view at each.
+async function shootAt(page, name, target) {
+  if (!shots) return;
+  for (const [width, height] of [
+    [1280, 800],
+    [800, 600],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await target.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
 
 let h;
 before(async () => {
@@ -35,7 +52,7 @@ test('the usage chart has a bar per day with its date and value, a dollar axis, 
   await page.locator('.usage-readout').getByText(await third.getAttribute('aria-label'), { exact: true }).waitFor();
   await page.getByRole('button', { name: '7 days' }).click();
   await page.waitForFunction(() => document.querySelectorAll('.usage-bar').length <= 8);
-  await shoot(page, 'usage-chart');
+  await shootAt(page, 'usage-chart', page.getByRole('list', { name: 'Daily usage' }));
   await context.close();
 });
 
@@ -51,8 +68,7 @@ test('the team page opens on the seats the team pays for, with no change pending
   assert.equal(await seats.getByText('Due now').count(), 0);
   assert.equal(await page.getByRole('button', { name: 'Confirm seat change' }).isDisabled(), true);
   assert.equal((await rpcCalls(h, 'billing.getTeamSeatQuote')).length, 0, 'no quote for a change nobody made');
-  await page.getByRole('button', { name: 'Confirm seat change' }).scrollIntoViewIfNeeded();
-  await shoot(page, 'team-seats');
+  await shootAt(page, 'team-seats', page.getByRole('button', { name: 'Confirm seat change' }));
   // A change the user makes reads as one.
   await page.getByLabel('Standard seats').fill('3');
   await seats.getByText('New price').waitFor();
@@ -76,7 +92,7 @@ test('Pay on a service that does not answer says it cannot be reached, and nothi
   await alert.waitFor({ timeout: 20_000 });
   assert.equal(await form.getByText('Failed to fetch').count(), 0);
   assert.equal(await page.evaluate(() => window.__fakeStripe.calls.filter((c) => c.name === 'confirmCardPayment').length), 0);
-  await shoot(page, 'pay-unreachable');
+  await shootAt(page, 'pay-unreachable', alert);
   await context.close();
 });
 
@@ -92,14 +108,14 @@ test('a request for a template waits a moment and confirms; an empty one says wh
   await form.getByRole('alert').filter({ hasText: 'Describe the TODO first.' }).waitFor();
   await form.getByRole('textbox', { name: 'What should the TODO do?' }).fill('Answer reviews on our Google listing every morning');
   await form.getByRole('textbox', { name: 'Website' }).fill('https://bakery.example');
-  await shoot(page, 'registry-request');
+  await shootAt(page, 'registry-request', form);
   const started = Date.now();
   await submit.click();
   await form.getByRole('button', { name: 'Submitting…' }).waitFor();
   const done = page.getByRole('region', { name: 'TODO Submitted!' });
   await done.getByText("We'll review it and create an automation solution for you!").waitFor();
   assert.ok(Date.now() - started >= 900, 'it waits about a second first');
-  await shoot(page, 'registry-request-sent');
+  await shootAt(page, 'registry-request-sent', done);
   await done.getByRole('button', { name: 'Share another TODO' }).click();
   await page.getByRole('region', { name: 'Share TODO for Your Business' }).getByRole('textbox', { name: 'What should the TODO do?' }).waitFor();
   await context.close();
