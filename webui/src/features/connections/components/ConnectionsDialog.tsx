@@ -19,14 +19,12 @@ export interface ConnectionsDialogProps {
   onClose(): void;
 }
 
-export function ConnectionsDialog({ title, machines: listed, loading, initialMachineId, permissionsFor, context, initialTab, machineActions, onClose }: ConnectionsDialogProps) {
+export function ConnectionsDialog({ title, machines, loading, initialMachineId, permissionsFor, context, initialTab, machineActions, onClose }: ConnectionsDialogProps) {
   const [chosen, setChosen] = useState<string | null>(initialMachineId ?? null);
-  // A machine the backend just refused to reach is shown offline, whatever its listing says.
+  // A machine the backend just refused to reach shows offline, whatever its listing says; what
+  // still works on it (commands the service runs there) stays offered.
   const unreachable = useUnreachable((s) => s.ids);
-  const machines = listed.map((m) => (m.online && unreachable.has(m.id) ? { ...m, online: false } : m));
-  // The first choice goes by the listing: a machine marked offline meanwhile stays the one shown.
-  const shownId = chosen ?? (listed.find((m) => m.online) ?? listed[0])?.id;
-  const machine = machines.find((m) => m.id === shownId) ?? machines[0] ?? null;
+  const machine = machines.find((m) => m.id === chosen) ?? machines.find((m) => m.online) ?? machines[0] ?? null;
   return (
     <Dialog title={title} className="connections-dialog" onClose={onClose}>
       <div className="connections-body">
@@ -34,7 +32,7 @@ export function ConnectionsDialog({ title, machines: listed, loading, initialMac
           <nav className="machine-picker" aria-label="Machines">
             {machines.map((m) => (
               <button key={`${m.kind}:${m.id}`} type="button" className="machine-pick" aria-current={m.id === machine?.id ? 'true' : undefined} onClick={() => setChosen(m.id)}>
-                <span className={m.online ? 'machine-dot dot-connected' : 'machine-dot dot-muted'} aria-hidden="true" />
+                <span className={m.online && !unreachable.has(m.id) ? 'machine-dot dot-connected' : 'machine-dot dot-muted'} aria-hidden="true" />
                 <span className="machine-pick-name">{m.name}</span>
                 <span className="machine-type">{m.kind === 'edge' ? 'Edge' : 'Device'}</span>
               </button>

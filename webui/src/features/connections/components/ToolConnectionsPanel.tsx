@@ -48,7 +48,7 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
     <section className="connections" aria-label={`Tool connections of ${machine.name}`}>
       {unreachable ? (
         <div className="connections-offline" role="status">
-          <p>{machine.name} is offline: the service could not reach it just now, though it was listed as online. Its tools can be changed once it connects again.</p>
+          <p>{machine.name} is offline: the service could not reach it just now, though it was listed as online. Its tools can be installed and rescanned once it connects again.</p>
           <button type="button" className="small" onClick={() => markReachable(machine.id, { relisted: true })}>
             Check again
           </button>

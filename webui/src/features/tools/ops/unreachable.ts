@@ -1,6 +1,7 @@
 // Machines the backend refused to reach although their listed state said they were online: the
 // list is read again at once, and until a call on the machine succeeds (or the user checks it
-// again) the page shows the machine as offline, so its dot and the refusal agree.
+// again) the page shows the machine as offline, so its dot and the refusal agree. Only what is
+// shown changes: what still works on the machine stays offered.
 import { create } from 'zustand';
 import { queryClient } from '../../../lib/api/queryClient';
 import { trpc } from '../../../lib/api/trpc';
