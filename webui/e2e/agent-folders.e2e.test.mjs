@@ -54,14 +54,14 @@ test("a machine's own folders are edited from its row, on the edge and on the de
 
   await h.control('model.fail', { path: 'edge.update' });
   await own.getByRole('button', { name: 'Remove /home/nova/projects/site from nova-laptop' }).click();
-  await page.getByText('Failed to update edge', { exact: true }).first().waitFor();
+  await page.getByText(/^Failed to update edge: ./).first().waitFor();
   await own.getByText('/home/nova/projects/site', { exact: true }).waitFor();
 
   await deviceRow.getByText("This machine's own folders").click();
   const deviceOwn = deviceRow.getByRole('list', { name: "nova-laptop's own folders" });
   await h.control('model.fail', { path: 'device.setWorkspacePaths' });
   await deviceOwn.getByRole('button', { name: 'Remove /home/nova/projects/site from nova-laptop' }).click();
-  await page.getByText('Failed to update device workspace paths', { exact: true }).first().waitFor();
+  await page.getByText(/^Failed to update device workspace paths: ./).first().waitFor();
   await deviceOwn.getByRole('button', { name: 'Remove /home/nova/projects/site from nova-laptop' }).click();
   await deviceOwn.getByText('/home/nova/projects/site', { exact: true }).waitFor({ state: 'detached', timeout: 15_000 });
   assert.deepEqual((await dump()).devices.find((d) => d.id === edge.deviceId).workspacePaths, ['/home/nova/projects/launch']);

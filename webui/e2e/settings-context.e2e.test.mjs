@@ -93,11 +93,23 @@ test("the workspace files are the machines' own folders, added and removed there
   await until(async () => (await laptopEdge()).workspacepaths.includes('/home/nova/projects/site'), "the new folder on the laptop's edge");
   assert.deepEqual((await laptopRecord()).workspacePaths, ['/home/nova/projects/launch', '/home/nova/projects/site']);
 
-  // The stand-in refuses a folder that is not an absolute path: it shows and goes again.
-  await laptop.getByRole('textbox', { name: 'New folder on nova-laptop' }).fill('notes');
+  // A folder that is not an absolute path is refused before it is sent, saying so, and stays in
+  // the field to be corrected.
+  const newFolder = laptop.getByRole('textbox', { name: 'New folder on nova-laptop' });
+  await newFolder.fill('notes');
   await laptop.getByRole('button', { name: 'Add folder' }).click();
-  await page.getByText('Failed to update device workspace paths', { exact: true }).first().waitFor();
-  await until(async () => (await laptop.getByText('notes', { exact: true }).count()) === 0, 'the refused folder to go again');
+  await laptop.getByRole('alert').filter({ hasText: '"notes" is not an absolute path: give the whole path from the root, like /home/you/notes.' }).waitFor();
+  assert.equal(await newFolder.inputValue(), 'notes');
+  assert.equal(await newFolder.getAttribute('aria-invalid'), 'true');
+  assert.equal(await laptop.getByRole('listitem').filter({ hasText: 'notes' }).count(), 0);
+  assert.deepEqual((await laptopRecord()).workspacePaths, ['/home/nova/projects/launch', '/home/nova/projects/site']);
+  // A refusal of the service's own still shows with its reason, and the list goes back.
+  await h.control('model.fail', { path: 'device.setWorkspacePaths' });
+  await newFolder.fill('/home/nova/notes');
+  await laptop.getByRole('alert').waitFor({ state: 'detached' });
+  await laptop.getByRole('button', { name: 'Add folder' }).click();
+  await page.getByText(/^Failed to update device workspace paths: ./).first().waitFor();
+  await until(async () => (await laptop.getByText('/home/nova/notes', { exact: true }).count()) === 0, 'the refused folder to go again');
   assert.deepEqual((await laptopRecord()).workspacePaths, ['/home/nova/projects/launch', '/home/nova/projects/site']);
 
   await laptop.getByRole('button', { name: 'Remove folder /home/nova/projects/launch' }).click();

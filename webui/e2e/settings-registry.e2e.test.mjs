@@ -106,10 +106,10 @@ test('a template of the registry starts a todo of the project and opens it', { t
   await page.getByRole('heading', { name: 'TODO Registry' }).waitFor();
   await page.getByRole('region', { name: 'All templates' }).getByRole('button', { name: 'Start SEO audit of the landing page' }).waitFor();
   await shoot(page, 'registry');
-  // The request form at the end says it cannot send, and its button stays off.
-  const note = page.getByText('Requests cannot be sent from this version of the app.');
-  await note.scrollIntoViewIfNeeded();
-  assert.equal(await page.getByRole('button', { name: 'Submit TODO' }).isDisabled(), true);
+  // The request form at the end takes a request.
+  const request = page.getByRole('button', { name: 'Submit TODO' });
+  await request.scrollIntoViewIfNeeded();
+  assert.equal(await request.isEnabled(), true);
   if (shots) await page.screenshot({ path: path.join(shots, 'registry-end-1280x800.png') });
 
   // The search reaches the address once typing pauses.

@@ -238,7 +238,7 @@ test('an image opens the file preview; the block menu offers "Open preview" and 
 
   const numbersMenu = block('Weekly report').locator('.show-toolbar').getByRole('button', { name: 'More options' });
   await numbersMenu.click();
-  assert.deepEqual(await page.getByRole('menuitem').allTextContents(), ['Download', 'Open preview', 'Copy screenshot', 'Refresh', 'Rename…']);
+  assert.deepEqual(await page.getByRole('menuitem').allTextContents(), ['Download', 'Open preview', 'Copy screenshot', 'View source', 'Refresh', 'Rename…']);
   const download = page.waitForEvent('download');
   await page.getByRole('menuitem', { name: 'Download' }).click();
   const file = await download;
@@ -250,11 +250,12 @@ test('an image opens the file preview; the block menu offers "Open preview" and 
   await close(page.getByRole('dialog', { name: 'report.html' }));
 });
 
-test('the snippet frame has its own "More options": View source, Copy screenshot, Download HTML', { timeout: 120_000 }, async () => {
+test('a snippet in a block has one "More options", the block\'s, which also opens its source', { timeout: 120_000 }, async () => {
   await frameOf('Weekly report', '#run');
-  const menu = page.getByRole('group', { name: 'Snippet: Weekly report' }).getByRole('button', { name: 'More options' });
-  await menu.click();
-  assert.deepEqual(await page.getByRole('menuitem').allTextContents(), ['View source', 'Copy screenshot', 'Download HTML']);
+  const report = block('Weekly report');
+  assert.equal(await report.getByRole('button', { name: 'More options' }).count(), 1, 'one menu, not the frame\'s beside the block\'s');
+  assert.equal(await page.getByRole('group', { name: 'Snippet: Weekly report' }).getByRole('button', { name: 'More options' }).count(), 0);
+  await report.getByRole('button', { name: 'More options' }).click();
   await page.getByRole('menuitem', { name: 'View source' }).click();
   const dialog = page.getByRole('dialog', { name: 'Weekly-report.html' });
   await dialog.waitFor();
@@ -262,10 +263,10 @@ test('the snippet frame has its own "More options": View source, Copy screenshot
   assert.equal(await dialog.getByRole('tab', { name: 'Source' }).getAttribute('aria-selected'), 'true');
   assert.match(await dialog.getByLabel('Contents of Weekly-report.html').textContent(), /todo\.exec\('df -h'\)/);
   await close(dialog);
-  await menu.click();
-  const download = page.waitForEvent('download');
-  await page.getByRole('menuitem', { name: 'Download HTML' }).click();
-  assert.equal((await download).suggestedFilename(), 'Weekly-report.html');
+  // Every block of the todo: never two menus of the same name in one block.
+  const counts = await page.locator('.show-block, .chat-block-frame').evaluateAll((els) => els.map((e) => e.querySelectorAll('[aria-label="More options"]').length));
+  assert.ok(counts.every((n) => n <= 1), `menus per block: ${counts}`);
+  await shoot(page, 'snippet-one-menu');
 });
 
 test('one command question at a time: a second is refused while the first is open and only the answered one runs', { timeout: 120_000 }, async () => {

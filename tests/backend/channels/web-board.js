@@ -2,9 +2,11 @@
 // scheduled waits and agents' board cards, and a kill switch set as the service would.
 //
 // Controls:
-//   board.addTodos {projectId?, count, groups?, ungrouped?, status?, prefix?} -> {ids, slugs}:
-//                                        `groups` new groups sharing `count` todos, `ungrouped`
-//                                        more without a group (default project: the seed's "Launch plan")
+//   board.addTodos {projectId?, count, groups?, ungrouped?, status?, prefix?, everyMs?, activeMs?,
+//                  startIndex?} -> {ids, slugs}: `groups` new groups sharing `count` todos,
+//                                        `ungrouped` more without a group (default project: the
+//                                        seed's "Launch plan"); the i-th made `everyMs` (1 min)
+//                                        times (startIndex + i) ago, active for `activeMs` (0)
 //   board.holdReorder                 -> project.reorderGroups replies wait until released
 //   board.releaseReorder              -> answers the held replies
 //   board.reorders                    -> {reorders: [{projectId, slugs, at}]}

@@ -57,7 +57,7 @@ export function suggestGroup(groups, text) {
 
 // `groups` groups ("Group 1" ...) holding `count` todos between them, round robin; `ungrouped`
 // more without a group. Returns the ids made.
-export function addBoard(s, { projectId, creatorId, count = 0, groups = 0, ungrouped = 0, status = 'DONE', prefix = 'Todo' }) {
+export function addBoard(s, { projectId, creatorId, count = 0, groups = 0, ungrouped = 0, status = 'DONE', prefix = 'Todo', everyMs = 60_000, activeMs = 0, startIndex = 0 }) {
   const list = s.groups.get(projectId);
   const base = list.length;
   const slugs = [];
@@ -72,8 +72,8 @@ export function addBoard(s, { projectId, creatorId, count = 0, groups = 0, ungro
         status,
         creatorId,
         groupTag,
-        createdAt: now - i * 60_000,
-        lastActivityAt: now - i * 60_000,
+        createdAt: now - (startIndex + i) * everyMs,
+        lastActivityAt: now - (startIndex + i) * everyMs + activeMs,
       }).id,
     );
   for (let i = 0; i < count; i++) make(i, slugs.length ? slugs[i % slugs.length] : null);

@@ -4,14 +4,16 @@
 import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { dockClearance, placeDockBetween, type DockPlacement, type Span } from './dockPlacement';
 import { useChatWindowStore, usePreviewControls, useWindowLayoutStore, useWindowReserve } from '../windows';
+import { onCorvanePanelShown } from '../corvane';
 
-// The shown preview windows that reach down into the dock's row (the line of its bottom edge),
-// in the board's coordinates.
+// The shown preview windows, and the assistant's open panel, that reach down into the dock's
+// row (the line of its bottom edge), in the board's coordinates: the dock keeps out of their way
+// so none covers its Send.
 function windowsInRow(board: HTMLElement, bottom: number): Span[] {
   const b = board.getBoundingClientRect();
   const row = b.bottom - bottom - 1;
   const out: Span[] = [];
-  for (const el of document.querySelectorAll<HTMLElement>('.floating-window')) {
+  for (const el of document.querySelectorAll<HTMLElement>('.floating-window, .corvane-panel')) {
     const r = el.getBoundingClientRect();
     if (r.width === 0 || r.top > row || r.bottom < row) continue;
     out.push({ left: r.left - b.left, right: r.right - b.left });
@@ -66,7 +68,7 @@ export function PromptDock({ children, inReservedCell = false }: { children?: Re
       cancelAnimationFrame(frame);
       frame = requestAnimationFrame(update);
     };
-    const unsubscribe = [useWindowLayoutStore.subscribe(later), useChatWindowStore.subscribe(later), usePreviewControls.subscribe(later)];
+    const unsubscribe = [useWindowLayoutStore.subscribe(later), useChatWindowStore.subscribe(later), usePreviewControls.subscribe(later), onCorvanePanelShown(later)];
     const ro = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(update);
     ro?.observe(board);
     ro?.observe(el);

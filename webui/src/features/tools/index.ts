@@ -20,11 +20,13 @@ export {
 } from './catalog/types';
 export { uninstallCommand, requirementName } from './catalog/uninstall';
 export { binaryInstall, type InstallPlan } from './catalog/install';
+export { installAvailability, type Availability } from './catalog/availability';
 
 // Tool operations.
 export { runToolOp, cancelToolOp, LOST_ANSWER_WAIT_MS, type ToolOpOptions } from './ops/operations';
 export { useToolOp, reopenToolOp, currentToolOp, OUTPUT_MAX_CHARS } from './ops/registry';
 export { rescanTools, setMachineTools, machineTools, useMachineTools, RESCAN_FAILED } from './ops/machineTools';
+export { markReachable, useIsUnreachable, useUnreachable } from './ops/unreachable';
 export { fixWithAi, fixWithAiPrompt, toolOpTitle } from './ops/fixWithAi';
 export { ToolOpWindow } from './components/ToolOpWindow';
 export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer } from './ops/types';

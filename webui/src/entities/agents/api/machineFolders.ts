@@ -5,6 +5,7 @@ import { showError } from '../../../components/ui/toast';
 import { optimisticCache, type CacheSnapshot } from '../../../lib/api/optimistic';
 import { rpc, trpc } from '../../../lib/api/trpc';
 import type { Device, Edge } from '../../../lib/api/router';
+import { errorText } from '../../../lib/errors';
 
 export interface FolderChange {
   kind: 'device' | 'edge';
@@ -32,9 +33,9 @@ export function useSaveMachineFolders() {
       );
       return { before };
     },
-    onError: (_e, c, context) => {
+    onError: (e, c, context) => {
       [...devices, edges].forEach((cache, i) => cache.restore(context?.before[i]));
-      showError('Error', FAILURE[c.kind]);
+      showError('Error', `${FAILURE[c.kind]}: ${errorText(e)}`);
     },
     onSettled: () => Promise.all([...devices, edges].map((cache) => cache.refetch())),
   });

@@ -43,7 +43,7 @@ describe('the seat editor', () => {
     ['501', '0', 'Seat counts must be whole numbers between 0 and 500'],
   ])('%s standard and %s premium are refused without a quote', async (standard, premium, text) => {
     const rpc = setUp();
-    await screen.findByText('$200/month');
+    await screen.findByText('$230/month');
     await setCount('Standard seats', standard);
     await setCount('Premium seats', premium);
     expect(screen.getByRole('alert').textContent).toBe(text);
@@ -52,9 +52,21 @@ describe('the seat editor', () => {
     expect(asked).not.toContainEqual({ teamId: 't1', standard: Number(standard), premium: Number(premium) });
   });
 
+  it('opens on the paid seats: the current price, no change to confirm and no quote asked', async () => {
+    const rpc = setUp();
+    await screen.findByText('$230/month');
+    expect(screen.getByLabelText('Standard seats')).toHaveProperty('value', '2');
+    expect(screen.getByLabelText('Premium seats')).toHaveProperty('value', '1');
+    const estimate = screen.getByLabelText('Seat change');
+    expect(estimate.textContent).toContain('Price$180/month');
+    expect(estimate.textContent).not.toContain('New price');
+    expect(screen.getByRole('button', { name: 'Confirm seat change' })).toHaveProperty('disabled', true);
+    expect(rpc.calls.some((c) => c.path === 'billing.getTeamSeatQuote')).toBe(false);
+  });
+
   it('a change is quoted, confirmed, paid with the card and the seat queries refreshed', async () => {
     const rpc = setUp();
-    await screen.findByText('$200/month');
+    await screen.findByText('$230/month');
     await setCount('Standard seats', '3');
     expect(screen.getByText('$260/month')).toBeTruthy();
     const confirm = screen.getByRole('button', { name: 'Confirm seat change' });

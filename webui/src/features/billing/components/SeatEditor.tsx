@@ -16,10 +16,13 @@ import { formatPrice, seatRefusal, teamPool, teamPrice, type Seats } from '../ut
 import { MIN_SEATS, SEATS, type SeatKind } from '../utils/plans';
 import { Loading, Section } from './parts';
 
+// The editor opens on the seats the team pays for, so nothing reads as a change the user did not
+// make; only a team without paid seats starts from the ones in use. Either way at least the
+// minimum, the missing ones as standard seats.
 function startingSeats(b: SubscriptionBilling): Seats {
-  const occupied = b.occupied ?? b.seats ?? { standard: 0, premium: 0 };
-  const short = Math.max(0, MIN_SEATS - occupied.standard - occupied.premium);
-  return { standard: occupied.standard + short, premium: occupied.premium };
+  const from = b.seats ?? b.occupied ?? { standard: 0, premium: 0 };
+  const short = Math.max(0, MIN_SEATS - from.standard - from.premium);
+  return { standard: from.standard + short, premium: from.premium };
 }
 
 function Editor({ billing }: { billing: SubscriptionBilling & { teamId: string } }) {

@@ -7,6 +7,7 @@ import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { useMutation } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
+import { unanswered } from '../../../lib/api/noAnswer';
 import { invalidateBilling, onPaymentReport } from '../../../lib/realtime';
 import { useUserSettings } from '../../../entities/auth';
 import { usePaymentMethods } from '../api/paymentMethods';
@@ -20,6 +21,7 @@ import { MAX_AMOUNT, MIN_AMOUNT } from '../utils/plans';
 const CardPayment = lazy(() => import('../payments/CardPayment').then((m) => ({ default: m.CardPayment })));
 
 export const OFFLINE_MESSAGE = 'You are offline. Check your connection, then pay again.';
+export const UNREACHABLE_MESSAGE = "The payment service can't be reached right now. Nothing was charged: try again in a moment.";
 
 function PaymentFormUnavailable({ retry }: { retry: () => void }) {
   return (
@@ -95,7 +97,7 @@ export function TopUp({ onClose }: { onClose: () => void }) {
       try {
         answer = await createIntent.mutateAsync(methodId === 'new' ? input : { ...input, paymentMethodId: methodId });
       } catch (e) {
-        return setStatus({ kind: 'failed', message: isOffline() ? OFFLINE_MESSAGE : errorText(e) });
+        return setStatus({ kind: 'failed', message: isOffline() ? OFFLINE_MESSAGE : unanswered(e) ? UNREACHABLE_MESSAGE : errorText(e) });
       }
       setFigures({ subtotal: answer.subtotal, tax: answer.taxAmount, total: answer.totalAmount });
       let outcome: PaymentOutcome;

@@ -9,6 +9,7 @@ import { useTeams } from '../api/teams';
 import { usageRange, useUsage, type UsageSpan } from '../api/usage';
 import { useUsageStatus } from '../api/usageStatus';
 import { formatDollars } from '../utils/money';
+import { usageChart, type UsageBar } from '../utils/usageChart';
 import { MODEL_PROMOS, hasPromoBoost, isLive, promoFor } from '../utils/promos';
 import { QueryView, Section, formatDate, formatDateTime } from './parts';
 
@@ -62,17 +63,56 @@ function Windows() {
   );
 }
 
+const CALENDAR_DAY = /^\d{4}-\d{2}-\d{2}$/;
+const dateText = (date: string, long = false) =>
+  CALENDAR_DAY.test(date) ? new Date(`${date}T00:00:00Z`).toLocaleDateString('en-US', { ...(long ? { year: 'numeric' } : {}), month: 'short', day: 'numeric', timeZone: 'UTC' }) : date;
+const dayText = (b: UsageBar) => `${dateText(b.date, true)}: ${formatDollars(b.cost)}`;
+
 function Chart({ days }: { days: UsageDay[] }) {
-  const max = Math.max(...days.map((d) => d.cost), 0.01);
+  const chart = useMemo(() => usageChart(days), [days]);
+  const [pointed, setPointed] = useState<number | null>(null);
   if (days.length === 0) return <p className="muted">No usage in this period.</p>;
+  const { bars, ticks, top, dated } = chart;
+  const shown = bars[pointed ?? bars.length - 1]!;
+  const peak = bars.reduce((a, b) => (b.cost > a.cost ? b : a), bars[0]!);
+  const at = (v: number) => `${(v / top) * 100}%`;
   return (
-    <ol className="usage-chart" aria-label="Daily usage">
-      {days.map((d) => (
-        <li key={d.date} className="usage-bar" title={`${formatDate(d.date)}: ${formatDollars(d.cost)}`} aria-label={`${formatDate(d.date)}: ${formatDollars(d.cost)}`}>
-          <span style={{ height: `${(d.cost / max) * 100}%` }} />
-        </li>
-      ))}
-    </ol>
+    <figure className="usage-figure">
+      <p className="usage-readout" aria-live="polite">
+        <span>{dayText(shown)}</span>
+        <span className="muted">Highest: {dayText(peak)}</span>
+      </p>
+      <div className="usage-plot">
+        <div className="usage-axis" aria-hidden="true">
+          {ticks.map((t) => (
+            <span key={t} style={{ bottom: at(t) }}>
+              {formatDollars(t)}
+            </span>
+          ))}
+        </div>
+        <div className="usage-area">
+          <div className="usage-grid" aria-hidden="true">
+            {ticks.map((t) => (
+              <span key={t} style={{ bottom: at(t) }} />
+            ))}
+          </div>
+          <ol className="usage-chart" aria-label="Daily usage" onPointerLeave={() => setPointed(null)}>
+            {bars.map((b, i) => (
+              <li key={b.date} className="usage-bar" data-pointed={pointed === i || undefined} title={dayText(b)} aria-label={dayText(b)} onPointerEnter={() => setPointed(i)}>
+                <span style={{ height: b.cost > 0 ? at(b.cost) : 0 }} />
+              </li>
+            ))}
+          </ol>
+          <div className="usage-dates" aria-hidden="true">
+            {dated.map((i) => (
+              <span key={i} style={{ left: `${((i + 0.5) / bars.length) * 100}%` }}>
+                {dateText(bars[i]!.date)}
+              </span>
+            ))}
+          </div>
+        </div>
+      </div>
+    </figure>
   );
 }
 

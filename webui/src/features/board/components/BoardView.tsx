@@ -52,7 +52,8 @@ import { AddDeviceCard, DeviceCard, DevicesFailedCard, NewGroupCard } from './Si
 import { ChromeCard, MastheadCard } from './WallCards';
 import { KillSwitchDialog, StopBanner, canPress } from './KillSwitch';
 import { GroupInfoDialog, StarTodosDialog } from './GroupDialogs';
-import { ListView, TimeView } from './OtherViews';
+import { ListView } from './OtherViews';
+import { TimeView } from './TimeView';
 import { BoardSkeleton, useSnapshotWriter } from './BoardSkeleton';
 
 export const KILL_SWITCH_MIN_TODOS = 20;
@@ -236,7 +237,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       case 'chrome':
         return <ChromeCard card={item.card} projectId={projectId} />;
       case 'device':
-        return <DeviceCard name={item.name} />;
+        return <DeviceCard id={item.deviceId} name={item.name} />;
       case 'devices-failed':
         return <DevicesFailedCard onRetry={model.retryDevices} />;
       case 'add-device':

@@ -2,6 +2,7 @@
 // card that adds a device.
 import { useState } from 'react';
 import { useWorkspaceStore } from '../../../entities/workspace';
+import { useIsUnreachable } from '../../tools';
 
 export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
   const [name, setName] = useState<string | null>(null);
@@ -35,12 +36,14 @@ export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
   );
 }
 
-export function DeviceCard({ name }: { name: string }) {
+// A device the service just failed to reach reads as offline here too, as its panel says.
+export function DeviceCard({ id, name }: { id: string; name: string }) {
+  const unreachable = useIsUnreachable(id);
   return (
     <section className="board-card device-card" aria-label={`Device ${name}`}>
-      <span className="status-dot" data-status="ONLINE" aria-hidden="true" />
+      <span className="status-dot" data-status={unreachable ? 'OFFLINE' : 'ONLINE'} aria-hidden="true" />
       <span className="device-name">{name}</span>
-      <span className="device-state">Online</span>
+      <span className="device-state">{unreachable ? 'Offline' : 'Online'}</span>
     </section>
   );
 }

@@ -140,6 +140,30 @@ describe('agent text as markdown', () => {
     expect(container.querySelector('.chat-md-tail')).toBeNull();
   });
 
+  it('a turn whose chunks keep the page too busy for any timer is still drawn as markdown while it streams', () => {
+    // Chunks 10 ms apart, all in one task: no timer can fire between them.
+    let clock = 1_000;
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => clock);
+    try {
+      let text = '**Intro**';
+      const { rerender } = render(<AgentMarkdown text={text} streaming />);
+      const parsedWhileStreaming: string[] = [];
+      for (let i = 0; i < 40; i++) {
+        clock += 10;
+        text += `\n\n- item **${i}**`;
+        rerender(<AgentMarkdown text={text} streaming />);
+        const strong = Array.from(document.querySelectorAll('strong'), (el) => el.textContent);
+        if (strong.length > 1) parsedWhileStreaming.push(strong.at(-1)!);
+      }
+      expect(parsedWhileStreaming.length).toBeGreaterThan(0);
+      // Parsed again and again as the turn grows, never more often than the bound allows.
+      expect(new Set(parsedWhileStreaming).size).toBeGreaterThan(1);
+      expect(new Set(parsedWhileStreaming).size).toBeLessThanOrEqual(400 / 50);
+    } finally {
+      now.mockRestore();
+    }
+  });
+
   it.each([
     ['https://a.test/x', 'https://a.test/x'],
     ['/p1/t1', '/p1/t1'],

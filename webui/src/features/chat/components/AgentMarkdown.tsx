@@ -126,18 +126,33 @@ function useOffThreadTree(text: string | null): Tree | null {
 // last parse took, never more often than this; the text that came since is shown plain after it.
 const STREAM_PARSE_MS = 50;
 const STREAM_PARSE_FACTOR = 4;
+const OVERDUE_FACTOR = 2;
 
 function useStreamedText(text: string, streaming: boolean, cost: { ms: number }): string {
   const [parsed, setParsed] = useState(text);
   const at = useRef(0);
-  const stale = parsed !== text;
+  const latest = useRef(text);
+  useEffect(() => {
+    latest.current = text;
+  }, [text]);
+  let stale = parsed !== text;
+  const bound = Math.max(STREAM_PARSE_MS, STREAM_PARSE_FACTOR * cost.ms);
+  // A page so busy that its timers wait behind the turn's own chunks still parses: a chunk that
+  // comes well after the parse was due parses now, without the timer.
+  if (stale && streaming && text.startsWith(parsed) && performance.now() - at.current > OVERDUE_FACTOR * bound) {
+    setParsed(text);
+    stale = false;
+  }
+  // One timer per wait, not one per chunk: a turn whose chunks come faster than the timer can
+  // fire would otherwise put the parse off until the turn ends, showing raw markdown all along.
+  // When it fires it takes the text as it is by then.
   useEffect(() => {
     if (!stale || !streaming) return;
-    const due = at.current + Math.max(STREAM_PARSE_MS, STREAM_PARSE_FACTOR * cost.ms);
-    const timer = setTimeout(() => setParsed(text), Math.max(0, due - performance.now()));
+    const due = at.current + bound;
+    const timer = setTimeout(() => setParsed(latest.current), Math.max(0, due - performance.now()));
     return () => clearTimeout(timer);
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `cost` is the running measure of the parses, read when the next one is timed; a new measure is no reason to time it again
-  }, [stale, streaming, text]);
+  }, [stale, streaming]);
   // A text that no longer grows, or that changed other than by growing, is drawn as it is now.
   const drawn = streaming && text.startsWith(parsed) ? parsed : text;
   useEffect(() => {
@@ -170,8 +185,19 @@ const Piece = memo(function Piece({ text, index, near, streaming }: { text: stri
   const got = useOffThreadTree(offThread ? drawn : null);
   // The worker's tree while it is of this text or, as the turn grows, of its start.
   const tree = offThread && got?.tree && text.startsWith(got.text) ? got : null;
-  const shown = tree ? tree.text : drawn;
-  if (!near || !may || (offThread && !tree && got?.tree !== null)) {
+  const waiting = offThread && !tree && got?.tree !== null;
+  // What was last drawn as markdown stays while the worker works on a longer text (a piece that
+  // grows past the worker's threshold, on a page slow to start the worker): going back to the
+  // raw text until it answers would show the turn as raw markdown.
+  const [last, setLast] = useState<{ text: string; tree: Root | null } | null>(null);
+  const kept = waiting && last && text.startsWith(last.text) ? last : null;
+  const drawnAs = !near || !may || (waiting && !kept) ? null : tree?.tree ? { text: tree.text, tree: tree.tree } : (kept ?? { text: drawn, tree: null });
+  const drawnText = drawnAs?.text ?? null;
+  const drawnTree = drawnAs?.tree ?? null;
+  useEffect(() => {
+    if (drawnText !== null && (drawnText !== last?.text || drawnTree !== last?.tree)) setLast({ text: drawnText, tree: drawnTree });
+  }, [drawnText, drawnTree, last]);
+  if (!drawnAs) {
     return (
       <div className={`chat-md-piece chat-md-raw${streaming ? ' chat-md-live' : ''}`} data-piece={index}>
         {text}
@@ -180,8 +206,8 @@ const Piece = memo(function Piece({ text, index, near, streaming }: { text: stri
   }
   return (
     <div className={`chat-md-piece${streaming ? ' chat-md-live' : ''}`} data-piece={index}>
-      {tree?.tree ? <TreePiece text={tree.text} tree={tree.tree} cost={cost.current} /> : <ParsedPiece text={drawn} cost={cost.current} />}
-      {shown.length < text.length ? <p className="chat-md-tail">{text.slice(shown.length).replace(/^\n+/, '')}</p> : null}
+      {drawnAs.tree ? <TreePiece text={drawnAs.text} tree={drawnAs.tree} cost={cost.current} /> : <ParsedPiece text={drawnAs.text} cost={cost.current} />}
+      {drawnAs.text.length < text.length ? <p className="chat-md-tail">{text.slice(drawnAs.text.length).replace(/^\n+/, '')}</p> : null}
     </div>
   );
 });

@@ -2,6 +2,7 @@
 // service's answers call for, and what command expansion reads from the agent's workspace.
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
+import { unanswered } from '../../../lib/api/noAnswer';
 import type { AgentSettings, Message, TodoDetail } from '../../../lib/api/router';
 import { showError } from '../../../components/ui/toast';
 import { requestFileChunk, getSkills, wasCancelled } from '../../../lib/realtime';
@@ -65,9 +66,6 @@ export function startedWaiting(qc: QueryClient, todoId: string, messageId: strin
 
 export const OFFLINE_TEXT = 'You are offline: the message was not sent.';
 export const UNREACHABLE_TEXT = 'The server could not be reached: the message was not sent.';
-
-// A request that never reached the backend (no answer at all, as opposed to a refusal).
-const unanswered = (e: unknown) => e instanceof Error && !(e as { data?: unknown }).data && (e.cause instanceof TypeError || e instanceof TypeError || /failed to fetch|network/i.test(e.message));
 
 // A send fails at once while the browser is offline, instead of waiting paused for the network
 // with the composer showing nothing: the composer keeps the message and offers to retry.

@@ -3,6 +3,7 @@
 import { useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
+import { useUnreachable } from '../../tools';
 import { ToolConnectionsPanel, type PanelTab } from './ToolConnectionsPanel';
 
 export interface ConnectionsDialogProps {
@@ -20,6 +21,9 @@ export interface ConnectionsDialogProps {
 
 export function ConnectionsDialog({ title, machines, loading, initialMachineId, permissionsFor, context, initialTab, machineActions, onClose }: ConnectionsDialogProps) {
   const [chosen, setChosen] = useState<string | null>(initialMachineId ?? null);
+  // A machine the backend just refused to reach shows offline, whatever its listing says; what
+  // still works on it (commands the service runs there) stays offered.
+  const unreachable = useUnreachable((s) => s.ids);
   const machine = machines.find((m) => m.id === chosen) ?? machines.find((m) => m.online) ?? machines[0] ?? null;
   return (
     <Dialog title={title} className="connections-dialog" onClose={onClose}>
@@ -28,7 +32,7 @@ export function ConnectionsDialog({ title, machines, loading, initialMachineId, 
           <nav className="machine-picker" aria-label="Machines">
             {machines.map((m) => (
               <button key={`${m.kind}:${m.id}`} type="button" className="machine-pick" aria-current={m.id === machine?.id ? 'true' : undefined} onClick={() => setChosen(m.id)}>
-                <span className={m.online ? 'machine-dot dot-connected' : 'machine-dot dot-muted'} aria-hidden="true" />
+                <span className={m.online && !unreachable.has(m.id) ? 'machine-dot dot-connected' : 'machine-dot dot-muted'} aria-hidden="true" />
                 <span className="machine-pick-name">{m.name}</span>
                 <span className="machine-type">{m.kind === 'edge' ? 'Edge' : 'Device'}</span>
               </button>

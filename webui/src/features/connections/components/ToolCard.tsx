@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import {
   accountsOf,
   checkToolStatus,
+  installAvailability,
   loginKind,
   loginPlaceholders,
   reopenToolOp,
@@ -195,6 +196,8 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
       ? connectButtonLabel({ busy: !!handle.current || credBusy, signedIn, hasAccount: accounts.length > 0, signInWith: entry.signInWith, label: entry.label })
       : mainButtonLabel({ working: false, installed, done: connects ? signedIn : true, connects });
   const primaryDisabled = working || !machine.online || (installed && !entry.loginCmd) || form;
+  const availability = installAvailability(toolKey, entry, machine);
+  const cannotInstall = !installed && !working && !availability.installable ? availability.reason : null;
   const version = live?.version;
   const update = installed && version && latest && isNewer(latest, version) ? latest : null;
 
@@ -210,8 +213,13 @@ export function ToolCard({ machine, toolKey, entry, recorded, context, autoStart
         </span>
       </div>
       {waitingForHost ? <p className="field-note">Waiting for this host. Make sure it is online.</p> : null}
+      {cannotInstall ? (
+        <p className="tool-unavailable" role="note">
+          {cannotInstall}
+        </p>
+      ) : null}
       <div className="tool-actions">
-        {!form ? (
+        {!form && !cannotInstall ? (
           <button type="button" className={installed && !entry.loginCmd ? undefined : 'primary'} disabled={primaryDisabled} onClick={() => (installed ? beginSignIn() : void install('install'))}>
             {primary}
           </button>

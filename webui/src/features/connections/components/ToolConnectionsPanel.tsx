@@ -1,14 +1,15 @@
 // The tool connections of one machine: what the agent may use there, the command-line tools it
 // can install and sign in to, cloud storage and MCP servers.
 import '../connections.css';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
-import { rescanTools, runToolOp, toolCatalog } from '../../tools';
+import { markReachable, rescanTools, runToolOp, toolCatalog, useIsUnreachable } from '../../tools';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
 import { CapabilityGroups } from './CapabilityGroups';
 import { CloudStorage } from './CloudStorage';
 import { McpServers } from './McpServers';
 import { ToolCard } from './ToolCard';
+import { toolGroups } from '../logic/toolGroups';
 import { InlineError } from '../../../components/InlineError';
 import { errorText } from '../../../lib/errors';
 
@@ -32,6 +33,7 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
   const [installError, setInstallError] = useState<string | null>(null);
   // An install done here reads the sections that needed the tool again.
   const [installs, setInstalls] = useState(0);
+  const unreachable = useIsUnreachable(machine.id);
   const install = (key: string) => {
     setInstallError(null);
     void runToolOp(machine, key, 'install').then(
@@ -44,7 +46,14 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
   };
   return (
     <section className="connections" aria-label={`Tool connections of ${machine.name}`}>
-      {!machine.online ? (
+      {unreachable ? (
+        <div className="connections-offline" role="status">
+          <p>{machine.name} is offline: the service could not reach it just now, though it was listed as online. Its tools can be installed and rescanned once it connects again.</p>
+          <button type="button" className="small" onClick={() => markReachable(machine.id, { relisted: true })}>
+            Check again
+          </button>
+        </div>
+      ) : !machine.online ? (
         <p className="connections-offline" role="status">
           {machine.name} is offline. Its tools can be changed when it is back online.
         </p>
@@ -64,17 +73,44 @@ export function ToolConnectionsPanel({ machine, permissions, context, initialTab
         ) : null}
         <TabsContent value="tools">
           <RescanTools machine={machine} />
-          <ul className="tool-cards" aria-label="Tools">
-            {connectableTools().map(([key, entry]) => (
-              <ToolCard key={key} machine={machine} toolKey={key} entry={entry} recorded={machine.tools?.[key]} context={context} />
-            ))}
-          </ul>
+          <ToolList machine={machine} context={context} />
         </TabsContent>
         <TabsContent value="storage">{machine.online ? <CloudStorage key={installs} machine={machine} onInstall={install} /> : <OfflineNote />}</TabsContent>
         <TabsContent value="mcp">{machine.online ? <McpServers key={installs} machine={machine} context={context} onInstall={install} /> : <OfflineNote />}</TabsContent>
       </Tabs>
       <InlineError message={installError} />
     </section>
+  );
+}
+
+// The tools, searched and grouped by category.
+function ToolList({ machine, context }: { machine: PanelMachine; context: PanelContext }) {
+  const [search, setSearch] = useState('');
+  const all = useMemo(() => connectableTools(), []);
+  const groups = useMemo(() => toolGroups(all, search), [all, search]);
+  const found = groups.reduce((n, g) => n + g.tools.length, 0);
+  return (
+    <div className="tool-list">
+      <div className="tool-search">
+        <input type="search" aria-label="Search tools" placeholder={`Search ${all.length} tools`} value={search} onChange={(e) => setSearch(e.target.value)} />
+        <span className="field-note" role="status">
+          {search.trim() ? `${found} of ${all.length} tools` : `${all.length} tools in ${groups.length} categories`}
+        </span>
+      </div>
+      {groups.map((g) => (
+        <section key={g.category} className="tool-group" aria-labelledby={`tool-group-${g.category}`}>
+          <h4 id={`tool-group-${g.category}`}>
+            {g.label} <span className="muted">{g.tools.length}</span>
+          </h4>
+          <ul className="tool-cards" aria-label={`${g.label} tools`}>
+            {g.tools.map(([key, entry]) => (
+              <ToolCard key={key} machine={machine} toolKey={key} entry={entry} recorded={machine.tools?.[key]} context={context} />
+            ))}
+          </ul>
+        </section>
+      ))}
+      {found === 0 ? <p className="field-note">No tool matches “{search.trim()}”.</p> : null}
+    </div>
   );
 }
 

@@ -58,3 +58,11 @@ export const SESSION_DEFAULTS: CorvaneSession = {
 export const useCorvaneSession = create<CorvaneSession>()(() => ({ ...SESSION_DEFAULTS }));
 
 export const patchSession = (patch: Partial<CorvaneSession>) => useCorvaneSession.setState(patch);
+
+// Calls `fn` after the panel opens or closes (a frame later, once it is drawn or gone), for what
+// keeps its controls clear of it. Returns the unsubscribe.
+export function onCorvanePanelShown(fn: () => void): () => void {
+  return useCorvaneSession.subscribe((s, prev) => {
+    if (s.visible !== prev.visible) fn();
+  });
+}

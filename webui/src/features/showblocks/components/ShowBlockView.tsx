@@ -87,6 +87,7 @@ function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
   const [refresh, setRefresh] = useState(0);
   const shown = shownVersion(versions, choice);
   const capture = useRef<(() => void) | null>(null);
+  const source = useRef<(() => void) | null>(null);
   // The file preview: of the shown version, or of a snippet's own HTML ("View source").
   const [preview, setPreview] = useState<{ view: PreviewView; source?: { html: string; name: string } } | null>(null);
   const openPreview = (view: PreviewView = 'preview') => setPreview({ view });
@@ -101,6 +102,7 @@ function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
       shown={shown}
       onChoose={setChoice}
       onCapture={isCard || html ? () => capture.current?.() : undefined}
+      onViewSource={isCard || html ? () => source.current?.() : undefined}
       onOpenPreview={shown ? () => openPreview() : undefined}
       onRefresh={() => {
         if (shown) void qc.invalidateQueries({ queryKey: attachmentQuery(shown).queryKey });
@@ -122,8 +124,8 @@ function FileBlock({ block, todoId, projectId, host }: ShowBlockProps) {
       ) : null}
     </>
   );
-  if (isCard) return frame(<CardContent block={block} todoId={todoId} projectId={projectId} host={host} captureRef={capture} onViewSource={viewSource} />);
-  return frame(<FileContent block={block} todoId={todoId} version={shown} html={html} captureRef={capture} title={title} onViewSource={viewSource} onOpenPreview={() => openPreview()} />);
+  if (isCard) return frame(<CardContent block={block} todoId={todoId} projectId={projectId} host={host} captureRef={capture} sourceRef={source} onViewSource={viewSource} />);
+  return frame(<FileContent block={block} todoId={todoId} version={shown} html={html} captureRef={capture} sourceRef={source} title={title} onViewSource={viewSource} onOpenPreview={() => openPreview()} />);
 }
 
 function AttachmentPreview({ block, version, view, onClose }: { block: ShowBlock; version: string; view: PreviewView; onClose(): void }) {
@@ -160,8 +162,8 @@ function TitledFrame(props: { title: string; typeLabel: string; rawId: string | 
 
 type ViewSource = (html: string, fileName: string) => void;
 
-function CardContent(props: { block: ShowBlock; todoId: string; projectId: string | null; host: { kind: string }; captureRef: { current: (() => void) | null }; onViewSource: ViewSource }) {
-  const { block, todoId, projectId, host, captureRef, onViewSource } = props;
+function CardContent(props: { block: ShowBlock; todoId: string; projectId: string | null; host: { kind: string }; captureRef: { current: (() => void) | null }; sourceRef: { current: (() => void) | null }; onViewSource: ViewSource }) {
+  const { block, todoId, projectId, host, captureRef, sourceRef, onViewSource } = props;
   const body = useQuery({ ...cardBodyQuery(projectId ?? '', block.cardRef!), enabled: !!projectId });
   const card = useMemo<CardContext>(
     () => ({
@@ -174,7 +176,7 @@ function CardContent(props: { block: ShowBlock; todoId: string; projectId: strin
   );
   if (body.isPending && projectId) return <div className="show-loading" role="status" aria-label="Loading card" />;
   if (!body.data) return <Fallback note="The card could not be loaded." block={block} version={null} />;
-  return <SnippetFrame html={body.data} title={block.title || block.cardRef} todoId={todoId} blockId={block.id} card={card} captureRef={captureRef} onViewSource={onViewSource} />;
+  return <SnippetFrame html={body.data} title={block.title || block.cardRef} todoId={todoId} blockId={block.id} card={card} captureRef={captureRef} onViewSource={onViewSource} hostMenu viewSourceRef={sourceRef} />;
 }
 
 interface FileContentProps {
@@ -183,12 +185,13 @@ interface FileContentProps {
   version: string | null;
   html: boolean;
   captureRef: { current: (() => void) | null };
+  sourceRef: { current: (() => void) | null };
   title: string;
   onViewSource: ViewSource;
   onOpenPreview(): void;
 }
 
-function FileContent({ block, todoId, version, html, captureRef, title, onViewSource, onOpenPreview }: FileContentProps) {
+function FileContent({ block, todoId, version, html, captureRef, sourceRef, title, onViewSource, onOpenPreview }: FileContentProps) {
   const file = useAttachment(version);
   const [broken, setBroken] = useState(false);
   const image = isImageBlock(block);
@@ -198,7 +201,7 @@ function FileContent({ block, todoId, version, html, captureRef, title, onViewSo
   if (file.isError) return <p className="show-note">The file could not be loaded.</p>;
   if (html) {
     const text = textOf(file.data.data);
-    if (text != null) return <SnippetFrame html={text} title={title} todoId={todoId} blockId={block.id} captureRef={captureRef} onViewSource={onViewSource} />;
+    if (text != null) return <SnippetFrame html={text} title={title} todoId={todoId} blockId={block.id} captureRef={captureRef} onViewSource={onViewSource} hostMenu viewSourceRef={sourceRef} />;
   }
   if (image && url && !broken) {
     return (

@@ -19,6 +19,8 @@ export interface ToolbarProps {
   shown: string | null;
   onChoose(version: string | null): void;
   onCapture?: () => void;
+  // A snippet's or card's own HTML in the file preview.
+  onViewSource?: () => void;
   onOpenPreview?: () => void;
   onRefresh(): void;
 }
@@ -32,7 +34,7 @@ async function copy(link: string, confirmation = 'Public link copied') {
   }
 }
 
-export function Toolbar({ block, todoId, versions, shown, onChoose, onCapture, onOpenPreview, onRefresh }: ToolbarProps) {
+export function Toolbar({ block, todoId, versions, shown, onChoose, onCapture, onViewSource, onOpenPreview, onRefresh }: ToolbarProps) {
   const qc = useQueryClient();
   const [busy, setBusy] = useState(false);
   const [token, setToken] = useState<string | null>(block.shareToken ?? null);
@@ -115,6 +117,7 @@ export function Toolbar({ block, todoId, versions, shown, onChoose, onCapture, o
           <DropdownMenuItem onSelect={() => void download()}>Download</DropdownMenuItem>
           {onOpenPreview ? <DropdownMenuItem onSelect={onOpenPreview}>Open preview</DropdownMenuItem> : null}
           {onCapture ? <DropdownMenuItem onSelect={onCapture}>Copy screenshot</DropdownMenuItem> : null}
+          {onViewSource ? <DropdownMenuItem onSelect={onViewSource}>View source</DropdownMenuItem> : null}
           <DropdownMenuItem onSelect={onRefresh}>Refresh</DropdownMenuItem>
           <DropdownMenuItem onSelect={() => setRenaming(true)}>Rename…</DropdownMenuItem>
         </DropdownMenuContent>

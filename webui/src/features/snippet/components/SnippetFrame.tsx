@@ -35,9 +35,13 @@ export interface SnippetFrameProps {
   onViewSource?: (html: string, fileName: string) => void;
   // Lets a host tool bar ask for a screenshot.
   captureRef?: { current: (() => void) | null };
+  // A host with a tool bar of its own takes the frame's menu entries into it: the frame then
+  // draws no menu of its own, and `viewSourceRef` opens its source.
+  hostMenu?: boolean;
+  viewSourceRef?: { current: (() => void) | null };
 }
 
-export function SnippetFrame({ html, title, todoId, blockId = null, card = null, generating = false, onViewSource, captureRef }: SnippetFrameProps) {
+export function SnippetFrame({ html, title, todoId, blockId = null, card = null, generating = false, onViewSource, captureRef, hostMenu = false, viewSourceRef }: SnippetFrameProps) {
   const qc = useQueryClient();
   const frame = useRef<HTMLIFrameElement>(null);
   const channel = useRef<SnippetChannel | null>(null);
@@ -139,16 +143,20 @@ export function SnippetFrame({ html, title, todoId, blockId = null, card = null,
   const capture = () => channel.current?.send('__capture');
   if (captureRef) captureRef.current = capture;
 
-  if (!doc) return generating ? <div className="snippet-loading" role="status" aria-label="Loading snippet" /> : null;
   const name = snippetName(label);
+  const viewSource = onViewSource ? () => onViewSource(html ?? '', `${name}.html`) : undefined;
+  if (viewSourceRef) viewSourceRef.current = viewSource ?? null;
+  if (!doc) return generating ? <div className="snippet-loading" role="status" aria-label="Loading snippet" /> : null;
   return (
     <div className={card ? 'snippet snippet-card' : 'snippet'} role="group" aria-label={`Snippet: ${label}`}>
-      <SnippetMenu
-        style={{ right: `calc(var(--space-2) + ${gap}px)` }}
-        onViewSource={onViewSource ? () => onViewSource(html ?? '', `${name}.html`) : undefined}
-        onCapture={capture}
-        onDownload={() => saveBlob(new Blob([html ?? ''], { type: 'application/octet-stream' }), `${name}.html`)}
-      />
+      {hostMenu ? null : (
+        <SnippetMenu
+          style={{ right: `calc(var(--space-2) + ${gap}px)` }}
+          onViewSource={viewSource}
+          onCapture={capture}
+          onDownload={() => saveBlob(new Blob([html ?? ''], { type: 'application/octet-stream' }), `${name}.html`)}
+        />
+      )}
       <iframe
         ref={frame}
         className="snippet-frame"

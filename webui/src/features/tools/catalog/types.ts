@@ -95,6 +95,8 @@ export interface ToolEntry {
   signInWith?: string;
   // What the agent should know to set the tool up for the user.
   setupGuidance?: string;
+  // There is no way to install the tool from here: what the user can do instead.
+  manualInstall?: string;
   // rclone: the kinds of storage it connects, by key.
   providers?: Record<string, RcloneProvider>;
 }

@@ -8,6 +8,9 @@ import { rpc, trpc } from '../../../lib/api/trpc';
 import { scanTools } from '../../../lib/realtime';
 import type { MachineTools } from '../catalog/types';
 import type { ToolMachine } from './types';
+import { errorText } from '../../../lib/errors';
+import { unanswered } from '../../../lib/api/noAnswer';
+import { isOfflineRefusal, markReachable, markUnreachable } from './unreachable';
 
 export const RESCAN_FAILED = 'Rescan failed';
 
@@ -52,8 +55,15 @@ export function useMachineTools(machine: ToolMachine): MachineTools | undefined 
   return device?.metadata?.installedTools;
 }
 
+// Why a rescan failed, as the user can act on it.
+function rescanReason(e: unknown): string {
+  if (unanswered(e)) return "the service can't be reached. Try again in a moment.";
+  if (isOfflineRefusal(e)) return 'the machine is not connected. Start Quellmoth on it, then rescan.';
+  return errorText(e).replace(/\.?$/, '.');
+}
+
 // Asks the machine which tools it has; the answer replaces its tool state. Fails with "Rescan
-// failed" whatever went wrong on the way.
+// failed: " and the reason.
 export async function rescanTools(machine: ToolMachine): Promise<MachineTools> {
   let tools: MachineTools;
   try {
@@ -61,10 +71,12 @@ export async function rescanTools(machine: ToolMachine): Promise<MachineTools> {
       machine.kind === 'edge'
         ? ((await scanTools(machine.id)) as MachineTools)
         : await rpc().device.scanTools.mutate({ id: machine.id });
-  } catch {
-    throw new Error(RESCAN_FAILED);
+  } catch (e) {
+    if (isOfflineRefusal(e)) markUnreachable(machine.id);
+    throw new Error(`${RESCAN_FAILED}: ${rescanReason(e)}`, { cause: e });
   }
-  if (!tools || typeof tools !== 'object') throw new Error(RESCAN_FAILED);
+  if (!tools || typeof tools !== 'object') throw new Error(`${RESCAN_FAILED}: the machine sent no list of its tools.`);
+  markReachable(machine.id);
   setMachineTools(machine, tools);
   return tools;
 }

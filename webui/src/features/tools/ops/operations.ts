@@ -8,6 +8,7 @@ import { onToolOutput } from '../../../lib/realtime';
 import { httpStatusOf } from '../../../entities/projects';
 import { toolEntry } from '../catalog/catalog';
 import { setMachineTools } from './machineTools';
+import { isOfflineRefusal, markReachable, markUnreachable } from './unreachable';
 import { currentToolOp, OUTPUT_MAX_CHARS, toolOp, useToolOpRegistry } from './registry';
 import type { ToolMachine, ToolOpAnswer, ToolOperation, ToolOpKind } from './types';
 
@@ -67,7 +68,10 @@ async function drive(machine: ToolMachine, op: ToolOperation): Promise<ToolOpera
       ]);
     } catch (e) {
       const message = errorText(e);
-      if (!answerLost(e)) return finish(op.id, { ok: false, error: message });
+      if (!answerLost(e)) {
+        if (isOfflineRefusal(e)) markUnreachable(machine.id);
+        return finish(op.id, { ok: false, error: message });
+      }
       registry.update(op.id, { notice: `Connection dropped (${message}), still waiting for the device…` });
       const gaveUp = new Promise<null>((resolve) => (timer = setTimeout(() => resolve(null), LOST_ANSWER_WAIT_MS)));
       const late = await Promise.race([streamed, gaveUp]);
@@ -80,6 +84,7 @@ async function drive(machine: ToolMachine, op: ToolOperation): Promise<ToolOpera
       answer = late;
     }
     if (answer.tools && typeof answer.tools === 'object') setMachineTools(machine, answer.tools);
+    markReachable(machine.id);
     return finish(op.id, answer);
   } finally {
     clearTimeout(timer);

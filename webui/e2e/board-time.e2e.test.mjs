@@ -1,0 +1,89 @@
+// The board's time map against the stand-in with 2,000 todos of a week: a time axis with dates,
+// bars with their todos' titles, a legend, zooming and panning in the overview, and only the rows
+// in view drawn. Screenshots go to QUELLMOTH_SCREENSHOTS when set.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { shoot, startHarness, until } from './harness.mjs';
+import { signedInPage } from './board.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+  const { projects } = await h.control('model.seed');
+  // A week of work, one todo made every 5 minutes, each active for 40 minutes.
+  const statuses = ['DONE', 'RUNNING', 'WAITING_FOR_USER', 'ERROR'];
+  for (const [i, status] of statuses.entries()) {
+    await h.control('board.addTodos', { projectId: projects.launch, ungrouped: 500, status, prefix: `Week task ${status.toLowerCase()}`, everyMs: 5 * 60_000 * statuses.length, activeMs: 40 * 60_000, startIndex: i / statuses.length });
+  }
+});
+after(async () => h?.close());
+
+test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and pan, and only the rows in view drawn', { timeout: 240_000 }, async () => {
+  const page = await signedInPage(h, 'newcomer@quellmoth.test');
+  await page.getByRole('group', { name: 'Board view' }).getByRole('button', { name: 'Time' }).click();
+  const rows = page.getByRole('list', { name: 'Todos over time, newest first' });
+  await rows.waitFor({ timeout: 20_000 });
+  // Every page of the list, as a user loads the older ones.
+  for (let i = 0; i < 10; i++) {
+    const more = page.getByRole('button', { name: 'Load older todos' });
+    if ((await more.count()) === 0) break;
+    await more.click();
+    await page.getByRole('button', { name: 'Loading…' }).waitFor({ state: 'detached', timeout: 30_000 });
+  }
+  const range = page.locator('.time-range');
+  await until(async () => /· 20\d\d todos$/.test(await range.innerText()) || null, 'all 2,000 todos on the map');
+
+  // Only what is in view is drawn, not 2,000 rows.
+  const drawn = await rows.getByRole('listitem').count();
+  assert.ok(drawn > 5 && drawn < 120, `rows drawn: ${drawn}`);
+  // The axis carries dates, the legend the kinds of todo, and every bar is wide enough to see.
+  const ticks = await page.locator('.time-tick').allInnerTexts();
+  assert.ok(ticks.length >= 4, `ticks: ${ticks}`);
+  assert.ok(ticks.some((t) => /^[A-Z][a-z]{2} \d{1,2}/.test(t)), `a date on the axis: ${ticks}`);
+  const legend = page.getByRole('list', { name: 'Legend' });
+  for (const kind of ['Running or to do', 'Needs you', 'Done', 'Error']) await legend.getByText(kind).waitFor();
+  const bars = await page.locator('.time-bar').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().width));
+  assert.ok(Math.min(...bars) >= 6, `narrowest bar: ${Math.min(...bars)} px`);
+  // Titles are read whole, not cut to a letter.
+  const newest = rows.getByRole('button').first();
+  assert.match(await newest.getAttribute('aria-label'), /^Week task \w+ 1, /);
+  const titleWidth = await newest.locator('.time-row-text').evaluate((e) => e.getBoundingClientRect().width);
+  assert.ok(titleWidth > 100, `title column: ${titleWidth} px`);
+  await shoot(page, 'board-time-2000');
+
+  // Zooming in over the overview narrows the shown window; its ticks change to hours.
+  const before = await range.innerText();
+  const overview = page.locator('.time-overview');
+  const box = await overview.boundingBox();
+  await page.mouse.move(box.x + box.width * 0.9, box.y + box.height / 2);
+  for (let i = 0; i < 6; i++) await page.mouse.wheel(0, -120);
+  await until(async () => (await range.innerText()) !== before || null, 'the window zoomed in');
+  const zoomedCount = Number((await range.innerText()).match(/· (\d+) todos?$/)?.[1]);
+  assert.ok(zoomedCount < 2000, `todos in the zoomed window: ${zoomedCount}`);
+  assert.ok((await page.locator('.time-tick').allInnerTexts()).some((t) => /\d\d:\d\d$/.test(t)), 'hours on a zoomed axis');
+  await shoot(page, 'board-time-zoomed');
+
+  // Dragging the window pans it to older work; the keyboard pans it too.
+  const win = page.getByRole('slider', { name: 'Shown time window' });
+  const wbox = await win.boundingBox();
+  const zoomedText = await range.innerText();
+  await page.mouse.move(wbox.x + wbox.width / 2, wbox.y + wbox.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(wbox.x + wbox.width / 2 - box.width * 0.3, wbox.y + wbox.height / 2, { steps: 5 });
+  await page.mouse.up();
+  await until(async () => (await range.innerText()) !== zoomedText || null, 'the window panned');
+  const panned = await range.innerText();
+  await win.focus();
+  await page.keyboard.press('ArrowRight');
+  await until(async () => (await range.innerText()) !== panned || null, 'the window moved by the keyboard');
+  await page.getByRole('button', { name: 'Show all' }).click();
+  await until(async () => /· 20\d\d todos$/.test(await range.innerText()) || null, 'the whole range again');
+
+  // Scrolling the rows reaches the oldest todo; a row opens its todo.
+  await page.locator('.time-chart').evaluate((e) => (e.scrollTop = e.scrollHeight));
+  const oldest = rows.getByRole('button', { name: /^Week task \w+ 500, / }).first();
+  await oldest.waitFor();
+  await oldest.click();
+  await page.waitForURL(/\/t\/[0-9a-f-]{36}$/);
+  await page.context().close();
+});
