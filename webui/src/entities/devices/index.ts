@@ -2,3 +2,4 @@
 export { deviceListQuery } from './api/deviceList';
 export { edgeListQuery } from './api/edgeList';
 export { cloudDevicesQuery } from './api/cloudDevice';
+export { isOfflineRefusal, markReachable, markUnreachable, useIsUnreachable, useUnreachable } from './unreachable';

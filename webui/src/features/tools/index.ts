@@ -26,7 +26,6 @@ export { installAvailability, type Availability } from './catalog/availability';
 export { runToolOp, cancelToolOp, LOST_ANSWER_WAIT_MS, type ToolOpOptions } from './ops/operations';
 export { useToolOp, reopenToolOp, currentToolOp, OUTPUT_MAX_CHARS } from './ops/registry';
 export { rescanTools, setMachineTools, machineTools, useMachineTools, RESCAN_FAILED } from './ops/machineTools';
-export { markReachable, useIsUnreachable, useUnreachable } from './ops/unreachable';
 export { fixWithAi, fixWithAiPrompt, toolOpTitle } from './ops/fixWithAi';
 export { ToolOpWindow } from './components/ToolOpWindow';
 export type { ToolMachine, ToolOpKind, ToolOpStatus, ToolOperation, ToolOpAnswer } from './ops/types';

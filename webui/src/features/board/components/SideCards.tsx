@@ -2,7 +2,7 @@
 // card that adds a device.
 import { useState } from 'react';
 import { useWorkspaceStore } from '../../../entities/workspace';
-import { useIsUnreachable } from '../../tools';
+import { useIsUnreachable } from '../../../entities/devices';
 
 export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
   const [name, setName] = useState<string | null>(null);

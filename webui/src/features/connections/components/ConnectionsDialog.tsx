@@ -3,7 +3,7 @@
 import { useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
-import { useUnreachable } from '../../tools';
+import { useUnreachable } from '../../../entities/devices';
 import { ToolConnectionsPanel, type PanelTab } from './ToolConnectionsPanel';
 
 export interface ConnectionsDialogProps {

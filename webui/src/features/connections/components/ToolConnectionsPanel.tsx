@@ -3,7 +3,8 @@
 import '../connections.css';
 import { useMemo, useState } from 'react';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
-import { markReachable, rescanTools, runToolOp, toolCatalog, useIsUnreachable } from '../../tools';
+import { markReachable, useIsUnreachable } from '../../../entities/devices';
+import { rescanTools, runToolOp, toolCatalog } from '../../tools';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
 import { CapabilityGroups } from './CapabilityGroups';
 import { CloudStorage } from './CloudStorage';

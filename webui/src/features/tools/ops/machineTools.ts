@@ -10,7 +10,7 @@ import type { MachineTools } from '../catalog/types';
 import type { ToolMachine } from './types';
 import { errorText } from '../../../lib/errors';
 import { unanswered } from '../../../lib/api/noAnswer';
-import { isOfflineRefusal, markReachable, markUnreachable } from './unreachable';
+import { isOfflineRefusal, markReachable, markUnreachable } from '../../../entities/devices';
 
 export const RESCAN_FAILED = 'Rescan failed';
 

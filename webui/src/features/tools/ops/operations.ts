@@ -8,7 +8,7 @@ import { onToolOutput } from '../../../lib/realtime';
 import { httpStatusOf } from '../../../entities/projects';
 import { toolEntry } from '../catalog/catalog';
 import { setMachineTools } from './machineTools';
-import { isOfflineRefusal, markReachable, markUnreachable } from './unreachable';
+import { isOfflineRefusal, markReachable, markUnreachable } from '../../../entities/devices';
 import { currentToolOp, OUTPUT_MAX_CHARS, toolOp, useToolOpRegistry } from './registry';
 import type { ToolMachine, ToolOpAnswer, ToolOperation, ToolOpKind } from './types';
 

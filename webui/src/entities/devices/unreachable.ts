@@ -3,8 +3,8 @@
 // again) the page shows the machine as offline, so its dot and the refusal agree. Only what is
 // shown changes: what still works on the machine stays offered.
 import { create } from 'zustand';
-import { queryClient } from '../../../lib/api/queryClient';
-import { trpc } from '../../../lib/api/trpc';
+import { queryClient } from '../../lib/api/queryClient';
+import { trpc } from '../../lib/api/trpc';
 
 interface UnreachableState {
   ids: ReadonlySet<string>;
