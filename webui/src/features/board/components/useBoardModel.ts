@@ -15,6 +15,7 @@ import { useWaits } from '../api/waits';
 import { useSnapshotRefresh } from '../api/syncSnapshots';
 import { useUiStore } from '../stores/uiStore';
 import { searchWords as wordsOf } from '../logic/highlight';
+import { sameItems, shareCards } from '../logic/share';
 
 // The project search's text is asked of the backend 400 ms after the last keystroke; the list's
 // own search goes out with it, so the board and its hits change together.
@@ -49,6 +50,14 @@ export type BoardItem =
   | { kind: 'device'; key: string; deviceId: string; name: string }
   | { kind: 'devices-failed'; key: string }
   | { kind: 'add-device'; key: string };
+
+// The previous computation's groups, by slug, for structural sharing.
+interface Shared {
+  cards: Map<string, GroupCard>;
+  groups: Map<string, { item: BoardItem & { kind: 'group' }; weight: number }>;
+}
+
+const NONE: readonly never[] = [];
 
 function useDebounced<T>(value: T, ms: number): T {
   const [v, setV] = useState(value);
@@ -99,6 +108,7 @@ export function useBoardModel(opts: {
   const brand = useBusinessContext(projectId, mastheadOpen);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const memory = useRef<LayoutMemory | null>(null);
+  const shared = useRef<Shared>({ cards: new Map(), groups: new Map() });
 
   const loaded = useMemo(() => list.data?.pages.flatMap((p) => p.items) ?? [], [list.data]);
   const ranOnce = useRanOnce(loaded);
@@ -110,11 +120,11 @@ export function useBoardModel(opts: {
   const model = useMemo(() => {
     const found = (unified.data?.todos ?? []).filter((t) => t.projectId === projectId);
     const messageHits = (unified.data?.hits ?? []).filter((h) => !h.projectId || h.projectId === projectId);
-    const known = new Set(loaded.map((t) => t.id));
-    const todos = searching ? [...loaded, ...found.filter((t) => !known.has(t.id))] : loaded;
+    const known = searching ? new Set(loaded.map((t) => t.id)) : null;
+    const todos = known ? [...loaded, ...found.filter((t) => !known.has(t.id))] : loaded;
     const hits = searching ? new Set([...loaded.map((t) => t.id), ...found.map((t) => t.id), ...messageHits.map((h) => h.todoId)]) : null;
     const narrowed = todos.filter((t) => passesStatusFilter(status, t, opts.isSetupAgent) && passesPeopleFilter(t, filters.people));
-    const cards = placeTodos({
+    const placed = placeTodos({
       todos: narrowed,
       groups: groups.data ?? [],
       surfaces: surfaces.data ?? [],
@@ -124,6 +134,9 @@ export function useBoardModel(opts: {
       showArchived: filters.showArchived,
       privateOffered: opts.privateOffered,
     });
+    const prev = shared.current;
+    const cards = shareCards(prev.cards, placed);
+    const next: Shared = { cards: new Map(cards.map((c) => [c.slug, c])), groups: new Map() };
     const snippets = new Map<string, string[]>();
     for (const h of messageHits) if (h.snippet) snippets.set(h.todoId, [...(snippets.get(h.todoId) ?? []), h.snippet]);
 
@@ -141,9 +154,20 @@ export function useBoardModel(opts: {
       const hitRows = new Map(rows.filter((t) => snippets.has(t.id)).map((t) => [t.id, snippets.get(t.id)!]));
       const hitCount = [...hitRows.values()].reduce((n, l) => n + l.length, 0);
       const canCollapse = !searching && expanded.has(card.slug) && visibleRows(card.todos, ranOnce, false).hidden > 0;
-      const group: ShownGroup = { card, rows, hidden, expanded: open, canCollapse, hitRows };
-      add({ kind: 'group', key: `group:${card.slug}`, group }, groupWeight({ surfaces: card.surfaces.length, hitRows: hitCount, rowsHidden: hidden > 0, shown: rows }));
+      const old = prev.groups.get(card.slug);
+      const was = old?.item.group;
+      // An unchanged group keeps its item, so its card's view is not drawn again.
+      const same = was && was.card === card && was.hidden === hidden && was.expanded === open && was.canCollapse === canCollapse && !hitRows.size && !was.hitRows.size && sameItems(was.rows, rows);
+      const entry = same && old
+        ? old
+        : {
+            item: { kind: 'group' as const, key: `group:${card.slug}`, group: { card, rows, hidden, expanded: open, canCollapse, hitRows } },
+            weight: groupWeight({ surfaces: card.surfaces.length, hitRows: hitCount, rowsHidden: hidden > 0, shown: rows }),
+          };
+      next.groups.set(card.slug, entry);
+      add(entry.item, entry.weight);
     }
+    shared.current = next;
     if (!searching) {
       for (const s of surfaces.data ?? []) if (s.group == null) add({ kind: 'surface', key: `surface:${s.id}`, surfaceId: s.id }, BOARD_CARD_WEIGHT);
     }
@@ -209,8 +233,8 @@ export function useBoardModel(opts: {
     loaded,
     groups,
     retryDevices: () => void devices.refetch(),
-    surfaces: surfaces.data ?? [],
-    waits: waits.data ?? [],
+    surfaces: surfaces.data ?? NONE,
+    waits: waits.data ?? NONE,
     cards: model.cards,
     shown: model.narrowed,
     layout,
