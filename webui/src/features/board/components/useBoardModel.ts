@@ -166,10 +166,7 @@ export function useBoardModel(opts: {
         return placed;
       });
       narrowed = pages.flatMap((p) => p.shown);
-      joined = joinBuckets(
-        pages.map((p) => p.buckets),
-        prev.joined,
-      );
+      joined = joinBuckets(pages.map((p) => p.buckets), prev.joined);
       buckets = joined.todos;
     }
     const cards = shareCards(prev.cards, cardsFor(buckets, { ...placement, hits }));
@@ -189,7 +186,7 @@ export function useBoardModel(opts: {
       const open = searching || expanded.has(card.slug);
       const old = prev.groups.get(card.slug);
       // An unchanged group keeps its item, so its card's view is not drawn again.
-      if (old && !searching && old.item.group.card === card && old.item.group.expanded === open && prev.ranOnce === ranOnce) {
+      if (old && !searching && old.item.group.card === card && old.item.group.expanded === open && !old.item.group.hitRows.size && prev.ranOnce === ranOnce) {
         next.groups.set(card.slug, old);
         add(old.item, old.weight);
         continue;
