@@ -41,6 +41,7 @@ run run_burst node bench/run_burst.js "$build/bin/quellmoth"
 run local_idle node bench/local_idle.js "$build/bin/quellmoth"
 run initial_chunk node bench/initial_chunk.mjs
 run board_render node bench/board_render.mjs
+run board_render_8000 node bench/board_render.mjs 8000
 run shell_approval node bench/shell_approval.mjs
 run chat_stream env QUELLMOTH_EXE="$build/bin/quellmoth" node bench/chat_stream.mjs
 run agent_panel node bench/agent_panel.mjs

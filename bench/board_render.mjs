@@ -2,7 +2,8 @@
 // layout, from mounting to a laid-out page; median of 7) beside plain sections of the same rows
 // measured in the same run, and a drag of a todo onto another group: the cost of each move and of
 // the drop's re-layout, beside the same pointer moves without a drag. Targets: first render under
-// 300 ms, each frame of the drag under 16 ms.
+// 300 ms, each frame of the drag under 16 ms, the drop's re-layout under 8 ms whatever the board's
+// size (bench/all.sh runs it at 2,000 and at 8,000 todos).
 //   node bench/board_render.mjs [todos] [groups]
 import { benchPage } from './bench_page.mjs';
 
@@ -39,7 +40,7 @@ try {
   const idle = median(drags.flatMap((d) => d.idleMoves));
   console.log(
     `drag of a todo onto another group (${drags.length} drags of 40 moves): per move median ${ms(median(moves))}, p95 ${ms(pct(moves, 0.95))}, max ${ms(Math.max(...moves))} ` +
-      `(the same moves without a drag ${ms(idle)}); the drop's re-layout median ${ms(median(drags.map((d) => d.drop)))}, max ${ms(Math.max(...drags.map((d) => d.drop)))} (target < 16 ms per frame)`,
+      `(the same moves without a drag ${ms(idle)}); the drop's re-layout median ${ms(median(drags.map((d) => d.drop)))}, max ${ms(Math.max(...drags.map((d) => d.drop)))} (target < 16 ms per frame, the drop < 8 ms)`,
   );
 } finally {
   await bench.close();

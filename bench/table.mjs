@@ -71,6 +71,10 @@ const FIGURES = {
   board_render: [
     { figure: 'board of 2,000, first render (reference: plain sections)', re: /first render ([\d.]+) ms .*?plain sections of the same rows ([\d.]+) ms/, unit: 'ms', target: '< 300 ms' },
     { figure: 'board drag, per move median (reference: moves without a drag)', re: /per move median ([\d.]+) ms.*?without a drag ([\d.]+) ms/, unit: 'ms', target: '< 16 ms' },
+    { figure: 'board drop re-layout median, 2,000 todos', re: /the drop's re-layout median ([\d.]+) ms/, unit: 'ms', target: '< 8 ms' },
+  ],
+  board_render_8000: [
+    { figure: 'board drop re-layout median, 8,000 todos', re: /the drop's re-layout median ([\d.]+) ms/, unit: 'ms', target: '< 8 ms, as at 2,000' },
   ],
   shell_approval: [
     { figure: 'shell approval, 99 KB script (reference: plain split into words)', re: /99 KB of commands: decided "\w+" in ([\d.]+) ms .*?plain split of the same text ([\d.]+) ms/, unit: 'ms', target: '< 100 ms' },

@@ -1,7 +1,7 @@
 // The cached lists of todos: todo.list's pages, an entry per project and search. Every write into
 // them goes through here, and writes only the entries it changed: a write wakes every view of the
 // entry, and most messages concern a todo that a list does not hold.
-import type { InfiniteData, QueryClient } from '@tanstack/react-query';
+import { replaceEqualDeep, type InfiniteData, type QueryClient } from '@tanstack/react-query';
 import { trpc } from './trpc';
 import type { TodoPage, TodoRow } from './router';
 
@@ -16,6 +16,18 @@ const isLists = (data: unknown): data is TodoLists => !!data && Array.isArray((d
 // The search a list entry is narrowed by, if any.
 export const listSearch = (queryKey: readonly unknown[]): string | undefined =>
   (queryKey[1] as { input?: { search?: string } } | undefined)?.input?.search;
+
+// The cache's structural sharing for a list entry, page by page: a write through here replaces
+// only the page it changed, and comparing the untouched pages field by field (thousands of rows)
+// on every write would cost a drop on the board as much as the whole list. A fetched page is
+// still compared with the page it replaces, so unchanged rows keep their objects.
+export function sharePages(old: unknown, next: unknown): unknown {
+  if (!isLists(old) || !isLists(next)) return replaceEqualDeep(old, next);
+  const pages = next.pages.map((page, i) => (page === old.pages[i] ? page : replaceEqualDeep(old.pages[i], page)));
+  const pageParams = replaceEqualDeep(old.pageParams, next.pageParams);
+  const same = pages.length === old.pages.length && pages.every((p, i) => p === old.pages[i]) && pageParams === old.pageParams;
+  return same ? old : { ...next, pages, pageParams };
+}
 
 export function cachedTodoLists(qc: QueryClient, projectId: string | null): [readonly unknown[], TodoLists][] {
   return qc.getQueriesData<TodoLists>({ queryKey: todoListsKey(projectId) }).filter((e): e is [readonly unknown[], TodoLists] => isLists(e[1]));

@@ -1,5 +1,6 @@
 import { useInfiniteQuery } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
+import { sharePages } from '../../../lib/api/todoLists';
 
 export const TODO_PAGE_LIMIT = 400;
 
@@ -18,7 +19,7 @@ export const todoListQuery = (projectId: string, filters: TodoListFilters = {}) 
   if (filters.starredOnly) input.starredOnly = true;
   if (filters.contributorIds?.length) input.contributorIds = filters.contributorIds;
   if (filters.includePrivate) input.includePrivate = true;
-  return trpc.todo.list.infiniteQueryOptions(input, { getNextPageParam: (page) => page.nextCursor ?? undefined });
+  return trpc.todo.list.infiniteQueryOptions(input, { getNextPageParam: (page) => page.nextCursor ?? undefined, structuralSharing: sharePages });
 };
 
 export const useTodoList = (projectId: string | null, filters?: TodoListFilters) =>

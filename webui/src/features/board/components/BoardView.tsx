@@ -134,7 +134,10 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
   const model = useBoardModel({ projectId, userId, width, filters, isSetupAgent, readOnly, privateOffered });
   const chosen = useUiStore((s) => s.boardViewMode);
   const { mastheadOpen, openWallCard, setUi } = useUiStore();
-  const mode = model.searching ? 'board' : effectiveViewMode(chosen, offeredViewModes(model.loaded, Boolean(model.list.hasNextPage)));
+  const hasMore = Boolean(model.list.hasNextPage);
+  // Over every loaded todo: worked out when the list changes, not on each drag event.
+  const offered = useMemo(() => offeredViewModes(model.loaded, hasMore), [model.loaded, hasMore]);
+  const mode = model.searching ? 'board' : effectiveViewMode(chosen, offered);
 
   const create = useCreateTodo(projectId, { agentSettingsId, userId });
   const move = useMoveTodo(projectId);

@@ -12,6 +12,7 @@ import {
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
 import { UNSORTED_SLUG } from '../logic/groups';
+import { sameItems } from '../logic/share';
 
 const UNTITLED_GROUP = 'Untitled group';
 import type { ShownGroup } from './useBoardModel';
@@ -118,8 +119,6 @@ type CardProps = {
   reorderable: boolean;
 };
 
-const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((x, i) => x === b[i]);
-
 // The board rebuilds its cards on every change; a card whose rows and fields are the same items
 // as before is not drawn again.
 function sameCard(a: CardProps, b: CardProps): boolean {
@@ -136,16 +135,18 @@ function sameCard(a: CardProps, b: CardProps): boolean {
     x.canCollapse === y.canCollapse &&
     x.hitRows.size === 0 &&
     y.hitRows.size === 0 &&
-    sameList(x.rows, y.rows) &&
-    sameList(x.card.surfaces, y.card.surfaces) &&
+    sameItems(x.rows, y.rows) &&
+    sameItems(x.card.surfaces, y.card.surfaces) &&
     (['slug', 'name', 'description', 'untitled', 'pinned', 'archived', 'serverTotal', 'isPrivate'] as const).every((k) => x.card[k] === y.card[k]) &&
     x.card.todos.length === y.card.todos.length
   );
 }
 
-export const GroupCardView = memo(function GroupCardView({ group, surfaces, actions, dropHint, reordering, reorderable }: CardProps) {
+// What a card shows, apart from the drop target's state: dnd-kit wakes every droppable on each
+// change of the drag (its start, each new target, the drop), and only the card's outline needs
+// to follow those; the body is drawn again only when its own rows or fields change.
+const CardBody = memo(function CardBody({ group, surfaces, actions, dropHint, reordering, reorderable }: CardProps) {
   const { card, rows, hidden } = group;
-  const drop = useDroppable({ id: `group:${card.slug}`, data: { type: 'group', slug: card.slug }, disabled: actions.readOnly });
   const count = card.serverTotal ?? card.todos.length;
   // The row that holds the draggable; kept while a drag runs, so the dragged row stays mounted.
   const [hot, setHot] = useState<string | null>(null);
@@ -160,15 +161,7 @@ export const GroupCardView = memo(function GroupCardView({ group, surfaces, acti
     if (!draggingNow.current) flushSync(() => setHot(id));
   }, []);
   return (
-    <section
-      ref={drop.setNodeRef}
-      className="board-card group-card"
-      aria-label={card.untitled ? UNTITLED_GROUP : card.name}
-      data-over={drop.isOver || undefined}
-      data-untitled={card.untitled || undefined}
-      data-archived={card.archived || undefined}
-      data-reordering={reordering || undefined}
-    >
+    <>
       <header className="group-card-header">
         {reordering && reorderable ? <ReorderHandle slug={card.slug} name={card.name} /> : null}
         <h2 className="group-card-title">
@@ -204,6 +197,24 @@ export const GroupCardView = memo(function GroupCardView({ group, surfaces, acti
         </button>
       ) : null}
       {!actions.readOnly && !reordering ? <AddTodo slug={card.slug} name={card.name} onCreate={actions.create} /> : null}
+    </>
+  );
+}, sameCard);
+
+export const GroupCardView = memo(function GroupCardView(props: CardProps) {
+  const { card } = props.group;
+  const drop = useDroppable({ id: `group:${card.slug}`, data: { type: 'group', slug: card.slug }, disabled: props.actions.readOnly });
+  return (
+    <section
+      ref={drop.setNodeRef}
+      className="board-card group-card"
+      aria-label={card.untitled ? UNTITLED_GROUP : card.name}
+      data-over={drop.isOver || undefined}
+      data-untitled={card.untitled || undefined}
+      data-archived={card.archived || undefined}
+      data-reordering={props.reordering || undefined}
+    >
+      <CardBody {...props} />
     </section>
   );
 }, sameCard);

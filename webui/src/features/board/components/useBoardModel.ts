@@ -7,7 +7,7 @@ import { deviceListQuery } from '../../../entities/devices';
 import { useProjectGroups } from '../../../entities/projects';
 import { normalizeStatusFilter, passesPeopleFilter, passesStatusFilter, useTodoList, useTodoSearch, type IsSetupAgent, type PeopleSelection } from '../../../entities/todos';
 import { planBoard, type BoardLayout, type LayoutItem, type LayoutMemory } from '../logic/columns';
-import { isRunning, placeTodos, visibleRows, type GroupCard } from '../logic/groups';
+import { bucketTodos, cardsFor, isRunning, visibleRows, type Buckets, type GroupCard } from '../logic/groups';
 import { BOARD_CARD_WEIGHT, CHROME_WEIGHTS, NEW_GROUP_WEIGHT, groupWeight, isChromeCard, mastheadWeight, scheduledWeight, type ChromeCardId } from '../logic/weights';
 import { useBusinessContext } from '../api/businessContext';
 import { useSurfaces } from '../api/surfaces';
@@ -15,6 +15,7 @@ import { useWaits } from '../api/waits';
 import { useSnapshotRefresh } from '../api/syncSnapshots';
 import { useUiStore } from '../stores/uiStore';
 import { searchWords as wordsOf } from '../logic/highlight';
+import { joinBuckets, sameItems, shareCards, type Joined } from '../logic/share';
 
 // The project search's text is asked of the backend 400 ms after the last keystroke; the list's
 // own search goes out with it, so the board and its hits change together.
@@ -49,6 +50,22 @@ export type BoardItem =
   | { kind: 'device'; key: string; deviceId: string; name: string }
   | { kind: 'devices-failed'; key: string }
   | { kind: 'add-device'; key: string };
+
+// The previous computation's groups, by slug, for structural sharing.
+interface Shared {
+  joined: Joined | null;
+  ranOnce: ReadonlySet<string> | null;
+  cards: Map<string, GroupCard>;
+  groups: Map<string, { item: BoardItem & { kind: 'group' }; weight: number }>;
+}
+
+// One page of the list, narrowed by the status and people filters and placed on the cards.
+interface PlacedPage {
+  shown: Todo[];
+  buckets: Buckets;
+}
+
+const NONE: readonly never[] = [];
 
 function useDebounced<T>(value: T, ms: number): T {
   const [v, setV] = useState(value);
@@ -99,6 +116,7 @@ export function useBoardModel(opts: {
   const brand = useBusinessContext(projectId, mastheadOpen);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
   const memory = useRef<LayoutMemory | null>(null);
+  const shared = useRef<Shared>({ joined: null, ranOnce: null, cards: new Map(), groups: new Map() });
 
   const loaded = useMemo(() => list.data?.pages.flatMap((p) => p.items) ?? [], [list.data]);
   const ranOnce = useRanOnce(loaded);
@@ -107,23 +125,52 @@ export function useBoardModel(opts: {
   const searchWords = useMemo(() => wordsOf(search), [search]);
   const filtered = status !== 'all' || filters.starredOnly || Boolean(filters.people);
 
+  // Pages placed under the current filters and groups; a page the cache did not replace is not
+  // placed again.
+  const placedPages = useMemo(
+    () => new WeakMap<object, PlacedPage>(),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new cache whenever what placing a page depends on changes
+    [status, filters.people, groups.data, opts.userId, opts.privateOffered, opts.isSetupAgent, filtered],
+  );
+
   const model = useMemo(() => {
     const found = (unified.data?.todos ?? []).filter((t) => t.projectId === projectId);
     const messageHits = (unified.data?.hits ?? []).filter((h) => !h.projectId || h.projectId === projectId);
-    const known = new Set(loaded.map((t) => t.id));
-    const todos = searching ? [...loaded, ...found.filter((t) => !known.has(t.id))] : loaded;
-    const hits = searching ? new Set([...loaded.map((t) => t.id), ...found.map((t) => t.id), ...messageHits.map((h) => h.todoId)]) : null;
-    const narrowed = todos.filter((t) => passesStatusFilter(status, t, opts.isSetupAgent) && passesPeopleFilter(t, filters.people));
-    const cards = placeTodos({
-      todos: narrowed,
-      groups: groups.data ?? [],
-      surfaces: surfaces.data ?? [],
+    const narrow = (todos: readonly Todo[]) => todos.filter((t) => passesStatusFilter(status, t, opts.isSetupAgent) && passesPeopleFilter(t, filters.people));
+    const placement = {
+      groups: groups.data ?? NONE,
+      surfaces: surfaces.data ?? NONE,
       userId: opts.userId,
-      hits,
       filtered,
       showArchived: filters.showArchived,
       privateOffered: opts.privateOffered,
-    });
+    };
+    const prev = shared.current;
+    let narrowed: Todo[];
+    let joined: Joined | null = null;
+    let buckets: Buckets;
+    let hits: ReadonlySet<string> | null = null;
+    if (searching) {
+      const known = new Set(loaded.map((t) => t.id));
+      hits = new Set([...loaded.map((t) => t.id), ...found.map((t) => t.id), ...messageHits.map((h) => h.todoId)]);
+      narrowed = narrow([...loaded, ...found.filter((t) => !known.has(t.id))]);
+      buckets = bucketTodos(narrowed, { ...placement, hits });
+    } else {
+      const pages = (list.data?.pages ?? NONE).map((page) => {
+        let placed = placedPages.get(page);
+        if (!placed) {
+          const shown = narrow(page.items);
+          placed = { shown, buckets: bucketTodos(shown, { ...placement, hits: null }) };
+          placedPages.set(page, placed);
+        }
+        return placed;
+      });
+      narrowed = pages.flatMap((p) => p.shown);
+      joined = joinBuckets(pages.map((p) => p.buckets), prev.joined);
+      buckets = joined.todos;
+    }
+    const cards = shareCards(prev.cards, cardsFor(buckets, { ...placement, hits }));
+    const next: Shared = { joined, ranOnce, cards: new Map(cards.map((c) => [c.slug, c])), groups: new Map() };
     const snippets = new Map<string, string[]>();
     for (const h of messageHits) if (h.snippet) snippets.set(h.todoId, [...(snippets.get(h.todoId) ?? []), h.snippet]);
 
@@ -137,13 +184,30 @@ export function useBoardModel(opts: {
     if (waitList.length && !searching) add({ kind: 'scheduled', key: 'scheduled' }, scheduledWeight(waitList));
     for (const card of cards) {
       const open = searching || expanded.has(card.slug);
+      const old = prev.groups.get(card.slug);
+      // An unchanged group keeps its item, so its card's view is not drawn again.
+      if (old && !searching && old.item.group.card === card && old.item.group.expanded === open && !old.item.group.hitRows.size && prev.ranOnce === ranOnce) {
+        next.groups.set(card.slug, old);
+        add(old.item, old.weight);
+        continue;
+      }
       const { rows, hidden } = visibleRows(card.todos, ranOnce, open);
       const hitRows = new Map(rows.filter((t) => snippets.has(t.id)).map((t) => [t.id, snippets.get(t.id)!]));
       const hitCount = [...hitRows.values()].reduce((n, l) => n + l.length, 0);
       const canCollapse = !searching && expanded.has(card.slug) && visibleRows(card.todos, ranOnce, false).hidden > 0;
-      const group: ShownGroup = { card, rows, hidden, expanded: open, canCollapse, hitRows };
-      add({ kind: 'group', key: `group:${card.slug}`, group }, groupWeight({ surfaces: card.surfaces.length, hitRows: hitCount, rowsHidden: hidden > 0, shown: rows }));
+      const was = old?.item.group;
+      const same = was && was.card === card && was.hidden === hidden && was.expanded === open && was.canCollapse === canCollapse && !hitRows.size && !was.hitRows.size && sameItems(was.rows, rows);
+      const entry =
+        same && old
+          ? old
+          : {
+              item: { kind: 'group' as const, key: `group:${card.slug}`, group: { card, rows, hidden, expanded: open, canCollapse, hitRows } },
+              weight: groupWeight({ surfaces: card.surfaces.length, hitRows: hitCount, rowsHidden: hidden > 0, shown: rows }),
+            };
+      next.groups.set(card.slug, entry);
+      add(entry.item, entry.weight);
     }
+    shared.current = next;
     if (!searching) {
       for (const s of surfaces.data ?? []) if (s.group == null) add({ kind: 'surface', key: `surface:${s.id}`, surfaceId: s.id }, BOARD_CARD_WEIGHT);
     }
@@ -176,7 +240,7 @@ export function useBoardModel(opts: {
       }
     }
     return { cards, work, weights, system, systemWeights, narrowed };
-  }, [loaded, unified.data, searching, status, filters.people, filters.showArchived, groups.data, surfaces.data, waits.data, devices.data, devices.isError, mastheadOpen, openWallCard, brand.data, expanded, ranOnce, filtered, projectId, opts.userId, opts.privateOffered, opts.readOnly, opts.isSetupAgent]);
+  }, [loaded, list.data, placedPages, unified.data, searching, status, filters.people, filters.showArchived, groups.data, surfaces.data, waits.data, devices.data, devices.isError, mastheadOpen, openWallCard, brand.data, expanded, ranOnce, filtered, projectId, opts.userId, opts.privateOffered, opts.readOnly, opts.isSetupAgent]);
 
   const layout: BoardLayout = useMemo(() => {
     const plan = planBoard({
@@ -209,8 +273,8 @@ export function useBoardModel(opts: {
     loaded,
     groups,
     retryDevices: () => void devices.refetch(),
-    surfaces: surfaces.data ?? [],
-    waits: waits.data ?? [],
+    surfaces: surfaces.data ?? NONE,
+    waits: waits.data ?? NONE,
     cards: model.cards,
     shown: model.narrowed,
     layout,

@@ -75,16 +75,15 @@ export function compareCards(a: GroupCard, b: GroupCard): number {
   );
 }
 
-export function placeTodos(input: PlacementInput): GroupCard[] {
+// The todos of each card, by slug, in the order given; cards fill in the order their slugs first
+// appear. A board of many pages places each page once and joins the pages' buckets.
+export type Buckets = ReadonlyMap<string, readonly Todo[]>;
+
+export function bucketTodos(todos: readonly Todo[], input: Omit<PlacementInput, 'todos' | 'surfaces' | 'showArchived'>): Buckets {
   const known = new Map(input.groups.map((g) => [g.slug, g]));
-  const cards = new Map<string, GroupCard>();
-  const card = (slug: string) => {
-    let c = cards.get(slug);
-    if (!c) cards.set(slug, (c = cardFor(slug, known.get(slug), input.surfaces)));
-    return c;
-  };
+  const out = new Map<string, Todo[]>();
   const searching = input.hits !== null;
-  for (const todo of input.todos) {
+  for (const todo of todos) {
     const hit = input.hits?.has(todo.id) ?? false;
     if (searching && !hit) continue;
     if (isGone(todo) && !hit) continue;
@@ -94,8 +93,24 @@ export function placeTodos(input: PlacementInput): GroupCard[] {
       if (!input.privateOffered || !own) continue;
     }
     if (todo.status === 'PROPOSED' && !searching && known.get(slug)?.archived) slug = UNSORTED_SLUG;
-    card(slug).todos.push(todo);
+    const list = out.get(slug);
+    if (list) list.push(todo);
+    else out.set(slug, [todo]);
   }
+  return out;
+}
+
+// The cards for todos already placed: `buckets` holds each card's todos (taken as they are).
+export function cardsFor(buckets: Buckets, input: Omit<PlacementInput, 'todos'>): GroupCard[] {
+  const known = new Map(input.groups.map((g) => [g.slug, g]));
+  const cards = new Map<string, GroupCard>();
+  const card = (slug: string) => {
+    let c = cards.get(slug);
+    if (!c) cards.set(slug, (c = cardFor(slug, known.get(slug), input.surfaces)));
+    return c;
+  };
+  const searching = input.hits !== null;
+  for (const [slug, todos] of buckets) card(slug).todos = todos as Todo[];
   if (!searching && !input.filtered) {
     card(UNSORTED_SLUG);
     for (const g of input.groups) if (g.slug !== PRIVATE_SLUG || input.privateOffered) card(g.slug);
@@ -106,6 +121,8 @@ export function placeTodos(input: PlacementInput): GroupCard[] {
     .filter((c) => !c.archived || input.showArchived || (searching && c.todos.length > 0))
     .sort(compareCards);
 }
+
+export const placeTodos = (input: PlacementInput): GroupCard[] => cardsFor(bucketTodos(input.todos, input), input);
 
 // Rows a card of n todos shows before its "{n} more" toggle.
 export function rowLimit(n: number): number {
