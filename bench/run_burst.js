@@ -87,7 +87,7 @@ await b.close();
 // Measured before and after the burst: the machine's load changes while it runs.
 const start = (startBefore + processStart()) / 2;
 
-const f = (v) => `median ${pct(v, 0.5).toFixed(1)} ms, p99 ${pct(v, 0.99).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
+const f = (v) => !v.length ? 'no pongs' : `median ${pct(v, 0.5).toFixed(1)} ms, p99 ${pct(v, 0.99).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
 console.log(`pong delay, agent idle (${idle.length} pings): ${f(idle)}`);
 console.log(`pong delay while ${runs} runs start (${starting.length} pings): ${f(starting)}`);
 console.log(`pong delay while they run and end (${ending.length} pings): ${f(ending)}`);
