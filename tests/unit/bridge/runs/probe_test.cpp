@@ -91,6 +91,12 @@ TEST(Probe, ATurnLooksIntoAFewShellsAndEverySessionGetsItsTurn) {
         msg.replace(msg.find("blk-1"), 5, "blk-" + std::to_string(i));
         fx.dispatch(msg);
     }
+    // As after a burst of runs: all of them quiet and due at once.
+    const int64_t quiet = now_ms() - PROBE_INPUT_QUIET_MS;
+    for (int i = 0; i < steps; i++) {
+        fx.ctx.sessions[i].last_input_ms = quiet;
+        fx.ctx.sessions[i].last_probe_ms = 0;
+    }
     int parked = 0;
     const int64_t until = now_ms() + 60000;
     while (parked < steps && now_ms() < until) {
