@@ -1,8 +1,10 @@
 // The agent's loop under a burst of runs, through the real agent against the stand-in backend:
 // 256 runs (`sleep 0.5`, a shell started for each) arrive at once while the backend pings every
 // 10 ms; prints how late the pongs came while the runs started, ran and ended, beside the pongs
-// of the same agent when idle (target: every pong within 50 ms).
+// of the same agent when idle and beside one fork and exec of a trivial program measured in the
+// same run (target: every pong within 50 ms, and within 3x that process start).
 //   node bench/run_burst.js [path/to/quellmoth] [runs] [spares]
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -17,6 +19,18 @@ const spares = Number(process.argv[4] || 0);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const now = () => Number(process.hrtime.bigint()) / 1e6;
 const pct = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
+
+// One fork, exec and wait of a trivial C program, timed in C (bench/process_start.c).
+const build = path.resolve(path.dirname(process.env.QUELLMOTH_EXE), '..');
+const processStart = () =>
+  Number(
+    /median ([\d.]+) ms/.exec(
+      execFileSync(path.join(build, 'bench/bench_process_start'), ['100', path.join(build, 'bench/bench_trivial')], {
+        encoding: 'utf8',
+      }),
+    )[1],
+  );
+const startBefore = processStart();
 
 const dev = device(1);
 const b = await backend({ devices: [dev] });
@@ -70,10 +84,16 @@ const ending = pongs.filter(([at]) => at - t0 >= 450).map(([, d]) => d);
 const lost = pingNo - 50 - pongs.length;
 await p.stop();
 await b.close();
+// Measured before and after the burst: the machine's load changes while it runs.
+const start = (startBefore + processStart()) / 2;
 
-const f = (v) => `median ${pct(v, 0.5).toFixed(1)} ms, p99 ${pct(v, 0.99).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
+const f = (v) => !v.length ? 'no pongs' : `median ${pct(v, 0.5).toFixed(1)} ms, p99 ${pct(v, 0.99).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
 console.log(`pong delay, agent idle (${idle.length} pings): ${f(idle)}`);
 console.log(`pong delay while ${runs} runs start (${starting.length} pings): ${f(starting)}`);
 console.log(`pong delay while they run and end (${ending.length} pings): ${f(ending)}`);
-console.log(`all: max ${Math.max(...during).toFixed(1)} ms = ${(Math.max(...during) / pct(idle, 0.5)).toFixed(0)}x the idle median; ${lost} pings unanswered (target: every pong within 50 ms)`);
+const worst = Math.max(...during);
+console.log(`reference: one fork and exec of a trivial program ${start.toFixed(2)} ms (median of 100, before and after the burst)`);
+console.log(
+  `all: max ${worst.toFixed(1)} ms = ${(worst / pct(idle, 0.5)).toFixed(0)}x the idle median, ${(worst / start).toFixed(1)}x one process start; ${lost} pings unanswered (target: every pong within 50 ms and within 3x one process start)`,
+);
 console.log(`${stepDone} of ${runs} step_done, the last ${(lastDone - t0).toFixed(0)} ms after the burst (${spares} spares)`);

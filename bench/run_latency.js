@@ -6,6 +6,7 @@
 // bench_run_latency (run_latency.cpp) measures the same two paths on the shell layer alone.
 // Through the agent every run also pays for what a spare cannot save: the wrapper's subshell
 // (one fork) and the one-shot session's end, which on a machine with slow forks dominate.
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -65,9 +66,23 @@ async function measure(spares) {
   return { ms: median(times), ping: median(pings), adopted };
 }
 
+// The reference of the run without spares: one start of the same shell, running `true`, from
+// fork to its exit, timed in C (bench/process_start.c), before and after the runs.
+const build = path.resolve(path.dirname(process.env.QUELLMOTH_EXE), '..');
+const shellStart = () =>
+  Number(
+    /median ([\d.]+) ms/.exec(
+      execFileSync(path.join(build, 'bench/bench_process_start'), ['100', '/bin/sh', '-c', 'true'], { encoding: 'utf8' }),
+    )[1],
+  );
+const shellBefore = shellStart();
 const cold = await measure(0);
+const shell = (shellBefore + shellStart()) / 2;
 const warm = await measure(6);
 const line = (r) => `${r.ms.toFixed(2)} ms (a ping's round trip: ${r.ping.toFixed(2)} ms; the run ${(r.ms / r.ping).toFixed(1)}x that)`;
 console.log(`run latency through the agent, median of ${runs} \`true\` runs`);
 console.log(`  without spares: ${line(cold)} (target: under 12 ms)`);
+console.log(
+  `  without spares against one shell start (\`/bin/sh -c true\`, fork to exit): ${cold.ms.toFixed(2)} ms = ${(cold.ms / shell).toFixed(1)}x ${shell.toFixed(2)} ms (target: within 2x)`,
+);
 console.log(`  with spares:    ${line(warm)}, ${warm.adopted} of ${runs} adopted (target: under 5 ms)`);

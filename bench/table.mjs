@@ -56,6 +56,7 @@ const FIGURES = {
     { figure: 'agent resident memory, connected and idle', re: /resident memory connected and idle: ([\d.]+) MiB/, unit: 'MiB', target: '< 8 MiB' },
   ],
   run_latency: [
+    { figure: 'run latency through the agent, no spares (reference: one shell start)', re: /without spares against one shell start[^:]*: ([\d.]+) ms = [\d.]+x ([\d.]+) ms/, unit: 'ms', target: 'ratio <= 2' },
     { figure: 'run latency through the agent, no spares (reference: ping)', re: /without spares: ([\d.]+) ms \(a ping's round trip: ([\d.]+) ms/, unit: 'ms', target: '< 12 ms' },
     { figure: 'run latency through the agent, with spares (reference: ping)', re: /with spares:\s+([\d.]+) ms \(a ping's round trip: ([\d.]+) ms/, unit: 'ms', target: '< 5 ms' },
   ],
@@ -63,6 +64,7 @@ const FIGURES = {
     { figure: 'run latency with 16 idle local connections (reference: none)', re: /no local connections: ([\d.]+) ms\n\s*16 idle local connections: ([\d.]+) ms/, value: (m) => num(m[2]), reference: (m) => num(m[1]), unit: 'ms', target: '' },
   ],
   run_burst: [
+    { figure: 'pong delay under 256 runs, max (reference: one trivial process start)', re: /trivial program ([\d.]+) ms[\s\S]*?all: max ([\d.]+) ms/, value: (m) => num(m[2]), reference: (m) => num(m[1]), unit: 'ms', target: '< 50 ms and ratio <= 3' },
     { figure: 'pong delay under 256 runs, max (reference: idle median)', re: /agent idle[^:]*: median ([\d.]+) ms[\s\S]*?all: max ([\d.]+) ms/, value: (m) => num(m[2]), reference: (m) => num(m[1]), unit: 'ms', target: '< 50 ms' },
   ],
   initial_chunk: [

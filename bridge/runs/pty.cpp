@@ -1,5 +1,6 @@
 #include "bridge/runs/pty.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,23 +105,30 @@ grave *g_graves = nullptr;
 size_t g_graves_len = 0, g_graves_cap = 0;
 long long g_last_sweep_ms = 0;
 
-// One pass over /proc for every pending session: members still running are killed, zombies
-// that are the agent's (re-parented orphans) reaped. Marks in `seen` the graves that still
-// have members.
+// One pass over /proc for every pending session: members are killed, and the ones that are
+// the agent's (re-parented orphans) reaped once they are zombies. Marks in `seen` the graves
+// that still have members. A process's session is asked with getsid, not read from its stat
+// file: reading that waits while the process is in an exec, which under a burst of runs many
+// shells are, and the pass held the loop for up to a tenth of a second.
 void sweep_graves(bool *seen) {
-    procs_each([&](long pid, const procs_stat &st) {
+    DIR *d = opendir("/proc");
+    if (!d) return;
+    const pid_t self = getpid();
+    while (struct dirent *de = readdir(d)) {
+        char *end;
+        const long pid = std::strtol(de->d_name, &end, 10);
+        if (*end || pid <= 0 || pid == self) continue;
+        const pid_t sid = getsid(static_cast<pid_t>(pid));
+        if (sid <= 0) continue;
         for (size_t i = 0; i < g_graves_len; i++) {
-            if (st.session != g_graves[i].sid) continue;
+            if (sid != g_graves[i].sid) continue;
             seen[i] = true;
-            if (st.state == 'Z') {
-                waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
-            } else {
-                kill(static_cast<pid_t>(pid), SIGKILL);
-            }
+            kill(static_cast<pid_t>(pid), SIGKILL);
+            waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
             break;
         }
-        return true;
-    });
+    }
+    closedir(d);
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ struct run_ctx {
     const char *api_url;
     uint8_t pty_read_buf[RUN_READ_BUF];
     run_frames frames;
+    // The session the prompt probe looks at first in the next turn.
+    int probe_next;
     // Ends a one-shot session's shell when its step ends (run_ctx_init sets pty_discard).
     void (*discard_shell)(pty_handle *pty);
 };

@@ -77,11 +77,12 @@ void deadline_passed(run_ctx *ctx, session *s) {
     }
 }
 
-void probe(run_ctx *ctx, session *s, int64_t now) {
+// Whether the shell's processes were looked up in /proc.
+bool probe(run_ctx *ctx, session *s, int64_t now) {
     s->last_probe_ms = now;
     if (now - s->last_input_ms < PROBE_INPUT_QUIET_MS) {
         s->probe_hits = 0;
-        return;
+        return false;
     }
     int q = 0, password = 0;
     pty_query_stdin_waiter(&s->pty, &q, &password);
@@ -89,10 +90,28 @@ void probe(run_ctx *ctx, session *s, int64_t now) {
     bool hit = q == 1 || (q == 2 && now - s->last_activity_ms >= PROBE_IDLE_MS && score > 0);
     if (!hit) {
         s->probe_hits = 0;
-        return;
+        return true;
     }
     if (++s->probe_hits >= PROBE_HITS_TO_PARK)
         session_park(ctx, s, password || score == 2, "probe");
+    return true;
+}
+
+// A look into /proc costs the loop a dozen system calls per shell, and under a burst of runs
+// every session falls due in the same turn: a turn probes a few, resuming where the last one
+// stopped, so that every session still gets its turn.
+void probe_some(run_ctx *ctx, int64_t now) {
+    const int n = ctx->max_sessions;
+    int looked = 0;
+    for (int k = 0; k < n && looked < TICK_PROBES_PER_TURN; k++) {
+        const int i = (ctx->probe_next + k) % n;
+        session *s = &ctx->sessions[i];
+        if (!s->in_use || s->step_state != 1 || s->parked || s->no_input ||
+            now - s->last_probe_ms < PROBE_INTERVAL_MS)
+            continue;
+        if (probe(ctx, s, now)) looked++;
+        ctx->probe_next = (i + 1) % n;
+    }
 }
 
 }  // namespace
@@ -148,12 +167,7 @@ void session_tick(run_ctx *ctx) {
         if (s->in_use && s->step_state == 1 && s->deadline_ms != 0 && s->deadline_ms <= now)
             deadline_passed(ctx, s);
     }
-    for (int i = 0; i < ctx->max_sessions; i++) {
-        session *s = &ctx->sessions[i];
-        if (s->in_use && s->step_state == 1 && !s->parked && !s->no_input &&
-            now - s->last_probe_ms >= PROBE_INTERVAL_MS)
-            probe(ctx, s, now);
-    }
+    probe_some(ctx, now);
     for (int i = 0; i < ctx->max_sessions; i++) {
         if (ctx->sessions[i].in_use) read_output(ctx, &ctx->sessions[i], true);
     }

@@ -81,6 +81,43 @@ TEST(Probe, BusyCommandsAreNotParked) {
     }
 }
 
+TEST(Probe, ATurnLooksIntoAFewShellsAndEverySessionGetsItsTurn) {
+    // Three turns' worth of steps waiting for a key, all due in the same turn: each turn looks
+    // into at most its share of them, and every one of them is still parked.
+    const int steps = 3 * TICK_PROBES_PER_TURN;
+    run_fixture fx(steps);
+    for (int i = 0; i < steps; i++) {
+        std::string msg = run_msg("read x; echo \"got $x\"");
+        msg.replace(msg.find("blk-1"), 5, "blk-" + std::to_string(i));
+        fx.dispatch(msg);
+    }
+    // As after a burst of runs: all of them quiet and due at once.
+    const int64_t quiet = now_ms() - PROBE_INPUT_QUIET_MS;
+    for (int i = 0; i < steps; i++) {
+        fx.ctx.sessions[i].last_input_ms = quiet;
+        fx.ctx.sessions[i].last_probe_ms = 0;
+    }
+    int parked = 0;
+    const int64_t until = now_ms() + 60000;
+    while (parked < steps && now_ms() < until) {
+        std::vector<int64_t> before(steps);
+        for (int i = 0; i < steps; i++) before[i] = fx.ctx.sessions[i].last_probe_ms;
+        session_tick(&fx.ctx);
+        int looked = 0;
+        for (int i = 0; i < steps; i++) {
+            // Probed in this turn, and quiet long enough for the look into /proc.
+            const session &s = fx.ctx.sessions[i];
+            looked += s.last_probe_ms != before[i] &&
+                      s.last_probe_ms - s.last_input_ms >= PROBE_INPUT_QUIET_MS;
+        }
+        EXPECT_LE(looked, TICK_PROBES_PER_TURN);
+        parked = 0;
+        for (const auto &f : fx.frames) parked += f.type == "step_awaiting_input";
+        poll(nullptr, 0, 5);
+    }
+    EXPECT_EQ(parked, steps);
+}
+
 TEST(Probe, DescribesTheProcessThatWaits) {
     pty_handle h;
     ASSERT_EQ(pty_spawn(&h, "/bin/sh", "/tmp"), 0);
