@@ -21,6 +21,7 @@ std::set<std::string> contract_commands() {
     std::set<std::string> out;
     std::string line;
     bool inside = false;
+    int depth = 0;
     const std::regex key(R"(^\s+(?:'([^']+)'|([A-Za-z_][A-Za-z0-9_]*))\??:)");
     while (std::getline(in, line)) {
         if (!inside) {
@@ -28,8 +29,11 @@ std::set<std::string> contract_commands() {
             continue;
         }
         if (line.rfind("}", 0) == 0) break;
+        // Only the interface's own keys name commands, not those of an entry spread over lines.
         std::smatch m;
-        if (std::regex_search(line, m, key)) out.insert(m[1].matched ? m[1].str() : m[2].str());
+        if (depth == 0 && std::regex_search(line, m, key))
+            out.insert(m[1].matched ? m[1].str() : m[2].str());
+        for (char c : line) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
     }
     return out;
 }
