@@ -7,7 +7,8 @@ import { renderWithProviders } from '../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
 import { FakeIntersectionObserver, FakeResizeObserver } from '../../testing/observers';
 import { setUserRecord } from '../../entities/auth';
-import { initialLayoutState, openTodoWindow, useChatWindowStore, useWindowLayoutStore, FloatingWindows } from '../../features/windows';
+import { openTodoWindow, FloatingWindows } from '../../features/windows';
+import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../entities/windows';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { useWindowContents } from './windowContents';
 

@@ -6,7 +6,8 @@ import { useQuery } from '@tanstack/react-query';
 import { Composer } from '../../features/composer';
 import { ConnectorPanel, connectorOf, deviceMachine, promptAgent } from '../../features/connections';
 import { cloudDevicesQuery, deviceListQuery } from '../../entities/devices';
-import { registerWindowContent, useChatWindowStore, type WindowContentProps } from '../../features/windows';
+import { registerWindowContent, type WindowContentProps } from '../../features/windows';
+import { useChatWindowStore } from '../../entities/windows';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { TodoPage } from './lazyTodoPage';
 

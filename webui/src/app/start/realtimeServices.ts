@@ -5,7 +5,7 @@ import { queryClient } from '../../lib/api/queryClient';
 import { isTodoId } from '../../lib/ids';
 import { todoQuery } from '../../entities/todos';
 import { useWorkspaceStore } from '../../entities/workspace';
-import { useChatWindowStore } from '../../features/windows';
+import { useChatWindowStore } from '../../entities/windows';
 import { dismissNotice, showNotice } from '../../components/ui/toast';
 import { currentSettings, currentUser, subscribeUserRecord, useAuthStore } from '../../entities/auth';
 import { createLogger } from '../../lib/logger';

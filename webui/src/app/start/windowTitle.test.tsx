@@ -7,7 +7,7 @@ import { agentSettingsListQuery } from '../../entities/agents';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { useViewStore } from '../../entities/projects';
 import { setUserRecord } from '../../entities/auth';
-import { useChatWindowStore } from '../../features/windows';
+import { useChatWindowStore } from '../../entities/windows';
 import { agentWorkFolders, agentWorkspaceFolders, computeWindowTitle, createTitleUpdater, usePageWindowTitle, useWindowTitleUpdater } from './windowTitle';
 
 const seventy = 'x'.repeat(70);

@@ -7,7 +7,8 @@ import { TODO_STATUSES, type TodoStatus } from '../../lib/realtime';
 import { isBlockId } from '../../lib/ids';
 import { todoQuery } from '../../entities/todos';
 import { useWorkspaceStore } from '../../entities/workspace';
-import { applyGrid, currentGrid, parseGrid, useWindowLayoutStore } from '../windows';
+import { applyGrid } from '../windows';
+import { currentGrid, parseGrid, useWindowLayoutStore } from '../../entities/windows';
 
 import { focusBlock, useSurfaceStore } from './stores/surfaceStore';
 import { askUser, type Asker } from './stores/askStore';

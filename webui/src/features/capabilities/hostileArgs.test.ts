@@ -2,7 +2,8 @@
 // before it reaches an address, a store or the backend, and nothing on the screen moves.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerNavigator, useWorkspaceStore } from '../../entities/workspace';
-import { bindWindowStores, initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../windows';
+import { bindWindowStores } from '../windows';
+import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../entities/windows';
 import { dispatchCapability, type CapabilityContext } from './dispatch';
 import { askUser, mountAskHost, useAskStore } from './stores/askStore';
 import { STATUS_ASK_MS } from './controls';

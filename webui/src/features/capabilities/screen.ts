@@ -2,7 +2,7 @@
 // the project board, the agent dialog; and bringing the application window forward.
 import { useWorkspaceStore, appNavigate } from '../../entities/workspace';
 import { useViewStore } from '../../entities/projects';
-import { useChatWindowStore } from '../windows';
+import { useChatWindowStore } from '../../entities/windows';
 import { invoke, currentWindowLabel } from '../../lib/desktop/ipc';
 import { isDesktop } from '../../lib/desktop/setting';
 import { postToSelf } from '../../lib/postMessage';

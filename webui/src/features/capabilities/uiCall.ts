@@ -11,7 +11,8 @@ import { activeTabOf, browserTabsStore, cdpAddress } from '../browser';
 import { todoQuery } from '../../entities/todos';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { useLayoutStore } from '../../entities/layout';
-import { hasFreeSlot, openTodoWindow, useChatWindowStore, useWindowLayoutStore } from '../windows';
+import { hasFreeSlot, openTodoWindow } from '../windows';
+import { useChatWindowStore, useWindowLayoutStore } from '../../entities/windows';
 import { PANEL_VIEWS, registeredTodoViews, todoView, type PanelView } from './host';
 import { activeViewId, boardProjectId, bringAppForward, chatWindow, isNarrow, overlayTodoId } from './screen';
 

@@ -12,7 +12,7 @@ import { useViewStore } from '../../entities/projects';
 import { AppLayout } from './AppLayout';
 import { useLayoutStore } from '../../entities/layout';
 import { useUiStore } from '../board';
-import { useChatWindowStore } from '../windows';
+import { useChatWindowStore } from '../../entities/windows';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));
 

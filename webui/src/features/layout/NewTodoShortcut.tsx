@@ -1,7 +1,7 @@
 // The "New TODO" key binding: it opens a new-todo window wherever the layout offers one, in the
 // sidebar's button or the floating bar's view options, and nowhere the user cannot add a todo.
 import { useShortcut } from '../settings';
-import { useChatWindowStore } from '../windows';
+import { useChatWindowStore } from '../../entities/windows';
 
 export function NewTodoShortcut({ projectId }: { projectId: string }) {
   useShortcut('newTodo', () => {

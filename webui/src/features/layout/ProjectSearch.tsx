@@ -6,7 +6,7 @@ import { useTodoSearch } from '../../entities/todos';
 import { useLayoutStore } from '../../entities/layout';
 import { SearchIcon } from './icons';
 import { SEARCH_DEBOUNCE_MS } from '../board';
-import { usePreviewControls } from '../windows';
+import { usePreviewControls } from '../../entities/windows';
 
 export function ProjectSearch({ projectId }: { projectId: string }) {
   const { searchOpen, searchText, set } = useLayoutStore();

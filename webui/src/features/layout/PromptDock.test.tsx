@@ -3,7 +3,7 @@
 // the whole page before the change can be drawn.
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { cleanup, render } from '@testing-library/react';
-import { initialLayoutState, useWindowLayoutStore } from '../windows';
+import { initialLayoutState, useWindowLayoutStore } from '../../entities/windows';
 import { PromptDock } from './PromptDock';
 
 const rect = { top: 680, bottom: 776, left: 0, right: 600, width: 600, height: 96, x: 0, y: 680, toJSON: () => ({}) };

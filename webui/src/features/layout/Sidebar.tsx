@@ -26,7 +26,7 @@ import { TodoRow } from './TodoRow';
 import { useBoardData, usePeopleFilterSaver } from './useBoardData';
 import { useLayoutStore } from '../../entities/layout';
 import { DevicesButton } from '../devices';
-import { useChatWindowStore } from '../windows';
+import { useChatWindowStore } from '../../entities/windows';
 import { NotificationBell } from './NotificationBell';
 
 // "auto" shows the picker to users with team access or more than one project.

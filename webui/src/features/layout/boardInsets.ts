@@ -3,7 +3,7 @@
 // it, so the rows that open more windows stay in reach. When the windows leave the board too
 // little room, it keeps its width and the windows float over it (Peek shows it then).
 import { useLayoutEffect, type RefObject } from 'react';
-import { useChatWindowStore, usePreviewControls, useWindowLayoutStore } from '../windows';
+import { useChatWindowStore, usePreviewControls, useWindowLayoutStore } from '../../entities/windows';
 import type { Span } from './dockPlacement';
 
 export const MIN_BOARD_WIDTH = 360;

@@ -4,7 +4,8 @@
 // are no windows, the composer lets go of the keyboard and the todo is revealed a moment later.
 import { useUiStore } from '../board';
 import { useWorkspaceStore } from '../../entities/workspace';
-import { openTodoWindow, useChatWindowStore } from '../windows';
+import { openTodoWindow } from '../windows';
+import { useChatWindowStore } from '../../entities/windows';
 
 export const PHONE_REVEAL_MS = 350;
 

@@ -1,9 +1,7 @@
 // Virtual desktops over the one window list: each desktop keeps its own windows, a peek travels
 // with its windows, closing a desktop loses none, and the group is offered as the mode says.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useChatWindowStore } from './stores/chatWindowStore';
-import { useDesktopStore, nextDesktopName } from './stores/desktopStore';
-import { usePreviewControls } from './stores/previewControls';
+import { useChatWindowStore, useDesktopStore, nextDesktopName, usePreviewControls } from '../../entities/windows';
 import { desktopsOffered } from './components/DesktopChoices';
 
 const todo = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;

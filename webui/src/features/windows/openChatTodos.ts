@@ -2,7 +2,7 @@
 // the active todo. Docked windows are out of view; special windows hold no todo.
 import { useShallow } from 'zustand/react/shallow';
 import { parseSurfaceRef } from '../../lib/surfaceRef';
-import { useChatWindowStore, type ChatWindowState } from './stores/chatWindowStore';
+import { useChatWindowStore, type ChatWindowState } from '../../entities/windows';
 
 export function openChatTodoIds(s: Pick<ChatWindowState, 'chats'>): string[] {
   const ids: string[] = [];

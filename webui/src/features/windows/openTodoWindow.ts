@@ -4,8 +4,7 @@
 import { useToastStore, NOTICE_TOAST_MS } from '../../components/ui/toast';
 import { parseSurfaceRef, specialSize } from '../../lib/surfaceRef';
 import { useWorkspaceStore } from '../../entities/workspace';
-import { useChatWindowStore } from './stores/chatWindowStore';
-import { currentGrid, isNewTodoId, useWindowLayoutStore } from './stores/windowLayoutStore';
+import { useChatWindowStore, currentGrid, isNewTodoId, useWindowLayoutStore } from '../../entities/windows';
 
 export const GRID_FULL_TOAST_ID = 'preview-grid-full';
 export const DETACHED_REQUEST_SIZE = { w: 720, h: 560 } as const;

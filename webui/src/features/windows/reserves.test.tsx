@@ -2,9 +2,8 @@
 // cells follow the elements' size, and give the room back when they go.
 import { afterEach, beforeEach, expect, it } from 'vitest';
 import { cleanup, render } from '@testing-library/react';
-import { initialLayoutState, useWindowLayoutStore } from './stores/windowLayoutStore';
+import { initialLayoutState, useWindowLayoutStore, usableArea } from '../../entities/windows';
 import { useWindowReserve } from './reserves';
-import { usableArea } from './logic/grid';
 
 function Taker({ kind, top, height }: { kind: 'header' | 'composer'; top: number; height: number }) {
   const reserve = useWindowReserve(kind);

@@ -2,10 +2,8 @@
 // the full-grid notice, stacking, detaching, swapping, closing and reopening.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { useToastStore } from '../../components/ui/toast';
-import { useChatWindowStore, migrateChats } from './stores/chatWindowStore';
-import { initialLayoutState, useWindowLayoutStore, WINDOW_STORAGE_KEY } from './stores/windowLayoutStore';
+import { useChatWindowStore, migrateChats, initialLayoutState, useWindowLayoutStore, WINDOW_STORAGE_KEY, gridCells, usableArea } from '../../entities/windows';
 import { GRID_FULL_TOAST_ID, bindWindowStores, hasFreeSlot, openTodoWindow, reopenClosedWindows } from './openTodoWindow';
-import { gridCells, usableArea } from './logic/grid';
 
 const todo = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const layout = () => useWindowLayoutStore.getState();

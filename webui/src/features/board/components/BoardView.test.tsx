@@ -7,7 +7,7 @@ import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Project, ProjectGroup, Todo } from '../../../lib/api/router';
 import { setUserRecord } from '../../../entities/auth';
 import { useUiStore } from '../stores/uiStore';
-import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../windows';
+import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../../entities/windows';
 import { BoardView } from './BoardView';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';

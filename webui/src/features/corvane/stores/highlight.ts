@@ -1,6 +1,6 @@
 // The todo the assistant makes glow: its window through the windows' own highlight, its board
 // card by "data-corvane-glow", both for a few seconds.
-import { useChatWindowStore } from '../../windows';
+import { useChatWindowStore } from '../../../entities/windows';
 
 export const GLOW_MS = 6000;
 

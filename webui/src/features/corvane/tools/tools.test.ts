@@ -5,7 +5,7 @@ import { corvaneTools, TOOL_NAMES } from './index';
 import { describeTodo } from './todoTools';
 import type { ToolContext } from './context';
 import { dispatchCapability } from '../../capabilities';
-import { useWindowLayoutStore } from '../../windows';
+import { useWindowLayoutStore } from '../../../entities/windows';
 
 const NOW = 1_800_000_000_000;
 const todo = (over: Partial<TodoDetail>): TodoDetail => ({ id: 't', projectId: 'p', content: 'Fix the login\nDetails', status: 'RUNNING', createdAt: NOW, lastActivityAt: NOW - 60_000, messages: [], ...over });

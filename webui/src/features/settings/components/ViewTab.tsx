@@ -1,6 +1,6 @@
 // Theme, layout and appearance.
 import { chooseTheme, useTheme } from '../../../lib/theme';
-import { useWindowLayoutStore } from '../../windows';
+import { useWindowLayoutStore } from '../../../entities/windows';
 import { isFloatingLayout, useUiStore } from '../../board';
 import { saveSetting } from '../api/saveSetting';
 import { usePageSettings, type VirtualDesktopsMode } from '../../../entities/settings';

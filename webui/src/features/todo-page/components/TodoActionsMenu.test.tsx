@@ -11,7 +11,7 @@ import { settings } from '../../../lib/api/settings';
 import { useToastStore } from '../../../components/ui/toast';
 import { todoQuery } from '../../../entities/todos';
 import { TodoActionsMenu } from './TodoActionsMenu';
-import { useChatWindowStore } from '../../windows';
+import { useChatWindowStore } from '../../../entities/windows';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';

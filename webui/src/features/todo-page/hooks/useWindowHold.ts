@@ -2,7 +2,7 @@
 // first, so the window is there again whatever the back action does. Gives the back action.
 import { useCallback, useEffect } from 'react';
 import { appNavigate } from '../../../entities/workspace';
-import { holdTodoWindow, releaseTodoWindow } from '../../windows';
+import { holdTodoWindow, releaseTodoWindow } from '../../../entities/windows';
 
 interface WindowHold {
   todoId: string;

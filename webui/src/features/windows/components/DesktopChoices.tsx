@@ -3,7 +3,7 @@
 // offered; desktops that already exist are always reachable, whatever the mode.
 import { DropdownMenuItem, DropdownMenuLabel, DropdownMenuRadioGroup, DropdownMenuRadioItem } from '../../../components/ui/dropdown-menu';
 import { usePageSettings, type VirtualDesktopsMode } from '../../../entities/settings';
-import { useDesktopStore } from '../stores/desktopStore';
+import { useDesktopStore } from '../../../entities/windows';
 
 export function desktopsOffered(mode: VirtualDesktopsMode, count: number, phone: boolean): boolean {
   if (count > 1) return true;

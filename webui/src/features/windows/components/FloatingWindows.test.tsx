@@ -5,8 +5,7 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { useToastStore } from '../../../components/ui/toast';
-import { useChatWindowStore } from '../stores/chatWindowStore';
-import { initialLayoutState, useWindowLayoutStore } from '../stores/windowLayoutStore';
+import { useChatWindowStore, initialLayoutState, useWindowLayoutStore } from '../../../entities/windows';
 import { openTodoWindow } from '../openTodoWindow';
 import { FloatingWindows } from './FloatingWindows';
 import { stubRpc } from '../../../testing/fakeRpc';

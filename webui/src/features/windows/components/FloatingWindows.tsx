@@ -8,12 +8,9 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from '../../..
 import { useUserSettings } from '../../../entities/auth';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { useTodo } from '../../../entities/todos';
-import { useChatWindowStore, setWindowPageSwitch } from '../stores/chatWindowStore';
-import { isNewTodoId, useWindowLayoutStore, windowRect } from '../stores/windowLayoutStore';
+import { useChatWindowStore, setWindowPageSwitch, isNewTodoId, useWindowLayoutStore, windowRect, useWindowHoldStore, usePreviewControls } from '../../../entities/windows';
 import { bindWindowStores, openTodoWindow } from '../openTodoWindow';
-import { useWindowHoldStore } from '../stores/holdStore';
 import { WindowContent } from '../content';
-import { usePreviewControls } from '../stores/previewControls';
 import { AttachIcon, CloseIcon, DetachIcon, DockIcon, GridIcon } from './icons';
 import { GridChoices, gridLabel } from './GridChoices';
 

@@ -2,7 +2,7 @@
 // fixed presets. Choosing one lays the windows out at once.
 import { DropdownMenuRadioGroup, DropdownMenuRadioItem } from '../../../components/ui/dropdown-menu';
 import { applyGrid } from '../openTodoWindow';
-import { GRID_PRESETS, type GridChoice } from '../logic/grid';
+import { GRID_PRESETS, type GridChoice } from '../../../entities/windows';
 
 export const gridLabel = (g: GridChoice) => (g === null ? 'Free' : g === 'auto' ? 'Auto' : `${g.cols}×${g.rows}`);
 const gridValue = (g: GridChoice) => (g === null ? 'free' : g === 'auto' ? 'auto' : `${g.cols}x${g.rows}`);
