@@ -57,7 +57,12 @@ test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and
   const box = await overview.boundingBox();
   await page.mouse.move(box.x + box.width * 0.9, box.y + box.height / 2);
   for (let i = 0; i < 6; i++) await page.mouse.wheel(0, -120);
-  await until(async () => (await range.innerText()) !== before || null, 'the window zoomed in');
+  // A loaded page may take the first turns before the strip listens: turn again until it zooms.
+  await until(async () => {
+    if ((await range.innerText()) !== before) return true;
+    await page.mouse.wheel(0, -120);
+    return null;
+  }, 'the window zoomed in');
   const zoomedCount = Number((await range.innerText()).match(/· (\d+) todos?$/)?.[1]);
   assert.ok(zoomedCount < 2000, `todos in the zoomed window: ${zoomedCount}`);
   assert.ok((await page.locator('.time-tick').allInnerTexts()).some((t) => /\d\d:\d\d$/.test(t)), 'hours on a zoomed axis');
