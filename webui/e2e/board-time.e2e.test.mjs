@@ -23,14 +23,16 @@ test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and
   await page.getByRole('group', { name: 'Board view' }).getByRole('button', { name: 'Time' }).click();
   const rows = page.getByRole('list', { name: 'Todos over time, newest first' });
   await rows.waitFor({ timeout: 20_000 });
-  // Every page of the list, as a user loads the older ones.
-  for (let i = 0; i < 10; i++) {
-    const more = page.getByRole('button', { name: 'Load older todos' });
-    if ((await more.count()) === 0) break;
-    await more.click();
-    await page.getByRole('button', { name: 'Loading…' }).waitFor({ state: 'detached', timeout: 30_000 });
-  }
+  // Every page of the list, as a user loads the older ones: a press while a page is still on
+  // its way loads nothing more, so the user presses again until none is left.
   const range = page.locator('.time-range');
+  await until(async () => {
+    await page.getByRole('button', { name: 'Loading…' }).waitFor({ state: 'detached', timeout: 30_000 });
+    const more = page.getByRole('button', { name: 'Load older todos' });
+    if ((await more.count()) === 0) return true;
+    await more.click();
+    return null;
+  }, 'every page loaded');
   await until(async () => /· 20\d\d todos$/.test(await range.innerText()) || null, 'all 2,000 todos on the map');
 
   // Only what is in view is drawn, not 2,000 rows.
@@ -51,26 +53,25 @@ test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and
   assert.ok(titleWidth > 100, `title column: ${titleWidth} px`);
   await shoot(page, 'board-time-2000');
 
-  // Zooming in over the overview narrows the shown window; its ticks change to hours.
+  // Zooming in narrows the shown window; its ticks change to hours. The strip's window is a
+  // slider: its "+" key zooms in as the wheel over the strip does.
   const before = await range.innerText();
-  const overview = page.locator('.time-overview');
-  const box = await overview.boundingBox();
-  await page.mouse.move(box.x + box.width * 0.9, box.y + box.height / 2);
-  for (let i = 0; i < 6; i++) await page.mouse.wheel(0, -120);
-  // A loaded page may take the first turns before the strip listens: turn again until it zooms.
+  const slider = page.getByRole('slider', { name: 'Shown time window' });
+  await slider.focus();
+  const hours = async () => (await page.locator('.time-tick').allInnerTexts()).some((t) => /\d\d:\d\d$/.test(t));
   await until(async () => {
-    if ((await range.innerText()) !== before) return true;
-    await page.mouse.wheel(0, -120);
+    if ((await range.innerText()) !== before && (await hours())) return true;
+    await slider.press('+');
     return null;
-  }, 'the window zoomed in');
+  }, 'the window zoomed in to hours');
   const zoomedCount = Number((await range.innerText()).match(/· (\d+) todos?$/)?.[1]);
   assert.ok(zoomedCount < 2000, `todos in the zoomed window: ${zoomedCount}`);
-  assert.ok((await page.locator('.time-tick').allInnerTexts()).some((t) => /\d\d:\d\d$/.test(t)), 'hours on a zoomed axis');
   await shoot(page, 'board-time-zoomed');
 
   // Dragging the window pans it to older work; the keyboard pans it too.
   const win = page.getByRole('slider', { name: 'Shown time window' });
   const wbox = await win.boundingBox();
+  const box = await page.locator('.time-overview').boundingBox();
   const zoomedText = await range.innerText();
   await page.mouse.move(wbox.x + wbox.width / 2, wbox.y + wbox.height / 2);
   await page.mouse.down();
