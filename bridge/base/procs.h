@@ -43,17 +43,26 @@ long long procs_now_ms();
 
 #include <cstdlib>
 
+// Every process id in /proc but this process's own; fn(pid) returns false to stop. Reads
+// nothing of the process, for walks that ask it something cheaper than its stat file.
 template <typename F>
-void procs_each(F fn) {
+void procs_each_pid(F fn) {
     DIR *d = opendir("/proc");
     if (!d) return;
     const pid_t self = getpid();
     while (struct dirent *de = readdir(d)) {
         char *end;
         const long pid = std::strtol(de->d_name, &end, 10);
-        procs_stat st;
-        if (*end || pid <= 0 || pid == self || !procs_read_stat(pid, &st)) continue;
-        if (!fn(pid, st)) break;
+        if (*end || pid <= 0 || pid == self) continue;
+        if (!fn(pid)) break;
     }
     closedir(d);
+}
+
+template <typename F>
+void procs_each(F fn) {
+    procs_each_pid([&](long pid) {
+        procs_stat st;
+        return !procs_read_stat(pid, &st) || fn(pid, st);
+    });
 }

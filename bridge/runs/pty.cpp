@@ -1,6 +1,5 @@
 #include "bridge/runs/pty.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -111,15 +110,9 @@ long long g_last_sweep_ms = 0;
 // file: reading that waits while the process is in an exec, which under a burst of runs many
 // shells are, and the pass held the loop for up to a tenth of a second.
 void sweep_graves(bool *seen) {
-    DIR *d = opendir("/proc");
-    if (!d) return;
-    const pid_t self = getpid();
-    while (struct dirent *de = readdir(d)) {
-        char *end;
-        const long pid = std::strtol(de->d_name, &end, 10);
-        if (*end || pid <= 0 || pid == self) continue;
+    procs_each_pid([&](long pid) {
         const pid_t sid = getsid(static_cast<pid_t>(pid));
-        if (sid <= 0) continue;
+        if (sid <= 0) return true;
         for (size_t i = 0; i < g_graves_len; i++) {
             if (sid != g_graves[i].sid) continue;
             seen[i] = true;
@@ -127,8 +120,8 @@ void sweep_graves(bool *seen) {
             waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
             break;
         }
-    }
-    closedir(d);
+        return true;
+    });
 }
 
 }  // namespace
