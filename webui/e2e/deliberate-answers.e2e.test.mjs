@@ -138,6 +138,10 @@ test("Alt+A typed in the composer after an agent focused its own approval approv
   await approve.focus();
   await page.keyboard.press('Alt+A');
   await page.getByRole('status').filter({ hasText: 'Approved' }).waitFor();
-  const sent = await intents();
+  // The row says so as the intent leaves; the stand-in records it when it arrives.
+  const sent = await until(async () => {
+    const got = await intents();
+    return got.length ? got : null;
+  }, 'the approval intent at the stand-in');
   assert.deepEqual(sent.map((m) => [m.payload.blockId, m.payload.decision]), [[approval.blockId, 'approve']]);
 });
