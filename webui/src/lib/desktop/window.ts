@@ -1,8 +1,7 @@
 // The current window's chrome operations (the window plugin of the desktop application), and
 // its title, which a browser tab has too.
 import { createLogger } from '../logger';
-import { currentWindowLabel, invoke } from './ipc';
-import { nativeIpc, type NativeResizeDirection } from './native-contract';
+import { currentWindowLabel, invoke, nativeOs, type NativeResizeDirection } from './ipc';
 import { isDesktop } from './setting';
 
 const log = createLogger('desktop');
@@ -19,7 +18,7 @@ export const windowControls = {
 };
 
 export function isMacOs(): boolean {
-  return nativeIpc()?.os.platform === 'macos';
+  return nativeOs()?.platform === 'macos';
 }
 
 // On the desktop a refusal of the native side is logged and reaches the caller.
