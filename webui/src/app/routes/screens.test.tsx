@@ -7,7 +7,7 @@ import { fake, type FakeUser } from '../../testing/fakeAuthClient';
 import { renderRoute } from '../../testing/render';
 import { rpcError, stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
 import { registerNavigator, useWorkspaceStore, initialWorkspace } from '../../entities/workspace';
-import { usePrefillStore } from '../../features/new-todo';
+import { usePrefillStore } from '../../entities/todos';
 import { useClaimStore } from '../../features/claim';
 import { useToastStore } from '../../components/ui/toast';
 import { FakeWebSocket } from '../../testing/fakeWebSocket';

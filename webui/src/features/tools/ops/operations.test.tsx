@@ -9,7 +9,7 @@ import { trpc } from '../../../lib/api/trpc';
 import type { Device } from '../../../lib/api/router';
 import { renderWithProviders } from '../../../testing/render';
 import { rpcError, stubRpc } from '../../../testing/fakeRpc';
-import { usePrefillStore } from '../../new-todo';
+import { usePrefillStore } from '../../../entities/todos';
 import { registerNavigator } from '../../../entities/workspace';
 import { LOST_ANSWER_WAIT_MS, runToolOp } from './operations';
 import { OUTPUT_MAX_CHARS, useToolOpRegistry } from './registry';
