@@ -22,7 +22,7 @@ import {
   type ToolEntry,
   type ToolState,
   type ToolStatus,
-} from '../../tools';
+} from '../../../entities/tools';
 import { mainButtonLabel } from '../logic/buttonLabel';
 import { isNewer, npmLatest } from '../logic/npmLatest';
 import { setupRequest } from '../logic/prompts';

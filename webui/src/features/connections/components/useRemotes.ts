@@ -2,8 +2,18 @@
 // provider can name it.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { runCommand } from '../../../lib/device';
-import { machineTools, rescanTools, setMachineTools, type ToolMachine } from '../../tools';
-import { accountOf, LIST_REMOTES_CMD, LIST_REMOTES_MS, parseRemotes, rcloneStatus, USER_INFO_MS, userInfoCommand, type RcloneProvider, type Remote } from '../logic/rclone';
+import { machineTools, rescanTools, setMachineTools, type ToolMachine } from '../../../entities/tools';
+import {
+  accountOf,
+  LIST_REMOTES_CMD,
+  LIST_REMOTES_MS,
+  parseRemotes,
+  rcloneStatus,
+  USER_INFO_MS,
+  userInfoCommand,
+  type RcloneProvider,
+  type Remote,
+} from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
 
 export interface RemotesState {
