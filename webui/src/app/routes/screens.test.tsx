@@ -8,7 +8,7 @@ import { renderRoute } from '../../testing/render';
 import { rpcError, stubRpc, type RpcHandlers } from '../../testing/fakeRpc';
 import { registerNavigator, useWorkspaceStore, initialWorkspace } from '../../entities/workspace';
 import { usePrefillStore } from '../../entities/todos';
-import { useClaimStore } from '../../features/claim';
+import { useClaimStore } from '../../entities/projects';
 import { useToastStore } from '../../components/ui/toast';
 import { FakeWebSocket } from '../../testing/fakeWebSocket';
 import { DISCONNECTED_TOAST_ID } from '../../lib/realtime';

@@ -7,7 +7,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { useShowSetupAgain } from '../../onboarding';
+import { useShowSetupAgain } from '../../../entities/onboarding';
 import { appNavigate } from '../../../entities/workspace';
 import { useSettingsDialog } from '../stores/settingsDialog';
 import { Section, SettingRow } from './rows';
