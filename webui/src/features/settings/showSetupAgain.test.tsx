@@ -8,7 +8,8 @@ import { rpcError, stubRpc } from '../../testing/fakeRpc';
 import type { OnboardingDocument, Project } from '../../lib/api/router';
 import { registerNavigator } from '../../entities/workspace';
 import { useViewStore } from '../../entities/projects';
-import { SettingsDialog, openSettings } from '.';
+import { SettingsDialog } from '.';
+import { openSettings } from '../../entities/settings';
 
 configure({ asyncUtilTimeout: 5000 });
 

@@ -9,7 +9,7 @@ import { showError, showSuccess } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import { useShowSetupAgain } from '../../../entities/onboarding';
 import { appNavigate } from '../../../entities/workspace';
-import { useSettingsDialog } from '../stores/settingsDialog';
+import { useSettingsDialog } from '../../../entities/settings';
 import { Section, SettingRow } from './rows';
 import { BrandVoice } from './BrandVoice';
 import { Vault } from './Vault';

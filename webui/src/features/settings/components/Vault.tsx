@@ -6,7 +6,7 @@ import { useQuery } from '@tanstack/react-query';
 import { ConnectionsDialog, machineConnections, promptAgent, type PanelMachine } from '../../connections';
 import { machinesOf } from '../../devices';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
-import { useSettingsDialog } from '../stores/settingsDialog';
+import { useSettingsDialog } from '../../../entities/settings';
 
 function MachineVault({ machine, onManage }: { machine: PanelMachine; onManage(): void }) {
   const connections = machineConnections(machine.tools);
