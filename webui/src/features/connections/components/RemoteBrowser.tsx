@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { failOnExit, runCommand, useMachineIdentity } from '../../../lib/device';
-import type { ToolMachine } from '../../tools';
+import type { ToolMachine } from '../../../entities/tools';
 import { BROWSE_MS, browseCommand, folderNameError, folderOpCommand, joinPath, parseListing, type Entry, type RcloneProvider } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
 import { InlineError } from '../../../components/InlineError';

@@ -12,7 +12,7 @@ import {
   toolStatusLabel,
   type ToolEntry,
   type ToolState,
-} from '../../tools';
+} from '../../../entities/tools';
 import { mainButtonLabel } from '../logic/buttonLabel';
 import { isNewer } from '../logic/npmLatest';
 import { setupRequest } from '../logic/prompts';

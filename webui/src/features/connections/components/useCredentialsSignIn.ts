@@ -1,7 +1,7 @@
 // Signing a tool in with values the user types (an API key, a server address): sent to the
 // tool's login command on the machine; an error stays on the form.
 import { useState } from 'react';
-import { signInWithValues, type ToolEntry } from '../../tools';
+import { signInWithValues, type ToolEntry } from '../../../entities/tools';
 import { errorText } from '../../../lib/errors';
 import type { PanelMachine } from '../types';
 

@@ -1,7 +1,7 @@
 // The newest version the package registry has of a tool installed through npm or bun; null
 // until it answers, and for tools installed another way.
 import { useEffect, useState } from 'react';
-import type { ToolEntry } from '../../tools';
+import type { ToolEntry } from '../../../entities/tools';
 import { npmLatest } from '../logic/npmLatest';
 
 export function useLatestVersion(entry: ToolEntry): string | null {

@@ -2,7 +2,7 @@
 // provider can name it.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { runCommand, useMachineIdentity } from '../../../lib/device';
-import { machineTools, rescanTools, setMachineTools, type ToolMachine } from '../../tools';
+import { machineTools, rescanTools, setMachineTools, type ToolMachine } from '../../../entities/tools';
 import { accountOf, LIST_REMOTES_CMD, LIST_REMOTES_MS, parseRemotes, rcloneStatus, USER_INFO_MS, userInfoCommand, type RcloneProvider, type Remote } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
 

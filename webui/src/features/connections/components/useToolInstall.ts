@@ -1,7 +1,7 @@
 // Installing or updating a tool from its card: the step the card started, the operation the
 // machine runs (which may have started elsewhere) and why the last one failed.
 import { useState } from 'react';
-import { runToolOp, useToolOp, type ToolEntry, type ToolOperation, type ToolStatus } from '../../tools';
+import { runToolOp, useToolOp, type ToolEntry, type ToolOperation, type ToolStatus } from '../../../entities/tools';
 import { errorText } from '../../../lib/errors';
 import type { PanelMachine } from '../types';
 

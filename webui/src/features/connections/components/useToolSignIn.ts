@@ -2,7 +2,7 @@
 // (a device code, a browser page, a hint for the terminal) and its end; a connector's window
 // starts it at once.
 import { useEffect, useRef, useState } from 'react';
-import { startSignIn, type SignInHandle, type SignInState, type ToolEntry, type ToolState, type ToolStatus } from '../../tools';
+import { startSignIn, type SignInHandle, type SignInState, type ToolEntry, type ToolState, type ToolStatus } from '../../../entities/tools';
 import { errorText } from '../../../lib/errors';
 import type { SignInForm } from '../logic/signInForm';
 import type { PanelMachine } from '../types';

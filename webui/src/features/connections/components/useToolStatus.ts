@@ -1,7 +1,7 @@
 // What a card knows of one tool on one machine: the machine's own reports of its tools, and the
 // card's status checks where there is no report yet.
 import { useEffect, useState } from 'react';
-import { checkToolStatus, useMachineTools, type ToolEntry, type ToolState, type ToolStatus } from '../../tools';
+import { checkToolStatus, useMachineTools, type ToolEntry, type ToolState, type ToolStatus } from '../../../entities/tools';
 import type { PanelMachine } from '../types';
 
 export const STATUS_RETRIES = 3;

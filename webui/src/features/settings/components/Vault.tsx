@@ -7,7 +7,7 @@ import { machineKey } from '../../../lib/device';
 import { ConnectionsDialog, machineConnections, promptAgent, type PanelMachine } from '../../connections';
 import { machinesOf } from '../../devices';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
-import { useSettingsDialog } from '../stores/settingsDialog';
+import { useSettingsDialog } from '../../../entities/settings';
 
 function MachineVault({ machine, onManage }: { machine: PanelMachine; onManage(): void }) {
   const connections = machineConnections(machine.tools);

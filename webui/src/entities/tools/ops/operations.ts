@@ -5,10 +5,10 @@
 import { errorText } from '../../../lib/errors';
 import { rpc } from '../../../lib/api/trpc';
 import { onToolOutput } from '../../../lib/realtime';
-import { httpStatusOf } from '../../../entities/projects';
+import { httpStatusOf } from '../../projects';
 import { toolEntry } from '../catalog/catalog';
 import { setMachineTools } from './machineTools';
-import { isOfflineRefusal, markReachable, markUnreachable } from '../../../entities/devices';
+import { isOfflineRefusal, markReachable, markUnreachable } from '../../devices';
 import { currentToolOp, OUTPUT_MAX_CHARS, toolOp, useToolOpRegistry } from './registry';
 import type { ToolMachine, ToolOpAnswer, ToolOperation, ToolOpKind } from './types';
 

@@ -5,7 +5,17 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { toolCatalog } from '../catalog/catalog';
-import { BROWSER_OPENERS, pasteCodeCommand, probeCommand, readLogCommand, readProbe, removeFolderCommand, startCommand, startedFolder, stopCommand } from './background';
+import {
+  BROWSER_OPENERS,
+  pasteCodeCommand,
+  probeCommand,
+  readLogCommand,
+  readProbe,
+  removeFolderCommand,
+  startCommand,
+  startedFolder,
+  stopCommand,
+} from './background';
 
 const FAKE_BIN = path.resolve(__dirname, '../../../../../tests/e2e/tools/fake-bin');
 let root: string;

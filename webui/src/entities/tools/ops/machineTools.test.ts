@@ -4,7 +4,7 @@ import { trpc } from '../../../lib/api/trpc';
 import type { Device, Edge } from '../../../lib/api/router';
 import { rpcError, stubRpc } from '../../../testing/fakeRpc';
 import { machineTools, rescanTools, setMachineTools } from './machineTools';
-import { useUnreachable } from '../../../entities/devices';
+import { useUnreachable } from '../../devices';
 
 afterEach(() => vi.unstubAllGlobals());
 

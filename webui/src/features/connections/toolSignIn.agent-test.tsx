@@ -10,14 +10,13 @@ import path from 'node:path';
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import type { StandIn } from '../../../testing/standin';
-import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
-import { startAgentMachine, type AgentMachine } from '../../../testing/agentMachine';
-import { renderWithProviders } from '../../../testing/render';
-import { queryClient } from '../../../lib/api/queryClient';
-import { ToolConnectionsPanel, type PanelMachine } from '../../connections';
-import { toolCatalog } from '../catalog/catalog';
-import type { MachineTools } from '../catalog/types';
+import type { StandIn } from '../../testing/standin';
+import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../testing/bridgeAgent';
+import { startAgentMachine, type AgentMachine } from '../../testing/agentMachine';
+import { renderWithProviders } from '../../testing/render';
+import { queryClient } from '../../lib/api/queryClient';
+import { ToolConnectionsPanel, type PanelMachine } from '.';
+import { toolCatalog, type MachineTools } from '../../entities/tools';
 
 configure({ asyncUtilTimeout: 60_000 });
 

@@ -3,18 +3,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { deliverToolOutput } from '../../../lib/realtime';
-import { queryClient } from '../../../lib/api/queryClient';
-import { trpc } from '../../../lib/api/trpc';
-import type { Device } from '../../../lib/api/router';
-import { renderWithProviders } from '../../../testing/render';
-import { rpcError, stubRpc } from '../../../testing/fakeRpc';
-import { usePrefillStore } from '../../new-todo';
-import { registerNavigator } from '../../../entities/workspace';
-import { LOST_ANSWER_WAIT_MS, runToolOp } from './operations';
-import { OUTPUT_MAX_CHARS, useToolOpRegistry } from './registry';
-import { ToolOpWindow } from '../components/ToolOpWindow';
-import type { ToolMachine, ToolOpAnswer } from './types';
+import { deliverToolOutput } from '../../lib/realtime';
+import { queryClient } from '../../lib/api/queryClient';
+import { trpc } from '../../lib/api/trpc';
+import type { Device } from '../../lib/api/router';
+import { renderWithProviders } from '../../testing/render';
+import { rpcError, stubRpc } from '../../testing/fakeRpc';
+import { usePrefillStore } from '../../entities/todos';
+import { registerNavigator } from '../../entities/workspace';
+import {
+  LOST_ANSWER_WAIT_MS,
+  OUTPUT_MAX_CHARS,
+  runToolOp,
+  useToolOpRegistry,
+  type ToolMachine,
+  type ToolOpAnswer,
+} from '../../entities/tools';
+import { ToolOpWindow } from './components/ToolOpWindow';
 
 configure({ asyncUtilTimeout: 5000 });
 

@@ -3,7 +3,7 @@
 import { useEffect, useRef } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { createLogger } from '../../../lib/logger';
-import { useProjectList } from '../../../entities/projects';
+import { useProjectList } from '../../projects';
 import { useOnboarding } from '../api/onboarding';
 import { createOnboardingTodo } from '../api/onboardingTodo';
 import { wantsOnboardingTodo } from '../utils/firstDisplay';

@@ -4,8 +4,8 @@ import type { QueryClient } from '@tanstack/react-query';
 import { rpc, trpc } from '../../../lib/api/trpc';
 import { prependListedTodo } from '../../../lib/api/todoLists';
 import type { Todo } from '../../../lib/api/router';
-import { agentSettingsListQuery } from '../../../entities/agents';
-import { todoQuery } from '../../../entities/todos';
+import { agentSettingsListQuery } from '../../agents';
+import { todoQuery } from '../../todos';
 import { onboardingQuery } from './onboarding';
 
 export const ONBOARDING_TEXT = 'Help me set up Quellmoth for my business.';

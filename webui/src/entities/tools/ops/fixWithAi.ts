@@ -1,7 +1,7 @@
 // "Fix with AI": a failed operation becomes a request to the agent in the new-todo composer,
 // with what the agent needs to diagnose it: the device, the command, the error and the output.
-import { prefillNewTodo } from '../../new-todo';
-import { appNavigate } from '../../../entities/workspace';
+import { prefillNewTodo } from '../../todos';
+import { appNavigate } from '../../workspace';
 import { toolEntry } from '../catalog/catalog';
 import type { ToolOperation, ToolOpKind } from './types';
 

@@ -4,7 +4,7 @@
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
-import { todoQuery } from '../../../entities/todos';
+import { todoQuery } from '../../todos';
 import { onboardingQuery } from './onboarding';
 import { createOnboardingTodo } from './onboardingTodo';
 

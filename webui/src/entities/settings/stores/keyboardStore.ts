@@ -1,7 +1,7 @@
 // The keyboard shortcuts of this tab: taken from the user's settings record when it arrives, and
 // kept here when a save fails, so that a binding the service did not take still works in this tab.
 import { create } from 'zustand';
-import { currentSettings, subscribeUserRecord, useAuthStore } from '../../../entities/auth';
+import { currentSettings, subscribeUserRecord, useAuthStore } from '../../auth';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { DEFAULT_BINDINGS } from '../utils/hotkeys';
 

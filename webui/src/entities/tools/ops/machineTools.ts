@@ -1,7 +1,6 @@
 // A machine's tool state lives where the machine itself is cached: a device's metadata in the
 // device lists, or the edge in the edge list. Rescans and operations replace it there.
-import type { QueryClient } from '@tanstack/react-query';
-import { useQuery } from '@tanstack/react-query';
+import { useQuery, type QueryClient } from '@tanstack/react-query';
 import type { Device, Edge } from '../../../lib/api/router';
 import { queryClient } from '../../../lib/api/queryClient';
 import { rpc, trpc } from '../../../lib/api/trpc';
@@ -10,7 +9,7 @@ import type { MachineTools } from '../catalog/types';
 import type { ToolMachine } from './types';
 import { errorText } from '../../../lib/errors';
 import { unanswered } from '../../../lib/api/noAnswer';
-import { isOfflineRefusal, markReachable, markUnreachable } from '../../../entities/devices';
+import { isOfflineRefusal, markReachable, markUnreachable } from '../../devices';
 
 export const RESCAN_FAILED = 'Rescan failed';
 

@@ -5,18 +5,15 @@ import path from 'node:path';
 import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { act, cleanup, configure, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import type { StandIn } from '../../../testing/standin';
-import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
-import { startAgentMachine, type AgentMachine } from '../../../testing/agentMachine';
-import { renderWithProviders } from '../../../testing/render';
-import { queryClient } from '../../../lib/api/queryClient';
-import { trpc } from '../../../lib/api/trpc';
-import type { Device } from '../../../lib/api/router';
-import { ToolOpWindow } from '../components/ToolOpWindow';
-import { rescanTools } from './machineTools';
-import { runToolOp } from './operations';
-import { useToolOpRegistry } from './registry';
-import type { ToolMachine } from './types';
+import type { StandIn } from '../../testing/standin';
+import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../testing/bridgeAgent';
+import { startAgentMachine, type AgentMachine } from '../../testing/agentMachine';
+import { renderWithProviders } from '../../testing/render';
+import { queryClient } from '../../lib/api/queryClient';
+import { trpc } from '../../lib/api/trpc';
+import type { Device } from '../../lib/api/router';
+import { ToolOpWindow } from './components/ToolOpWindow';
+import { rescanTools, runToolOp, useToolOpRegistry, type ToolMachine } from '../../entities/tools';
 
 configure({ asyncUtilTimeout: 30_000 });
 
