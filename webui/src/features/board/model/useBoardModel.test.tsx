@@ -76,7 +76,7 @@ describe('board model', () => {
   it('a move reads the rows of the page it replaced, not those of the other pages', async () => {
     // Each page's rows count how often they are read, as a board of thousands would pay for them.
     const reads = [0, 0, 0];
-    const { qc, hook } = mount((items, page) => new Proxy(items, { get: (t, k, r) => (typeof k === 'string' && /^\d+$/.test(k) && reads[page]++, Reflect.get(t, k, r)) }));
+    const { qc, hook } = mount((items, page) => new Proxy(items, { get: (t, k, r) => (typeof k === 'string' && /^\d+$/.test(k) && (reads[page] = (reads[page] ?? 0) + 1), Reflect.get(t, k, r)) }));
     // The first write finds its way into every page once.
     await write(() => patchListedTodo(qc, P, 't-9', (t) => ({ ...t, groupTag: 'd' })));
     reads.fill(0);
