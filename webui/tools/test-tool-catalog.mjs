@@ -5,8 +5,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const src = path.join(path.dirname(fileURLToPath(import.meta.url)), '../src');
-const CATALOG_MODULE = path.join(src, 'features/tools/catalog/catalog.ts');
-const SHIPPED = path.join(src, 'features/tools/catalog/catalog.json');
+const CATALOG_MODULE = path.join(src, 'entities/tools/catalog/catalog.ts');
+const SHIPPED = path.join(src, 'entities/tools/catalog/catalog.json');
 const TEST_TOOLS = path.join(src, 'testing/test-tools.json');
 const RESOLVED = '\0quellmoth-test-tool-catalog';
 

@@ -10,7 +10,7 @@ import { runOnAgent } from './agentRun.js';
 import { publish } from './store.js';
 
 const CATALOG_URLS = [
-  new URL('../../../webui/src/features/tools/catalog/catalog.json', import.meta.url),
+  new URL('../../../webui/src/entities/tools/catalog/catalog.json', import.meta.url),
   new URL('../../../webui/src/testing/test-tools.json', import.meta.url),
 ];
 const OP_LIMIT_MS = 10 * 60_000;

@@ -1,8 +1,8 @@
 import '../config/theme.css';
 import './styles.css';
-import { nativeIpc } from '../lib/desktop/native-contract';
 import { isDesktop, isMobileShell } from '../lib/desktop/setting';
-import { platformApi } from '../lib/desktop/platformApi';
+import { nativeOs } from '../lib/desktop/ipc';
+import { getEnvVar } from '../lib/desktop/process';
 import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
 import { captureAuthNext } from './start/authNext';
 import { installWindowOpen } from './start/windowOpen';
@@ -24,8 +24,8 @@ function startAtRoot(): void {
 async function boot(): Promise<void> {
   if (isDesktop()) {
     // WebKitGTK draws some effects poorly; the style sheet tones them down for it.
-    if (nativeIpc()?.os.platform === 'linux') document.documentElement.classList.add('no-sweep', 'linux-webkit');
-    const base = await platformApi.getEnvVar(API_BASE_ENV_VAR);
+    if (nativeOs()?.platform === 'linux') document.documentElement.classList.add('no-sweep', 'linux-webkit');
+    const base = await getEnvVar(API_BASE_ENV_VAR);
     if (base && !setApiBase(base)) log.error(`${API_BASE_ENV_VAR} is not an http(s) address; using the built-in one`);
     installWindowOpen();
   }

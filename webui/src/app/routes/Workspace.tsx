@@ -15,10 +15,10 @@ import {
   useWorkspaceStore,
   type WorkspaceState,
 } from '../../entities/workspace';
-import { ClaimDialog, useClaimStore } from '../../features/claim';
+import { ClaimDialog } from '../../features/claim';
+import { useClaimStore, useViewStore } from '../../entities/projects';
 import { AgentDialog } from '../../features/agents';
 import { FpsOverlay, SettingsDialog } from '../../features/settings';
-import { useViewStore } from '../../entities/projects';
 import { NewTodoPage } from '../../features/new-todo';
 import { Composer } from '../../features/composer';
 import { DownloadsOverview } from '../../features/downloads';

@@ -3,4 +3,4 @@
 export { BoardView } from './components/BoardView';
 export { useUiStore, isFloatingLayout, type LayoutMode } from './stores/uiStore';
 export { useCreateTodo } from './api/createTodo';
-export { SEARCH_DEBOUNCE_MS } from './components/useBoardModel';
+export { SEARCH_DEBOUNCE_MS } from './model/useBoardQueries';

@@ -31,7 +31,7 @@ import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
 import { ProjectSearch } from './ProjectSearch';
 import { useLayoutStore } from '../../entities/layout';
 import { useUiStore } from '../board';
-import { useClaimStore } from '../claim';
+import { useClaimStore } from '../../entities/projects';
 import { useWindowReserve } from '../windows';
 
 interface HeaderProps {

@@ -8,7 +8,7 @@ import { useProjectList, useViewStore } from '../../entities/projects';
 import { BoardView } from '../board';
 import { Composer, draftText } from '../composer';
 import { CorvaneDock } from '../corvane';
-import { useFirstDisplayOnboarding } from '../onboarding';
+import { useFirstDisplayOnboarding } from '../../entities/onboarding';
 import { useLayoutStore } from '../../entities/layout';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';

@@ -4,7 +4,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useAppUser, useUserSettings } from '../../entities/auth';
 import { AccountLinks } from '../billing';
-import { openSettings } from '../settings';
+import { openSettings } from '../../entities/settings';
 import { DevicesButton } from '../devices';
 import { useProjectList } from '../../entities/projects';
 import { DesktopRows, ParkPreviewsButton, useDesktopsOffered, ViewOptions, WindowSelectionBar } from '../windows';

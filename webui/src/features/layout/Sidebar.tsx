@@ -6,7 +6,7 @@ import type { Project } from '../../lib/api/router';
 import { useAppUser, useUserSettings } from '../../entities/auth';
 import { BridgeToggle } from '../bridge';
 import { useAgentDialogAddress } from '../agents';
-import { openSettings } from '../settings';
+import { openSettings } from '../../entities/settings';
 import { AccountLinks } from '../billing';
 import { useProjectList } from '../../entities/projects';
 import { todoQuery } from '../../entities/todos';

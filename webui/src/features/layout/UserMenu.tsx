@@ -5,7 +5,8 @@ import { useState } from 'react';
 import type { AppUser } from '../../lib/api/router';
 import { authClient, openSignInDialog, signOut, useAppUser, useAuthStore } from '../../entities/auth';
 import { BridgeToggle } from '../bridge';
-import { openSettings, UserAvatar } from '../settings';
+import { UserAvatar } from '../settings';
+import { openSettings } from '../../entities/settings';
 import { usePlanName } from '../billing';
 import {
   DropdownMenu,

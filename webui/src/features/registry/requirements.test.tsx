@@ -7,13 +7,13 @@ import { createRootRoute, createRoute } from '@tanstack/react-router';
 import { renderRoute } from '../../testing/render';
 import { stubRpc } from '../../testing/fakeRpc';
 import type { Device, TodoTemplate } from '../../lib/api/router';
-import type { ToolOperation } from '../tools';
+import type { ToolOperation } from '../../entities/tools';
 import { StartDialog } from './components/StartDialog';
 import { installTargets, machinesOf, parseRequirement, requirementMet } from './utils/requirements';
 import { catalogueKey } from './utils/toolKey';
 
 const runToolOp = vi.hoisted(() => vi.fn());
-vi.mock('../tools', async (original) => ({ ...(await original<typeof import('../tools')>()), runToolOp }));
+vi.mock('../../entities/tools', async (original) => ({ ...(await original<typeof import('../../entities/tools')>()), runToolOp }));
 
 configure({ asyncUtilTimeout: 5000 });
 

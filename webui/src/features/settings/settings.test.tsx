@@ -9,9 +9,16 @@ import { useToastStore } from '../../components/ui/toast';
 import { currentSettings, setUserRecord, useAuthStore } from '../../entities/auth';
 import { SettingsDialog } from './components/SettingsDialog';
 import { DeleteAccountDialog } from './components/DataTab';
-import { openSettings } from './stores/settingsDialog';
-import { useKeyboardStore } from './stores/keyboardStore';
-import { hotkeyConflict, hotkeyError, recordCombo, DEFAULT_BINDINGS, ALTGRAPH_REFUSAL, BARE_KEY_REFUSAL } from './utils/hotkeys';
+import {
+  ALTGRAPH_REFUSAL,
+  BARE_KEY_REFUSAL,
+  DEFAULT_BINDINGS,
+  hotkeyConflict,
+  hotkeyError,
+  openSettings,
+  recordCombo,
+  useKeyboardStore,
+} from '../../entities/settings';
 import { pictureRefusal, PICTURE_MAX_BYTES } from './utils/profilePicture';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));

@@ -104,7 +104,7 @@ describe('windows from the board', () => {
 
 describe('a claim preview', () => {
   it('opening a proposal opens the claim dialog instead of the todo', async () => {
-    const { useClaimStore } = await import('../../claim');
+    const { useClaimStore } = await import('../../../entities/projects');
     useClaimStore.setState({ claim: { token: 't', seedProjectId: P, name: 'Launch plan', gift: null, activationPackage: null }, dialogOpen: false });
     open([todo(null, { status: 'PROPOSED', content: 'Write a launch post' })], []);
     const user = userEvent.setup();

@@ -5,7 +5,7 @@ import { memo, useLayoutEffect, useRef, type MouseEvent, type RefObject } from '
 import { useDraggable } from '@dnd-kit/core';
 import type { Todo } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../../entities/workspace';
-import { useClaimStore } from '../../claim';
+import { useClaimStore } from '../../../entities/projects';
 import { openTodoWindow } from '../../windows';
 import { todoTitle } from '../logic/weights';
 import { highlightPieces } from '../logic/highlight';

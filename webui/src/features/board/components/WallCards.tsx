@@ -3,8 +3,8 @@
 import { useQuery } from '@tanstack/react-query';
 import type { Device, DeviceToolState, Edge } from '../../../lib/api/router';
 import { deviceListQuery, edgeListQuery } from '../../../entities/devices';
-import { useBrowserFolders } from '../../folders';
-import { useShowSetupAgain } from '../../onboarding';
+import { useBrowserFolders } from '../../../entities/folders';
+import { useShowSetupAgain } from '../../../entities/onboarding';
 import { appNavigate, useWorkspaceStore } from '../../../entities/workspace';
 import { useBusinessContext } from '../api/businessContext';
 import type { ChromeCardId } from '../logic/weights';

@@ -4,7 +4,7 @@
 import '../brand.css';
 import { useQuery } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
-import { openSettings } from '../../settings';
+import { openSettings } from '../../../entities/settings';
 
 interface BusinessContext {
   name?: string | null;

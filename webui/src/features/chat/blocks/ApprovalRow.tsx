@@ -8,7 +8,7 @@ import { useMemo, useRef, useState } from 'react';
 import type { Block } from '../../../lib/api/router';
 import { emptyRules, pendingApprovals, useShellReader, type ToolBlock } from '../../../lib/permissions';
 import { denyBlock, sendApprovalIntent } from '../../../lib/realtime';
-import { useShortcut } from '../../settings';
+import { useShortcut } from '../../../entities/settings';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { focusIsOn, useQuestion, type Answer } from '../../../lib/deliberate';
 

@@ -3,7 +3,7 @@
 import type { RefObject } from 'react';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { focusBlock, useSurfaceStore } from '../../capabilities';
-import { useShortcut } from '../../settings';
+import { useShortcut } from '../../../entities/settings';
 import { blockElementId, blockElements } from './useBlockFocus';
 
 export function useBlockMoves(listRef: RefObject<HTMLElement | null>, todoId: string): void {

@@ -4,7 +4,7 @@ import { showError } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import { appNavigate } from '../../../entities/workspace';
 import { useRedeemClaim } from '../api/redeemClaim';
-import { useClaimStore } from '../stores/claimStore';
+import { useClaimStore } from '../../../entities/projects';
 
 export function ClaimDialog() {
   const claim = useClaimStore((s) => s.claim);

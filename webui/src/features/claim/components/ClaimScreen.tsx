@@ -6,7 +6,7 @@ import { authClient } from '../../../entities/auth';
 import { appNavigate } from '../../../entities/workspace';
 import { isViewId } from '../../../lib/ids';
 import { useClaimPreview } from '../api/claimPreview';
-import { useClaimStore } from '../stores/claimStore';
+import { useClaimStore } from '../../../entities/projects';
 
 export function ClaimScreen({ token }: { token: string }) {
   const session = authClient().useSession();

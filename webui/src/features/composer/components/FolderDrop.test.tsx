@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderWithProviders } from '../../../testing/render';
 import { useToastStore } from '../../../components/ui/toast';
-import { addBrowserFolders, useBrowserFolders } from '../../folders';
+import { addBrowserFolders, useBrowserFolders } from '../../../entities/folders';
 import { useAttachmentStore } from '../stores/attachmentStore';
 import type { UploadFn } from '../utils/attachFiles';
 

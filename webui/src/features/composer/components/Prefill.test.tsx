@@ -5,7 +5,7 @@ import { act, cleanup, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc } from '../../../testing/fakeRpc';
-import { prefillNewTodo, usePrefillStore } from '../../new-todo';
+import { prefillNewTodo, usePrefillStore } from '../../../entities/todos';
 import { Composer } from './Composer';
 
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-000000000001';

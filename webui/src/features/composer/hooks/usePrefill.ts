@@ -2,7 +2,7 @@
 // "Fix with AI"): into the field once, typed in visibly when the prefill asks for it. Only the
 // composer that takes it shows it; the text replaces what the field held.
 import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
-import { takePrefill, usePrefillStore } from '../../new-todo';
+import { takePrefill, usePrefillStore } from '../../../entities/todos';
 
 // About half a second whatever the length: a long template must not keep the field busy.
 const STEPS = 30;

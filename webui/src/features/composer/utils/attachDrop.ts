@@ -1,7 +1,7 @@
 // What a drop on the composer carries besides text: its files are attached, its folders go to this
 // browser's folders (where the page can hold them), never attached.
 import { createLogger } from '../../../lib/logger';
-import { addBrowserFolders, splitDrop } from '../../folders';
+import { addBrowserFolders, splitDrop } from '../../../entities/folders';
 import { announceFolders } from './announceFolders';
 
 const log = createLogger('composer');

@@ -2,7 +2,7 @@
 // account, disconnecting, and browsing a remote.
 import { useMemo, useState } from 'react';
 import { failOnExit, runCommand } from '../../../lib/device';
-import { toolEntry } from '../../tools';
+import { toolEntry } from '../../../entities/tools';
 import { deleteRemoteCommand, OWN_STORAGE_TYPE, providersOf, remoteDisplayName, type RcloneProvider, type Remote } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
 import type { PanelMachine } from '../types';

@@ -2,7 +2,7 @@
 // snippet's commands. Its answer is whether the sign-in connected, when one finished here.
 import { useEffect, useMemo, useState } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
-import { runToolOp } from '../../tools';
+import { runToolOp } from '../../../entities/tools';
 import type { Connector } from '../logic/connector';
 import type { PanelContext, PanelMachine } from '../types';
 import { ProviderRow } from './CloudStorage';

@@ -7,7 +7,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { checkOauthPaste } from '../logic/oauthPaste';
 import type { RcloneProvider } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
-import type { ToolMachine } from '../../tools';
+import type { ToolMachine } from '../../../entities/tools';
 import { InlineError } from '../../../components/InlineError';
 
 const POPUP_FEATURES = 'width=520,height=720,menubar=no,toolbar=no,location=yes';

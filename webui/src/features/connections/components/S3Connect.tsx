@@ -2,7 +2,7 @@
 // environment, and the form shows the secret only when asked.
 import { useState } from 'react';
 import { runCommand } from '../../../lib/device';
-import type { ToolMachine } from '../../tools';
+import type { ToolMachine } from '../../../entities/tools';
 import { newS3RemoteName, S3_MS, s3ConnectCommand, s3Environment, s3FormError, s3Outcome, type S3Form } from '../logic/rcloneS3';
 import { SecretInput } from './SecretInput';
 import { InlineError } from '../../../components/InlineError';

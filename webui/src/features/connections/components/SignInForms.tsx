@@ -1,7 +1,7 @@
 // The sign-in forms of a tool's card: typed credentials, a device code, a browser sign-in with
 // its status line and paste field, and the agent-assisted setup.
 import { useEffect, useState } from 'react';
-import { isMaskedField, type SignInState } from '../../tools';
+import { isMaskedField, type SignInState } from '../../../entities/tools';
 import { browserStatusLine, fieldInputName, fieldPlaceholder, pastePlaceholder, type BrowserPhase } from '../logic/signInForm';
 import { SecretInput } from './SecretInput';
 import { InlineError } from '../../../components/InlineError';

@@ -1,13 +1,13 @@
 import { cleanup, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../../../testing/render';
-import type { ToolEntry, ToolStatus } from '../../tools';
+import type { ToolEntry, ToolStatus } from '../../../entities/tools';
 import type { PanelMachine } from '../types';
 import { STATUS_RETRIES, ToolCard } from './ToolCard';
 
 const tools = vi.hoisted(() => ({ checkToolStatus: vi.fn() }));
-vi.mock('../../tools', async (original) => ({
-  ...(await original<typeof import('../../tools')>()),
+vi.mock('../../../entities/tools', async (original) => ({
+  ...(await original<typeof import('../../../entities/tools')>()),
   checkToolStatus: tools.checkToolStatus,
   useMachineTools: () => undefined,
   useToolOp: () => null,

@@ -4,7 +4,7 @@ import '../connections.css';
 import { useMemo, useState } from 'react';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
 import { markReachable, useIsUnreachable } from '../../../entities/devices';
-import { rescanTools, runToolOp, toolCatalog } from '../../tools';
+import { rescanTools, runToolOp, toolCatalog } from '../../../entities/tools';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
 import { CapabilityGroups } from './CapabilityGroups';
 import { CloudStorage } from './CloudStorage';

@@ -2,7 +2,7 @@
 // question: it cannot be undone from here), "Forget" drops what the page knows of it without
 // touching the machine, for a tool the machine no longer reports truthfully.
 import { useState } from 'react';
-import { runToolOp, type ToolEntry } from '../../tools';
+import { runToolOp, type ToolEntry } from '../../../entities/tools';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { InlineError } from '../../../components/InlineError';
 import { errorText } from '../../../lib/errors';

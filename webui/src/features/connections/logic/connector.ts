@@ -1,6 +1,6 @@
 // Connectors a snippet may ask the user to connect: a tool of the catalogue, or "tool:provider"
 // for one of that tool's kinds of storage.
-import { toolEntry, type MachineTools, type ToolEntry } from '../../tools';
+import { toolEntry, type MachineTools, type ToolEntry } from '../../../entities/tools';
 import { parseRemotes, providersOf, type RcloneProvider } from './rclone';
 
 export interface Connector {

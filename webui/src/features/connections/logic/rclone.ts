@@ -2,7 +2,7 @@
 // the commands that browse, create and delete.
 import { stripTerminalCodes } from '../../../lib/device';
 import { quotePosix } from '../../../lib/shell/quote';
-import type { RcloneProvider as CatalogueProvider, ToolEntry } from '../../tools';
+import type { RcloneProvider as CatalogueProvider, ToolEntry } from '../../../entities/tools';
 
 // A provider of the catalogue's rclone entry, with its key there.
 export type RcloneProvider = CatalogueProvider & { key: string };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { mainButtonLabel } from './buttonLabel';
-import { isMaskedField } from '../../tools';
+import { isMaskedField } from '../../../entities/tools';
 import { chooseSignInForm, connectButtonLabel, fieldPlaceholder } from './signInForm';
 
 describe('credential fields', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { toolCatalog, type ToolEntry } from '../../tools';
+import { toolCatalog, type ToolEntry } from '../../../entities/tools';
 import { connectableTools } from '../components/ToolConnectionsPanel';
 import { toolGroups } from './toolGroups';
 

@@ -1,7 +1,7 @@
 // The tools tab's list: the tools matching a search, grouped by category in the catalogue's
 // order of categories, each group sorted by name. Every word of the search must be found in the
 // tool's name, key, aliases, summary, description or category.
-import { TOOL_CATEGORIES, type ToolCategory, type ToolEntry } from '../../tools';
+import { TOOL_CATEGORIES, type ToolCategory, type ToolEntry } from '../../../entities/tools';
 
 export const CATEGORY_LABELS: Record<ToolCategory, string> = {
   development: 'Development',

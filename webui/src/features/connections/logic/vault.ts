@@ -1,7 +1,7 @@
 // What a machine's last report shows connected, for a list of the user's secrets and connections:
 // every tool signed in there with its accounts, and its cloud storage remotes. The service's own
 // storage is no connection of the user's and stays out.
-import { accountsOf, toolEntry, type MachineTools } from '../../tools';
+import { accountsOf, toolEntry, type MachineTools } from '../../../entities/tools';
 import { connectableTools } from '../components/ToolConnectionsPanel';
 import { OWN_STORAGE_TYPE, parseRemotes, providersOf, remoteDisplayName } from './rclone';
 

@@ -3,7 +3,8 @@
 // in the way: no API key, no microphone, access denied.
 import { useEffect, useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
-import { openSettings, SettingRow } from '../../settings';
+import { SettingRow } from '../../settings';
+import { openSettings } from '../../../entities/settings';
 import { localRecognitionKind } from '../engine/recognition';
 import { closestVoice, onVoicesChanged, synthesis, voiceOption, voicesFor } from '../engine/localVoice';
 import { MIC_TEXTS, readMicrophones, requestMicrophone, type MicState } from '../engine/microphones';

@@ -7,7 +7,7 @@ import { errorText } from '../../../lib/errors';
 import { appNavigate } from '../../../entities/workspace';
 import { useShare } from '../api/shareQuery';
 import { useTemplates } from '../api/templatesQuery';
-import { PREFILL_MAX_CHARS, splitRequirements, usePrefillStore } from '../stores/prefillStore';
+import { PREFILL_MAX_CHARS, splitRequirements, usePrefillStore } from '../../../entities/todos';
 import { templatePrefill } from '../utils/templatePrompt';
 
 function errorCode(e: unknown): unknown {

@@ -1,7 +1,7 @@
 // A template's body is sections under heading lines ("## Your task:", "Steps:"). The sections that
 // tell the user's task make the prompt; the others brief the agent.
 import type { TodoTemplate } from '../../../lib/api/router';
-import type { Prefill } from '../stores/prefillStore';
+import type { Prefill } from '../../../entities/todos';
 
 const HEADING = /^#{0,6}\s*([A-Za-z][A-Za-z ]*):\s*$/;
 const USER_SECTIONS = new Set(['your task', 'your tasks', 'tasks', 'task', 'steps', 'data needed']);

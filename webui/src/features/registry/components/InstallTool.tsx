@@ -6,7 +6,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import type { Device } from '../../../lib/api/router';
 import { errorText } from '../../../lib/errors';
 import { deviceListQuery } from '../../../entities/devices';
-import { runToolOp, toolEntry, type ToolMachine } from '../../tools';
+import { runToolOp, toolEntry, type ToolMachine } from '../../../entities/tools';
 import { installTargets } from '../utils/requirements';
 import { catalogueKey } from '../utils/toolKey';
 import './installTool.css';

@@ -1,5 +1,5 @@
 // The catalogue's key for a tool a template names: its own key, or the entry it is another name of.
-import { toolCatalog } from '../../tools';
+import { toolCatalog } from '../../../entities/tools';
 
 export function catalogueKey(name: string): string | null {
   const wanted = name.trim().toLowerCase();

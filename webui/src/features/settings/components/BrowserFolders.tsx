@@ -1,6 +1,6 @@
 // The folders this browser holds for the page (dropped on a composer), each with a way to let
 // it go.
-import { removeBrowserFolder, useBrowserFolders } from '../../folders';
+import { removeBrowserFolder, useBrowserFolders } from '../../../entities/folders';
 import { SettingRow } from './rows';
 
 export function BrowserFolders() {

@@ -1,7 +1,13 @@
 // Shortcuts: all on or off, one binding editor per action, and the defaults back.
 import { useState, type KeyboardEvent } from 'react';
-import { useKeyboardStore } from '../stores/keyboardStore';
-import { SHORTCUT_ACTIONS, hotkeyConflict, editorKey, hotkeyError, type ShortcutAction } from '../utils/hotkeys';
+import {
+  editorKey,
+  hotkeyConflict,
+  hotkeyError,
+  SHORTCUT_ACTIONS,
+  useKeyboardStore,
+  type ShortcutAction,
+} from '../../../entities/settings';
 import { Section, SettingRow, SwitchRow } from './rows';
 
 function BindingEditor({ action, binding, onDone }: { action: ShortcutAction; binding: string; onDone(): void }) {

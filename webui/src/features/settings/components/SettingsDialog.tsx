@@ -3,7 +3,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
-import { useSettingsDialog, type SettingsTab } from '../stores/settingsDialog';
+import { useSettingsDialog, type SettingsTab } from '../../../entities/settings';
 import { ApiKeysTab } from './ApiKeysTab';
 import { BehaviorTab } from './BehaviorTab';
 import { ContextTab } from './ContextTab';

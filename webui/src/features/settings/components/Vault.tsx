@@ -3,10 +3,11 @@
 // connecting storage and MCP servers happen in the machine's tool connections.
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
+import { machineKey } from '../../../lib/device';
 import { ConnectionsDialog, machineConnections, promptAgent, type PanelMachine } from '../../connections';
 import { machinesOf } from '../../devices';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
-import { useSettingsDialog } from '../stores/settingsDialog';
+import { useSettingsDialog } from '../../../entities/settings';
 
 function MachineVault({ machine, onManage }: { machine: PanelMachine; onManage(): void }) {
   const connections = machineConnections(machine.tools);
@@ -57,7 +58,7 @@ export function Vault() {
       ) : machines.length ? (
         <ul className="machine-list" aria-label="Connections by machine">
           {machines.map((m) => (
-            <MachineVault key={`${m.kind}:${m.id}`} machine={m} onManage={() => setManaging(m.id)} />
+            <MachineVault key={machineKey(m)} machine={m} onManage={() => setManaging(m.id)} />
           ))}
         </ul>
       ) : (

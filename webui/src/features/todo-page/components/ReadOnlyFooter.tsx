@@ -6,8 +6,7 @@ import { showError } from '../../../components/ui/toast';
 import { agentSettingsListQuery } from '../../../entities/agents';
 import { authClient, currentUser, openSignInDialog } from '../../../entities/auth';
 import { useForkTodo } from '../../chat';
-import { useClaimStore } from '../../claim';
-import { defaultProjectId, projectListQuery } from '../../../entities/projects';
+import { defaultProjectId, projectListQuery, useClaimStore } from '../../../entities/projects';
 import { appNavigate, useWorkspaceStore } from '../../../entities/workspace';
 
 const FORK_FOCUS = 'Continue this conversation.';

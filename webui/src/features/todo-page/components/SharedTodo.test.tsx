@@ -12,7 +12,7 @@ import { useToastStore } from '../../../components/ui/toast';
 import { agentSettingsListQuery } from '../../../entities/agents';
 import { setUserRecord, useSignInDialog } from '../../../entities/auth';
 import { browserTabsStore } from '../../browser';
-import { useClaimStore } from '../../claim';
+import { useClaimStore } from '../../../entities/projects';
 import { todoQuery } from '../../../entities/todos';
 import { registerNavigator, useWorkspaceStore } from '../../../entities/workspace';
 import { TodoPage } from './TodoPage';

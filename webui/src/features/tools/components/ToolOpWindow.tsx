@@ -3,11 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import { errorText } from '../../../lib/errors';
-import { cancelToolOp } from '../ops/operations';
-import { toolEntry } from '../catalog/catalog';
-import { fixWithAi } from '../ops/fixWithAi';
-import { useToolOpRegistry } from '../ops/registry';
-import type { ToolOperation, ToolOpKind } from '../ops/types';
+import { cancelToolOp, fixWithAi, toolEntry, useToolOpRegistry, type ToolOperation, type ToolOpKind } from '../../../entities/tools';
 import '../tools.css';
 
 const RUNNING_TITLE: Record<ToolOpKind, string> = { install: 'Installing…', update: 'Updating…', uninstall: 'Uninstalling…', forget: 'Forgetting…' };
