@@ -30,7 +30,7 @@ import {
 import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
 import { ProjectSearch } from './ProjectSearch';
 import { useLayoutStore } from '../../entities/layout';
-import { useUiStore } from '../board';
+import { useUiStore } from '../../entities/board';
 import { useClaimStore } from '../../entities/projects';
 import { useWindowReserve } from '../windows';
 

@@ -13,13 +13,10 @@ import { useBusinessContext } from '../api/businessContext';
 import { useSurfaces } from '../api/surfaces';
 import { useWaits } from '../api/waits';
 import { useSnapshotRefresh } from '../api/syncSnapshots';
-import { useUiStore } from '../stores/uiStore';
+import { SEARCH_DEBOUNCE_MS, useUiStore } from '../../../entities/board';
 import { searchWords as wordsOf } from '../logic/highlight';
 import { joinBuckets, sameItems, shareCards, type Joined } from '../logic/share';
 
-// The project search's text is asked of the backend 400 ms after the last keystroke; the list's
-// own search goes out with it, so the board and its hits change together.
-export const SEARCH_DEBOUNCE_MS = 400;
 const DEVICE_WEIGHT = 3;
 const ADD_DEVICE_WEIGHT = 2;
 

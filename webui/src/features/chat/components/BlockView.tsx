@@ -3,7 +3,7 @@ import { memo, useSyncExternalStore } from 'react';
 import type { Block, Message } from '../../../lib/api/router';
 import { blockRendererFor, blockRenderersVersion, onBlockRenderers, type BlockHost } from '../blocks/registry';
 import { PlainBlock } from '../blocks/PlainBlock';
-import { useIsFocusedBlock } from '../../capabilities';
+import { useIsFocusedBlock } from '../../../entities/surfaces';
 import { blockElementId } from '../hooks/useBlockFocus';
 
 export interface BlockViewProps {

@@ -1,7 +1,7 @@
 // Theme, layout and appearance.
 import { chooseTheme, useTheme } from '../../../lib/theme';
 import { useWindowLayoutStore } from '../../../entities/windows';
-import { isFloatingLayout, useUiStore } from '../../board';
+import { isFloatingLayout, useUiStore } from '../../../entities/board';
 import { saveSetting } from '../api/saveSetting';
 import { usePageSettings, type VirtualDesktopsMode } from '../../../entities/settings';
 import { VIEW_ROWS } from '../utils/settingRows';
