@@ -32,7 +32,7 @@ import { ProjectSearch } from './ProjectSearch';
 import { useLayoutStore } from '../../entities/layout';
 import { useUiStore } from '../../entities/board';
 import { useClaimStore } from '../../entities/projects';
-import { useWindowReserve } from '../windows';
+import { useWindowReserve } from '../../entities/windows';
 
 interface HeaderProps {
   project: Project | undefined;

@@ -6,7 +6,7 @@ import { saveSetting } from '../api/saveSetting';
 import { usePageSettings, type VirtualDesktopsMode } from '../../../entities/settings';
 import { VIEW_ROWS } from '../utils/settingRows';
 import { RecordRows } from './RecordRows';
-import { Section, SelectRow, SwitchRow } from './rows';
+import { Section, SelectRow, SwitchRow } from '../../../components/SettingRows';
 
 const COLUMNS = ['1', '2', '3', '4', '5', '6', '7', '8', '9'].map((n) => ({ value: n, label: n === '1' ? '1 column' : `${n} columns` }));
 

@@ -3,7 +3,7 @@
 // through the keyed channel.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { SCROLL_INTENT_EVENT } from '../../chat';
+import { SCROLL_INTENT_EVENT } from '../../../lib/scrollIntent';
 import { ConnectorWindow, promptAgent, type ConnectorRequest, type ConnectorResult } from '../../connections';
 import { showNotice, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
@@ -14,7 +14,7 @@ import { readSnippetFile, snippetHostDeps } from '../hostDeps';
 import { prepareSnippet } from '../prepare';
 import { askOnce, QUESTION_WINDOW_MS, QUESTIONS_PER_WINDOW, rateLimit } from '../questions';
 import { handleFrameMessage, snippetName, type CardContext } from '../router';
-import { copyPng, saveBlob } from '../save';
+import { copyPng, saveBlob } from '../../../lib/save';
 import { readTheme } from '../theme';
 import { ConfirmCommand } from './ConfirmCommand';
 import { SnippetMenu } from './SnippetMenu';
