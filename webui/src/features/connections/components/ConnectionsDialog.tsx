@@ -2,7 +2,7 @@
 // one's panel on the right.
 import { useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
-import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
+import type { PanelContext, PanelMachine, PanelPermissions } from '../../../entities/connections';
 import { useUnreachable } from '../../../entities/devices';
 import { ToolConnectionsPanel, type PanelTab } from './ToolConnectionsPanel';
 

@@ -3,8 +3,8 @@
 // connecting storage and MCP servers happen in the machine's tool connections.
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { ConnectionsDialog, machineConnections, promptAgent, type PanelMachine } from '../../connections';
-import { machinesOf } from '../../devices';
+import { ConnectionsDialog, machineConnections } from '../../connections';
+import { promptAgent, type PanelMachine, machinesOf } from '../../../entities/connections';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { useSettingsDialog } from '../../../entities/settings';
 

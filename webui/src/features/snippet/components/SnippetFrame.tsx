@@ -4,7 +4,8 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { SCROLL_INTENT_EVENT } from '../../../lib/scrollIntent';
-import { ConnectorWindow, promptAgent, type ConnectorRequest, type ConnectorResult } from '../../connections';
+import { ConnectorWindow, type ConnectorRequest, type ConnectorResult } from '../../connections';
+import { promptAgent } from '../../../entities/connections';
 import { showNotice, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
 import { runTodoCall } from '../actions';
