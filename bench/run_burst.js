@@ -2,9 +2,12 @@
 // 256 runs (`sleep 0.5`, a shell started for each) arrive at once while the backend pings every
 // 10 ms; prints how late the pongs came while the runs started, ran and ended, beside the pongs
 // of the same agent when idle and beside one fork and exec of a trivial program measured in the
-// same run (target: every pong within 50 ms, and within 3x that process start).
+// same run (target: every pong within 50 ms, and within 3x that process start). Beside them: how
+// long the agent's single thread ran during the burst and how long it was runnable but waited
+// for a CPU (its /proc schedstat): a late pong is work of the loop only where the first is large.
 //   node bench/run_burst.js [path/to/quellmoth] [runs] [spares]
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -71,12 +74,20 @@ for (let i = 0; i < 50; i++) {
 await sleep(100);
 const idle = pongs.splice(0).map(([, d]) => d);
 
+// The agent's time on a CPU and its time runnable but waiting for one, in ms.
+const schedstat = () => {
+  const [ran, waited] = readFileSync(`/proc/${p.child.pid}/schedstat`, 'utf8').split(' ').map(Number);
+  return { ran: ran / 1e6, waited: waited / 1e6 };
+};
+const sched0 = schedstat();
 const t0 = now();
 const pinger = setInterval(ping, 10);
 for (let i = 0; i < runs; i++) conn.send({ type: 'run', blockId: `b${i}`, cmdB64: Buffer.from('sleep 0.5').toString('base64') });
 while (stepDone < runs && now() - t0 < 60000) await sleep(5);
 await sleep(300);
 clearInterval(pinger);
+const sched1 = schedstat();
+const burstMs = now() - t0;
 await sleep(200);
 const during = pongs.map(([, d]) => d);
 const starting = pongs.filter(([at]) => at - t0 < 450).map(([, d]) => d);
@@ -95,5 +106,8 @@ const worst = Math.max(...during);
 console.log(`reference: one fork and exec of a trivial program ${start.toFixed(2)} ms (median of 100, before and after the burst)`);
 console.log(
   `all: max ${worst.toFixed(1)} ms = ${(worst / pct(idle, 0.5)).toFixed(0)}x the idle median, ${(worst / start).toFixed(1)}x one process start; ${lost} pings unanswered (target: every pong within 50 ms and within 3x one process start)`,
+);
+console.log(
+  `the agent during the burst (${burstMs.toFixed(0)} ms): ${(sched1.ran - sched0.ran).toFixed(0)} ms on a CPU, ${(sched1.waited - sched0.waited).toFixed(0)} ms runnable and waiting for one`,
 );
 console.log(`${stepDone} of ${runs} step_done, the last ${(lastDone - t0).toFixed(0)} ms after the burst (${spares} spares)`);

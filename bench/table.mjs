@@ -66,6 +66,7 @@ const FIGURES = {
   run_burst: [
     { figure: 'pong delay under 256 runs, max (reference: one trivial process start)', re: /trivial program ([\d.]+) ms[\s\S]*?all: max ([\d.]+) ms/, value: (m) => num(m[2]), reference: (m) => num(m[1]), unit: 'ms', target: '< 50 ms and ratio <= 3' },
     { figure: 'pong delay under 256 runs, max (reference: idle median)', re: /agent idle[^:]*: median ([\d.]+) ms[\s\S]*?all: max ([\d.]+) ms/, value: (m) => num(m[2]), reference: (m) => num(m[1]), unit: 'ms', target: '< 50 ms' },
+    { figure: "the agent's wait for a CPU during the burst (reference: its time on one)", re: /during the burst \(\d+ ms\): (\d+) ms on a CPU, (\d+) ms runnable and waiting/, value: (m) => num(m[2]), reference: (m) => num(m[1]), unit: 'ms', target: '' },
   ],
   initial_chunk: [
     { figure: 'initial load of the web UI, brotli', re: /initial load: \d+ files, [\d.]+ KB, brotli ([\d.]+) KB/, unit: 'KB', target: '<= 200 KB' },

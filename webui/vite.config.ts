@@ -45,19 +45,20 @@ function uiFont(): Plugin {
   };
 }
 
-// The entry awaits one IPC round trip before importing the application chunk; preloading that
-// chunk, its shared chunks and its style sheets from the start document fetches the first
-// screen at once instead of one chunk after the other.
-function preloadAppChunk(): Plugin {
+// The entry awaits one IPC round trip before importing the first screen's chunk (the newcomer's
+// sign-in screen or the application); preloading those chunks, their shared chunks and their
+// style sheets from the start document fetches the first screen at once instead of one chunk
+// after the other.
+const FIRST_SCREENS = [/\/src\/app\/start\/SignInStart\.tsx$/, /\/src\/app\/App\.tsx$/];
+
+function preloadFirstScreens(): Plugin {
   return {
-    name: 'quellmoth-preload-app-chunk',
+    name: 'quellmoth-preload-first-screens',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
       handler(_html, ctx) {
         const chunks = Object.values(ctx.bundle ?? {}).filter((c) => c.type === 'chunk');
-        const app = chunks.find((c) => c.isDynamicEntry && /\/src\/app\/App\.tsx$/.test(c.facadeModuleId ?? ''));
-        if (!app) throw new Error('no App chunk to preload');
         const entry = new Set(ctx.chunk ? [ctx.chunk.fileName, ...ctx.chunk.imports] : []);
         const scripts: string[] = [];
         const styles = new Set<string>();
@@ -69,7 +70,11 @@ function preloadAppChunk(): Plugin {
           c.viteMetadata?.importedCss.forEach((css) => styles.add(css));
           c.imports.forEach(visit);
         };
-        visit(app.fileName);
+        for (const screen of FIRST_SCREENS) {
+          const chunk = chunks.find((c) => c.isDynamicEntry && screen.test(c.facadeModuleId ?? ''));
+          if (!chunk) throw new Error(`no chunk of ${screen.source} to preload`);
+          visit(chunk.fileName);
+        }
         return [
           ...scripts.map((f) => ({ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${f}` }, injectTo: 'head' as const })),
           ...[...styles].map((f) => ({ tag: 'link', attrs: { rel: 'preload', as: 'style', crossorigin: true, href: `/${f}` }, injectTo: 'head' as const })),
@@ -80,7 +85,7 @@ function preloadAppChunk(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont(), preloadAppChunk(), presignPlugin(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
+  plugins: [react(), shellDocument(), uiFont(), preloadFirstScreens(), presignPlugin(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
   worker: { plugins: () => [workerResolvePlugin()] },
   base: '/',
   define: { __APP_VERSION__: JSON.stringify(appVersion()) },

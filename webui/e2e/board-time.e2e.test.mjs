@@ -53,14 +53,53 @@ test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and
   assert.ok(titleWidth > 100, `title column: ${titleWidth} px`);
   await shoot(page, 'board-time-2000');
 
-  // Zooming in narrows the shown window; its ticks change to hours. The strip's window is a
-  // slider: its "+" key zooms in as the wheel over the strip does.
-  const before = await range.innerText();
+  // Nothing of the map stays under the prompt dock: at both sizes it fits above the dock as the
+  // board opens (in the short window the dock's composer takes one line).
+  const board = page.getByRole('region', { name: 'Board cards' });
+  const aboveDock = () =>
+    page.evaluate(() => {
+      const chart = document.querySelector('.time-chart').getBoundingClientRect();
+      const dock = document.querySelector('.prompt-dock').getBoundingClientRect();
+      return { gap: dock.top - chart.bottom, rows: Math.floor((chart.height - 28) / 28) };
+    });
+  await board.evaluate((e) => (e.scrollTop = 0));
+  await until(async () => (await aboveDock()).gap >= 0 || null, 'the map above the dock at 1280x800');
+  assert.ok((await aboveDock()).rows >= 6, `rows above the dock: ${(await aboveDock()).rows}`);
+  await page.setViewportSize({ width: 800, height: 600 });
+  await board.evaluate((e) => (e.scrollTop = 0));
+  await until(async () => (await aboveDock()).gap >= 0 || null, 'the map above the dock at 800x600');
+  assert.ok((await aboveDock()).rows >= 3, `rows above the dock: ${(await aboveDock()).rows}`);
+
+  // A turn of the wheel over the overview zooms in around the pointer, and only zooms: on the
+  // small screen, with the board scrolled as far down as it goes, the board stays where it is
+  // (a board that scrolled under the pointer moved the strip away and the turn zoomed nothing).
+  const boardTop = () => board.evaluate((e) => e.scrollTop);
+  const overview = page.getByRole('group', { name: 'Time overview' });
   const slider = page.getByRole('slider', { name: 'Shown time window' });
+  const before = await range.innerText();
+  // As far down as the strip stays in view.
+  await board.evaluate((e) => {
+    e.scrollTop = e.scrollHeight;
+    const above = e.getBoundingClientRect().top - e.querySelector('.time-overview').getBoundingClientRect().top;
+    if (above > 0) e.scrollTop -= above + 4;
+  });
+  const oBox = await overview.boundingBox();
+  await overview.hover({ position: { x: oBox.width * 0.9, y: oBox.height / 2 } });
+  const scrolled = await boardTop();
+  assert.ok(scrolled > 0, 'the board can scroll up under the wheel');
+  await page.mouse.wheel(0, -120);
+  await until(async () => (await range.innerText()) !== before || null, 'the wheel zoomed in');
+  assert.equal(await boardTop(), scrolled, 'the board did not scroll');
+  // Around the pointer near the newest end, so the window left the oldest end well behind.
+  assert.ok(Number(await slider.getAttribute('aria-valuenow')) > 25, `window from ${await slider.getAttribute('aria-valuenow')} %`);
+  await page.setViewportSize({ width: 1280, height: 800 });
+
+  // The strip's window is a slider: its "+" key zooms in as the wheel does, down to hours.
+  const wheeled = await range.innerText();
   await slider.focus();
   const hours = async () => (await page.locator('.time-tick').allInnerTexts()).some((t) => /\d\d:\d\d$/.test(t));
   await until(async () => {
-    if ((await range.innerText()) !== before && (await hours())) return true;
+    if ((await range.innerText()) !== wheeled && (await hours())) return true;
     await slider.press('+');
     return null;
   }, 'the window zoomed in to hours');

@@ -32,6 +32,14 @@ test('the devices view connects Google Drive through the sign-in popup and a pas
     await panel.getByRole('listitem', { name: 'GitHub CLI' }).waitFor();
     await page.screenshot({ path: path.join(shots, 'connections-tools-1280x800.png') });
   }
+  // In a small window every machine of the list is named whole.
+  await page.setViewportSize({ width: 800, height: 600 });
+  const machines = dialog.getByRole('navigation', { name: 'Machines' });
+  assert.ok((await machines.getByRole('button').count()) >= 2);
+  const cutNames = await machines.evaluate((nav) => [...nav.querySelectorAll('.machine-pick-name')].filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.textContent));
+  assert.deepEqual(cutNames, []);
+  if (shots) await page.screenshot({ path: path.join(shots, 'connections-tools-800x600.png') });
+  await page.setViewportSize({ width: 1280, height: 800 });
 
   await panel.getByRole('tab', { name: 'Cloud storage' }).click();
   const drive = panel.getByRole('region', { name: 'Google Drive' });

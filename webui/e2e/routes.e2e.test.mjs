@@ -40,6 +40,26 @@ test('a wrong address shows the not-found screen alone, a right one the applicat
   await page.context().close();
 });
 
+test('the downloads overview keeps a margin from the window\'s edges and reaches its last card in a small window', { timeout: 120_000 }, async () => {
+  const page = await signedInPage(h, EMAIL);
+  await page.goto(`${h.origin}/downloads`);
+  const overview = page.getByRole('region', { name: 'Downloads' });
+  await overview.getByRole('heading', { name: 'Downloads' }).waitFor({ timeout: 15_000 });
+  for (const [width, height] of [[1280, 800], [800, 600], [500, 600]]) {
+    await page.setViewportSize({ width, height });
+    const cards = overview.getByRole('listitem');
+    const boxes = [await overview.getByRole('heading', { name: 'Downloads' }).boundingBox(), ...(await Promise.all((await cards.all()).map((c) => c.boundingBox())))];
+    assert.ok(Math.min(...boxes.map((b) => b.x)) >= 12, `${width}x${height}: left margin ${Math.min(...boxes.map((b) => b.x))}`);
+    assert.ok(Math.max(...boxes.map((b) => b.x + b.width)) <= width - 12, `${width}x${height}: right margin`);
+    // The last card is reached by scrolling the overview.
+    await cards.last().scrollIntoViewIfNeeded();
+    const last = await cards.last().boundingBox();
+    assert.ok(last.y + last.height <= height, `${width}x${height}: the last card in view`);
+  }
+  await shoot(page, 'downloads');
+  await page.context().close();
+});
+
 test('"/thinking-orbs" shows its gallery of loading indicators', { timeout: 60_000 }, async () => {
   const page = await (await h.browserContext()).newPage();
   await page.setViewportSize({ width: 1280, height: 800 });

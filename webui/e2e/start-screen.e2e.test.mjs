@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { shoot, startHarness } from './harness.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
-const APP_CHUNK = /\/assets\/App-[\w-]+\.js$/;
+// The first screen's chunk: the newcomer's sign-in screen, or the application's.
+const APP_CHUNK = /\/assets\/(SignInStart|App)-[\w-]+\.js$/;
 
 let h;
 before(async () => {

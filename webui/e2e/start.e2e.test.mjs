@@ -74,8 +74,8 @@ test('desktop: a backend that cannot be reached shows the screen naming its addr
 });
 
 test('desktop: the session is asked for while the screens\' code is still on its way, and the sign-in dialog follows it', { timeout: 60_000 }, async () => {
-  // The application's chunk (the router, the sign-in gate, the screens) is held back until the
-  // test lets it go: only the start document's own code has run.
+  // The first screen's chunk (a newcomer's sign-in screen, or the router, the sign-in gate and
+  // the screens) is held back until the test lets it go: only the start document's own code has run.
   let release;
   const released = new Promise((r) => (release = r));
   let page;
@@ -83,7 +83,7 @@ test('desktop: the session is asked for while the screens\' code is still on its
     h.desktopPage(['--no-daemon'], {
       prepare: async (p) => {
         page = p;
-        await p.route(/\/assets\/App-[^/]*\.js$/, async (route) => {
+        await p.route(/\/assets\/(SignInStart|App)-[^/]*\.js$/, async (route) => {
           await released;
           await route.continue();
         });

@@ -186,6 +186,25 @@ test('a terminal on the agent\'s device opens in the side panel with the keyboar
   assert.equal((await h.control('model.dump')).todos.length, before.length, 'no todo was made of the typed line');
   await shoot(page, 'todo-terminal');
 
+  // In the small window each of the panel's tabs still reads whole inside the panel; the expand
+  // button gives its label's room to them and keeps its name and tooltip.
+  await page.setViewportSize({ width: 800, height: 600 });
+  const views = page.getByRole('navigation', { name: 'Side panel views' });
+  const cut = () =>
+    views.evaluate((nav) => {
+      const box = nav.getBoundingClientRect();
+      return [...nav.querySelectorAll('.panel-tab-label, .browser-tab-label')]
+        .filter((l) => {
+          const r = l.getBoundingClientRect();
+          return l.scrollWidth > l.clientWidth + 1 || r.width === 0 || r.left < box.left || r.right > box.right;
+        })
+        .map((l) => l.textContent);
+    });
+  for (const name of [/^Changes/, 'Browser', 'Terminal']) await views.getByRole('button', { name, exact: true }).waitFor();
+  await until(async () => (await cut()).length === 0 || null, 'every tab read whole');
+  assert.equal(await views.getByRole('button', { name: 'Expand panel' }).getAttribute('title'), 'Expand panel');
+  await page.setViewportSize({ width: 1280, height: 800 });
+
   // Chosen again while shown (the keyboard elsewhere meanwhile), it takes the keyboard again.
   await chatComposer(page).getByRole('textbox', { name: 'Message' }).click();
   await page.getByRole('button', { name: 'Todo actions' }).click();

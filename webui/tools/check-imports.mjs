@@ -31,6 +31,10 @@ const RESOLVE_TRIES = ['', '.ts', '.tsx', '.js', '.mjs', '/index.ts', '/index.ts
 const ENGINE = 'features/browser/engine';
 const inside = (srcDir, dir, file) => !path.relative(path.join(srcDir, dir), file).startsWith('..');
 
+// Modules private to their folder: product code elsewhere goes through the folder's face. The
+// native contract describes the raw IPC global; lib/desktop/ipc.ts is the typed door to it.
+const PRIVATE = [{ file: 'lib/desktop/native-contract.ts', folder: 'lib/desktop', face: 'lib/desktop/ipc.ts' }];
+
 // The layers whose folders are units with one public index.ts each.
 const UNITS = ['features', 'entities'];
 
@@ -52,6 +56,10 @@ export function violation(srcDir, from, to) {
   const forTests = TEST.test(from) || a.layer === 'testing';
   if (!forTests && inside(srcDir, ENGINE, from) && !inside(srcDir, ENGINE, to)) {
     return `${ENGINE}/ is built into a script for browsed pages and imports only its own files`;
+  }
+  if (!forTests) {
+    const closed = PRIVATE.find((p) => to === path.join(srcDir, p.file) && !inside(srcDir, p.folder, from));
+    if (closed) return `${closed.file} is private to ${closed.folder}/: outside it, go through ${closed.face}`;
   }
   if (b.layer === 'outside' || b.layer === 'testing') return forTests ? null : `${b.layer === 'testing' ? 'src/testing' : 'code outside src'} is for tests only`;
   if (a.layer === 'testing' || b.layer === 'root') return null;

@@ -55,6 +55,14 @@ describe('import rule', () => {
     ['the engine to lib', 'features/browser/engine/input.ts', 'lib/logger.ts', /imports only its own files/],
     ['an engine test to the testing helpers', 'features/browser/engine/engine.test.ts', 'testing/fakeNative.ts', null],
     ['the feature to its engine', 'features/browser/panes.ts', 'features/browser/engine/index.ts', null],
+    // the native side has one door outside lib/desktop
+    ['a feature to the native face', 'features/bridge/bridge.ts', 'lib/desktop/ipc.ts', null],
+    ['lib/desktop to its contract', 'lib/desktop/ipc.ts', 'lib/desktop/native-contract.ts', null],
+    ['a feature to the native contract', 'features/bridge/supervisor.ts', 'lib/desktop/native-contract.ts', /private to lib\/desktop\/: outside it, go through lib\/desktop\/ipc\.ts/],
+    ['app to the native contract', 'app/main.tsx', 'lib/desktop/native-contract.ts', /private to lib\/desktop/],
+    ['other lib code to the native contract', 'lib/api/clientContext.ts', 'lib/desktop/native-contract.ts', /private to lib\/desktop/],
+    ['a test to the native contract', 'entities/auth/bearer.test.ts', 'lib/desktop/native-contract.ts', null],
+    ['the native fake to the contract', 'testing/fakeNative.ts', 'lib/desktop/native-contract.ts', null],
   ])('%s', (_name, from, to, reason) => {
     const why = violation(src, at(from), at(to));
     if (reason) expect(why).toMatch(reason);
@@ -103,10 +111,14 @@ describe('the checker on a tree', () => {
       ...clean,
       'lib/log.ts': "import { SignIn } from '../features/auth';\nexport const log = SignIn;\n",
       'features/bridge/Toggle.tsx': "import { SignIn } from '../auth/SignIn';\nexport const T = () => import('../../app/main');\n",
+      'features/bridge/raw.ts': "import { nativeIpc } from '../../lib/desktop/native-contract';\nexport const raw = nativeIpc;\n",
+      'lib/desktop/native-contract.ts': 'export const nativeIpc = () => undefined;\n',
+      'lib/desktop/ipc.ts': "import { nativeIpc } from './native-contract';\nexport const invoke = nativeIpc;\n",
     });
     expect(checkTree(planted).sort()).toEqual([
       "features/bridge/Toggle.tsx: '../../app/main': features/ may not import app/ (imports run app -> features -> entities -> components, lib, config)",
       "features/bridge/Toggle.tsx: '../auth/SignIn': features/auth is reached only through features/auth/index.ts",
+      "features/bridge/raw.ts: '../../lib/desktop/native-contract': lib/desktop/native-contract.ts is private to lib/desktop/: outside it, go through lib/desktop/ipc.ts",
       'files: features/auth/SignIn.tsx -> lib/log.ts -> features/auth/index.ts -> features/auth/SignIn.tsx: the files import each other in a cycle',
       "lib/log.ts: '../features/auth': lib/ may not import features/ (imports run app -> features -> entities -> components, lib, config)",
     ]);

@@ -1,6 +1,6 @@
 // The application root: the page's one query cache around the router.
 import { StrictMode, useEffect } from 'react';
-import { createRoot } from 'react-dom/client';
+import { createRoot, type Root } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from '@tanstack/react-router';
 import { queryClient } from '../lib/api/queryClient';
@@ -33,10 +33,15 @@ export function App() {
   );
 }
 
-export function mountApp(root: HTMLElement): void {
-  createRoot(root).render(
+// Into a root of its own, or one the newcomer's sign-in screen drew in first (start/SignInStart).
+export function renderApp(root: Root): void {
+  root.render(
     <StrictMode>
       <App />
     </StrictMode>,
   );
+}
+
+export function mountApp(element: HTMLElement): void {
+  renderApp(createRoot(element));
 }

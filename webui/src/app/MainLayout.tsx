@@ -1,12 +1,12 @@
 // The layout of every application screen, providers from the outside in: the error boundary;
 // in the desktop and mobile shells the start-up argument handler; the sign-in gate around the
 // routes, and inside it the signed-in user's services (their own chunk).
-import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
+import { lazy, Suspense, type ReactNode } from 'react';
 import { Outlet } from '@tanstack/react-router';
 import { isDesktop, isMobileShell } from '../lib/desktop/setting';
 import { ErrorBoundary } from '../components/ErrorBoundary';
 import { SignInGate } from './start/SignInGate';
-import { listenForDeepLinks, processStartupArgs, startupArgsProcessed } from './start/startupArgs';
+import { useStartupArgs } from './start/useStartupArgs';
 import { AccountSwitchQuestion } from '../features/auth';
 
 // The screens wait for it: they find the realtime services and the session's providers in place.
@@ -25,24 +25,7 @@ export function Skeleton() {
 
 // Desktop and mobile shells: the sign-in links among the process arguments come first.
 function StartupArgsHandler({ children }: { children: ReactNode }) {
-  // The start asked for them before this code loaded: usually they are in by the first render.
-  const [ready, setReady] = useState(startupArgsProcessed);
-  useEffect(() => {
-    let unlisten: (() => void) | null = null;
-    let gone = false;
-    if (isDesktop()) {
-      void listenForDeepLinks().then((fn) => {
-        if (gone) fn();
-        else unlisten = fn;
-      });
-    }
-    void processStartupArgs().then(() => !gone && setReady(true));
-    return () => {
-      gone = true;
-      unlisten?.();
-    };
-  }, []);
-  return ready ? <>{children}</> : <Skeleton />;
+  return useStartupArgs() ? <>{children}</> : <Skeleton />;
 }
 
 export function MainLayout() {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { FAKE_OS, installFakeNative, type FakeNative } from '../testing/fakeNative';
-import { DRAG_REGION_ATTRIBUTE } from '../lib/desktop/native-contract';
+import { DRAG_REGION_ATTRIBUTE } from '../lib/desktop/ipc';
 import { WindowChrome } from './WindowChrome';
 
 let native: FakeNative | null = null;

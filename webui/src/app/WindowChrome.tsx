@@ -4,7 +4,7 @@
 import { useEffect, useState, type MouseEvent } from 'react';
 import { createLogger } from '../lib/logger';
 import { listen } from '../lib/desktop/ipc';
-import type { NativeResizeDirection } from '../lib/desktop/native-contract';
+import type { NativeResizeDirection } from '../lib/desktop/ipc';
 import { isDesktop } from '../lib/desktop/setting';
 import { isMacOs, windowControls } from '../lib/desktop/window';
 

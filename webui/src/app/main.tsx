@@ -1,8 +1,8 @@
 import '../config/theme.css';
 import './styles.css';
-import { nativeIpc } from '../lib/desktop/native-contract';
 import { isDesktop, isMobileShell } from '../lib/desktop/setting';
-import { platformApi } from '../lib/desktop/platformApi';
+import { nativeOs } from '../lib/desktop/ipc';
+import { getEnvVar } from '../lib/desktop/process';
 import { API_BASE_ENV_VAR, setApiBase } from '../lib/api/settings';
 import { captureAuthNext } from './start/authNext';
 import { installWindowOpen } from './start/windowOpen';
@@ -10,7 +10,7 @@ import { createLogger } from '../lib/logger';
 import { startSessionRead } from '../entities/auth';
 import { outsideSignInGate } from './routes/outsideGate';
 import { processStartupArgs } from './start/startupArgs';
-import { takeOverPresign } from '../lib/presign';
+import { PRESIGN_SHOWN, takeOverPresign } from '../lib/presign';
 
 const log = createLogger('app');
 
@@ -24,8 +24,8 @@ function startAtRoot(): void {
 async function boot(): Promise<void> {
   if (isDesktop()) {
     // WebKitGTK draws some effects poorly; the style sheet tones them down for it.
-    if (nativeIpc()?.os.platform === 'linux') document.documentElement.classList.add('no-sweep', 'linux-webkit');
-    const base = await platformApi.getEnvVar(API_BASE_ENV_VAR);
+    if (nativeOs()?.platform === 'linux') document.documentElement.classList.add('no-sweep', 'linux-webkit');
+    const base = await getEnvVar(API_BASE_ENV_VAR);
     if (base && !setApiBase(base)) log.error(`${API_BASE_ENV_VAR} is not an http(s) address; using the built-in one`);
     installWindowOpen();
   }
@@ -38,15 +38,19 @@ async function boot(): Promise<void> {
     // asked now, they are in before the screens' code is.
     if (isDesktop() || isMobileShell()) void processStartupArgs();
   }
-  // React comes with the application's chunk: the start document's own script stays small, so
-  // the questions above go out before the larger code is evaluated.
-  const { mountApp } = await import('./App').catch((e: unknown) => {
+  // React comes with the screens' chunks: the start document's own script stays small, so the
+  // questions above go out before the larger code is evaluated. Where the start document shows
+  // the newcomer's sign-in screen, only what that screen needs comes first.
+  const start = document.documentElement.hasAttribute(PRESIGN_SHOWN)
+    ? import('./start/SignInStart').then((m) => m.mountSignInStart)
+    : import('./App').then((m) => m.mountApp);
+  const mount = await start.catch((e: unknown) => {
     // No application to take over the start document's sign-in screen: it must not stay, dead.
     takeOverPresign();
     throw e;
   });
   const root = document.getElementById('root');
-  if (root) mountApp(root);
+  if (root) mount(root);
 }
 
 void boot();

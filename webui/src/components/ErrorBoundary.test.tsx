@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { installFakeNative, type FakeNative } from '../testing/fakeNative';
-import type { UpdaterDownloadEvent } from '../lib/desktop/native-contract';
+import type { UpdaterDownloadEvent } from '../lib/desktop/ipc';
 import { ErrorBoundary } from './ErrorBoundary';
 
 function Broken(): never {

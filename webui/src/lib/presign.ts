@@ -4,6 +4,8 @@
 // typed into it, the focus, and the presses on its buttons pass to the same controls of the
 // live dialog and window, so nothing done in the meantime is lost.
 export const PRESIGN_ID = 'presign';
+// The document element's attribute while the start document shows it.
+export const PRESIGN_SHOWN = 'data-presign';
 const DIALOG = '[role="dialog"]';
 const CONTROLS = 'button, input';
 
@@ -40,7 +42,7 @@ const windowButton = (label: string) => [...document.querySelectorAll<HTMLElemen
 export function takeOverPresign(): void {
   const presses = window.__quellmothPresign ?? [];
   delete window.__quellmothPresign;
-  document.documentElement.removeAttribute('data-presign');
+  document.documentElement.removeAttribute(PRESIGN_SHOWN);
   const presign = document.getElementById(PRESIGN_ID);
   if (!presign) return;
   const standIn = presign.querySelector(DIALOG);

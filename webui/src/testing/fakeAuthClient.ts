@@ -9,14 +9,18 @@ export type FakeUser = { id: string; email: string; isAnonymous: boolean };
 const listeners = new Set<() => void>();
 
 export const fake = {
-  session: { data: null as { user: FakeUser } | null, isPending: false },
+  session: { data: null as { user: FakeUser } | null, isPending: false } as { data: { user: FakeUser } | null; isPending: boolean; error?: unknown },
   // What the backend shows when the session is read back.
   backendUser: null as FakeUser | null,
   anonymous: vi.fn<() => Promise<unknown>>(),
   sendOtp: vi.fn<(args?: unknown) => Promise<unknown>>(),
   signInOtp: vi.fn<() => Promise<unknown>>(),
   setSession(user: FakeUser | null) {
-    fake.session = { data: user ? { user } : null, isPending: false };
+    fake.answer({ data: user ? { user } : null, isPending: false });
+  },
+  // The session store's whole state, a failed read's error included.
+  answer(session: { data: { user: FakeUser } | null; isPending: boolean; error?: unknown }) {
+    fake.session = session;
     for (const l of listeners) l();
   },
   reset() {

@@ -4,7 +4,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { createLogger } from '../../lib/logger';
-import { platformApi } from '../../lib/desktop/platformApi';
+import { getCliArgs } from '../../lib/desktop/process';
 import { localBridgeDeviceId, startBridge, subscribeBridgeStatus } from '../../features/bridge';
 import { deviceListQuery, edgeListQuery } from '../../entities/devices';
 import { agentSettingsListQuery } from '../../entities/agents';
@@ -52,7 +52,7 @@ export function DesktopProvider({ children }: { children?: ReactNode }) {
     if (started) return;
     started = true;
     void (async () => {
-      const args = await platformApi.getCliArgs();
+      const args = await getCliArgs();
       if (args.includes('--no-daemon')) {
         log.info('bridge daemon disabled via --no-daemon');
         return;

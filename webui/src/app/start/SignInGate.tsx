@@ -8,6 +8,7 @@ import { acknowledgeSessionEnd, AUTH_SUCCESS_KEY, authClient, rememberSignedIn, 
 import { takeAuthNext } from './authNext';
 import { followBridgeAccount } from '../../features/bridge';
 import { answeredWithError, GuestFailure } from './GuestFailure';
+import { sessionUnanswered } from './sessionAnswer';
 import { postToSelf } from '../../lib/postMessage';
 import { takeOverPresign } from '../../lib/presign';
 
@@ -36,9 +37,7 @@ export function SignInGate({ children, loading }: { children: ReactNode; loading
   const setAuth = useAuthStore((s) => s.setAuth);
 
   const realUser = user && !user.isAnonymous ? user : null;
-  // The backend never answered whether there is a session (unreachable, or it timed out): that is
-  // neither a signed-out user nor a reason to make a guest.
-  const unanswered = !user && Boolean(session.error) && (session.error as { status?: number } | null)?.status !== 401;
+  const unanswered = sessionUnanswered(session);
   const forced = !session.isPending && !user && !unanswered && (isNativeShell() || isEmbedded());
   const dialogShown = forced || (!realUser && dialogOpen);
 

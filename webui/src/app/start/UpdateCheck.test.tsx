@@ -5,7 +5,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
 import { fake } from '../../testing/fakeAuthClient';
 import { Toaster, useToastStore } from '../../components/ui/toast';
-import type { UpdaterDownloadEvent } from '../../lib/desktop/native-contract';
+import type { UpdaterDownloadEvent } from '../../lib/desktop/ipc';
 import { resetUpdateCheck, UpdateCheck } from './UpdateCheck';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));

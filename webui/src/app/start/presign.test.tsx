@@ -8,7 +8,7 @@ import { cleanup, render } from '@testing-library/react';
 import { fake, settle } from '../../testing/fakeAuthClient';
 import { installFakeNative, type FakeNative } from '../../testing/fakeNative';
 import { closeSignInDialog } from '../../entities/auth';
-import { DRAG_REGION_ATTRIBUTE } from '../../lib/desktop/native-contract';
+import { DRAG_REGION_ATTRIBUTE } from '../../lib/desktop/ipc';
 import { typeInto } from '../../lib/presign';
 import { presignHtml } from '../../../tools/presign.mjs';
 import { renderPresignMarkup } from './presignMarkup';

@@ -4,7 +4,7 @@
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { SignInDialog } from '../../features/auth';
-import { DRAG_REGION_ATTRIBUTE } from '../../lib/desktop/native-contract';
+import { DRAG_REGION_ATTRIBUTE } from '../../lib/desktop/ipc';
 import { PRESIGN_ID } from '../../lib/presign';
 import { WindowChrome } from '../WindowChrome';
 

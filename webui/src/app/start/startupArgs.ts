@@ -4,7 +4,7 @@
 // included, unless the user said yes.
 import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
-import { platformApi } from '../../lib/desktop/platformApi';
+import { getCliArgs, getCurrentWorkingDirectory } from '../../lib/desktop/process';
 import { listen } from '../../lib/desktop/ipc';
 import { parseCliArgs, useCliArgs, type CliArgs } from './cliArgs';
 import { completeEmailLink, completeOneTimeToken, LINK_FAILED, showSignInError } from '../../entities/auth';
@@ -25,9 +25,9 @@ export function processStartupArgs(): Promise<CliArgs> {
     let args: CliArgs = {};
     try {
       // Both questions go to the native side at once: the sign-in screen waits for the answers.
-      const folder = platformApi.getCurrentWorkingDirectory();
+      const folder = getCurrentWorkingDirectory();
       folder.catch(() => undefined); // awaited below only when the arguments name no folder
-      const argv = await platformApi.getCliArgs();
+      const argv = await getCliArgs();
       args = parseCliArgs(argv.slice(1));
       if (args.pwd === undefined) {
         const cwd = await folder;
@@ -80,7 +80,7 @@ export async function handleRuntimeLinks(urls: unknown): Promise<void> {
 
 export async function listenForDeepLinks(): Promise<() => void> {
   try {
-    return await listen<unknown>('deep-link://new-url', (e) => void handleRuntimeLinks(e.payload));
+    return await listen('deep-link://new-url', (e) => void handleRuntimeLinks(e.payload));
   } catch (e) {
     log.warn('⚠️ Failed to register deep-link listener:', errorText(e));
     return () => undefined;

@@ -1,6 +1,6 @@
 // window.open in the desktop shell: the main view never opens a second window. Web, mail and
 // telephone addresses go to the system's handler; anything else is refused.
-import { platformApi } from '../../lib/desktop/platformApi';
+import { openExternalUrlOrThrow } from '../../lib/desktop/links';
 import { isDesktop } from '../../lib/desktop/setting';
 import { settings } from '../../lib/api/settings';
 import { errorText } from '../../lib/errors';
@@ -21,7 +21,7 @@ export function desktopWindowOpen(url?: string | URL): null {
     console.warn('[window.open] refused non-web URL in desktop app:', text);
     return null;
   }
-  platformApi.openExternalUrlOrThrow(resolved.href).catch((e: unknown) => showError('Could not open link', errorText(e)));
+  openExternalUrlOrThrow(resolved.href).catch((e: unknown) => showError('Could not open link', errorText(e)));
   return null;
 }
 

@@ -3,7 +3,7 @@
 import { useEffect } from 'react';
 import { useQueries, useQuery } from '@tanstack/react-query';
 import { createLogger } from '../../lib/logger';
-import { platformApi } from '../../lib/desktop/platformApi';
+import { setWindowTitle } from '../../lib/desktop/window';
 import type { AgentSettings } from '../../lib/api/router';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { useOpenChatTodoIds } from '../../features/windows';
@@ -62,7 +62,7 @@ export interface TitleUpdater {
   last(): string;
 }
 
-export function createTitleUpdater(setTitle: (title: string) => Promise<void> = (t) => platformApi.setWindowTitle(t)): TitleUpdater {
+export function createTitleUpdater(setTitle: (title: string) => Promise<void> = setWindowTitle): TitleUpdater {
   let last = APP_TITLE;
   return {
     last: () => last,

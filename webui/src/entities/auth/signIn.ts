@@ -3,7 +3,7 @@
 import { createLogger } from '../../lib/logger';
 import { storeBearerToken } from '../../lib/api/bearer';
 import { settings } from '../../lib/api/settings';
-import { platformApi } from '../../lib/desktop/platformApi';
+import { openExternalUrlOrThrow } from '../../lib/desktop/links';
 import { isNativeShell } from '../../lib/desktop/setting';
 import { writeStorage } from '../../lib/storage';
 import { errorText } from '../../lib/errors';
@@ -204,7 +204,7 @@ export async function desktopSignIn(deps: DesktopSignInDeps = {}): Promise<Deskt
   const { nonce, secret } = (await init.json()) as { nonce: string; secret: string };
   const page = `${settings().FRONTEND_URL}/auth/desktop-google?nonce=${encodeURIComponent(nonce)}`;
   try {
-    await (deps.openExternal ?? ((u) => platformApi.openExternalUrlOrThrow(u)))(page);
+    await (deps.openExternal ?? openExternalUrlOrThrow)(page);
   } catch (e) {
     throw new BrowserNotOpenedError(errorText(e));
   }

@@ -15,7 +15,7 @@ export {
   type IsSetupAgent,
   type StatusFilterId,
 } from './statusFilter';
-export { VIEW_MODES, effectiveViewMode, offeredViewModes, type ViewModeId } from './viewModes';
+export { VIEW_MODES, effectiveViewMode, offeredViewModes, offeredViewModesOf, type ViewModeId } from './viewModes';
 export { groupTodos, type TodoGroup } from './grouping';
 export { passesPeopleFilter, togglePerson, type PeopleSelection } from './peopleFilter';
 

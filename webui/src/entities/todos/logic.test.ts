@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ProjectGroup, Todo, TodoStatus } from '../../lib/api/router';
 import { NEVER_MS, activityCounts, normalizeStatusFilter, passesStatusFilter, statusFilterCounts, type StatusFilterId } from './statusFilter';
-import { effectiveViewMode, offeredViewModes } from './viewModes';
+import { effectiveViewMode, offeredViewModes, offeredViewModesOf } from './viewModes';
 import { groupTodos } from './grouping';
 import { togglePerson } from './peopleFilter';
 
@@ -70,6 +70,14 @@ describe('view modes', () => {
     ['11 todos within an hour', many(11, HOUR), false, ['board', 'list', 'time']],
   ])('%s', (_name, list, more, offered) => {
     expect(offeredViewModes(list, more)).toEqual(offered);
+  });
+  it('reads the todos themselves only when few are loaded', () => {
+    const unread = () => {
+      throw new Error('the todos were read');
+    };
+    expect(offeredViewModesOf(8000, false, unread)).toEqual(['board', 'list', 'time']);
+    expect(offeredViewModesOf(3, true, unread)).toEqual(['board', 'list', 'time']);
+    expect(offeredViewModesOf(10, false, () => many(10, 2 * HOUR))).toEqual(['board', 'list', 'time']);
   });
   it('a chosen mode that is not offered falls back to the board', () => {
     expect(effectiveViewMode('list', [])).toBe('board');

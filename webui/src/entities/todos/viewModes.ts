@@ -13,11 +13,20 @@ export type ViewModeId = (typeof VIEW_MODES)[number]['id'];
 const TIME_SPAN_MS = 7_200_000;
 
 export function offeredViewModes(todos: readonly Todo[], hasMorePages: boolean): ViewModeId[] {
-  if (todos.length <= 8 && !hasMorePages) return [];
-  const created = todos.map((t) => t.createdAt);
-  const span = created.length ? Math.max(...created) - Math.min(...created) : 0;
-  const time = todos.length > 10 || hasMorePages || span >= TIME_SPAN_MS;
+  return offeredViewModesOf(todos.length, hasMorePages, () => todos);
+}
+
+// The same for `count` loaded todos, read (`todos()`) only when few are loaded: a board of
+// thousands then pays nothing for it on a change of its list.
+export function offeredViewModesOf(count: number, hasMorePages: boolean, todos: () => readonly Todo[]): ViewModeId[] {
+  if (count <= 8 && !hasMorePages) return [];
+  const time = count > 10 || hasMorePages || createdSpan(todos()) >= TIME_SPAN_MS;
   return time ? ['board', 'list', 'time'] : ['board', 'list'];
+}
+
+function createdSpan(todos: readonly Todo[]): number {
+  const created = todos.map((t) => t.createdAt);
+  return created.length ? Math.max(...created) - Math.min(...created) : 0;
 }
 
 // The mode the board shows: the chosen one when it is offered, else "board".

@@ -3,7 +3,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { appNavigate, isAppPath, openLink, registerNavigator } from './navigate';
 import { setLoggingEnabled } from '../../lib/logger';
-import { platformApi } from '../../lib/desktop/platformApi';
 
 const go = vi.fn();
 let warn: ReturnType<typeof vi.spyOn>;
@@ -79,7 +78,8 @@ describe('openLink', () => {
     ['data:text/html,<b>x</b>', 'refused'],
     ['not a link', 'refused'],
   ])('%s: %s', (href, kind) => {
-    const open = vi.spyOn(platformApi, 'openExternalUrl').mockResolvedValue();
+    // In a browser an outside address opens in a new tab.
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
     const followed = openLink(href);
     expect(followed).toBe(kind !== 'refused');
     expect(go).toHaveBeenCalledTimes(kind === 'app' ? 1 : 0);

@@ -2,7 +2,7 @@
 // agent's text, so only a path of this application is followed: one leading slash (never "//host"
 // or "/\host", which a browser reads as another origin) and no white space.
 import { createLogger } from '../../lib/logger';
-import { platformApi } from '../../lib/desktop/platformApi';
+import { openExternalUrl } from '../../lib/desktop/links';
 
 const log = createLogger('appNavigate');
 
@@ -50,6 +50,6 @@ export function openLink(href: string): boolean {
     log.warn('refused link with scheme', url.protocol);
     return false;
   }
-  void platformApi.openExternalUrl(url.href).catch((e) => log.error('Could not open link', e));
+  void openExternalUrl(url.href).catch((e) => log.error('Could not open link', e));
   return true;
 }

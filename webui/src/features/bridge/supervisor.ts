@@ -4,7 +4,7 @@
 import { createLogger } from '../../lib/logger';
 import { errorText } from '../../lib/errors';
 import { maskArgs, deviceIdFromWhoami, hostArgs, profileArgs } from './privateHost';
-import type { NativeCommand } from '../../lib/desktop/native-contract';
+import type { NativeCommand, NativeEventName } from '../../lib/desktop/ipc';
 
 export type BridgeStatus = 'disconnected' | 'connecting' | 'connected';
 
@@ -34,10 +34,12 @@ interface ExitPayload {
 
 // The native commands the supervisor calls.
 export type BridgeCommand = Extract<NativeCommand, 'bridge_exec' | 'bridge_spawn' | 'bridge_kill'>;
+// The native events it follows.
+export type BridgeEvent = Extract<NativeEventName, 'bridge-output' | 'bridge-exit'>;
 
 export interface SupervisorDeps {
   invoke(cmd: BridgeCommand, args?: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
+  listen(event: BridgeEvent, handler: (payload: unknown) => void): Promise<unknown>;
   backendHost(): string;
   readSession(): Promise<{ user?: { id?: string; isAnonymous?: boolean | null } | null } | null>;
   mintEnrollToken(): Promise<{ token: string }>;

@@ -29,7 +29,7 @@ export function watchDownloads(): () => void {
   const stopPanes = addDownloadListener((d) => showDownloadNotice(d));
   let stopPage: (() => void) | null = null;
   let stopped = false;
-  listen<Omit<DownloadEvent, 'kind'>>('webview://download', (e) => showDownloadNotice({ kind: 'download', ...e.payload })).then(
+  listen('webview://download', (e) => showDownloadNotice({ kind: 'download', ...e.payload })).then(
     (fn) => (stopped ? fn() : (stopPage = fn)),
     (e: unknown) => log.warn('could not listen to the page downloads:', errorText(e)),
   );

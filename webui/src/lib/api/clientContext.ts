@@ -1,7 +1,7 @@
 // The record sent with every backend request as "x-client-context": who is asking, from which
 // shell, screen and machine.
 import { isDesktop, isEmbedded, isMobileShell } from '../desktop/setting';
-import { browserPlatformGuess } from '../desktop/platformApi';
+import { browserPlatformGuess } from '../desktop/setting';
 import { readStorage } from '../storage';
 import { getTabId } from './tabId';
 

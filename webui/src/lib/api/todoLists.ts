@@ -33,6 +33,27 @@ export function cachedTodoLists(qc: QueryClient, projectId: string | null): [rea
   return qc.getQueriesData<TodoLists>({ queryKey: todoListsKey(projectId) }).filter((e): e is [readonly unknown[], TodoLists] => isLists(e[1]));
 }
 
+// Each page's rows by id, worked out once per page (a page is replaced, never changed in place):
+// a write for one todo then asks each page once instead of reading thousands of rows.
+const pageRows = new WeakMap<readonly TodoRow[], ReadonlyMap<string, TodoRow>>();
+function pageRow(page: TodoPage, todoId: string): TodoRow | undefined {
+  let rows = pageRows.get(page.items);
+  if (!rows) {
+    rows = new Map(page.items.map((r) => [r.id, r]));
+    pageRows.set(page.items, rows);
+  }
+  return rows.get(todoId);
+}
+
+// The todo's row in the first of `pages` that holds it.
+export function rowInPages(pages: readonly TodoPage[], todoId: string): TodoRow | undefined {
+  for (const page of pages) {
+    const row = pageRow(page, todoId);
+    if (row) return row;
+  }
+  return undefined;
+}
+
 function patchLists(qc: QueryClient, projectId: string | null, fn: (lists: TodoLists, queryKey: readonly unknown[]) => TodoLists): void {
   for (const [key, old] of cachedTodoLists(qc, projectId)) {
     const next = fn(old, key);
@@ -45,7 +66,7 @@ export function patchListedTodo(qc: QueryClient, projectId: string | null, todoI
   patchLists(qc, projectId, (old) => {
     let changed = false;
     const pages = old.pages.map((page) => {
-      if (!page.items.some((r) => r.id === todoId)) return page;
+      if (!pageRow(page, todoId)) return page;
       changed = true;
       return { ...page, items: page.items.map((r) => (r.id === todoId ? fn(r) : r)) };
     });
@@ -55,10 +76,8 @@ export function patchListedTodo(qc: QueryClient, projectId: string | null, todoI
 
 export function listedTodo(qc: QueryClient, projectId: string | null, todoId: string): TodoRow | undefined {
   for (const [, lists] of cachedTodoLists(qc, projectId)) {
-    for (const page of lists.pages) {
-      const row = page.items.find((r) => r.id === todoId);
-      if (row) return row;
-    }
+    const row = rowInPages(lists.pages, todoId);
+    if (row) return row;
   }
   return undefined;
 }
@@ -66,7 +85,7 @@ export function listedTodo(qc: QueryClient, projectId: string | null, todoId: st
 // A new todo at the top of its project's lists that a search does not narrow.
 export function prependListedTodo(qc: QueryClient, row: TodoRow): void {
   patchLists(qc, row.projectId, (old, key) => {
-    if (listSearch(key) || old.pages.some((p) => p.items.some((r) => r.id === row.id))) return old;
+    if (listSearch(key) || rowInPages(old.pages, row.id)) return old;
     const [first, ...rest] = old.pages;
     return { ...old, pages: [{ ...(first ?? { nextCursor: null }), items: [row, ...(first?.items ?? [])] }, ...rest] };
   });
@@ -74,6 +93,6 @@ export function prependListedTodo(qc: QueryClient, row: TodoRow): void {
 
 export function removeListedTodo(qc: QueryClient, projectId: string, todoId: string): void {
   patchLists(qc, projectId, (old) =>
-    old.pages.some((p) => p.items.some((r) => r.id === todoId)) ? { ...old, pages: old.pages.map((p) => ({ ...p, items: p.items.filter((r) => r.id !== todoId) })) } : old,
+    rowInPages(old.pages, todoId) ? { ...old, pages: old.pages.map((p) => (pageRow(p, todoId) ? { ...p, items: p.items.filter((r) => r.id !== todoId) } : p)) } : old,
   );
 }

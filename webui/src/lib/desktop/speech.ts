@@ -3,7 +3,6 @@
 // session they belong to, so that words of a session stopped a moment ago never reach a newer
 // one.
 import { invoke, listen, type UnlistenFn } from './ipc';
-import type { NativeEvents } from './native-contract';
 import { isDesktop } from './setting';
 
 export interface OfflineSpeechHandlers {
@@ -30,8 +29,8 @@ export async function startOfflineSpeech(lang: string, on: OfflineSpeechHandlers
     else if (s === session) deliver();
   };
   const unlisten: UnlistenFn[] = [
-    await listen<NativeEvents['speech-heard']>('speech-heard', ({ payload: p }) => mine(p.session, () => on.heard(p.text, p.final))),
-    await listen<NativeEvents['speech-ended']>('speech-ended', ({ payload: p }) => mine(p.session, () => on.ended(p.error))),
+    await listen('speech-heard', ({ payload: p }) => mine(p.session, () => on.heard(p.text, p.final))),
+    await listen('speech-ended', ({ payload: p }) => mine(p.session, () => on.ended(p.error))),
   ];
   const release = () => unlisten.splice(0).forEach((u) => u());
   try {

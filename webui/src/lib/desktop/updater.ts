@@ -1,7 +1,7 @@
 // Updates of the desktop application: ask the native updater, install with progress, restart.
 // The toast and the error screen share these steps and differ only in what they show.
 import { invoke, listen } from './ipc';
-import type { NativeUpdate, UpdaterDownloadEvent } from './native-contract';
+import type { NativeUpdate } from './native-contract';
 
 export const RESTART_PAINT_DELAY_MS = 1_000;
 
@@ -24,7 +24,7 @@ export function downloadPercent(downloaded: number, total: number | null, finish
 export async function downloadAndInstall(update: UpdateInfo, onPercent: (percent: number) => void): Promise<void> {
   let total: number | null = null;
   let downloaded = 0;
-  const unlisten = await listen<UpdaterDownloadEvent>('updater-download', ({ payload }) => {
+  const unlisten = await listen('updater-download', ({ payload }) => {
     if (payload.event === 'Started') {
       total = payload.contentLength;
       downloaded = 0;

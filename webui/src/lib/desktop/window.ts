@@ -1,6 +1,10 @@
-// The current window's chrome operations (the window plugin of the desktop application).
-import { currentWindowLabel, invoke } from './ipc';
-import { nativeIpc, type NativeResizeDirection } from './native-contract';
+// The current window's chrome operations (the window plugin of the desktop application), and
+// its title, which a browser tab has too.
+import { createLogger } from '../logger';
+import { currentWindowLabel, invoke, nativeOs, type NativeResizeDirection } from './ipc';
+import { isDesktop } from './setting';
+
+const log = createLogger('desktop');
 
 const label = () => ({ label: currentWindowLabel() });
 
@@ -14,5 +18,19 @@ export const windowControls = {
 };
 
 export function isMacOs(): boolean {
-  return nativeIpc()?.os.platform === 'macos';
+  return nativeOs()?.platform === 'macos';
+}
+
+// On the desktop a refusal of the native side is logged and reaches the caller.
+export async function setWindowTitle(title: string): Promise<void> {
+  if (!isDesktop()) {
+    document.title = title;
+    return;
+  }
+  try {
+    await invoke('plugin:window|set_title', { ...label(), value: title });
+  } catch (e) {
+    log.error('Failed to set window title:', e);
+    throw e;
+  }
 }

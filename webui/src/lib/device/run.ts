@@ -4,15 +4,8 @@
 import { rpc } from '../api/trpc';
 import { errorText } from '../errors';
 import { executeShellCommand } from '../realtime/devices';
+import type { Machine } from './machine';
 import { DEFAULT_TIMEOUT_MS, asCommand, deviceWireText, edgeWireText, firstWord, maskCommandSecrets, type DeviceCommand } from './command';
-
-// A bridge device (the backend's device.exec) or an edge (its "execute_shell_command").
-export type MachineKind = 'bridge' | 'edge';
-
-export interface Machine {
-  kind: MachineKind;
-  id: string;
-}
 
 export interface RunOptions {
   timeoutMs?: number;

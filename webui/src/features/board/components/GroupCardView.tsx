@@ -15,7 +15,7 @@ import { UNSORTED_SLUG } from '../logic/groups';
 import { sameItems } from '../logic/share';
 
 const UNTITLED_GROUP = 'Untitled group';
-import type { ShownGroup } from './useBoardModel';
+import type { ShownGroup } from '../model/types';
 import { TodoCardRow, type RowActions } from './TodoCardRow';
 import { SurfaceCard } from './SurfaceCard';
 

@@ -2,11 +2,11 @@
 // to its last activity on a time axis. The overview strip below the legend holds the shown
 // window: scrolling over it zooms, dragging the window pans. Only the rows in view are drawn,
 // so thousands of todos scroll as smoothly as ten.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent, type WheelEvent } from 'react';
+import { useEffect, useEffectEvent, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { Todo, TodoStatus } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { todoTitle } from '../logic/weights';
-import { fullRange, panSpan, timeTicks, zoomSpan } from '../logic/timeAxis';
+import { fullRange, panSpan, timeTicks, wheelZoomFactor, zoomSpan } from '../logic/timeAxis';
 import { UNTITLED } from './TodoCardRow';
 
 const ROW_PX = 28;
@@ -98,12 +98,25 @@ export function TimeView({ todos, projectId, hasMore, loadMore, loading }: { tod
   const first = Math.max(0, Math.floor(scrollTop / ROW_PX) - OVERSCAN);
   const last = Math.min(rows.length, Math.ceil((scrollTop + viewHeight) / ROW_PX) + OVERSCAN);
   const pct = (ms: number) => ((ms - from) / width) * 100;
-  const zoom = (factor: number, anchor = 0.5) => setChosen(zoomSpan(span, full, factor, anchor));
+  // From the window as it is now, not as this render saw it: wheel events can come faster than
+  // the map draws, and each one zooms on from the last. `at` is the moment under the pointer.
+  const zoom = (factor: number, at?: number) =>
+    setChosen((c) => {
+      const s = c ? panSpan(c, full, 0) : full;
+      return zoomSpan(s, full, factor, at === undefined ? 0.5 : (at - s[0]) / (s[1] - s[0]));
+    });
 
   return (
     <div className="time-map">
       <div className="time-head">
-        <p className="time-hint">Scroll to zoom · drag the window to pan</p>
+        <ul className="time-legend" aria-label="Legend">
+          {LANES.filter(([lane]) => counts[lane] > 0).map(([lane, label]) => (
+            <li key={lane}>
+              <span className="time-swatch" data-lane={lane} aria-hidden="true" />
+              {label} <span className="muted">{counts[lane]}</span>
+            </li>
+          ))}
+        </ul>
         <div className="time-zoom" role="group" aria-label="Zoom">
           <button type="button" className="small" onClick={() => zoom(1 / ZOOM_STEP)}>
             Zoom in
@@ -116,18 +129,13 @@ export function TimeView({ todos, projectId, hasMore, loadMore, loading }: { tod
           </button>
         </div>
       </div>
-      <ul className="time-legend" aria-label="Legend">
-        {LANES.filter(([lane]) => counts[lane] > 0).map(([lane, label]) => (
-          <li key={lane}>
-            <span className="time-swatch" data-lane={lane} aria-hidden="true" />
-            {label} <span className="muted">{counts[lane]}</span>
-          </li>
-        ))}
-      </ul>
       <Overview todos={todos} full={full} span={span} onSpan={setChosen} onZoom={zoom} />
-      <p className="time-range" aria-live="polite">
-        {when(from)} – {when(to)} · {rows.length === 1 ? '1 todo' : `${rows.length} todos`}
-      </p>
+      <div className="time-foot">
+        <p className="time-range" aria-live="polite">
+          {when(from)} – {when(to)} · {rows.length === 1 ? '1 todo' : `${rows.length} todos`}
+        </p>
+        <p className="time-hint">Scroll over the strip to zoom · drag its window to pan</p>
+      </div>
       <div className="time-chart" ref={setScroller} onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)}>
         <div className="time-axis" aria-hidden="true">
           <span className="time-axis-label">Todo</span>
@@ -177,7 +185,7 @@ export function TimeView({ todos, projectId, hasMore, loadMore, loading }: { tod
 }
 
 // The whole range at a glance: how many todos were made when, and the shown window over it.
-function Overview({ todos, full, span, onSpan, onZoom }: { todos: readonly Todo[]; full: [number, number]; span: [number, number]; onSpan(s: [number, number]): void; onZoom(factor: number, anchor: number): void }) {
+function Overview({ todos, full, span, onSpan, onZoom }: { todos: readonly Todo[]; full: [number, number]; span: [number, number]; onSpan(s: [number, number]): void; onZoom(factor: number, at?: number): void }) {
   const fullWidth = full[1] - full[0];
   const bins = useMemo(() => {
     const b = new Array<number>(HISTOGRAM_BINS).fill(0);
@@ -192,12 +200,22 @@ function Overview({ todos, full, span, onSpan, onZoom }: { todos: readonly Todo[
   const left = ((span[0] - full[0]) / fullWidth) * 100;
   const size = ((span[1] - span[0]) / fullWidth) * 100;
 
-  const wheel = (e: WheelEvent<HTMLDivElement>) => {
-    if (e.deltaY === 0) return;
-    const box = e.currentTarget.getBoundingClientRect();
-    const atFull = full[0] + ((e.clientX - box.left) / box.width) * fullWidth;
-    onZoom(e.deltaY > 0 ? ZOOM_STEP : 1 / ZOOM_STEP, Math.min(1, Math.max(0, (atFull - span[0]) / (span[1] - span[0]))));
-  };
+  // The wheel is listened to on the strip itself, not through React's onWheel: React listens to
+  // wheels passively, so the board scrolled under the pointer at the same time, the strip moved
+  // away from it, and the turn (and the ones after it) went to whatever came under the pointer.
+  const [strip, setStrip] = useState<HTMLDivElement | null>(null);
+  const wheel = useEffectEvent((e: WheelEvent) => {
+    if (e.deltaY === 0 || !strip) return;
+    e.preventDefault();
+    const box = strip.getBoundingClientRect();
+    onZoom(wheelZoomFactor(e.deltaY, e.deltaMode, ZOOM_STEP), full[0] + ((e.clientX - box.left) / box.width) * fullWidth);
+  });
+  useEffect(() => {
+    if (!strip) return;
+    const listener = (e: WheelEvent) => wheel(e);
+    strip.addEventListener('wheel', listener, { passive: false });
+    return () => strip.removeEventListener('wheel', listener);
+  }, [strip]);
   const down = (e: PointerEvent<HTMLDivElement>) => {
     const box = e.currentTarget.getBoundingClientRect();
     const atFull = full[0] + ((e.clientX - box.left) / box.width) * fullWidth;
@@ -219,13 +237,13 @@ function Overview({ todos, full, span, onSpan, onZoom }: { todos: readonly Todo[
   const keys = (e: KeyboardEvent<HTMLDivElement>) => {
     const step = (span[1] - span[0]) / 5;
     if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') onSpan(panSpan(span, full, e.key === 'ArrowLeft' ? -step : step));
-    else if (e.key === '+' || e.key === '=') onZoom(1 / ZOOM_STEP, 0.5);
-    else if (e.key === '-') onZoom(ZOOM_STEP, 0.5);
+    else if (e.key === '+' || e.key === '=') onZoom(1 / ZOOM_STEP);
+    else if (e.key === '-') onZoom(ZOOM_STEP);
     else return;
     e.preventDefault();
   };
   return (
-    <div className="time-overview" onWheel={wheel} onPointerDown={down} onPointerMove={move} onPointerUp={end} onPointerCancel={end}>
+    <div className="time-overview" ref={setStrip} role="group" aria-label="Time overview" onPointerDown={down} onPointerMove={move} onPointerUp={end} onPointerCancel={end}>
       <div className="time-histogram" aria-hidden="true">
         {bins.map((n, i) => (
           <span key={i} style={{ height: `${(n / peak) * 100}%` }} />

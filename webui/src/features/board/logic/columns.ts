@@ -20,6 +20,13 @@ export function allowedColumns(width: number): number {
 
 export const boardMaxWidth = (count: number) => count * CARD_WIDTH_PX + (count - 1) * GAP_PX;
 
+// The first of the lightest columns.
+function lightest(totals: readonly number[]): number {
+  let best = 0;
+  for (let c = 1; c < totals.length; c++) if (totals[c]! < totals[best]!) best = c;
+  return best;
+}
+
 // Places items in order into the lightest column; remembered columns (below `columns`) first.
 export function packGreedy(items: readonly LayoutItem[], columns: number, remembered?: ReadonlyMap<string, number>): string[][] {
   const totals = new Array<number>(columns).fill(0);
@@ -33,8 +40,7 @@ export function packGreedy(items: readonly LayoutItem[], columns: number, rememb
   }
   for (const item of items) {
     if (place.has(item.key)) continue;
-    let best = 0;
-    for (let c = 1; c < columns; c++) if (totals[c]! < totals[best]!) best = c;
+    const best = lightest(totals);
     place.set(item.key, best);
     totals[best] = totals[best]! + item.weight;
   }
@@ -43,22 +49,29 @@ export function packGreedy(items: readonly LayoutItem[], columns: number, rememb
   return out;
 }
 
-function columnWeights(items: readonly LayoutItem[], columns: string[][]): number[] {
-  const weight = new Map(items.map((i) => [i.key, i.weight]));
-  return columns.map((col) => col.reduce((sum, key) => sum + (weight.get(key) ?? 0), 0));
+// The column totals of the greedy packing of `weights` in order into `columns` columns (what
+// packGreedy places, without the keys: the column count is tried many times on every change).
+function packedTotals(weights: readonly number[], columns: number): number[] {
+  const totals = new Array<number>(columns).fill(0);
+  for (const w of weights) {
+    const best = lightest(totals);
+    totals[best] = totals[best]! + w;
+  }
+  return totals;
 }
 
 // The column count whose greedy packing scores best (tallest column plus the spread).
 export function wantedColumns(items: readonly LayoutItem[]): number {
   if (!items.length) return 0;
-  const total = items.reduce((s, i) => s + i.weight, 0);
+  const weights = items.map((i) => i.weight);
+  const total = weights.reduce((s, w) => s + w, 0);
   const most = Math.max(1, Math.min(Math.ceil(total / COLUMN_WEIGHT_CAP), items.length));
   let best = 1;
   let bestScore = Infinity;
   for (let k = 1; k <= most; k++) {
-    const weights = columnWeights(items, packGreedy(items, k));
-    const max = Math.max(...weights);
-    const score = max + (max - Math.min(...weights));
+    const totals = packedTotals(weights, k);
+    const max = Math.max(...totals);
+    const score = max + (max - Math.min(...totals));
     if (score < bestScore) {
       bestScore = score;
       best = k;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MIN_SPAN_MS, TICK_MIN_PX, fullRange, panSpan, timeTicks, zoomSpan } from './timeAxis';
+import { MIN_SPAN_MS, TICK_MIN_PX, fullRange, panSpan, timeTicks, wheelZoomFactor, zoomSpan } from './timeAxis';
 
 const at = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
 const HOUR = 3_600_000;
@@ -41,6 +41,21 @@ describe('the time map view', () => {
     expect(zoomSpan([90 * DAY, 100 * DAY], full, 2, 1)).toEqual([80 * DAY, 100 * DAY]);
     const tight = zoomSpan([0, MIN_SPAN_MS], full, 0.01);
     expect(tight[1] - tight[0]).toBe(MIN_SPAN_MS);
+  });
+
+  it.each([
+    ['a mouse notch up zooms in one step', -100, 0, 1 / 1.5],
+    ['a notch down zooms out one step', 100, 0, 1.5],
+    ['three lines count as a notch and a bit', 3, 1, 1.5 ** 1.2],
+    ['a page is capped at two steps', -1, 2, 1 / 1.5 ** 2],
+  ])('the wheel: %s', (_name, deltaY, deltaMode, factor) => {
+    expect(wheelZoomFactor(deltaY, deltaMode, 1.5)).toBeCloseTo(factor, 9);
+  });
+
+  it('a touchpad swipe of many small deltas zooms about as far as one notch, not to the narrowest span', () => {
+    let span: [number, number] = [0, 100 * DAY];
+    for (let i = 0; i < 50; i++) span = zoomSpan(span, full, wheelZoomFactor(-2, 0, 1.5));
+    expect((span[1] - span[0]) / DAY).toBeCloseTo(100 / 1.5, 6);
   });
 
   it('pans no further than the ends', () => {

@@ -110,6 +110,14 @@ export function zoomSpan(span: readonly [number, number], full: readonly [number
   return panSpan([at - next * anchor, at - next * anchor + next], full, 0);
 }
 
+// How much one wheel event zooms: a mouse's notch (100 px) by `step`, a touchpad's many small
+// deltas by as much in all, so a swipe does not fly to the narrowest span. Lines and pages
+// (`deltaMode` 1 and 2) count as 40 and 800 px; above 1 zooms out.
+export function wheelZoomFactor(deltaY: number, deltaMode: number, step: number): number {
+  const px = deltaY * (deltaMode === 1 ? 40 : deltaMode === 2 ? 800 : 1);
+  return step ** Math.min(2, Math.max(-2, px / 100));
+}
+
 // `span` moved by `shift` ms, kept inside `full`.
 export function panSpan(span: readonly [number, number], full: readonly [number, number], shift: number): [number, number] {
   const width = Math.min(span[1] - span[0], full[1] - full[0]);

@@ -1,7 +1,7 @@
 // The network events of a tab's main document, as a standard client reads them: the request of
 // the navigation is named by the navigation's loader id, so that the client takes its response
 // for the navigation's (page.goto() resolves to it).
-import type { NativeDocumentResponse } from '../../../lib/desktop/native-contract';
+import type { NativeDocumentResponse } from '../../../lib/desktop/ipc';
 
 type Emit = (method: string, params: unknown) => void;
 

@@ -4,7 +4,7 @@
 import { errorText } from '../../../lib/errors';
 import { scramjetLog } from '../logs';
 import type { BrowserFrame } from '../panes/types';
-import type { NativeDocumentResponse } from '../../../lib/desktop/native-contract';
+import type { NativeDocumentResponse } from '../../../lib/desktop/ipc';
 import { emitDocumentRequest } from './documentRequest';
 import type { MethodHost, ResourceCallbacks, TargetState } from './host';
 import { handleMethod } from './methods';

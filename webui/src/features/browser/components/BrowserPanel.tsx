@@ -3,7 +3,7 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import '../browser.css';
 import { isDesktop } from '../../../lib/desktop/setting';
-import { platformApi } from '../../../lib/desktop/platformApi';
+import { openExternalUrl } from '../../../lib/desktop/links';
 import { addressToOpen, BLANK, isHttpAddress, isLocalAddress } from '../address';
 import type { OpenPane } from './openPane';
 import type { TunnelDeps } from '../publicUrl';
@@ -85,7 +85,7 @@ export function BrowserPanel({ todoId, shown = true, openPane, tunnel }: Browser
             onClick={(e) => {
               if (!isDesktop()) return;
               e.preventDefault();
-              void platformApi.openExternalUrl(shownAddress);
+              void openExternalUrl(shownAddress);
             }}
           >
             <ExternalIcon />

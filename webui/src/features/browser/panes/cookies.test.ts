@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { installFakeNative, type FakeNative } from '../../../testing/fakeNative';
-import type { NativeCookie } from '../../../lib/desktop/native-contract';
+import type { NativeCookie } from '../../../lib/desktop/ipc';
 import { cookieRpc } from './cookies';
 
 const stored: NativeCookie[] = [

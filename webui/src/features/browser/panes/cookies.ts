@@ -1,8 +1,6 @@
 // The CDP cookie methods on the pane's own cookie store (the one its page sees, never the
 // application's): the native side reads and writes it, and checks every cookie an agent sends.
-import { invoke } from '../../../lib/desktop/ipc';
-import type { CommandArgs } from '../../../lib/desktop/ipc';
-import type { NativeCookie } from '../../../lib/desktop/native-contract';
+import { invoke, type CommandArgs, type NativeCookie } from '../../../lib/desktop/ipc';
 import { asError } from './errors';
 import type { CdpParams } from './types';
 

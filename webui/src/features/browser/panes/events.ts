@@ -1,7 +1,6 @@
 // The one listener of the "native-browser" event: each pane's events go to the callback of the
 // pane they name, the end of every download to the download listeners.
-import { listen } from '../../../lib/desktop/ipc';
-import type { NativeBrowserPayload } from '../../../lib/desktop/native-contract';
+import { listen, type NativeBrowserPayload } from '../../../lib/desktop/ipc';
 import { nativeBrowserLog } from '../logs';
 import type { DownloadEvent, PaneEvent } from './types';
 
@@ -28,7 +27,7 @@ function deliver(payload: NativeBrowserPayload): void {
 // Made once per page and never removed; a failed registration is forgotten so that the next
 // need tries again.
 export function ensureEventListener(): Promise<void> {
-  registration ??= listen<NativeBrowserPayload>('native-browser', (e) => deliver(e.payload)).then(
+  registration ??= listen('native-browser', (e) => deliver(e.payload)).then(
     () => undefined,
     (e: unknown) => {
       registration = null;

@@ -1,5 +1,5 @@
 // The browser frame: how the todo browser's panel and its CDP server use one tab's page.
-import type { NativeBrowserPayload } from '../../../lib/desktop/native-contract';
+import type { NativeBrowserPayload } from '../../../lib/desktop/ipc';
 
 // The events of one pane, as they reach the callback given when it was opened.
 export type PaneEvent = Exclude<NativeBrowserPayload, { kind: 'download' }>;

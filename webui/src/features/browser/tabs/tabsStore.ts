@@ -2,7 +2,7 @@
 // small global store the panel and the side panel render; beside them the module keeps, per
 // todo, who holds the browser, its CDP session and a start that waits for an idle moment.
 import { create } from 'zustand';
-import type { NativeDocumentResponse } from '../../../lib/desktop/native-contract';
+import type { NativeDocumentResponse } from '../../../lib/desktop/ipc';
 import { scramjetLog } from '../logs';
 import { BLANK } from '../address';
 import type { BrowserFrame } from '../panes/types';

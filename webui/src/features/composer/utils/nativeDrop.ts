@@ -2,8 +2,7 @@
 // listened to while at least one composer is mounted; a drop goes to the composer under the
 // pointer, else the one holding the focus, else the first in the page.
 import { createLogger } from '../../../lib/logger';
-import { invoke, listen, type UnlistenFn } from '../../../lib/desktop/ipc';
-import type { NativeEvents } from '../../../lib/desktop/native-contract';
+import { invoke, listen, type NativeEvents, type UnlistenFn } from '../../../lib/desktop/ipc';
 import { fromBase64 } from './base64';
 import { typeForName } from './fileTypes';
 
@@ -48,7 +47,7 @@ export function announceDrop(payload: NativeEvents['window://drag-drop']): void 
 export function onNativeDrop(fn: DropListener, desktop: boolean): () => void {
   listeners.add(fn);
   if (desktop && mounted++ === 0) {
-    unlisten = listen<NativeEvents['window://drag-drop']>('window://drag-drop', (e) => announceDrop(e.payload)).catch((e) => {
+    unlisten = listen('window://drag-drop', (e) => announceDrop(e.payload)).catch((e) => {
       log.error('Failed to subscribe to file drops:', e);
       return null;
     });

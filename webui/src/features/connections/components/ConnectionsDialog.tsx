@@ -1,6 +1,7 @@
 // The tool connections of several machines in one dialog: the machines on the left, the chosen
 // one's panel on the right.
 import { useState, type ReactNode } from 'react';
+import { machineKey } from '../../../lib/device';
 import { Dialog } from '../../../components/ui/dialog';
 import type { PanelContext, PanelMachine, PanelPermissions } from '../../../entities/connections';
 import { useUnreachable } from '../../../entities/devices';
@@ -31,7 +32,7 @@ export function ConnectionsDialog({ title, machines, loading, initialMachineId, 
         {machines.length > 1 ? (
           <nav className="machine-picker" aria-label="Machines">
             {machines.map((m) => (
-              <button key={`${m.kind}:${m.id}`} type="button" className="machine-pick" aria-current={m.id === machine?.id ? 'true' : undefined} onClick={() => setChosen(m.id)}>
+              <button key={machineKey(m)} type="button" className="machine-pick" aria-current={m.id === machine?.id ? 'true' : undefined} onClick={() => setChosen(m.id)}>
                 <span className={m.online && !unreachable.has(m.id) ? 'machine-dot dot-connected' : 'machine-dot dot-muted'} aria-hidden="true" />
                 <span className="machine-pick-name">{m.name}</span>
                 <span className="machine-type">{m.kind === 'edge' ? 'Edge' : 'Device'}</span>
@@ -47,7 +48,7 @@ export function ConnectionsDialog({ title, machines, loading, initialMachineId, 
           ) : machine ? (
             <>
               {machineActions?.(machine)}
-              <ToolConnectionsPanel key={`${machine.kind}:${machine.id}`} machine={machine} permissions={permissionsFor?.(machine)} context={context} initialTab={initialTab} />
+              <ToolConnectionsPanel key={machineKey(machine)} machine={machine} permissions={permissionsFor?.(machine)} context={context} initialTab={initialTab} />
             </>
           ) : (
             <div className="empty-state">

@@ -1,7 +1,7 @@
 // The machine's MCP servers (through mcporter): the list, a server's tools, adding one by hand,
 // removing one, and asking the agent to integrate one.
 import { useCallback, useEffect, useState } from 'react';
-import { failOnExit, parseJsonStdout, runCommand } from '../../../lib/device';
+import { failOnExit, parseJsonStdout, runCommand, useMachineIdentity } from '../../../lib/device';
 import {
   addServerCommand,
   canAddServer,
@@ -25,7 +25,7 @@ import type { PanelContext, PanelMachine } from '../../../entities/connections';
 import { InlineError } from '../../../components/InlineError';
 
 export function McpServers({ machine, context, onInstall }: { machine: PanelMachine; context: PanelContext; onInstall(key: string): void }) {
-  const target = { kind: machine.kind, id: machine.id };
+  const target = useMachineIdentity(machine);
   const [servers, setServers] = useState<McpServer[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [missing, setMissing] = useState(false);
@@ -44,8 +44,7 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
       setServers((s) => s ?? []);
       setError(errorText(e));
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its kind and id; its other fields change with every report
-  }, [machine.id, machine.kind]);
+  }, [target]);
   useEffect(() => {
     void load();
   }, [load]);
@@ -96,7 +95,7 @@ export function McpServers({ machine, context, onInstall }: { machine: PanelMach
 }
 
 function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { machine: PanelMachine; server: McpServer; open: boolean; onToggle(): void; onRemoved(): Promise<void>; onAsk(): void }) {
-  const target = { kind: machine.kind, id: machine.id };
+  const target = useMachineIdentity(machine);
   const [tools, setTools] = useState<McpTools | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -111,8 +110,7 @@ function ServerRow({ machine, server, open, onToggle, onRemoved, onAsk }: { mach
     return () => {
       live = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its id; its other fields change with every report
-  }, [open, server.name, machine.id]);
+  }, [open, server.name, target]);
 
   const remove = async () => {
     setBusy(true);

@@ -2,18 +2,9 @@
 // lets the user delete.
 import { useCallback, useEffect, useState } from 'react';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
-import { failOnExit, runCommand } from '../../../lib/device';
+import { failOnExit, runCommand, useMachineIdentity } from '../../../lib/device';
 import type { ToolMachine } from '../../../entities/tools';
-import {
-  BROWSE_MS,
-  browseCommand,
-  folderNameError,
-  folderOpCommand,
-  joinPath,
-  parseListing,
-  type Entry,
-  type RcloneProvider,
-} from '../logic/rclone';
+import { BROWSE_MS, browseCommand, folderNameError, folderOpCommand, joinPath, parseListing, type Entry, type RcloneProvider } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
 import { InlineError } from '../../../components/InlineError';
 
@@ -24,7 +15,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
   const [folder, setFolder] = useState('');
   const [busy, setBusy] = useState(false);
   const [deleting, setDeleting] = useState<Entry | null>(null);
-  const target = { kind: machine.kind, id: machine.id };
+  const target = useMachineIdentity(machine);
 
   const load = useCallback(
     async (p: string) => {
@@ -39,8 +30,7 @@ export function RemoteBrowser({ machine, remote, title, provider }: { machine: T
         setError(errorText(e));
       }
     },
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its kind and id; its other fields change with every report
-    [machine.id, machine.kind, remote],
+    [target, remote],
   );
   useEffect(() => {
     void load(path);

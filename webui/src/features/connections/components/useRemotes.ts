@@ -1,19 +1,9 @@
 // The machine's rclone remotes, read by a command, with the account behind each where its
 // provider can name it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { runCommand } from '../../../lib/device';
+import { runCommand, useMachineIdentity } from '../../../lib/device';
 import { machineTools, rescanTools, setMachineTools, type ToolMachine } from '../../../entities/tools';
-import {
-  accountOf,
-  LIST_REMOTES_CMD,
-  LIST_REMOTES_MS,
-  parseRemotes,
-  rcloneStatus,
-  USER_INFO_MS,
-  userInfoCommand,
-  type RcloneProvider,
-  type Remote,
-} from '../logic/rclone';
+import { accountOf, LIST_REMOTES_CMD, LIST_REMOTES_MS, parseRemotes, rcloneStatus, USER_INFO_MS, userInfoCommand, type RcloneProvider, type Remote } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
 
 export interface RemotesState {
@@ -29,7 +19,7 @@ export interface RemotesState {
 export function useRemotes(machine: ToolMachine, providers: readonly RcloneProvider[]): RemotesState {
   const [state, setState] = useState<Omit<RemotesState, 'reload' | 'refreshAll'>>({ status: 'loading', remotes: [], accounts: {}, error: null });
   const generation = useRef(0);
-  const target = { kind: machine.kind, id: machine.id };
+  const target = useMachineIdentity(machine);
 
   const reload = useCallback(async () => {
     const mine = ++generation.current;
@@ -41,8 +31,8 @@ export function useRemotes(machine: ToolMachine, providers: readonly RcloneProvi
       const remotes = parseRemotes(r.stdout, providers);
       setState((s) => ({ status: 'ready', remotes, accounts: s.accounts, error: null }));
       // What the list says is the machine's rclone state until its next scan.
-      const tools = machineTools(machine) ?? {};
-      setMachineTools(machine, { ...tools, rclone: { ...tools.rclone, ...rcloneStatus(remotes) } });
+      const tools = machineTools(target) ?? {};
+      setMachineTools(target, { ...tools, rclone: { ...tools.rclone, ...rcloneStatus(remotes) } });
       for (const remote of remotes) {
         const cmd = userInfoCommand(remote.provider, remote.name);
         if (!cmd) continue;
@@ -56,8 +46,7 @@ export function useRemotes(machine: ToolMachine, providers: readonly RcloneProvi
     } catch (e) {
       if (mine === generation.current) setState((s) => ({ ...s, status: 'error', error: errorText(e) }));
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the machine is named by its kind and id; its other fields change with every report
-  }, [machine.id, machine.kind, providers]);
+  }, [target, providers]);
 
   useEffect(() => {
     void reload();

@@ -3,8 +3,9 @@
 // connecting storage and MCP servers happen in the machine's tool connections.
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
+import { machineKey } from '../../../lib/device';
 import { ConnectionsDialog, machineConnections } from '../../connections';
-import { promptAgent, type PanelMachine, machinesOf } from '../../../entities/connections';
+import { machinesOf, promptAgent, type PanelMachine } from '../../../entities/connections';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { useSettingsDialog } from '../../../entities/settings';
 
@@ -57,7 +58,7 @@ export function Vault() {
       ) : machines.length ? (
         <ul className="machine-list" aria-label="Connections by machine">
           {machines.map((m) => (
-            <MachineVault key={`${m.kind}:${m.id}`} machine={m} onManage={() => setManaging(m.id)} />
+            <MachineVault key={machineKey(m)} machine={m} onManage={() => setManaging(m.id)} />
           ))}
         </ul>
       ) : (

@@ -64,6 +64,15 @@ function Tab({ label, title, active, trailing, onSelect, onClose }: TabProps) {
   );
 }
 
+// Arrows out to the corners to expand, in from them to restore the split.
+function ExpandIcon({ expanded }: { expanded: boolean }) {
+  return (
+    <svg width="14" height="14" viewBox="0 0 16 16" fill="none" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      {expanded ? <path d="M2 6h4V2M14 6h-4V2M2 10h4v4M14 10h-4v4" /> : <path d="M2 6V2h4M14 6V2h-4M2 10v4h4M14 10v4h-4" />}
+    </svg>
+  );
+}
+
 function PreviewBody({ preview, todoId, projectId }: { preview: TodoPreview; todoId: string; projectId: string | null }) {
   const Renderer = blockRendererFor(preview.block.type) ?? PlainBlock;
   return (
@@ -133,8 +142,9 @@ export function SidePanel(p: SidePanelProps) {
           ))}
         </ul>
         {!p.narrow ? (
-          <button type="button" className="panel-button panel-expand" onClick={() => store.toggleExpanded(todoId)}>
-            {p.expanded ? 'Restore split' : 'Expand panel'}
+          <button type="button" className="panel-button panel-expand" title={p.expanded ? 'Restore split' : 'Expand panel'} onClick={() => store.toggleExpanded(todoId)}>
+            <ExpandIcon expanded={p.expanded} />
+            <span className="panel-expand-label">{p.expanded ? 'Restore split' : 'Expand panel'}</span>
           </button>
         ) : null}
       </nav>

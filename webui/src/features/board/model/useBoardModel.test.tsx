@@ -33,16 +33,18 @@ const write = (fn: () => void) => act(async () => {
 });
 
 const filters = { searchText: '', starredOnly: false, showArchived: false, people: undefined };
+// As the board page passes it: one function while the agents stay the same.
+const isSetupAgent = () => false;
 
-function mount() {
+function mount(wrap: (items: Todo[], page: number) => Todo[] = (items) => items) {
   stubRpc({ 'wait.list': () => [], 'device.list': () => [], 'project.surfaces': () => [], 'project.groups': () => groups });
   const qc = testQueryClient();
-  const pages = [0, 6, 12].map((at) => ({ items: todos.slice(at, at + 6), nextCursor: at + 6 < todos.length ? at + 6 : null }));
+  const pages = [0, 6, 12].map((at, i) => ({ items: wrap(todos.slice(at, at + 6), i), nextCursor: at + 6 < todos.length ? at + 6 : null }));
   qc.setQueryData<TodoLists>(trpc.todo.list.infiniteQueryKey({ projectId: P, limit: TODO_PAGE_LIMIT }), { pages, pageParams: [null, 6, 12] });
   qc.setQueryData(trpc.project.groups.queryKey({ projectId: P }), groups);
   qc.setQueryData(trpc.project.surfaces.queryKey({ projectId: P }), []);
   const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={qc}>{children}</QueryClientProvider>;
-  const hook = renderHook(() => useBoardModel({ projectId: P, userId: 'u1', width: 1400, filters, isSetupAgent: () => false, readOnly: false, privateOffered: false }), { wrapper });
+  const hook = renderHook(() => useBoardModel({ projectId: P, userId: 'u1', width: 1400, filters, isSetupAgent, readOnly: false, privateOffered: false }), { wrapper });
   return { qc, hook };
 }
 
@@ -69,6 +71,18 @@ describe('board model', () => {
     await write(() => patchListedTodo(qc, P, 't-9', (t) => ({ ...t, groupTag: 'b' })));
     expect(ids(hook.result.current.byKey, 'b')).toEqual(ids(before, 'b'));
     expect(ids(hook.result.current.byKey, 'd')).toEqual(ids(before, 'd'));
+  });
+
+  it('a move reads the rows of the page it replaced, not those of the other pages', async () => {
+    // Each page's rows count how often they are read, as a board of thousands would pay for them.
+    const reads = [0, 0, 0];
+    const { qc, hook } = mount((items, page) => new Proxy(items, { get: (t, k, r) => (typeof k === 'string' && /^\d+$/.test(k) && (reads[page] = (reads[page] ?? 0) + 1), Reflect.get(t, k, r)) }));
+    // The first write finds its way into every page once.
+    await write(() => patchListedTodo(qc, P, 't-9', (t) => ({ ...t, groupTag: 'd' })));
+    reads.fill(0);
+    await write(() => patchListedTodo(qc, P, 't-10', (t) => ({ ...t, groupTag: 'a' })));
+    expect(ids(hook.result.current.byKey, 'a')).toEqual(['t-0', 't-4', 't-8', 't-10', 't-12', 't-16']);
+    expect([reads[0], reads[2]]).toEqual([0, 0]);
   });
 
   it('a change of filter places every page again', async () => {
