@@ -47,7 +47,12 @@ try {
   // realtime handler does, to React's commit of the row and the layout after it.
   const pushes = [];
   for (let i = 0; i < 40; i++) pushes.push(await page.evaluate((g) => window.bench.statusPush(g), 1 + (i % 8)));
-  console.log(`status push of one todo: patch to commit and layout median ${ms(median(pushes))}, p95 ${ms(pct(pushes, 0.95))} (${pushes.length} pushes; target < 16 ms)`);
+  const whole = pushes.map((p) => p.commit + p.layout);
+  const commits = pushes.map((p) => p.commit);
+  console.log(
+    `status push of one todo: patch to commit and layout median ${ms(median(whole))}, p95 ${ms(pct(whole, 0.95))}; to commit median ${ms(median(commits))}, ` +
+      `the layout after it ${ms(median(pushes.map((p) => p.layout)))} (${pushes.length} pushes; target < 16 ms)`,
+  );
 } finally {
   await bench.close();
 }

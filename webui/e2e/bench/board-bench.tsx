@@ -123,7 +123,7 @@ declare global {
       mountBoard(count: number, groups: number): number;
       mountReference(count: number, groups: number): number;
       drag(steps: number, from: number, to: number): { moves: number[]; idleMoves: number[]; drop: number; moved: boolean };
-      statusPush(group: number): Promise<number>;
+      statusPush(group: number): Promise<{ commit: number; layout: number }>;
     };
   }
 }
@@ -158,17 +158,18 @@ window.bench = {
     return { moves, idleMoves, drop, moved };
   },
   // Patches the status of the first row of group `group` in the cached lists, as a status push
-  // does, and times it to React's commit of the row and the layout after it.
+  // does, and times it to React's commit of the row, and the layout after that.
   statusPush(group) {
     const row = document.querySelector<HTMLElement>(`section[aria-label="Group ${group}"] .card-row`)!;
     const id = row.dataset.todoId!;
     const next: TodoStatus = row.dataset.status === 'READY' ? 'PAUSED' : 'READY';
-    return new Promise<number>((resolve) => {
+    return new Promise((resolve) => {
       const observer = new MutationObserver(() => {
         if (row.dataset.status !== next) return;
         observer.disconnect();
+        const commit = performance.now();
         layout();
-        resolve(performance.now() - t0);
+        resolve({ commit: commit - t0, layout: performance.now() - commit });
       });
       observer.observe(row, { attributes: true, attributeFilter: ['data-status'] });
       const t0 = performance.now();
