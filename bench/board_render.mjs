@@ -3,7 +3,8 @@
 // measured in the same run, and a drag of a todo onto another group on the board page (the header
 // and its counters over the board): the cost of each move and of the drop's re-layout, beside the same pointer moves without a drag. Targets: first render under
 // 300 ms, each frame of the drag under 16 ms, the drop's re-layout under 8 ms whatever the board's
-// size (bench/all.sh runs it at 2,000 and at 8,000 todos).
+// size (bench/all.sh runs it at 2,000 and at 8,000 todos); and a status push of one todo: the
+// patch of its row in the cached lists to React's commit and the layout after it.
 //   node bench/board_render.mjs [todos] [groups]
 import { benchPage } from './bench_page.mjs';
 
@@ -51,6 +52,16 @@ try {
     `drag of a todo onto another group on the board page (${drags.length} drags of 40 moves): per move median ${ms(median(moves))}, p95 ${ms(pct(moves, 0.95))}, max ${ms(Math.max(...moves))} ` +
       `(the same moves without a drag ${ms(idle)}); the drop's re-layout median ${ms(drop)}, max ${ms(Math.max(...drags.map((d) => d.drop)))} ` +
       `(the board alone ${ms(alone)}, ratio ${(drop / alone).toFixed(2)}; target < 16 ms per frame, the drop < 8 ms)`,
+  );
+  // Status pushes on rows of the first eight groups, each patched into the cached lists as the
+  // realtime handler does, to React's commit of the row and the layout after it.
+  const pushes = [];
+  for (let i = 0; i < 40; i++) pushes.push(await page.evaluate((g) => window.bench.statusPush(g), 1 + (i % 8)));
+  const whole = pushes.map((p) => p.commit + p.layout);
+  const commits = pushes.map((p) => p.commit);
+  console.log(
+    `status push of one todo: patch to commit and layout median ${ms(median(whole))}, p95 ${ms(pct(whole, 0.95))}; to commit median ${ms(median(commits))}, ` +
+      `the layout after it ${ms(median(pushes.map((p) => p.layout)))} (${pushes.length} pushes; target < 16 ms)`,
   );
 } finally {
   await bench.close();

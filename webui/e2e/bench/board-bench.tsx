@@ -15,6 +15,7 @@ import { setUserRecord } from '../../src/entities/auth';
 import { BoardView } from '../../src/features/board';
 import { BoardPage } from '../../src/features/layout/BoardPage';
 import { TODO_PAGE_LIMIT } from '../../src/entities/todos';
+import { patchListedTodo } from '../../src/lib/api/todoLists';
 
 const PROJECT = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
 const ME = 'u-bench';
@@ -46,10 +47,12 @@ function boardData(count: number, groupCount: number) {
 }
 
 let root: Root | null = null;
+let cache: ReturnType<typeof createQueryClient> | null = null;
 const host = () => document.getElementById('root')!;
 
 function seed(count: number, groupCount: number) {
   const qc = createQueryClient();
+  cache = qc;
   const { groups, todos } = boardData(count, groupCount);
   const pages = [];
   for (let i = 0; i < todos.length; i += TODO_PAGE_LIMIT) pages.push({ items: todos.slice(i, i + TODO_PAGE_LIMIT), nextCursor: i + TODO_PAGE_LIMIT < todos.length ? i + TODO_PAGE_LIMIT : null });
@@ -126,6 +129,7 @@ declare global {
       mountPage(count: number, groups: number): number;
       mountReference(count: number, groups: number): number;
       drag(steps: number, from: number, to: number): { moves: number[]; idleMoves: number[]; drop: number; moved: boolean };
+      statusPush(group: number): Promise<{ commit: number; layout: number }>;
     };
   }
 }
@@ -164,6 +168,25 @@ window.bench = {
     const drop = timed(() => pointer('pointerup', to.x, to.y));
     const moved = [...document.querySelectorAll(`section[aria-label="Group ${toGroup}"] .card-row`)].some((r) => r.textContent === title);
     return { moves, idleMoves, drop, moved };
+  },
+  // Patches the status of the first row of group `group` in the cached lists, as a status push
+  // does, and times it to React's commit of the row, and the layout after that.
+  statusPush(group) {
+    const row = document.querySelector<HTMLElement>(`section[aria-label="Group ${group}"] .card-row`)!;
+    const id = row.dataset.todoId!;
+    const next: TodoStatus = row.dataset.status === 'READY' ? 'PAUSED' : 'READY';
+    return new Promise((resolve) => {
+      const observer = new MutationObserver(() => {
+        if (row.dataset.status !== next) return;
+        observer.disconnect();
+        const commit = performance.now();
+        layout();
+        resolve({ commit: commit - t0, layout: performance.now() - commit });
+      });
+      observer.observe(row, { attributes: true, attributeFilter: ['data-status'] });
+      const t0 = performance.now();
+      patchListedTodo(cache!, PROJECT, id, (r) => ({ ...r, status: next }));
+    });
   },
 };
 document.title = 'ready';

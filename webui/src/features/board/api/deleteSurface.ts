@@ -1,3 +1,4 @@
+import { useCallback } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { showError } from '../../../components/ui/toast';
@@ -11,5 +12,7 @@ export function useDeleteSurface(projectId: string) {
       onSettled: () => qc.invalidateQueries({ queryKey: trpc.project.surfaces.queryKey({ projectId }) }),
     }),
   );
-  return (surfaceId: string) => del.mutate({ projectId, surfaceId });
+  const { mutate } = del;
+  // One function while the project stays: the board's cards take it and are not drawn again.
+  return useCallback((surfaceId: string) => mutate({ projectId, surfaceId }), [mutate, projectId]);
 }

@@ -1,6 +1,6 @@
 // The board view proper: the items packed into columns (and the band below a slim board), each
 // item's card, and the drag between them.
-import type { Ref } from 'react';
+import { useCallback, type Ref } from 'react';
 import { DndContext, DragOverlay } from '@dnd-kit/core';
 import { isReorderable, newGroupSlug } from '../logic/groups';
 import { todoTitle } from '../logic/weights';
@@ -35,6 +35,8 @@ export interface BoardCanvasProps {
 export function BoardCanvas({ model, projectId, readOnly, actions, drag, writes, reordering, highestOrder, columnsRef }: BoardCanvasProps) {
   const { layout } = model;
   const { dragged } = drag;
+  const { upsert } = writes;
+  const createGroup = useCallback((name: string) => void upsert(newGroupSlug(), { name, order: highestOrder + 1 }, 'Failed to create the group'), [upsert, highestOrder]);
   const renderItem = (item: BoardItem) => {
     switch (item.kind) {
       case 'scheduled':
@@ -55,7 +57,7 @@ export function BoardCanvas({ model, projectId, readOnly, actions, drag, writes,
         return s ? <SurfaceCard surface={s} readOnly={readOnly} projectId={projectId} onRemove={writes.removeSurface} /> : null;
       }
       case 'new-group':
-        return <NewGroupCard onCreate={(name) => void writes.upsert(newGroupSlug(), { name, order: highestOrder + 1 }, 'Failed to create the group')} />;
+        return <NewGroupCard onCreate={createGroup} />;
       case 'masthead':
         return <MastheadCard projectId={projectId} readOnly={readOnly} />;
       case 'chrome':

@@ -1,8 +1,11 @@
-// The board as a user meets it, against scripted RPC answers.
+// The board as a user meets it, against scripted RPC answers; and what a status push draws again.
+import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
+import { renderCounter } from '../../../testing/renderCounter';
+import { patchListedTodo } from '../../../lib/api/todoLists';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Project, ProjectGroup, Todo } from '../../../lib/api/router';
 import { setUserRecord } from '../../../entities/auth';
@@ -25,7 +28,7 @@ const todo = (groupTag: string | null, extra: Partial<Todo> = {}): Todo => ({
 });
 const group = (slug: string, extra: Partial<ProjectGroup> = {}): ProjectGroup => ({ slug, name: slug, archived: false, order: 0, ...extra });
 
-function open(todos: Todo[], groups: ProjectGroup[], more: RpcHandlers = {}) {
+function open(todos: Todo[], groups: ProjectGroup[], more: RpcHandlers = {}, wrap = (node: ReactNode) => node) {
   const rpc = stubRpc({
     'todo.list': () => ({ items: todos, nextCursor: null }),
     'project.groups': () => groups,
@@ -35,10 +38,10 @@ function open(todos: Todo[], groups: ProjectGroup[], more: RpcHandlers = {}) {
     'agentSettings.list': () => [],
     ...more,
   });
-  renderWithProviders(
-    <BoardView projectId={P} project={project} readOnly={false} filters={{ searchText: '', starredOnly: false, showArchived: false, people: undefined }} isSetupAgent={() => false} />,
+  const { queryClient } = renderWithProviders(
+    wrap(<BoardView projectId={P} project={project} readOnly={false} filters={{ searchText: '', starredOnly: false, showArchived: false, people: undefined }} isSetupAgent={() => false} />),
   );
-  return rpc;
+  return Object.assign(rpc, { queryClient });
 }
 
 beforeEach(() => {
@@ -111,5 +114,32 @@ describe('a claim preview', () => {
     await user.click(await screen.findByRole('link', { name: 'Write a launch post' }));
     expect(useClaimStore.getState().dialogOpen).toBe(true);
     useClaimStore.setState({ claim: null, dialogOpen: false });
+  });
+});
+
+// What the board draws besides the cards: drawn again on a push, it is work the push did not need.
+const BESIDE_THE_CARDS = ['BoardToolbar', 'WallOptions', 'NewGroupCard', 'AddDeviceCard', 'DeviceCard', 'MastheadCard', 'ChromeCard', 'ScheduledCard', 'SurfaceCard', 'GroupMenu', 'AddTodo'];
+const slugOf = (props: unknown) => (props as { group: { card: { slug: string } } }).group.card.slug;
+const idOf = (props: unknown) => (props as { todo: Todo }).todo.id;
+
+describe('a status push on the board', () => {
+  // RUNNING also joins the todos seen running, which every card reads.
+  it.each(['READY', 'RUNNING'] as const)('to %s draws again only the changed row and its card', async (status) => {
+    const groups = Array.from({ length: 12 }, (_, g) => group(`g${g}`, { name: `Group ${g}`, order: g }));
+    const todos = Array.from({ length: 300 }, (_, i) => todo(`g${i % groups.length}`, { lastActivityAt: 300 - i }));
+    const counter = renderCounter();
+    const { queryClient } = open(todos, groups, {}, counter.wrap);
+    await screen.findByRole('region', { name: 'Group 11' });
+    expect(counter.props('RowBody').length).toBeGreaterThan(groups.length);
+    const target = todos[13]!;
+    counter.reset();
+    act(() => patchListedTodo(queryClient, P, target.id, (r) => ({ ...r, status })));
+    const row = within(screen.getByRole('region', { name: 'Group 1' })).getByRole('link', { name: target.content }).closest('li');
+    await waitFor(() => expect(row?.getAttribute('data-status')).toBe(status));
+    expect(counter.props('RowBody').map(idOf)).toEqual([target.id]);
+    expect(counter.props('TodoCardRow').map(idOf)).toEqual([target.id]);
+    expect(counter.props('CardBody').map(slugOf)).toEqual(['g1']);
+    expect(counter.props('GroupCardView').map(slugOf)).toEqual(['g1']);
+    expect(BESIDE_THE_CARDS.filter((name) => counter.counts().has(name))).toEqual([]);
   });
 });

@@ -1,6 +1,6 @@
 // The board of one project: the group cards and the other board items packed into columns, with
 // dragging between groups, group reordering, the emergency stop and the other views.
-import { useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import type { Project } from '../../../lib/api/router';
 import type { IsSetupAgent } from '../../../entities/todos';
 import { canReorder } from '../logic/reorder';
@@ -22,6 +22,9 @@ import { useViewMode } from './useViewMode';
 
 export const KILL_SWITCH_MIN_TODOS = 20;
 
+// The toolbar and its menu stay as they are while only the cards change (a status push).
+const Toolbar = memo(BoardToolbar);
+
 export interface BoardViewProps {
   projectId: string;
   project: Project | undefined;
@@ -41,6 +44,7 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
   const [reordering, setReordering] = useState(false);
   const [killOpen, setKillOpen] = useState(false);
   const [dialog, setDialog] = useState<GroupDialog | null>(null);
+  const openStop = useCallback(() => setKillOpen(true), []);
   const highestOrder = model.groups.data?.reduce((m, g) => Math.max(m, g.order), -1) ?? -1;
   const drag = useBoardDrag({ cards: model.cards, find: model.loaded.find, writes, highestOrder });
   const actions = useGroupActions({ projectId, readOnly, writes, searchWords: model.searchWords, toggleRows: model.toggle, openDialog: setDialog, writer: viewer });
@@ -51,15 +55,19 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
   const reorderOffered = !readOnly && mode === 'board' && canReorder(model.cards, model.searching || model.filtered);
   const dialogCard = dialog && model.cards.find((c) => c.slug === dialog.slug);
   // Reordering is of the cards: the other views do not show its bar.
-  const options = (
-    <BoardOptions
-      readOnly={readOnly}
-      reordering={reordering && mode === 'board'}
-      setReordering={setReordering}
-      reorderOffered={reorderOffered}
-      offerStop={offerStop}
-      openStop={() => setKillOpen(true)}
-    />
+  const reorderShown = reordering && mode === 'board';
+  const options = useMemo(
+    () => (
+      <BoardOptions
+        readOnly={readOnly}
+        reordering={reorderShown}
+        setReordering={setReordering}
+        reorderOffered={reorderOffered}
+        offerStop={offerStop}
+        openStop={openStop}
+      />
+    ),
+    [readOnly, reorderShown, reorderOffered, offerStop, openStop],
   );
   const inTimeHead = mode === 'time' && Boolean(list.data);
 
@@ -67,9 +75,9 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
     <section className="board-view" ref={ref} data-mode={mode} aria-label="Board cards">
       {ks ? <StopBanner ks={ks} isOwner={isOwner} onResume={writes.kill.release} resuming={writes.kill.releasing} maxWidth={layout.maxWidth} /> : null}
       {inTimeHead ? null : (
-        <BoardToolbar maxWidth={mode === 'list' ? undefined : layout.maxWidth} searching={model.searching}>
+        <Toolbar maxWidth={mode === 'list' ? undefined : layout.maxWidth} searching={model.searching}>
           {options}
-        </BoardToolbar>
+        </Toolbar>
       )}
       {!list.data ? (
         list.isError ? (

@@ -1,5 +1,5 @@
 // "Scheduled": the user's wake-ups, one row each; a waiting todo's row opens it.
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import type { Wait } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { waitText } from '../logic/weights';
@@ -32,7 +32,7 @@ function useMinuteClock(): number {
   return now;
 }
 
-export function ScheduledCard({ waits, projectId }: { waits: readonly Wait[]; projectId: string }) {
+export const ScheduledCard = memo(function ScheduledCard({ waits, projectId }: { waits: readonly Wait[]; projectId: string }) {
   const now = useMinuteClock();
   return (
     <section className="board-card scheduled-card" aria-label="Scheduled">
@@ -57,4 +57,4 @@ export function ScheduledCard({ waits, projectId }: { waits: readonly Wait[]; pr
       </ul>
     </section>
   );
-}
+});

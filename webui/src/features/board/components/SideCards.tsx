@@ -1,10 +1,10 @@
 // The smaller board cards: a new group, an online device, the machine list's failure, and the
 // card that adds a device.
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { useIsUnreachable } from '../../../entities/devices';
 
-export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
+export const NewGroupCard = memo(function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
   const [name, setName] = useState<string | null>(null);
   return (
     <section className="board-card new-group-card" aria-label="New group">
@@ -34,10 +34,10 @@ export function NewGroupCard({ onCreate }: { onCreate(name: string): void }) {
       )}
     </section>
   );
-}
+});
 
 // A device the service just failed to reach reads as offline here too, as its panel says.
-export function DeviceCard({ id, name }: { id: string; name: string }) {
+export const DeviceCard = memo(function DeviceCard({ id, name }: { id: string; name: string }) {
   const unreachable = useIsUnreachable(id);
   return (
     <section className="board-card device-card" aria-label={`Device ${name}`}>
@@ -46,11 +46,11 @@ export function DeviceCard({ id, name }: { id: string; name: string }) {
       <span className="device-state">{unreachable ? 'Offline' : 'Online'}</span>
     </section>
   );
-}
+});
 
 // The machine list did not load: its retry asks for it again. It reads nothing itself: a new
 // reader of a failed list would ask for it again at once, and again each time it failed.
-export function DevicesFailedCard({ onRetry }: { onRetry(): void }) {
+export const DevicesFailedCard = memo(function DevicesFailedCard({ onRetry }: { onRetry(): void }) {
   return (
     <section className="board-card device-card devices-failed" role="alert" aria-label="Machines could not be loaded">
       <span className="device-name">Your machines could not be loaded.</span>
@@ -59,9 +59,9 @@ export function DevicesFailedCard({ onRetry }: { onRetry(): void }) {
       </button>
     </section>
   );
-}
+});
 
-export function AddDeviceCard() {
+export const AddDeviceCard = memo(function AddDeviceCard() {
   return (
     <section className="board-card add-device-card" aria-label="Add a device">
       <button type="button" className="card-add" onClick={() => useWorkspaceStore.getState().openPage('downloads')}>
@@ -69,4 +69,4 @@ export function AddDeviceCard() {
       </button>
     </section>
   );
-}
+});

@@ -1,12 +1,13 @@
 // A card an agent placed on the board: its title and what it refers to. "Open" shows what the
 // card names: a web address in the browser, anything else in a floating window (a todo's chat,
 // a device's sign-in); the user may remove the card.
+import { memo } from 'react';
 import type { BoardSurface } from '../../../lib/api/router';
 import { parseSurfaceRef } from '../../../lib/surfaceRef';
 import { openTodoWindow } from '../../windows';
 import { openLink } from '../../../entities/workspace';
 
-export function SurfaceCard({ surface, readOnly, projectId = null, onRemove }: { surface: BoardSurface; readOnly: boolean; projectId?: string | null; onRemove(id: string): void }) {
+export const SurfaceCard = memo(function SurfaceCard({ surface, readOnly, projectId = null, onRemove }: { surface: BoardSurface; readOnly: boolean; projectId?: string | null; onRemove(id: string): void }) {
   const title = surface.title || surface.ref;
   const ref = parseSurfaceRef(surface.ref);
   const open = () => {
@@ -32,4 +33,4 @@ export function SurfaceCard({ surface, readOnly, projectId = null, onRemove }: {
       <p className="surface-card-ref">{surface.ref}</p>
     </article>
   );
-}
+});

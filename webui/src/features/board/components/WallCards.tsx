@@ -1,5 +1,6 @@
 // The board's own cards beside the work: the masthead (the project's brand and its set-up, with
 // the machines online) and the one open chrome card, its voice, its files or its vault.
+import { memo } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import type { Device, DeviceToolState, Edge } from '../../../lib/api/router';
 import { deviceListQuery, edgeListQuery } from '../../../entities/devices';
@@ -11,7 +12,7 @@ import type { ChromeCardId } from '../logic/weights';
 
 const online = (m: { status?: string }) => m.status === 'ONLINE';
 
-export function MastheadCard({ projectId, readOnly }: { projectId: string; readOnly: boolean }) {
+export const MastheadCard = memo(function MastheadCard({ projectId, readOnly }: { projectId: string; readOnly: boolean }) {
   const brand = useBusinessContext(projectId, true);
   const devices = useQuery(deviceListQuery());
   const setup = useShowSetupAgain((todoId) => appNavigate(`/${projectId}/${todoId}`));
@@ -49,7 +50,7 @@ export function MastheadCard({ projectId, readOnly }: { projectId: string; readO
       ) : null}
     </section>
   );
-}
+});
 
 function VoiceCard({ projectId }: { projectId: string }) {
   const brand = useBusinessContext(projectId, true);
@@ -142,10 +143,10 @@ function VaultCard() {
 
 const CHROME_LABEL: Record<ChromeCardId, string> = { voice: 'Voice', files: 'Files', vault: 'Vault' };
 
-export function ChromeCard({ card, projectId }: { card: ChromeCardId; projectId: string }) {
+export const ChromeCard = memo(function ChromeCard({ card, projectId }: { card: ChromeCardId; projectId: string }) {
   return (
     <section className="board-card chrome-card" aria-label={CHROME_LABEL[card]}>
       {card === 'voice' ? <VoiceCard projectId={projectId} /> : card === 'files' ? <FilesCard /> : <VaultCard />}
     </section>
   );
-}
+});

@@ -1,6 +1,6 @@
 // Dragging on the board: a todo onto another group (or onto a todo, which makes a new group of
 // the two), or a group card to a new place in the order while reordering.
-import { useCallback, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import {
   KeyboardSensor,
   PointerSensor,
@@ -58,7 +58,13 @@ export function useBoardDrag(opts: {
   const { cards, find, highestOrder } = opts;
   const { move, upsert, reorder } = opts.writes;
   const [dragged, setDragged] = useState<Dragged | null>(null);
-  const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 5 } }), useSensor(KeyboardSensor));
+  // dnd-kit rebuilds its sensors when their options change, and with them the context every
+  // card's droppable reads: options made anew on each render would draw every card for any
+  // change of the board (a status push). They are made anew when a drag starts or ends, though:
+  // sensors kept across a drop that moved the dragged row find no drop target on a later drag.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- made anew at each start and end of a drag
+  const pointerOptions = useMemo(() => ({ activationConstraint: { distance: 5 } }), [dragged]);
+  const sensors = useSensors(useSensor(PointerSensor, pointerOptions), useSensor(KeyboardSensor));
   const onDragStart = useCallback(({ active }: DragStartEvent) => setDragged((active.data.current as Dragged) ?? null), []);
   const onDragCancel = useCallback(() => setDragged(null), []);
   const onDragEnd = useCallback(

@@ -1,6 +1,6 @@
 // Everything the board draws for one project, computed from the cached queries: the group cards
 // with their rows, the board items with their weights, and the packing into columns.
-import { useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 import { normalizeStatusFilter, type IsSetupAgent } from '../../../entities/todos';
 import { useSnapshotRefresh } from '../api/syncSnapshots';
 import { useUiStore } from '../../../entities/board';
@@ -71,13 +71,15 @@ export function useBoardModel(opts: {
     system: system.weights,
     shapeTail: `${q.search.toLowerCase()}/${filtered}/${filters.showArchived}`,
   });
+  const { refetch: refetchDevices } = q.devices;
+  const retryDevices = useCallback(() => void refetchDevices(), [refetchDevices]);
   const byKey = useMemo(() => new Map([...work.items, ...system.items].map((i) => [i.key, i])), [work, system]);
 
   return {
     list: q.list,
     loaded,
     groups: q.groups,
-    retryDevices: () => void q.devices.refetch(),
+    retryDevices,
     surfaces: q.surfaces.data ?? NONE,
     waits: q.waits.data ?? NONE,
     cards: placed.cards,
