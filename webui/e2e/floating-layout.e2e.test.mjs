@@ -57,7 +57,10 @@ test('a new user gets the floating layout; the Sidebar setting switches to the s
   for (const [width, height] of [[800, 600], [1280, 800]]) {
     await page.setViewportSize({ width, height });
     const gap = await until(async () => {
-      const at = await page.evaluate(() => {
+      const at = await page.evaluate(async () => {
+        // The dock publishes its new height from a resize observer, which runs in the frame
+        // after the window changed size: measured before it, the board still has the old room.
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
         const view = document.querySelector('.board-view');
         view.scrollTop = view.scrollHeight;
         const cards = [...view.querySelectorAll('section, li')].map((el) => el.getBoundingClientRect().bottom);
