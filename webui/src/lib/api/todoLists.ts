@@ -33,17 +33,18 @@ export function cachedTodoLists(qc: QueryClient, projectId: string | null): [rea
   return qc.getQueriesData<TodoLists>({ queryKey: todoListsKey(projectId) }).filter((e): e is [readonly unknown[], TodoLists] => isLists(e[1]));
 }
 
-// Each page's rows by id, worked out once per page (a page is replaced, never changed in place):
-// a write for one todo then asks each page once instead of reading thousands of rows.
-const pageRows = new WeakMap<readonly TodoRow[], ReadonlyMap<string, TodoRow>>();
-function pageRow(page: TodoPage, todoId: string): TodoRow | undefined {
-  let rows = pageRows.get(page.items);
-  if (!rows) {
-    rows = new Map(page.items.map((r) => [r.id, r]));
-    pageRows.set(page.items, rows);
-  }
-  return rows.get(todoId);
+// What `fn` makes of a page's rows, worked out once per page: a page is replaced, never changed
+// in place, so a write for one todo costs the page it changed rather than every loaded row.
+export function perPage<T>(fn: (items: readonly TodoRow[]) => T): (items: readonly TodoRow[]) => T {
+  const made = new WeakMap<readonly TodoRow[], T>();
+  return (items) => {
+    if (!made.has(items)) made.set(items, fn(items));
+    return made.get(items) as T;
+  };
 }
+
+const rowsById = perPage((items) => new Map(items.map((r) => [r.id, r])));
+const pageRow = (page: TodoPage, todoId: string): TodoRow | undefined => rowsById(page.items).get(todoId);
 
 // The todo's row in the first of `pages` that holds it.
 export function rowInPages(pages: readonly TodoPage[], todoId: string): TodoRow | undefined {

@@ -3,7 +3,7 @@
 // rather than every loaded todo.
 import { useMemo, useRef } from 'react';
 import type { Todo, TodoPage } from '../../../lib/api/router';
-import { rowInPages } from '../../../lib/api/todoLists';
+import { perPage, rowInPages } from '../../../lib/api/todoLists';
 import { isRunning } from '../logic/groups';
 
 export interface LoadedTodos {
@@ -30,15 +30,7 @@ export function useLoadedTodos(data: { pages: readonly TodoPage[] } | undefined)
 }
 
 // Each page's running todos, found once per page.
-const runningOf = new WeakMap<readonly Todo[], readonly string[]>();
-function runningIds(items: readonly Todo[]): readonly string[] {
-  let ids = runningOf.get(items);
-  if (!ids) {
-    ids = items.filter(isRunning).map((t) => t.id);
-    runningOf.set(items, ids);
-  }
-  return ids;
-}
+const runningIds = perPage((items): readonly string[] => items.filter(isRunning).map((t) => t.id));
 
 // Todos seen running (RUNNING, COMPACTING, STOPPING) while the page is open: their cards keep them.
 // Gathered while rendering rather than in an effect, which would draw the board a second time
