@@ -102,6 +102,7 @@ const FIGURES = {
   ],
   realtime_status_app: [
     { figure: 'push to window pixels, application (reference: one grab)', re: /push to window pixels \(application\): median ([\d.]+) ms[\s\S]*?one grab of the window: median ([\d.]+) ms/, unit: 'ms', target: '< 25 ms' },
+    { figure: "push to window pixels, the product's share (reference: one grab)", re: /written to the socket: median ([\d.]+) ms[\s\S]*?one grab of the window: median ([\d.]+) ms/, unit: 'ms', target: '< 16 ms' },
   ],
   agent_browser_app: [
     { figure: 'agent browser Runtime.evaluate (reference: no pane)', re: /no pane, reference\) ([\d.]+) ms[\s\S]*?Runtime.evaluate "1\+1"\s+([\d.]+) ms/, value: (m) => num(m[2]), reference: (m) => num(m[1]), unit: 'ms', target: '< 10 ms' },

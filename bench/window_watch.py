@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # Watches one X window for its next change of pixels, for bench/realtime_status_app.mjs: on
 # each "arm" line read from stdin it grabs the window as it is and answers "armed", then waits
-# until the pixels differ and answers "changed <epoch ms> <grab ms>", where the second figure is
-# the mean time of one grab. The X server reports each drawing into the window (DAMAGE), and
+# until the pixels differ and answers "changed <epoch ms> <grab ms> <grabs> <first epoch ms>": the
+# time of the drawing that changed them, the mean time of one grab, how many grabs it took and
+# the time of the first drawing after the arm (earlier than the first figure when a drawing
+# left the pixels as they were). The X server reports each drawing into the window (DAMAGE), and
 # the window is grabbed after each report to see whether its pixels differ; the change is timed
 # at the report, not at the grab that confirms it. WATCH=poll grabs again and again instead, so
 # that the change is found up to a grab late (the bench's older way, kept to compare with).
@@ -35,10 +37,12 @@ for line in sys.stdin:
     print('armed', flush=True)
     grabs = 0
     spent = 0.0
+    first = None
     while True:
         if not poll:
             damage.wait()
         drawn = time.time() * 1000
+        first = first or drawn
         start = time.monotonic()
         now = grab()
         spent += time.monotonic() - start
@@ -46,4 +50,4 @@ for line in sys.stdin:
         if now != before:
             break
     seen = drawn if not poll else time.time() * 1000
-    print(f'changed {seen:.3f} {spent * 1000 / grabs:.3f}', flush=True)
+    print(f'changed {seen:.3f} {spent * 1000 / grabs:.3f} {grabs} {first:.3f}', flush=True)

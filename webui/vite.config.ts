@@ -7,6 +7,7 @@ import { appVersion } from './tools/app-version.mjs';
 import { cdpEnginePlugin } from './tools/cdp-engine.mjs';
 import { frameScriptPlugin } from './tools/frame-scripts.mjs';
 import { presignPlugin } from './tools/presign.mjs';
+import { PRESIGN_SHOWN } from './src/lib/presign';
 import { voiceRuntimePlugin } from './tools/voice-runtime.mjs';
 import { testToolCatalog } from './tools/test-tool-catalog.mjs';
 import { workerResolvePlugin } from './tools/worker-resolve.mjs';
@@ -45,39 +46,56 @@ function uiFont(): Plugin {
   };
 }
 
-// The entry awaits one IPC round trip before importing the first screen's chunk (the newcomer's
-// sign-in screen or the application); preloading those chunks, their shared chunks and their
-// style sheets from the start document fetches the first screen at once instead of one chunk
-// after the other.
-const FIRST_SCREENS = [/\/src\/app\/start\/SignInStart\.tsx$/, /\/src\/app\/App\.tsx$/];
+// The entry awaits one IPC round trip before importing the first screen's chunk; preloading it,
+// its shared chunks and its style sheets from the start document fetches the first screen at
+// once instead of one chunk after the other. The newcomer's sign-in screen (start/SignInStart)
+// and what it shares with the application are preloaded for every window; the application's own
+// chunks only where the start document does not show that screen (public/boot.js marks the
+// document when it does), which would otherwise parse the router for a screen that has none.
+const SIGN_IN_START = /\/src\/app\/start\/SignInStart\.tsx$/;
+const APPLICATION = /\/src\/app\/App\.tsx$/;
 
-function preloadFirstScreens(): Plugin {
+function preloadFirstScreen(): Plugin {
   return {
-    name: 'quellmoth-preload-first-screens',
+    name: 'quellmoth-preload-first-screen',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
       handler(_html, ctx) {
         const chunks = Object.values(ctx.bundle ?? {}).filter((c) => c.type === 'chunk');
-        const entry = new Set(ctx.chunk ? [ctx.chunk.fileName, ...ctx.chunk.imports] : []);
-        const scripts: string[] = [];
-        const styles = new Set<string>();
-        const visit = (name: string) => {
-          const c = chunks.find((k) => k.fileName === name);
-          if (!c || scripts.includes(name)) return;
-          if (entry.has(name)) return;
-          scripts.push(name);
-          c.viteMetadata?.importedCss.forEach((css) => styles.add(css));
-          c.imports.forEach(visit);
-        };
-        for (const screen of FIRST_SCREENS) {
+        const seen = new Set(ctx.chunk ? [ctx.chunk.fileName, ...ctx.chunk.imports] : []);
+        // The chunks of `screen` and every chunk they import that is not preloaded yet, with
+        // their style sheets.
+        const closure = (screen: RegExp) => {
           const chunk = chunks.find((c) => c.isDynamicEntry && screen.test(c.facadeModuleId ?? ''));
           if (!chunk) throw new Error(`no chunk of ${screen.source} to preload`);
+          const scripts: string[] = [];
+          const styles: string[] = [];
+          const visit = (name: string) => {
+            const c = chunks.find((k) => k.fileName === name);
+            if (!c || seen.has(name)) return;
+            seen.add(name);
+            scripts.push(`/${name}`);
+            c.viteMetadata?.importedCss.forEach((css) => styles.includes(`/${css}`) || styles.push(`/${css}`));
+            c.imports.forEach(visit);
+          };
           visit(chunk.fileName);
-        }
+          return { scripts, styles };
+        };
+        const shared = closure(SIGN_IN_START);
+        const application = closure(APPLICATION);
+        const links = [
+          ...application.scripts.map((href) => ({ rel: 'modulepreload', href })),
+          ...application.styles.map((href) => ({ rel: 'preload', as: 'style', href })),
+        ];
         return [
-          ...scripts.map((f) => ({ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${f}` }, injectTo: 'head' as const })),
-          ...[...styles].map((f) => ({ tag: 'link', attrs: { rel: 'preload', as: 'style', crossorigin: true, href: `/${f}` }, injectTo: 'head' as const })),
+          ...shared.scripts.map((href) => ({ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href }, injectTo: 'head' as const })),
+          ...shared.styles.map((href) => ({ tag: 'link', attrs: { rel: 'preload', as: 'style', crossorigin: true, href }, injectTo: 'head' as const })),
+          {
+            tag: 'script',
+            children: `document.documentElement.hasAttribute('${PRESIGN_SHOWN}')||${JSON.stringify(links)}.forEach(function(a){var l=document.createElement('link');l.crossOrigin='';for(var k in a)l.setAttribute(k,a[k]);document.head.appendChild(l)})`,
+            injectTo: 'body' as const,
+          },
         ];
       },
     },
@@ -85,7 +103,7 @@ function preloadFirstScreens(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), shellDocument(), uiFont(), preloadFirstScreens(), presignPlugin(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
+  plugins: [react(), shellDocument(), uiFont(), preloadFirstScreen(), presignPlugin(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
   worker: { plugins: () => [workerResolvePlugin()] },
   base: '/',
   define: { __APP_VERSION__: JSON.stringify(appVersion()) },

@@ -27,7 +27,7 @@ import { RegistryPage } from '../../features/registry';
 import { AccountPageHost, isAccountPage } from '../../features/billing';
 import { AppLayout, usePhoneScreen } from '../../features/layout';
 import { FloatingWindows } from '../../features/windows';
-import { isFloatingLayout, useUiStore } from '../../features/board';
+import { isFloatingLayout, useUiStore } from '../../entities/board';
 import { useLayoutStore } from '../../entities/layout';
 import { AgentSurfaces } from '../../features/capabilities';
 import { ToolOpWindow } from '../../features/tools';

@@ -4,7 +4,8 @@
 import { Suspense, useEffect, type ReactNode } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Composer } from '../../features/composer';
-import { ConnectorPanel, connectorOf, deviceMachine, promptAgent } from '../../features/connections';
+import { ConnectorPanel, connectorOf } from '../../features/connections';
+import { deviceMachine, promptAgent } from '../../entities/connections';
 import { cloudDevicesQuery, deviceListQuery } from '../../entities/devices';
 import { registerWindowContent, type WindowContentProps } from '../../features/windows';
 import { useChatWindowStore } from '../../entities/windows';

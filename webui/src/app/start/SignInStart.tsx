@@ -9,6 +9,7 @@ import { useTheme } from '../../lib/theme';
 import { takeOverPresign } from '../../lib/presign';
 import { authClient, useAccountSwitch } from '../../entities/auth';
 import { SignInDialog } from '../../features/auth';
+import { ErrorBoundary } from '../../components/ErrorBoundary';
 import { WindowChrome } from '../WindowChrome';
 import { sessionUnanswered } from './sessionAnswer';
 import { useStartupArgs } from './useStartupArgs';
@@ -47,7 +48,9 @@ export function mountSignInStart(element: HTMLElement): Root {
   };
   root.render(
     <StrictMode>
-      <SignInStart onElsewhere={showApplication} />
+      <ErrorBoundary>
+        <SignInStart onElsewhere={showApplication} />
+      </ErrorBoundary>
     </StrictMode>,
   );
   return root;

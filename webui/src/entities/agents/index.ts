@@ -27,3 +27,6 @@ export {
 } from './utils/machines';
 export { thinkingLevels } from './utils/thinkingLevels';
 export { useMachineCatalogue } from './hooks/machineCatalogue';
+
+// Which agent the agent dialog shows, as the address carries it.
+export { useAgentDialogAddress, GLOBAL_AGENT_ID } from './hooks/agentDialogAddress';

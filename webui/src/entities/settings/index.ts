@@ -18,3 +18,6 @@ export {
   type ShortcutAction,
   type ShortcutActionId,
 } from './utils/hotkeys';
+
+// The composer's mention sources, which the settings can turn off.
+export { MENTION_SOURCES, enabledMentionSources, type MentionSource } from './mentionSources';

@@ -37,3 +37,6 @@ export {
   type Prefill,
   type PrefillOptions,
 } from './stores/prefillStore';
+
+// The registry's ready-made todos.
+export { templatesQuery, useTemplates } from './api/templatesQuery';

@@ -48,3 +48,4 @@ export {
 export { holdTodoWindow, releaseTodoWindow, isWindowHeld, useWindowHoldStore } from './stores/holdStore';
 export { usePreviewControls } from './stores/previewControls';
 export { useDesktopStore, nextDesktopName, DESKTOP_STORAGE_KEY, type Desktop } from './stores/desktopStore';
+export { useWindowReserve, type ReserveKind } from './reserves';

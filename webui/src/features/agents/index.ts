@@ -1,3 +1,2 @@
 // The agent dialog: an agent's editor, its machines and rules. What it edits is entities/agents.
 export { AgentDialog } from './components/AgentDialog';
-export { useAgentDialogAddress } from './hooks/agentDialogAddress';

@@ -10,7 +10,7 @@ import { useWorkspaceStore } from '../../entities/workspace';
 import { applyGrid } from '../windows';
 import { currentGrid, parseGrid, useWindowLayoutStore } from '../../entities/windows';
 
-import { focusBlock, useSurfaceStore } from './stores/surfaceStore';
+import { focusBlock, useSurfaceStore } from '../../entities/surfaces';
 import { askUser, type Asker } from './stores/askStore';
 import { activeViewId, agentDialogOpen, overlayTodoId, setAgentDialog } from './screen';
 

@@ -8,8 +8,7 @@ import { bindWindowStores } from '../windows';
 import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../entities/windows';
 import { answerAgentRequest, dispatchCapability, type CapabilityContext } from './dispatch';
 import { registerTodoView, type TodoViewHandle } from './host';
-import { useSurfaceStore } from './stores/surfaceStore';
-import { parseChips } from './chips';
+import { parseChips, useSurfaceStore } from '../../entities/surfaces';
 
 const T = '0a1b2c3d-4e5f-4a6b-9c8d-7e6f5a4b3c2d';
 const V = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';

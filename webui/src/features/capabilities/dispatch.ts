@@ -6,8 +6,7 @@ import { errorText } from '../../lib/errors';
 import { onAgentFunctionCall, realtime, type RealtimeMessage } from '../../lib/realtime';
 import { admittedControl, admittedSurface, MANIFEST, type ManifestEntry } from './manifest';
 import { isBlockId, isTodoId } from '../../lib/ids';
-import { parseChips } from './chips';
-import { setChips, setPanel, type PanelContent } from './stores/surfaceStore';
+import { parseChips, setChips, setPanel, type PanelContent } from '../../entities/surfaces';
 import { controlGet, controlSet, defaultControlContext, type ControlContext } from './controls';
 import { defaultUiContext, uiCall, type UiCallContext } from './uiCall';
 

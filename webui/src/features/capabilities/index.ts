@@ -23,11 +23,9 @@ export {
   type Permission,
   type Verb,
 } from './manifest';
-export { parseChips, type Chip, type ChipPriority } from './chips';
 export { controlGet, controlSet, type ControlContext } from './controls';
 export { uiCall, describeUi, surfaceOpen, surfaceFocus, surfaceClose, type UiCallContext } from './uiCall';
 export { registerTodoView, todoView, PANEL_VIEWS, type PanelView, type TodoViewHandle } from './host';
-export { useSurfaceStore, usePanelContent, useChips, useFocusedBlock, useIsFocusedBlock, setPanel, setChips, focusBlock, type PanelContent } from './stores/surfaceStore';
 export { askUser, useAskStore, type Asker } from './stores/askStore';
 export { ChatPanelSurface } from './components/ChatPanelSurface';
 export { SuggestionChips } from './components/SuggestionChips';

@@ -1,16 +1,9 @@
 // The chat column of a todo: the window of recent turns, older messages, groups of tool-only
 // messages, compaction dividers, hand-over markers, the turn footers (copy, fork, details), the
 // comment threads, and the scroll that follows the agent's output. Blocks are drawn by the
-// renderers registered here (`registerBlockRenderer`); the plain form stands in for the others.
+// renderers registered with entities/blocks' `registerBlockRenderer`; the plain form stands in
+// for the others.
 export { ChatColumn, type ChatColumnProps } from './components/ChatColumn';
-export {
-  registerBlockRenderer,
-  blockRendererFor,
-  type BlockRenderer,
-  type BlockRendererProps,
-  type BlockHost,
-} from './blocks/registry';
 export { PlainBlock } from './blocks/PlainBlock';
-export { SCROLL_INTENT_EVENT } from './logic/follow';
 export { forkContent, FORK_ALLOW_RULES } from './logic/fork';
 export { useForkTodo, type ForkRequest } from './hooks/useForkTodo';

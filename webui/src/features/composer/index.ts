@@ -4,6 +4,3 @@ export { Composer } from './components/Composer';
 export type { ComposerProps } from './types';
 export { stageText } from './stores/stagedText';
 export { draftText } from './hooks/useDraft';
-
-// The mentions' sources, which the settings can turn off.
-export { MENTION_SOURCES, enabledMentionSources, type MentionSource } from './mentions/sources';

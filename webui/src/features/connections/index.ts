@@ -3,11 +3,8 @@
 export { ToolConnectionsPanel, connectableTools, type PanelTab, type ToolConnectionsPanelProps } from './components/ToolConnectionsPanel';
 export { ConnectionsDialog, type ConnectionsDialogProps } from './components/ConnectionsDialog';
 export { ConnectorWindow, ConnectorPanel, connectorTitle, type ConnectorRequest, type ConnectorResult } from './components/ConnectorWindow';
-export { deviceMachine, edgeMachine } from './logic/machine';
 export { connectorOf, connectedIn, type Connector } from './logic/connector';
-export { promptAgent } from './logic/promptAgent';
 
 // What a machine has connected, for lists of the user's connections.
 export { machineConnections, type Connection } from './logic/vault';
 export { DEVICE_GROUPS, groupsFor, groupState, STATE_TEXT, MIXED_TEXT } from './logic/permissionState';
-export type { PanelContext, PanelMachine, PanelPermissions } from './types';

@@ -15,7 +15,8 @@ import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../testing/bridgeAgent';
 import { startAgentMachine, type AgentMachine } from '../../testing/agentMachine';
 import { renderWithProviders } from '../../testing/render';
 import { queryClient } from '../../lib/api/queryClient';
-import { ToolConnectionsPanel, type PanelMachine } from '.';
+import { ToolConnectionsPanel } from '.';
+import { type PanelMachine } from '../../entities/connections';
 import { toolCatalog, type MachineTools } from '../../entities/tools';
 
 configure({ asyncUtilTimeout: 60_000 });

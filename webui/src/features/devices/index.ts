@@ -1,3 +1,3 @@
 // The devices view: the user's machines with their tool connections.
-export { DevicesButton, DevicesView, machinesOf } from './components/DevicesView';
+export { DevicesButton, DevicesView } from './components/DevicesView';
 export { useDevicesDialog } from './stores/devicesDialog';

@@ -11,7 +11,7 @@ import { setUserRecord } from '../../entities/auth';
 import { useViewStore } from '../../entities/projects';
 import { AppLayout } from './AppLayout';
 import { useLayoutStore } from '../../entities/layout';
-import { useUiStore } from '../board';
+import { useUiStore } from '../../entities/board';
 import { useChatWindowStore } from '../../entities/windows';
 
 vi.mock('../../entities/auth/authClient', () => import('../../testing/fakeAuthClient'));

@@ -30,9 +30,9 @@ import {
 import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
 import { ProjectSearch } from './ProjectSearch';
 import { useLayoutStore } from '../../entities/layout';
-import { useUiStore } from '../board';
+import { useUiStore } from '../../entities/board';
 import { useClaimStore } from '../../entities/projects';
-import { useWindowReserve } from '../windows';
+import { useWindowReserve } from '../../entities/windows';
 
 interface HeaderProps {
   project: Project | undefined;

@@ -5,7 +5,7 @@ import { errorText } from '../../lib/errors';
 import { useTodoSearch } from '../../entities/todos';
 import { useLayoutStore } from '../../entities/layout';
 import { SearchIcon } from './icons';
-import { SEARCH_DEBOUNCE_MS } from '../board';
+import { SEARCH_DEBOUNCE_MS } from '../../entities/board';
 import { usePreviewControls } from '../../entities/windows';
 
 export function ProjectSearch({ projectId }: { projectId: string }) {

@@ -3,8 +3,7 @@
 // from the board's bottom as "--board-dock-bottom", so the board keeps its last row clear of it.
 import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { dockClearance, placeDockBetween, type DockPlacement, type Span } from './dockPlacement';
-import { useWindowReserve } from '../windows';
-import { useChatWindowStore, usePreviewControls, useWindowLayoutStore } from '../../entities/windows';
+import { useWindowReserve, useChatWindowStore, usePreviewControls, useWindowLayoutStore } from '../../entities/windows';
 import { onCorvanePanelShown } from '../corvane';
 
 // The shown preview windows, and the assistant's open panel, that reach down into the dock's

@@ -5,7 +5,7 @@ import { useRouter } from '@tanstack/react-router';
 import type { Project } from '../../lib/api/router';
 import { useAppUser, useUserSettings } from '../../entities/auth';
 import { BridgeToggle } from '../bridge';
-import { useAgentDialogAddress } from '../agents';
+import { useAgentDialogAddress } from '../../entities/agents';
 import { openSettings } from '../../entities/settings';
 import { AccountLinks } from '../billing';
 import { useProjectList } from '../../entities/projects';

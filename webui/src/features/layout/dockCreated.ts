@@ -2,7 +2,7 @@
 // of an empty new-todo window of the project when there is one, so the board stays in view. A
 // narrowing status filter gives way so the new todo is on the board too. On a phone, where there
 // are no windows, the composer lets go of the keyboard and the todo is revealed a moment later.
-import { useUiStore } from '../board';
+import { useUiStore } from '../../entities/board';
 import { useWorkspaceStore } from '../../entities/workspace';
 import { openTodoWindow } from '../windows';
 import { useChatWindowStore } from '../../entities/windows';

@@ -4,4 +4,3 @@ export { NewTodoPage } from './components/NewTodoPage';
 export { PromptPrefill, SharePrefill, TemplatePrefill } from './components/LinkPrefill';
 export { splitTemplate, templatePrefill } from './utils/templatePrompt';
 export { shareQuery } from './api/shareQuery';
-export { templatesQuery } from './api/templatesQuery';

@@ -4,5 +4,3 @@
 export { SettingsDialog } from './components/SettingsDialog';
 export { FpsOverlay } from './components/FpsOverlay';
 export { UserAvatar } from './components/UserAvatar';
-// The settings' row, for screens of other features that show settings of their own.
-export { SettingRow } from './components/rows';

@@ -1,6 +1,6 @@
 // Show blocks and live previews: how a show block is drawn in the chat and the side panel, its
 // versions, public link and renaming, and the preview card and viewer.
-import { registerBlockRenderer } from '../chat';
+import { registerBlockRenderer } from '../../entities/blocks';
 import { ShowBlockRenderer } from './components/ShowBlockRenderer';
 import { PREVIEW_TYPES, SHOW_TYPES } from './logic';
 

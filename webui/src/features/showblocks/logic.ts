@@ -1,6 +1,6 @@
 // Show blocks as data: their file and versions, the preview key that names a live preview, sizes as the user reads them, and the preview viewer's address rules.
 import type { Block } from '../../lib/api/router';
-import { isActiveDocumentType } from '../snippet';
+import { isActiveDocumentType } from '../../lib/mime';
 
 export interface ShowFile {
   id: string;

@@ -4,5 +4,3 @@
 export { SnippetFrame, SNIPPET_SANDBOX, type SnippetFrameProps } from './components/SnippetFrame';
 export type { CardAttachment, CardContext } from './router';
 export { snippetName } from './router';
-export { saveBlob, copyPng } from './save';
-export { isActiveDocumentType } from './mime';

@@ -3,7 +3,7 @@ import { bytesToBase64 } from '../../lib/base64';
 import type { FrameMessage } from './channel';
 import { isAllowedPath, stripQuery } from './prepare';
 import { checkWorkspacePath, type PathCheck } from './workspacePath';
-import { lastPathPart, mimeOfPath, safeFileName } from './mime';
+import { lastPathPart, mimeOfPath, safeFileName } from '../../lib/mime';
 import type { Hold } from './actions';
 import { errorText } from '../../lib/errors';
 

@@ -15,7 +15,6 @@ export {
   type OpenWindowResult,
 } from './openTodoWindow';
 export { openChatTodoIds, useOpenChatTodoIds } from './openChatTodos';
-export { useWindowReserve, type ReserveKind } from './reserves';
 export { registerWindowContent, type WindowContentProps, type WindowKind } from './content';
 export { FloatingWindows } from './components/FloatingWindows';
 

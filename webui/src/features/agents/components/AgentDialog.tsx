@@ -7,13 +7,20 @@ import { createLogger } from '../../../lib/logger';
 import type { AgentSettingsUpdates } from '../../../lib/api/router';
 import { useAppUser, useAuthStore, useUserSettings } from '../../../entities/auth';
 import { useTodo } from '../../../entities/todos';
-import { useAgentSettingsList } from '../../../entities/agents';
-import { useGlobalAgentSettings } from '../../../entities/agents';
-import { useCreateAgent, useDeleteAgent, useMoveAgent, useUpdateAgent, useUpdateEdgeFolders } from '../../../entities/agents';
-import { useUpdateGlobalAgentSettings } from '../../../entities/agents';
-import { useUpdateTodoAgent } from '../../../entities/agents';
-import { GLOBAL_AGENT_ID, useAgentDialogAddress } from '../hooks/agentDialogAddress';
-import { useMachineCatalogue } from '../../../entities/agents';
+import {
+  useAgentSettingsList,
+  useGlobalAgentSettings,
+  useCreateAgent,
+  useDeleteAgent,
+  useMoveAgent,
+  useUpdateAgent,
+  useUpdateEdgeFolders,
+  useUpdateGlobalAgentSettings,
+  useUpdateTodoAgent,
+  GLOBAL_AGENT_ID,
+  useAgentDialogAddress,
+  useMachineCatalogue,
+} from '../../../entities/agents';
 import { AgentEditor, agentName } from './AgentEditor';
 import { ExportDialog } from './ExportDialog';
 

@@ -3,7 +3,8 @@
 import { useId, useState } from 'react';
 import { FolderList } from '../../../components/FolderList';
 import type { AgentSettingsUpdates, DeviceAgentConfig, GlobalAgentSettings, MachineEnabled } from '../../../lib/api/router';
-import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../connections';
+import { ConnectionsDialog } from '../../connections';
+import { deviceMachine, edgeMachine, promptAgent, type PanelPermissions } from '../../../entities/connections';
 import { useSaveMachineFolders } from '../../../entities/agents';
 import { agentMachines, machineSwitches, withMachineEnabled, cloudMode, followsGlobalCloudMode, localDesktopOnline, primaryMachine, workspaceEdge, type CloudMode, type Machine, type MachineCatalogue } from '../../../entities/agents';
 

@@ -7,7 +7,7 @@ import { queryClient } from '../../../lib/api/queryClient';
 import { dispatchMessage } from '../../../lib/realtime/dispatch';
 import type { Project, Todo } from '../../../lib/api/router';
 import { setUserRecord } from '../../../entities/auth';
-import { useUiStore } from '../stores/uiStore';
+import { useUiStore } from '../../../entities/board';
 import { BoardView } from './BoardView';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';

@@ -12,7 +12,7 @@ import {
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
 import { isChromeCard } from '../logic/weights';
-import { useUiStore } from '../stores/uiStore';
+import { useUiStore } from '../../../entities/board';
 
 export interface BoardToolbarProps {
   maxWidth: number;

@@ -6,7 +6,7 @@ import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import type { Project, ProjectGroup, Todo } from '../../../lib/api/router';
 import { setUserRecord } from '../../../entities/auth';
-import { useUiStore } from '../stores/uiStore';
+import { useUiStore } from '../../../entities/board';
 import { initialLayoutState, useChatWindowStore, useWindowLayoutStore } from '../../../entities/windows';
 import { BoardView } from './BoardView';
 

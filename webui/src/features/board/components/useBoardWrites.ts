@@ -4,7 +4,7 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import type { Todo } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
 import { patchListedTodo } from '../../../lib/api/todoLists';
-import { useCreateTodo } from '../api/createTodo';
+import { useCreateTodo } from '../../../entities/board';
 import { useMoveTodo } from '../api/moveTodo';
 import { useUpsertGroup } from '../api/upsertGroup';
 import { useReorderGroups } from '../api/reorderGroups';

@@ -1,7 +1,7 @@
 // The view the board shows: the chosen one where it is offered, the board while searching.
 import { useMemo } from 'react';
 import { effectiveViewMode, offeredViewModesOf } from '../../../entities/todos';
-import { useUiStore } from '../stores/uiStore';
+import { useUiStore } from '../../../entities/board';
 import type { LoadedTodos } from '../model/useLoadedTodos';
 
 export function useViewMode(loaded: LoadedTodos, hasMore: boolean, searching: boolean) {

@@ -291,7 +291,7 @@ describe('layout snapshot', () => {
 
 describe('stored UI settings', () => {
   it('version 4 drops the settings of older builds and keeps the rest', async () => {
-    const { migrateUi } = await import('../stores/uiStore');
+    const { migrateUi } = await import('../../../entities/board');
     const old = { boardViewMode: 'list', boardStatus: 'needs', showAuthModal: true, authModalCloseable: false, projectAgentIds: {}, mastheadOpen: true };
     expect(migrateUi(old, 3)).toEqual({ boardViewMode: 'list', mastheadOpen: true });
     expect(migrateUi({ boardStatus: 'needs' }, 4)).toEqual({ boardStatus: 'needs' });
@@ -303,7 +303,7 @@ describe('stored UI settings', () => {
     ['a sidebar stored by a build of version 3', { state: { layoutMode: 'sidebar', showAuthModal: true }, version: 3 }, 'sidebar'],
     ['a stored floating layout', { state: { layoutMode: 'floating' }, version: 4 }, 'floating'],
   ])('the layout with %s', async (_name, stored, layout) => {
-    const { isFloatingLayout, useUiStore, UI_DEFAULTS, UI_STORAGE_KEY } = await import('../stores/uiStore');
+    const { isFloatingLayout, useUiStore, UI_DEFAULTS, UI_STORAGE_KEY } = await import('../../../entities/board');
     useUiStore.setState({ layoutMode: UI_DEFAULTS.layoutMode });
     localStorage.clear();
     if (stored) localStorage.setItem(UI_STORAGE_KEY, JSON.stringify(stored));

@@ -10,7 +10,7 @@ import type { ProjectGroup, Todo } from '../../../lib/api/router';
 import { TODO_PAGE_LIMIT } from '../../../entities/todos';
 import { stubRpc } from '../../../testing/fakeRpc';
 import { testQueryClient } from '../../../testing/render';
-import { useUiStore } from '../stores/uiStore';
+import { useUiStore } from '../../../entities/board';
 import { useBoardModel, type BoardItem } from './useBoardModel';
 
 const P = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';

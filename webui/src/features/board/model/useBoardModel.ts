@@ -3,7 +3,7 @@
 import { useMemo } from 'react';
 import { normalizeStatusFilter, type IsSetupAgent } from '../../../entities/todos';
 import { useSnapshotRefresh } from '../api/syncSnapshots';
-import { useUiStore } from '../stores/uiStore';
+import { useUiStore } from '../../../entities/board';
 import { searchWords as wordsOf } from '../logic/highlight';
 import type { BoardFilters } from './types';
 import { useBoardQueries } from './useBoardQueries';
@@ -14,7 +14,6 @@ import { useSystemItems, useWorkItems } from './useBoardItems';
 import { useBoardLayout } from './useBoardLayout';
 import { useExpandedGroups } from './useExpandedGroups';
 
-export { SEARCH_DEBOUNCE_MS } from './useBoardQueries';
 export type { BoardFilters, BoardItem, ShownGroup } from './types';
 
 const NONE: readonly never[] = [];

@@ -8,12 +8,8 @@ import { useTodoList, useTodoSearch } from '../../../entities/todos';
 import { useBusinessContext } from '../api/businessContext';
 import { useSurfaces } from '../api/surfaces';
 import { useWaits } from '../api/waits';
-import { useUiStore } from '../stores/uiStore';
+import { SEARCH_DEBOUNCE_MS, useUiStore } from '../../../entities/board';
 import type { BoardFilters } from './types';
-
-// The project search's text is asked of the backend 400 ms after the last keystroke; the list's
-// own search goes out with it, so the board and its hits change together.
-export const SEARCH_DEBOUNCE_MS = 400;
 
 function useDebounced<T>(value: T, ms: number): T {
   const [v, setV] = useState(value);

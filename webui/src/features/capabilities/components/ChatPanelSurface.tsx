@@ -2,7 +2,7 @@
 // panel the user can resize (280 to 600 pixels) or close.
 import { useMemo, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { SURFACE_REGISTRY } from '../manifest';
-import { setPanel, usePanelContent } from '../stores/surfaceStore';
+import { setPanel, usePanelContent } from '../../../entities/surfaces';
 import { Markdown, SlicedPre } from './Markdown';
 
 const LIMITS = SURFACE_REGISTRY.find((s) => s.id === 'chat.panel')!.width!;

@@ -1,7 +1,6 @@
 // The agent's suggestions under the chat input: one chip per item; picking one hands it to the
 // page, which starts the todo. Shown only while the agent is idle.
-import type { Chip } from '../chips';
-import { useChips } from '../stores/surfaceStore';
+import { useChips, type Chip } from '../../../entities/surfaces';
 
 export interface SuggestionChipsProps {
   todoId: string;

@@ -1,6 +1,6 @@
 // The plainest form of a block: its kind, its status and its text. Renderers registered for a
 // type replace it; blocks that await approval get the approval row under it.
-import type { BlockRendererProps } from './registry';
+import type { BlockRendererProps } from '../../../entities/blocks';
 import { ApprovalRow } from './ApprovalRow';
 import { AgentMarkdown } from '../components/AgentMarkdown';
 

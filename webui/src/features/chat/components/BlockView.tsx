@@ -1,9 +1,9 @@
 // One block through the renderer registered for its type, its child blocks drawn inside it.
 import { memo, useSyncExternalStore } from 'react';
 import type { Block, Message } from '../../../lib/api/router';
-import { blockRendererFor, blockRenderersVersion, onBlockRenderers, type BlockHost } from '../blocks/registry';
+import { blockRendererFor, blockRenderersVersion, onBlockRenderers, type BlockHost } from '../../../entities/blocks';
 import { PlainBlock } from '../blocks/PlainBlock';
-import { useIsFocusedBlock } from '../../capabilities';
+import { useIsFocusedBlock } from '../../../entities/surfaces';
 import { blockElementId } from '../hooks/useBlockFocus';
 
 export interface BlockViewProps {

@@ -3,7 +3,7 @@
 // view, smoothly, each time it is asked (the store counts the requests), also when the block is
 // drawn only later; the follower lets go of the bottom first so that it does not pull back.
 import { useEffect, useRef, type RefObject } from 'react';
-import { useFocusedBlock } from '../../capabilities';
+import { useFocusedBlock } from '../../../entities/surfaces';
 import type { ChatFollower } from '../logic/follow';
 
 export const blockElementId = (blockId: string) => `block-${blockId}`;

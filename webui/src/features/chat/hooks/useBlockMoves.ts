@@ -2,7 +2,7 @@
 // through the focused block, so the highlight and the scroll are the same as for an agent's focus.
 import type { RefObject } from 'react';
 import { useWorkspaceStore } from '../../../entities/workspace';
-import { focusBlock, useSurfaceStore } from '../../capabilities';
+import { focusBlock, useSurfaceStore } from '../../../entities/surfaces';
 import { useShortcut } from '../../../entities/settings';
 import { blockElementId, blockElements } from './useBlockFocus';
 

@@ -1,7 +1,7 @@
 // Following the agent's output: while pinned, the list glides to its bottom whenever its content
 // grows. Only scrolls inside a window opened by the user's own input (wheel, touch, keys, the
 // scroll bar) may unpin or pin it again; scrolls the glide itself causes are not the user's.
-export const SCROLL_INTENT_EVENT = 'todo-chat-scroll-intent';
+import { SCROLL_INTENT_EVENT } from '../../../lib/scrollIntent';
 
 export const FOLLOW_STEP = 0.18;
 export const PIN_DISTANCE_PX = 64;

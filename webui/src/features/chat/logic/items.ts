@@ -2,7 +2,7 @@
 // messages, the turns they make up with each turn's fork point and footer, compaction dividers
 // and hand-over markers.
 import type { Block, Message } from '../../../lib/api/router';
-import { isGroupableType } from '../blocks/registry';
+import { isGroupableType } from '../../../entities/blocks';
 import { childBlocks, hasAttachments, isAgent, visibleBlocks, type ReasoningRule } from './messages';
 
 export interface GroupEntry {

@@ -9,7 +9,7 @@ import { todoQuery } from '../../../entities/todos';
 import { setUserRecord } from '../../../entities/auth';
 import type { Skill, Workspace } from '../utils/expandCommand';
 import { commandNames, matchCommands, mentionQuery } from './matching';
-import { enabledMentionSources } from './sources';
+import { enabledMentionSources } from '../../../entities/settings';
 
 const listed = vi.hoisted(() => ({ workspace: null as Workspace | null, skills: [] as Skill[], calls: 0 }));
 vi.mock('../api/sendApi', async (original) => ({

@@ -3,7 +3,7 @@
 // or Tab puts "@name " in the field, Escape closes the list until the text changes.
 import { useId, useState, type KeyboardEvent, type RefObject } from 'react';
 import { useUserSettings } from '../../../entities/auth';
-import { enabledMentionSources } from './sources';
+import { enabledMentionSources } from '../../../entities/settings';
 import { matchCommands, mentionQuery } from './matching';
 import { useWorkspaceCommands } from './useWorkspaceCommands';
 import './mentions.css';

@@ -1,7 +1,7 @@
 // What the agent may use on this machine, group by group; a group with several actions opens to
 // set each of them.
 import { badgeOf, capabilityState, groupsFor, helpOf, onMachine, patternState, STATE_TEXT } from '../logic/permissionState';
-import type { PanelMachine, PanelPermissions } from '../types';
+import type { PanelMachine, PanelPermissions } from '../../../entities/connections';
 import { PermissionSwitch } from './PermissionSwitch';
 
 export function CapabilityGroups({ machine, permissions }: { machine: PanelMachine; permissions: PanelPermissions }) {

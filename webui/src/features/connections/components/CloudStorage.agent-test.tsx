@@ -12,7 +12,7 @@ import { FAKE_TOOLS_BIN, type BridgeAgent } from '../../../testing/bridgeAgent';
 import { startAgentMachine, type AgentMachine } from '../../../testing/agentMachine';
 import { renderWithProviders } from '../../../testing/render';
 import { queryClient } from '../../../lib/api/queryClient';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 import { ToolConnectionsPanel } from './ToolConnectionsPanel';
 
 configure({ asyncUtilTimeout: 60_000 });

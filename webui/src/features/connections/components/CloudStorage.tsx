@@ -5,7 +5,7 @@ import { failOnExit, runCommand } from '../../../lib/device';
 import { toolEntry } from '../../../entities/tools';
 import { deleteRemoteCommand, OWN_STORAGE_TYPE, providersOf, remoteDisplayName, type RcloneProvider, type Remote } from '../logic/rclone';
 import { errorText } from '../../../lib/errors';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 import { OauthConnect } from './OauthConnect';
 import { RemoteBrowser } from './RemoteBrowser';
 import { S3Connect } from './S3Connect';

@@ -3,7 +3,7 @@
 import { useState, type ReactNode } from 'react';
 import { machineKey } from '../../../lib/device';
 import { Dialog } from '../../../components/ui/dialog';
-import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
+import type { PanelContext, PanelMachine, PanelPermissions } from '../../../entities/connections';
 import { useUnreachable } from '../../../entities/devices';
 import { ToolConnectionsPanel, type PanelTab } from './ToolConnectionsPanel';
 

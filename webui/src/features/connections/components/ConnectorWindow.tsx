@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import { runToolOp } from '../../../entities/tools';
 import type { Connector } from '../logic/connector';
-import type { PanelContext, PanelMachine } from '../types';
+import type { PanelContext, PanelMachine } from '../../../entities/connections';
 import { ProviderRow } from './CloudStorage';
 import { RemoteBrowser } from './RemoteBrowser';
 import { ToolCard } from './ToolCard';

@@ -21,7 +21,7 @@ import {
 } from '../logic/mcp';
 import { mcpIntegrateRequest } from '../logic/prompts';
 import { errorText } from '../../../lib/errors';
-import type { PanelContext, PanelMachine } from '../types';
+import type { PanelContext, PanelMachine } from '../../../entities/connections';
 import { InlineError } from '../../../components/InlineError';
 
 export function McpServers({ machine, context, onInstall }: { machine: PanelMachine; context: PanelContext; onInstall(key: string): void }) {

@@ -2,7 +2,7 @@ import { cleanup, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderWithProviders } from '../../../testing/render';
 import type { ToolEntry, ToolStatus } from '../../../entities/tools';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 import { STATUS_RETRIES, ToolCard } from './ToolCard';
 
 const tools = vi.hoisted(() => ({ checkToolStatus: vi.fn() }));

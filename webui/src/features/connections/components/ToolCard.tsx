@@ -18,7 +18,7 @@ import { isNewer } from '../logic/npmLatest';
 import { setupRequest } from '../logic/prompts';
 import { errorText } from '../../../lib/errors';
 import { chooseSignInForm, connectButtonLabel } from '../logic/signInForm';
-import type { PanelContext, PanelMachine } from '../types';
+import type { PanelContext, PanelMachine } from '../../../entities/connections';
 import { Accounts } from './Accounts';
 import { AgentSetup, BrowserSignIn, CredentialsForm, DeviceCodeForm, type CheckResult } from './SignInForms';
 import { InlineError } from '../../../components/InlineError';

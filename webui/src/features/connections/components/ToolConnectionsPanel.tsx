@@ -5,7 +5,7 @@ import { useMemo, useState } from 'react';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
 import { markReachable, useIsUnreachable } from '../../../entities/devices';
 import { rescanTools, runToolOp, toolCatalog } from '../../../entities/tools';
-import type { PanelContext, PanelMachine, PanelPermissions } from '../types';
+import type { PanelContext, PanelMachine, PanelPermissions } from '../../../entities/connections';
 import { CapabilityGroups } from './CapabilityGroups';
 import { CloudStorage } from './CloudStorage';
 import { McpServers } from './McpServers';

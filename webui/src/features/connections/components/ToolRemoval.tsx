@@ -6,7 +6,7 @@ import { runToolOp, type ToolEntry } from '../../../entities/tools';
 import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { InlineError } from '../../../components/InlineError';
 import { errorText } from '../../../lib/errors';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 
 type Removal = 'uninstall' | 'forget';
 const BUSY: Record<Removal, string> = { uninstall: 'Uninstalling…', forget: 'Forgetting…' };

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { signInWithValues, type ToolEntry } from '../../../entities/tools';
 import { errorText } from '../../../lib/errors';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 
 export interface CredentialsSignIn {
   busy: boolean;

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { runToolOp, useToolOp, type ToolEntry, type ToolOperation, type ToolStatus } from '../../../entities/tools';
 import { errorText } from '../../../lib/errors';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 
 export interface ToolInstall {
   // What this card started and waits for.

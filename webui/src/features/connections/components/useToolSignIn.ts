@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { startSignIn, type SignInHandle, type SignInState, type ToolEntry, type ToolState, type ToolStatus } from '../../../entities/tools';
 import { errorText } from '../../../lib/errors';
 import type { SignInForm } from '../logic/signInForm';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 
 export interface ToolSignInDeps {
   machine: PanelMachine;

@@ -2,7 +2,7 @@
 // card's status checks where there is no report yet.
 import { useEffect, useState } from 'react';
 import { checkToolStatus, useMachineTools, type ToolEntry, type ToolState, type ToolStatus } from '../../../entities/tools';
-import type { PanelMachine } from '../types';
+import type { PanelMachine } from '../../../entities/connections';
 
 export const STATUS_RETRIES = 3;
 export const STATUS_RETRY_MS = 2_000;

@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useShallow } from 'zustand/react/shallow';
 import { defaultApiKeyQuery } from '../../../entities/agents';
-import { useCreateTodo } from '../../board';
+import { useCreateTodo } from '../../../entities/board';
 import { corvane } from '../session';
 import { useCorvaneSession, type TranscriptEntry } from '../stores/session';
 import { useVoiceSettings } from '../stores/settings';

@@ -3,7 +3,7 @@
 // in the way: no API key, no microphone, access denied.
 import { useEffect, useState, type ReactNode } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
-import { SettingRow } from '../../settings';
+import { SettingRow } from '../../../components/SettingRows';
 import { openSettings } from '../../../entities/settings';
 import { localRecognitionKind } from '../engine/recognition';
 import { closestVoice, onVoicesChanged, synthesis, voiceOption, voicesFor } from '../engine/localVoice';

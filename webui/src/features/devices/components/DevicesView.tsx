@@ -5,17 +5,12 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { NameDialog } from '../../../components/ui/name-dialog';
 import { errorText } from '../../../lib/errors';
 import { trpc } from '../../../lib/api/trpc';
-import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent, type PanelMachine } from '../../connections';
+import { ConnectionsDialog } from '../../connections';
+import { machinesOf, promptAgent, type PanelMachine } from '../../../entities/connections';
 import { cloudDevicesQuery } from '../../../entities/devices';
 import { deviceListQuery } from '../../../entities/devices';
 import { edgeListQuery } from '../../../entities/devices';
 import { useDevicesDialog } from '../stores/devicesDialog';
-
-// A bridge device and the edge it runs are one machine to the user: the device stands for both.
-export function machinesOf(devices: Parameters<typeof deviceMachine>[0][], edges: Parameters<typeof edgeMachine>[0][]): PanelMachine[] {
-  const own = new Set(devices.map((d) => d.id));
-  return [...devices.map(deviceMachine), ...edges.filter((e) => !e.deviceId || !own.has(e.deviceId)).map(edgeMachine)];
-}
 
 export function DevicesButton() {
   const show = useDevicesDialog((s) => s.show);

@@ -6,8 +6,7 @@ import { showError, showWarning } from '../../../components/ui/toast';
 import { errorText } from '../../../lib/errors';
 import { appNavigate } from '../../../entities/workspace';
 import { useShare } from '../api/shareQuery';
-import { useTemplates } from '../api/templatesQuery';
-import { PREFILL_MAX_CHARS, splitRequirements, usePrefillStore } from '../../../entities/todos';
+import { useTemplates, PREFILL_MAX_CHARS, splitRequirements, usePrefillStore } from '../../../entities/todos';
 import { templatePrefill } from '../utils/templatePrompt';
 
 function errorCode(e: unknown): unknown {

@@ -1,6 +1,6 @@
 // The new-todo page: the greeting over the composer, which the layout places in `children`.
 import type { ReactNode } from 'react';
-import { useWindowReserve } from '../../windows';
+import { useWindowReserve } from '../../../entities/windows';
 
 export function NewTodoPage({ greeting, children }: { greeting: string; children?: ReactNode }) {
   // The windows float over this page and leave its composer free.

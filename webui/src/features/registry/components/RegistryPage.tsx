@@ -5,7 +5,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useNavigate, useSearch } from '@tanstack/react-router';
 import type { TodoTemplate } from '../../../lib/api/router';
 import { trpc } from '../../../lib/api/trpc';
-import { templatesQuery } from '../../new-todo';
+import { templatesQuery } from '../../../entities/todos';
 import { useViewStore } from '../../../entities/projects';
 import { usePacks, useTemplateMeta, useTemplateStats } from '../api/registryQueries';
 import { useToggleLike } from '../api/toggleLike';

@@ -9,7 +9,7 @@ import { appNavigate } from '../../../entities/workspace';
 import { useStartTemplate, startInput } from '../api/startTemplate';
 import { templateAgent } from '../utils/agent';
 import { machinesOf, parseRequirement, requirementMet, type Requirement } from '../utils/requirements';
-import { useAgentDialogAddress } from '../../agents';
+import { useAgentDialogAddress } from '../../../entities/agents';
 import { InstallTool } from './InstallTool';
 
 // The browser extension marks the page it runs in with its binding.

@@ -5,7 +5,7 @@ import { showError, showSuccess } from '../../../components/ui/toast';
 import type { ApiKey } from '../../../lib/api/router';
 import { useApiKeys, useCreateApiKey, useDeleteApiKey, useSetDefaultApiKey } from '../api/apiKeys';
 import { apiKeyNameError } from '../utils/apiKeyName';
-import { Section } from './rows';
+import { Section } from '../../../components/SettingRows';
 import { copyText } from '../../../lib/desktop/clipboard';
 
 // The list shows only the ends of a key; its copy button copies all of it.

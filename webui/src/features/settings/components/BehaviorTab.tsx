@@ -3,7 +3,7 @@ import { usePageSettings } from '../../../entities/settings';
 import { BEHAVIOR_ROWS } from '../utils/settingRows';
 import { RecordRows } from './RecordRows';
 import { MentionSourceRows } from './MentionSourceRows';
-import { Section, SwitchRow } from './rows';
+import { Section, SwitchRow } from '../../../components/SettingRows';
 
 export function BehaviorTab() {
   const page = usePageSettings();

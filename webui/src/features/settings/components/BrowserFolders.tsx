@@ -1,7 +1,7 @@
 // The folders this browser holds for the page (dropped on a composer), each with a way to let
 // it go.
 import { removeBrowserFolder, useBrowserFolders } from '../../../entities/folders';
-import { SettingRow } from './rows';
+import { SettingRow } from '../../../components/SettingRows';
 
 export function BrowserFolders() {
   const folders = useBrowserFolders((s) => s.folders);

@@ -10,7 +10,7 @@ import { errorText } from '../../../lib/errors';
 import { useShowSetupAgain } from '../../../entities/onboarding';
 import { appNavigate } from '../../../entities/workspace';
 import { useSettingsDialog } from '../../../entities/settings';
-import { Section, SettingRow } from './rows';
+import { Section, SettingRow } from '../../../components/SettingRows';
 import { BrandVoice } from './BrandVoice';
 import { Vault } from './Vault';
 import { WorkspaceFiles } from './WorkspaceFiles';

@@ -6,7 +6,7 @@ import { ConfirmDialog } from '../../../components/ui/confirm-dialog';
 import { showError, showInfo, showSuccess } from '../../../components/ui/toast';
 import { clearCache, deleteAccount, exportData, reportAiOutput, revokeOtherSessions } from '../api/account';
 import { saveSetting, useSetting } from '../api/saveSetting';
-import { Section, SettingRow, SwitchRow } from './rows';
+import { Section, SettingRow, SwitchRow } from '../../../components/SettingRows';
 
 export const DELETE_WORD = 'DELETE';
 

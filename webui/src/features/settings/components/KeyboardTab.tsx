@@ -8,7 +8,7 @@ import {
   useKeyboardStore,
   type ShortcutAction,
 } from '../../../entities/settings';
-import { Section, SettingRow, SwitchRow } from './rows';
+import { Section, SettingRow, SwitchRow } from '../../../components/SettingRows';
 
 function BindingEditor({ action, binding, onDone }: { action: ShortcutAction; binding: string; onDone(): void }) {
   const bindings = useKeyboardStore((s) => s.bindings);

@@ -1,8 +1,8 @@
 // Which sources the composer's mentions offer: each on unless listed in `disabledMentionSources`.
 import { useUserSettings } from '../../../entities/auth';
-import { MENTION_SOURCES, enabledMentionSources } from '../../composer';
+import { MENTION_SOURCES, enabledMentionSources } from '../../../entities/settings';
 import { saveSetting } from '../api/saveSetting';
-import { SwitchRow } from './rows';
+import { SwitchRow } from '../../../components/SettingRows';
 
 export function MentionSourceRows() {
   const stored = useUserSettings((s) => s?.['disabledMentionSources']);

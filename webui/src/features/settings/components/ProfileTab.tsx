@@ -7,7 +7,7 @@ import type { AppUser } from '../../../lib/api/router';
 import { updateName, updatePicture } from '../api/profile';
 import { saveSetting, useSetting } from '../api/saveSetting';
 import { PICTURE_TYPES, pictureRefusal } from '../utils/profilePicture';
-import { Section, SettingRow, SwitchRow } from './rows';
+import { Section, SettingRow, SwitchRow } from '../../../components/SettingRows';
 import { UserAvatar } from './UserAvatar';
 
 function memberSince(value: unknown): string | null {

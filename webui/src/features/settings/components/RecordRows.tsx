@@ -2,7 +2,7 @@
 import { useUserSettings } from '../../../entities/auth';
 import { saveSetting } from '../api/saveSetting';
 import { switchIsOn, switchValue, type RecordRow } from '../utils/settingRows';
-import { SelectRow, SwitchRow } from './rows';
+import { SelectRow, SwitchRow } from '../../../components/SettingRows';
 
 export function RecordRows({ rows }: { rows: readonly RecordRow[] }) {
   const settings = useUserSettings();

@@ -4,8 +4,8 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { machineKey } from '../../../lib/device';
-import { ConnectionsDialog, machineConnections, promptAgent, type PanelMachine } from '../../connections';
-import { machinesOf } from '../../devices';
+import { ConnectionsDialog, machineConnections } from '../../connections';
+import { machinesOf, promptAgent, type PanelMachine } from '../../../entities/connections';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 import { useSettingsDialog } from '../../../entities/settings';
 

@@ -1,12 +1,12 @@
 // Theme, layout and appearance.
 import { chooseTheme, useTheme } from '../../../lib/theme';
 import { useWindowLayoutStore } from '../../../entities/windows';
-import { isFloatingLayout, useUiStore } from '../../board';
+import { isFloatingLayout, useUiStore } from '../../../entities/board';
 import { saveSetting } from '../api/saveSetting';
 import { usePageSettings, type VirtualDesktopsMode } from '../../../entities/settings';
 import { VIEW_ROWS } from '../utils/settingRows';
 import { RecordRows } from './RecordRows';
-import { Section, SelectRow, SwitchRow } from './rows';
+import { Section, SelectRow, SwitchRow } from '../../../components/SettingRows';
 
 const COLUMNS = ['1', '2', '3', '4', '5', '6', '7', '8', '9'].map((n) => ({ value: n, label: n === '1' ? '1 column' : `${n} columns` }));
 

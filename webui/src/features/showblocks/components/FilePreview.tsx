@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import { Dialog } from '../../../components/ui/dialog';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../../../components/ui/tabs';
-import { saveBlob } from '../../snippet';
+import { saveBlob } from '../../../lib/save';
 import { imageType, previewKind } from '../logic';
 import { useImageUrl } from './useImageUrl';
 

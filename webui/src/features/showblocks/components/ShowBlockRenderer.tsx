@@ -1,4 +1,4 @@
-import type { BlockRendererProps } from '../../chat';
+import type { BlockRendererProps } from '../../../entities/blocks';
 import { useCollectedPanelStore } from '../../todo-page';
 import type { ShowBlock } from '../logic';
 import { ShowBlockView } from './ShowBlockView';

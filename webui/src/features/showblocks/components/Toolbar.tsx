@@ -5,7 +5,7 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSepara
 import { FormDialog } from '../../../components/ui/form-dialog';
 import { showError, showSuccess } from '../../../components/ui/toast';
 import { openLink } from '../../../entities/workspace';
-import { saveBlob } from '../../snippet';
+import { saveBlob } from '../../../lib/save';
 import { attachmentQuery, publicLink } from '../api/attachment';
 import { renameBlock, shareBlock, unshareBlock } from '../api/showApi';
 import type { ShowBlock } from '../logic';

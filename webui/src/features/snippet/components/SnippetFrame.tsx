@@ -3,8 +3,9 @@
 // through the keyed channel.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { SCROLL_INTENT_EVENT } from '../../chat';
-import { ConnectorWindow, promptAgent, type ConnectorRequest, type ConnectorResult } from '../../connections';
+import { SCROLL_INTENT_EVENT } from '../../../lib/scrollIntent';
+import { ConnectorWindow, type ConnectorRequest, type ConnectorResult } from '../../connections';
+import { promptAgent } from '../../../entities/connections';
 import { showNotice, showSuccess } from '../../../components/ui/toast';
 import { getAttachment } from '../../../lib/api/rest';
 import { runTodoCall } from '../actions';
@@ -14,7 +15,7 @@ import { readSnippetFile, snippetHostDeps } from '../hostDeps';
 import { prepareSnippet } from '../prepare';
 import { askOnce, QUESTION_WINDOW_MS, QUESTIONS_PER_WINDOW, rateLimit } from '../questions';
 import { handleFrameMessage, snippetName, type CardContext } from '../router';
-import { copyPng, saveBlob } from '../save';
+import { copyPng, saveBlob } from '../../../lib/save';
 import { readTheme } from '../theme';
 import { ConfirmCommand } from './ConfirmCommand';
 import { SnippetMenu } from './SnippetMenu';

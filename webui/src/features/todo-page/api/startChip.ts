@@ -6,7 +6,7 @@ import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
 import { createLogger } from '../../../lib/logger';
 import { showError } from '../../../components/ui/toast';
-import type { Chip } from '../../capabilities';
+import type { Chip } from '../../../entities/surfaces';
 import { appNavigate } from '../../../entities/workspace';
 
 const log = createLogger('todo-page');

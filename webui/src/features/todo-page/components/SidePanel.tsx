@@ -4,7 +4,7 @@ import type { KeyboardEvent, ReactNode } from 'react';
 import type { Todo } from '../../../lib/api/router';
 import { BrowserPanel, TabEntries, openNativePane } from '../../browser';
 import { PlainBlock } from '../../chat';
-import { blockRendererFor } from '../../chat';
+import { blockRendererFor } from '../../../entities/blocks';
 import { useCollectedPanelStore, type PanelView, type TerminalTarget } from '../stores/collectedPanelStore';
 import { ACTIVE_CHILD } from '../logic/panel';
 import type { TodoPreview } from '../logic/previews';

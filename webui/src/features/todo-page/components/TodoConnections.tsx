@@ -4,7 +4,8 @@ import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { setRule } from '../../../lib/permissions';
 import { agentMachines, effectiveSettings, useAgentSettingsList, useGlobalAgentSettings, useTodoSessionPermissions } from '../../../entities/agents';
-import { ConnectionsDialog, deviceMachine, edgeMachine, promptAgent } from '../../connections';
+import { ConnectionsDialog } from '../../connections';
+import { deviceMachine, edgeMachine, promptAgent } from '../../../entities/connections';
 import { cloudDevicesQuery, deviceListQuery, edgeListQuery } from '../../../entities/devices';
 
 export function TodoConnections({ todoId, agentSettingsId }: { todoId: string; agentSettingsId: string | null | undefined }) {

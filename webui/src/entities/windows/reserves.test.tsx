@@ -2,7 +2,7 @@
 // cells follow the elements' size, and give the room back when they go.
 import { afterEach, beforeEach, expect, it } from 'vitest';
 import { cleanup, render } from '@testing-library/react';
-import { initialLayoutState, useWindowLayoutStore, usableArea } from '../../entities/windows';
+import { initialLayoutState, useWindowLayoutStore, usableArea } from '.';
 import { useWindowReserve } from './reserves';
 
 function Taker({ kind, top, height }: { kind: 'header' | 'composer'; top: number; height: number }) {

@@ -2,7 +2,7 @@
 // the block an agent asked to focus. The todo page reads these; only the dispatcher writes.
 import { create } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
-import type { Chip } from '../chips';
+import type { Chip } from './chips';
 
 export type PanelContent = { type: 'json'; value: unknown } | { type: 'markdown'; value: string };
 

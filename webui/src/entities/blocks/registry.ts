@@ -2,7 +2,7 @@
 // plainest form (the block's type and text); the show blocks and the tools' own views register
 // theirs here once, at start, and win over the plain one for their types.
 import type { ComponentType, ReactNode } from 'react';
-import type { Block, Message } from '../../../lib/api/router';
+import type { Block, Message } from '../../lib/api/router';
 
 export interface BlockHost {
   kind: 'chat' | 'panel';

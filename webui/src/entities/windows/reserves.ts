@@ -2,7 +2,7 @@
 // bottom. The element that takes the room reports it through a ref; the reserve follows its
 // size and the window's, and goes back to none when the element goes.
 import { useCallback, useRef } from 'react';
-import { useWindowLayoutStore } from '../../entities/windows';
+import { useWindowLayoutStore } from './stores/windowLayoutStore';
 
 export type ReserveKind = 'header' | 'composer';
 

@@ -1,6 +1,6 @@
 // Saving bytes the user asked for: a download of a temporary object URL, released after a
 // minute. Everything is saved as a download, never opened in the page.
-import { copyImage } from '../../lib/desktop/clipboard';
+import { copyImage } from './desktop/clipboard';
 
 const RELEASE_MS = 60_000;
 

@@ -1,6 +1,6 @@
 // What a placement hands the panel: the machine, and the permission rules it edits.
 import type { Decision, MatchContext, PermissionRules } from '../../lib/permissions';
-import type { MachineTools, ToolMachine } from '../../entities/tools';
+import type { MachineTools, ToolMachine } from '../tools';
 
 export interface PanelMachine extends ToolMachine {
   name: string;

@@ -1,11 +1,11 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { trpc } from '../../../lib/api/trpc';
-import { showError } from '../../../components/ui/toast';
-import { errorText } from '../../../lib/errors';
-import { prependListedTodo, removeListedTodo } from '../../../lib/api/todoLists';
-import type { Todo, TodoStatus } from '../../../lib/api/router';
-import { NEVER_MS } from '../../../entities/todos';
-import { useUiStore } from '../stores/uiStore';
+import { trpc } from '../../lib/api/trpc';
+import { showError } from '../../components/ui/toast';
+import { errorText } from '../../lib/errors';
+import { prependListedTodo, removeListedTodo } from '../../lib/api/todoLists';
+import type { Todo, TodoStatus } from '../../lib/api/router';
+import { NEVER_MS } from '../todos';
+import { useUiStore } from './uiStore';
 
 export interface NewTodo {
   content: string;

@@ -3,7 +3,7 @@
 // older builds (the sign-in modal's, the per-project agents, and the status filter of then).
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
-import type { StatusFilterId, ViewModeId } from '../../../entities/todos';
+import type { StatusFilterId, ViewModeId } from '../todos';
 
 export const UI_STORAGE_KEY = 'ui-storage';
 export const UI_STORAGE_VERSION = 4;
