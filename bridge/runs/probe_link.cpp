@@ -42,6 +42,9 @@ void test_stall() {
     close_range(4, ~0U, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (getppid() != parent) _exit(0);
+    // A session of its own puts it in a scheduling group of its own, as the shells are: in
+    // the agent's, its work would take the loop's share of the processors.
+    setsid();
     const int reset[] = {SIGINT, SIGTERM, SIGHUP, SIGCHLD};
     for (int sig : reset) signal(sig, SIG_DFL);
     signal(SIGPIPE, SIG_IGN);
