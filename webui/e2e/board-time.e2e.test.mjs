@@ -1,6 +1,7 @@
 // The board's time map against the stand-in with 2,000 todos of a week: a time axis with dates,
 // bars with their todos' titles, a legend, zooming and panning in the overview, and only the rows
-// in view drawn. Screenshots go to QUELLMOTH_SCREENSHOTS when set.
+// in view drawn; the wall's options beside the map's own controls and at the list's edge.
+// Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, startHarness, until } from './harness.mjs';
@@ -70,9 +71,11 @@ test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and
   await until(async () => (await aboveDock()).gap >= 0 || null, 'the map above the dock at 800x600');
   assert.ok((await aboveDock()).rows >= 3, `rows above the dock: ${(await aboveDock()).rows}`);
 
-  // A turn of the wheel over the overview zooms in around the pointer, and only zooms: on the
-  // small screen, with the board scrolled as far down as it goes, the board stays where it is
-  // (a board that scrolled under the pointer moved the strip away and the turn zoomed nothing).
+  // A turn of the wheel over the overview zooms in around the pointer, and only zooms: on a
+  // screen short enough that the board scrolls under the map, with the board scrolled as far
+  // down as it goes, the board stays where it is (a board that scrolled under the pointer moved
+  // the strip away and the turn zoomed nothing).
+  await page.setViewportSize({ width: 800, height: 480 });
   const boardTop = () => board.evaluate((e) => e.scrollTop);
   const overview = page.getByRole('group', { name: 'Time overview' });
   const slider = page.getByRole('slider', { name: 'Shown time window' });
@@ -130,5 +133,33 @@ test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and
   await oldest.waitFor();
   await oldest.click();
   await page.waitForURL(/\/t\/[0-9a-f-]{36}$/);
+  await page.context().close();
+});
+
+test("the wall's options sit in the time map's head row and at the list's right edge, at both sizes", { timeout: 120_000 }, async () => {
+  const page = await signedInPage(h, 'newcomer@quellmoth.test');
+  const views = page.getByRole('group', { name: 'Board view' });
+  const wall = page.getByRole('button', { name: 'Wall options' });
+  const near = (a, b) => Math.abs(a - b) <= 2;
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    await page.setViewportSize({ width, height });
+    await views.getByRole('button', { name: 'Time' }).click();
+    const zoom = page.getByRole('group', { name: 'Zoom' });
+    const overview = page.getByRole('group', { name: 'Time overview' });
+    await until(async () => {
+      const [w, z, o] = [await wall.boundingBox(), await zoom.boundingBox(), await overview.boundingBox()];
+      // On the zoom buttons' row, above the overview, its right edge at the map's.
+      return w && z && o && w.y >= z.y - 2 && w.y + w.height <= z.y + z.height + 2 && w.y + w.height <= o.y && near(w.x + w.width, o.x + o.width) && w.x >= z.x + z.width;
+    }, `the wall's options on the time map's head row at ${width}x${height}`);
+    if (width === 1280) await shoot(page, 'board-time-wall');
+
+    await views.getByRole('button', { name: 'List' }).click();
+    const list = page.getByRole('list', { name: 'Todos, newest first' });
+    await until(async () => {
+      const [w, l] = [await wall.boundingBox(), await list.boundingBox()];
+      return w && l && near(w.x + w.width, l.x + l.width) && w.y + w.height <= l.y;
+    }, `the wall's options at the list's right edge at ${width}x${height}`);
+    if (width === 1280) await shoot(page, 'board-list-wall');
+  }
   await page.context().close();
 });

@@ -1,5 +1,7 @@
 // The board bench's page: the real board view over a query cache filled with a board of
 // `todos` todos in `groups` groups, mounted and dragged on request from bench/board_render.mjs.
+// The drags are made on the board page (its header, whose counters follow every drop, over the
+// view), as a user makes them.
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
@@ -11,6 +13,7 @@ import { buildClientContext } from '../../src/lib/api/clientContext';
 import type { Project, ProjectGroup, Todo, TodoStatus } from '../../src/lib/api/router';
 import { setUserRecord } from '../../src/entities/auth';
 import { BoardView } from '../../src/features/board';
+import { BoardPage } from '../../src/features/layout/BoardPage';
 import { TODO_PAGE_LIMIT } from '../../src/entities/todos';
 
 const PROJECT = '3f2c1a90-1b2c-4d5e-8f90-a1b2c3d4e5f6';
@@ -57,6 +60,8 @@ function seed(count: number, groupCount: number) {
   qc.setQueryData(trpc.wait.list.queryKey({}), []);
   qc.setQueryData(trpc.device.list.queryKey({}), []);
   qc.setQueryData(trpc.agentSettings.list.queryKey({}), []);
+  qc.setQueryData(trpc.project.list.queryKey({}), [project]);
+  qc.setQueryData(trpc.project.members.queryKey({ projectId: PROJECT }), []);
   return qc;
 }
 
@@ -118,6 +123,7 @@ declare global {
   interface Window {
     bench: {
       mountBoard(count: number, groups: number): number;
+      mountPage(count: number, groups: number): number;
       mountReference(count: number, groups: number): number;
       drag(steps: number, from: number, to: number): { moves: number[]; idleMoves: number[]; drop: number; moved: boolean };
     };
@@ -129,6 +135,12 @@ window.bench = {
     mount(
       <QueryClientProvider client={seed(count, groups)}>
         <BoardView projectId={PROJECT} project={project} readOnly={false} filters={noFilters} isSetupAgent={isSetupAgent} />
+      </QueryClientProvider>,
+    ),
+  mountPage: (count, groups) =>
+    mount(
+      <QueryClientProvider client={seed(count, groups)}>
+        <BoardPage projectId={PROJECT} readOnly={false} />
       </QueryClientProvider>,
     ),
   mountReference: (count, groups) => mount(<Reference count={count} groupCount={groups} />),

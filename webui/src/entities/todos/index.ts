@@ -9,6 +9,7 @@ export {
   NEVER_MS,
   activityCounts,
   isAgentWorking,
+  localMidnight,
   normalizeStatusFilter,
   passesStatusFilter,
   statusFilterCounts,

@@ -1,8 +1,7 @@
 // The board's header: the project's title, its filters and their chips, the view switch, the
 // activity counters and the project search.
-import { useMemo } from 'react';
 import { ProjectActions } from './ProjectActions';
-import type { Project, ProjectMember, Todo } from '../../lib/api/router';
+import type { Project, ProjectMember, TodoPage } from '../../lib/api/router';
 import {
   DropdownMenu,
   DropdownMenuCheckboxItem,
@@ -17,11 +16,9 @@ import {
 import {
   STATUS_FILTERS,
   VIEW_MODES,
-  activityCounts,
   effectiveViewMode,
   normalizeStatusFilter,
-  offeredViewModes,
-  statusFilterCounts,
+  offeredViewModesOf,
   togglePerson,
   type IsSetupAgent,
   type PeopleSelection,
@@ -33,10 +30,12 @@ import { useLayoutStore } from '../../entities/layout';
 import { useUiStore } from '../../entities/board';
 import { useClaimStore } from '../../entities/projects';
 import { useWindowReserve } from '../../entities/windows';
+import { headerCounts, type HeaderCounts } from './headerCounts';
 
 interface HeaderProps {
   project: Project | undefined;
-  todos: Todo[];
+  // The list's loaded pages, as the cache holds them.
+  pages: readonly TodoPage[];
   hasMorePages: boolean;
   members: ProjectMember[];
   meId: string | undefined;
@@ -51,11 +50,13 @@ interface HeaderProps {
 
 const statusLabel = (id: StatusFilterId) => STATUS_FILTERS.find((f) => f.id === id)!.label;
 
-function FilterMenu(props: HeaderProps & { disabled: boolean }) {
+type CountedProps = HeaderProps & { counts: HeaderCounts };
+
+function FilterMenu(props: CountedProps & { disabled: boolean }) {
   const { starredOnly, showArchivedGroups, set } = useLayoutStore();
   const { boardStatus, setUi } = useUiStore();
   const filter = normalizeStatusFilter(boardStatus);
-  const counts = useMemo(() => statusFilterCounts(props.todos, props.isSetupAgent), [props.todos, props.isSetupAgent]);
+  const counts = props.counts.status;
   const active = Number(filter !== 'all') + Number(starredOnly) + Number(Boolean(props.people)) + Number(showArchivedGroups);
   const withPeople = props.members.length >= 2;
   return (
@@ -128,9 +129,9 @@ function FilterChips({ people, onPeople, members }: Pick<HeaderProps, 'people' |
   );
 }
 
-function ViewSwitch({ todos, hasMorePages }: { todos: Todo[]; hasMorePages: boolean }) {
+function ViewSwitch({ pages, loaded, hasMorePages }: { pages: readonly TodoPage[]; loaded: number; hasMorePages: boolean }) {
   const { boardViewMode, setUi } = useUiStore();
-  const offered = offeredViewModes(todos, hasMorePages);
+  const offered = offeredViewModesOf(loaded, hasMorePages, () => pages.flatMap((p) => p.items));
   if (!offered.length) return null;
   const mode = effectiveViewMode(boardViewMode, offered);
   return (
@@ -144,10 +145,10 @@ function ViewSwitch({ todos, hasMorePages }: { todos: Todo[]; hasMorePages: bool
   );
 }
 
-function ActivityCounters(props: HeaderProps) {
+function ActivityCounters(props: CountedProps) {
   const { boardStatus, setUi } = useUiStore();
   const filter = normalizeStatusFilter(boardStatus);
-  const counts = activityCounts(props.todos, props.isSetupAgent);
+  const counts = props.counts.activity;
   const ids = props.members.map((m) => m.userId);
   const pick = (id: StatusFilterId) => setUi({ boardStatus: filter === id ? 'all' : id });
   const counters: [StatusFilterId, number, string][] = [
@@ -206,6 +207,7 @@ export function BoardHeader(props: HeaderProps) {
   // the banner leads back to the claim after its dialog was closed.
   const claim = useClaimStore((s) => (props.readOnly && props.projectId && s.claim?.seedProjectId === props.projectId ? s.claim : null));
   const title = props.project?.name ?? claim?.name;
+  const counts = headerCounts(props.pages, props.isSetupAgent);
   return (
     <header className="board-header" ref={reserve}>
       <div className="board-header-row">
@@ -215,12 +217,12 @@ export function BoardHeader(props: HeaderProps) {
         </div>
         <div className="board-tools">
           {props.project ? <ProjectSearch projectId={props.project.id} /> : null}
-          <ViewSwitch todos={props.todos} hasMorePages={props.hasMorePages} />
-          <FilterMenu {...props} disabled={searching} />
+          <ViewSwitch pages={props.pages} loaded={counts.loaded} hasMorePages={props.hasMorePages} />
+          <FilterMenu {...props} counts={counts} disabled={searching} />
         </div>
       </div>
       <div className="board-header-row">
-        {!props.readOnly && !searching ? <ActivityCounters {...props} /> : null}
+        {!props.readOnly && !searching ? <ActivityCounters {...props} counts={counts} /> : null}
         {claim ? (
           <p className="read-only-note claim-banner">
             You’re previewing this workspace —{' '}

@@ -20,7 +20,7 @@ import { useBoardInsets } from './boardInsets';
 export function BoardPage({ projectId, readOnly }: { projectId: string | null; readOnly: boolean }) {
   const user = useAppUser();
   const projects = useProjectList();
-  const { list, todos, members, people, isSetupAgent } = useBoardData(projectId);
+  const { list, pages, members, people, isSetupAgent } = useBoardData(projectId);
   const savePeople = usePeopleFilterSaver(projectId);
   const project = projects.data?.find((p) => p.id === projectId);
   const view = useViewStore();
@@ -29,7 +29,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   useBoardInsets(page, '.board-view');
   const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
   const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
-  useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? todos.length : undefined, enabled: !readOnly });
+  useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? pages.reduce((n, p) => n + p.items.length, 0) : undefined, enabled: !readOnly });
   // A list that failed is not an empty one: the user has projects the page could not read.
   if (!projects.data && projects.isError) {
     return <BoardFailure title="Your projects could not be loaded" error={projects.error} busy={projects.isFetching} onRetry={() => void projects.refetch()} />;
@@ -54,7 +54,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
     <section className="board-page" aria-label="Board" ref={page}>
       <BoardHeader
         project={project}
-        todos={todos}
+        pages={pages}
         hasMorePages={Boolean(list.hasNextPage)}
         members={members.data ?? []}
         meId={user?.id}

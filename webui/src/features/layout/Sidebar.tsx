@@ -103,7 +103,8 @@ export function Sidebar({
   const user = useAppUser();
   const settings = useUserSettings();
   const projects = useProjectList();
-  const { list, todos, members, groups, people } = useBoardData(projectId);
+  const { list, pages, members, groups, people } = useBoardData(projectId);
+  const todos = useMemo(() => pages.flatMap((p) => p.items), [pages]);
   const qc = useQueryClient();
   const savePeople = usePeopleFilterSaver(projectId);
   const setSidebarOpen = useLayoutStore((s) => s.setSidebarOpen);

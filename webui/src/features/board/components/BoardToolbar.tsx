@@ -1,5 +1,7 @@
 // The board's toolbar: the search's heading, and the wall's options (reordering the cards, the
-// masthead, the wall card, the emergency stop), or the bar that ends reordering.
+// masthead, the wall card, the emergency stop), or the bar that ends reordering. The time map
+// has a head row of its own, which takes the options (BoardOptions) instead of a row above it.
+import type { ReactNode } from 'react';
 import {
   DropdownMenu,
   DropdownMenuCheckboxItem,
@@ -14,9 +16,7 @@ import {
 import { isChromeCard } from '../logic/weights';
 import { useUiStore } from '../../../entities/board';
 
-export interface BoardToolbarProps {
-  maxWidth: number;
-  searching: boolean;
+export interface BoardOptionsProps {
   readOnly: boolean;
   reordering: boolean;
   setReordering(on: boolean): void;
@@ -26,7 +26,7 @@ export interface BoardToolbarProps {
   openStop(): void;
 }
 
-function WallOptions({ reorderOffered, setReordering, offerStop, openStop }: Pick<BoardToolbarProps, 'reorderOffered' | 'setReordering' | 'offerStop' | 'openStop'>) {
+function WallOptions({ reorderOffered, setReordering, offerStop, openStop }: Omit<BoardOptionsProps, 'readOnly' | 'reordering'>) {
   const { mastheadOpen, openWallCard, setUi } = useUiStore();
   return (
     <DropdownMenu>
@@ -60,20 +60,26 @@ function WallOptions({ reorderOffered, setReordering, offerStop, openStop }: Pic
   );
 }
 
-export function BoardToolbar({ maxWidth, searching, readOnly, reordering, setReordering, ...options }: BoardToolbarProps) {
+export function BoardOptions({ readOnly, reordering, setReordering, ...options }: BoardOptionsProps) {
+  if (reordering) {
+    return (
+      <div className="reorder-bar" role="status">
+        Drag group cards to reorder them
+        <button type="button" className="small primary" onClick={() => setReordering(false)}>
+          Done
+        </button>
+      </div>
+    );
+  }
+  return readOnly ? null : <WallOptions setReordering={setReordering} {...options} />;
+}
+
+// Over the cards as wide as their columns (`maxWidth`), over the list as wide as the list.
+export function BoardToolbar({ maxWidth, searching, children }: { maxWidth?: number; searching: boolean; children: ReactNode }) {
   return (
     <div className="board-toolbar" style={{ maxWidth }}>
       {searching ? <h2 className="board-section">Conversations · this project</h2> : <span />}
-      {reordering ? (
-        <div className="reorder-bar" role="status">
-          Drag group cards to reorder them
-          <button type="button" className="small primary" onClick={() => setReordering(false)}>
-            Done
-          </button>
-        </div>
-      ) : !readOnly ? (
-        <WallOptions setReordering={setReordering} {...options} />
-      ) : null}
+      {children}
     </div>
   );
 }

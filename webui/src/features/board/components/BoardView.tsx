@@ -11,7 +11,7 @@ import { GroupInfoDialog, StarTodosDialog } from './GroupDialogs';
 import { ListView } from './OtherViews';
 import { TimeView } from './TimeView';
 import { BoardSkeleton, useSnapshotWriter } from './BoardSkeleton';
-import { BoardToolbar } from './BoardToolbar';
+import { BoardOptions, BoardToolbar } from './BoardToolbar';
 import { BoardCanvas } from './BoardCanvas';
 import { useInnerWidth } from './useInnerWidth';
 import { useBoardViewer } from './useBoardViewer';
@@ -50,20 +50,27 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
   const offerStop = !readOnly && (Boolean(ks) || model.loaded.count >= KILL_SWITCH_MIN_TODOS) && canPress(ks, isOwner);
   const reorderOffered = !readOnly && mode === 'board' && canReorder(model.cards, model.searching || model.filtered);
   const dialogCard = dialog && model.cards.find((c) => c.slug === dialog.slug);
+  // Reordering is of the cards: the other views do not show its bar.
+  const options = (
+    <BoardOptions
+      readOnly={readOnly}
+      reordering={reordering && mode === 'board'}
+      setReordering={setReordering}
+      reorderOffered={reorderOffered}
+      offerStop={offerStop}
+      openStop={() => setKillOpen(true)}
+    />
+  );
+  const inTimeHead = mode === 'time' && Boolean(list.data);
 
   return (
     <section className="board-view" ref={ref} data-mode={mode} aria-label="Board cards">
       {ks ? <StopBanner ks={ks} isOwner={isOwner} onResume={writes.kill.release} resuming={writes.kill.releasing} maxWidth={layout.maxWidth} /> : null}
-      <BoardToolbar
-        maxWidth={layout.maxWidth}
-        searching={model.searching}
-        readOnly={readOnly}
-        reordering={reordering}
-        setReordering={setReordering}
-        reorderOffered={reorderOffered}
-        offerStop={offerStop}
-        openStop={() => setKillOpen(true)}
-      />
+      {inTimeHead ? null : (
+        <BoardToolbar maxWidth={mode === 'list' ? undefined : layout.maxWidth} searching={model.searching}>
+          {options}
+        </BoardToolbar>
+      )}
       {!list.data ? (
         list.isError ? (
           <div className="board-error" role="alert">
@@ -78,7 +85,14 @@ export function BoardView({ projectId, project, readOnly, filters, isSetupAgent 
       ) : mode === 'list' ? (
         <ListView todos={model.shown()} projectId={projectId} />
       ) : mode === 'time' ? (
-        <TimeView todos={model.shown()} projectId={projectId} hasMore={Boolean(list.hasNextPage)} loadMore={() => void list.fetchNextPage()} loading={list.isFetchingNextPage} />
+        <TimeView
+          todos={model.shown()}
+          projectId={projectId}
+          hasMore={Boolean(list.hasNextPage)}
+          loadMore={() => void list.fetchNextPage()}
+          loading={list.isFetchingNextPage}
+          tools={options}
+        />
       ) : (
         <BoardCanvas
           model={model}

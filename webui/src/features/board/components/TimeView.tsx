@@ -2,7 +2,7 @@
 // to its last activity on a time axis. The overview strip below the legend holds the shown
 // window: scrolling over it zooms, dragging the window pans. Only the rows in view are drawn,
 // so thousands of todos scroll as smoothly as ten.
-import { useEffect, useEffectEvent, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useEffect, useEffectEvent, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
 import type { Todo, TodoStatus } from '../../../lib/api/router';
 import { useWorkspaceStore } from '../../../entities/workspace';
 import { todoTitle } from '../logic/weights';
@@ -65,7 +65,17 @@ function useWidth<T extends HTMLElement>(): [(el: T | null) => void, number] {
   return [setEl, width];
 }
 
-export function TimeView({ todos, projectId, hasMore, loadMore, loading }: { todos: readonly Todo[]; projectId: string; hasMore: boolean; loadMore(): void; loading: boolean }) {
+interface TimeViewProps {
+  todos: readonly Todo[];
+  projectId: string;
+  hasMore: boolean;
+  loadMore(): void;
+  loading: boolean;
+  // The board's own options, at the end of the map's head row.
+  tools?: ReactNode;
+}
+
+export function TimeView({ todos, projectId, hasMore, loadMore, loading, tools }: TimeViewProps) {
   const full = useMemo(() => fullRange(todos.flatMap((t) => [t.createdAt, endOf(t)])), [todos]);
   const [chosen, setChosen] = useState<[number, number] | null>(null);
   // A chosen window stays inside the range as more todos load.
@@ -117,16 +127,19 @@ export function TimeView({ todos, projectId, hasMore, loadMore, loading }: { tod
             </li>
           ))}
         </ul>
-        <div className="time-zoom" role="group" aria-label="Zoom">
-          <button type="button" className="small" onClick={() => zoom(1 / ZOOM_STEP)}>
-            Zoom in
-          </button>
-          <button type="button" className="small" disabled={!zoomed} onClick={() => zoom(ZOOM_STEP)}>
-            Zoom out
-          </button>
-          <button type="button" className="small" disabled={!zoomed} onClick={() => setChosen(null)}>
-            Show all
-          </button>
+        <div className="time-tools">
+          <div className="time-zoom" role="group" aria-label="Zoom">
+            <button type="button" className="small" onClick={() => zoom(1 / ZOOM_STEP)}>
+              Zoom in
+            </button>
+            <button type="button" className="small" disabled={!zoomed} onClick={() => zoom(ZOOM_STEP)}>
+              Zoom out
+            </button>
+            <button type="button" className="small" disabled={!zoomed} onClick={() => setChosen(null)}>
+              Show all
+            </button>
+          </div>
+          {tools}
         </div>
       </div>
       <Overview todos={todos} full={full} span={span} onSpan={setChosen} onZoom={zoom} />
