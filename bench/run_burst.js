@@ -7,7 +7,7 @@
 // for a CPU (its /proc schedstat): a late pong is work of the loop only where the first is large.
 //   node bench/run_burst.js [path/to/quellmoth] [runs] [spares]
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readlinkSync, realpathSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -75,10 +75,26 @@ await sleep(100);
 const idle = pongs.splice(0).map(([, d]) => d);
 
 // The agent's time on a CPU and its time runnable but waiting for one, in ms.
-const schedstat = () => {
-  const [ran, waited] = readFileSync(`/proc/${p.child.pid}/schedstat`, 'utf8').split(' ').map(Number);
+const schedstat = (pid = p.child.pid) => {
+  const [ran, waited] = readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ').map(Number);
   return { ran: ran / 1e6, waited: waited / 1e6 };
 };
+// The same of the agent's children that run its own executable (the prompt probe's), summed;
+// the shells run others.
+const exe = realpathSync(process.env.QUELLMOTH_EXE);
+const helpers = () => {
+  const sum = { ran: 0, waited: 0 };
+  for (const c of readFileSync(`/proc/${p.child.pid}/task/${p.child.pid}/children`, 'utf8').split(' ').filter(Boolean)) {
+    try {
+      if (readlinkSync(`/proc/${c}/exe`) !== exe) continue;
+      const s = schedstat(c);
+      sum.ran += s.ran;
+      sum.waited += s.waited;
+    } catch {}
+  }
+  return sum;
+};
+const helpers0 = helpers();
 const sched0 = schedstat();
 const t0 = now();
 const pinger = setInterval(ping, 10);
@@ -87,6 +103,7 @@ while (stepDone < runs && now() - t0 < 60000) await sleep(5);
 await sleep(300);
 clearInterval(pinger);
 const sched1 = schedstat();
+const helpers1 = helpers();
 const burstMs = now() - t0;
 await sleep(200);
 const during = pongs.map(([, d]) => d);
@@ -109,5 +126,8 @@ console.log(
 );
 console.log(
   `the agent during the burst (${burstMs.toFixed(0)} ms): ${(sched1.ran - sched0.ran).toFixed(0)} ms on a CPU, ${(sched1.waited - sched0.waited).toFixed(0)} ms runnable and waiting for one`,
+);
+console.log(
+  `its helper children running the agent's executable: ${(helpers1.ran - helpers0.ran).toFixed(0)} ms on a CPU, ${(helpers1.waited - helpers0.waited).toFixed(0)} ms waiting for one`,
 );
 console.log(`${stepDone} of ${runs} step_done, the last ${(lastDone - t0).toFixed(0)} ms after the burst (${spares} spares)`);

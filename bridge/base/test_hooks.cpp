@@ -25,3 +25,11 @@ const char *test_hook_update_pubkey() {
     return nullptr;
 #endif
 }
+
+const char *test_hook_probe_stall() {
+#ifdef QUELLMOTH_TEST_HOOKS
+    return std::getenv("QUELLMOTH_TEST_PROBE_STALL");
+#else
+    return nullptr;
+#endif
+}

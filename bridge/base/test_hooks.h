@@ -13,3 +13,8 @@ const char *test_hook_backoff_scale();
 // key made for the test); NULL when unset or compiled out.
 const char *test_hook_update_url();
 const char *test_hook_update_pubkey();
+
+// QUELLMOTH_TEST_PROBE_STALL: a FIFO the prompt probe's child opens before each pass, which
+// waits there until a writer comes, as a read of a process in an exec waits; NULL when unset
+// or compiled out.
+const char *test_hook_probe_stall();

@@ -81,6 +81,22 @@ int pty_pollable_descriptor(const pty_handle *h);
 // agent keeps echo off for every step, so the echo flag alone cannot tell).
 int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password);
 
+// The waiter the query looks for, found from the shell's pid, the terminal's foreground group
+// and its device alone: what a process without the terminal can find out (the prompt probe's
+// child). Reads /proc files of the shell's processes, which may wait while one is in an exec.
+struct pty_waiter {
+    int value;  // as the query's
+    long pid;
+    bool via_dev_tty;
+};
+pty_waiter pty_find_stdin_waiter(long shell, pid_t fg, dev_t tty_dev);
+
+// The terminal's foreground process group; 0 when the shell is not running or has none.
+pid_t pty_foreground_group(const pty_handle *h);
+
+// The query's `password` for a waiter found on this terminal.
+int pty_password_prompt(const pty_handle *h, bool via_dev_tty);
+
 // What waits on the terminal: "<command name> (pid <n>)" of the process the query finds, or
 // nothing, for diagnostics. The length written (0 when none).
 size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap);

@@ -451,6 +451,7 @@ void session_start_step(run_ctx *ctx, session *s, int no_input, int created, con
     s->last_activity_ms = now;
     s->last_probe_ms = now;
     s->probe_hits = 0;
+    s->probe_seq = 0;
     s->parked = 0;
     if (ctx->frames.run_started) ctx->frames.run_started(ctx->frames.arg, s, created);
 
@@ -487,6 +488,7 @@ int session_type_input(run_ctx *ctx, session *s, const uint8_t *data, size_t len
     s->last_activity_ms = now;
     s->last_input_ms = now;
     s->probe_hits = 0;
+    s->probe_seq = 0;
     s->parked = 0;
     if (s->step_state == 1 && timeout_ms > 0) s->deadline_ms = now + timeout_ms;
     return 0;

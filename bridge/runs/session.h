@@ -78,6 +78,9 @@ struct session {
     int64_t batch_started_ms;
     uint64_t out_offset;  // output bytes handed to output frames since the session started
     int32_t output_lost;  // an output frame of this step could not be queued
+    // The prompt probe's question waiting for its answer (see probe_link.h); 0 when none.
+    // Cleared with the hits: an answer to a question from before then is not taken.
+    uint64_t probe_seq;
 };
 
 // How the run engine reaches the backend: the connection's frame senders (the agent fills

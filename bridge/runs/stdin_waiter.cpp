@@ -104,24 +104,15 @@ size_t add_children(long pid, long *list, size_t len, size_t cap) {
     return len;
 }
 
-// The process of the terminal's foreground group that waits on it: the strongest answer found
-// (1 a read of the terminal, 2 a poll or select with the terminal as its input, 0 none), its pid
-// and whether it reads through /dev/tty.
-struct waiter {
-    int value;
-    long pid;
-    bool via_dev_tty;
-};
+}  // namespace
 
-waiter find_waiter(const pty_handle *h) {
-    waiter w = {0, 0, false};
-    if (h->master < 0 || h->pid <= 0 || !h->running) return w;
-    const pid_t fg = tcgetpgrp(h->master);
-    if (fg <= 0) return w;
+pty_waiter pty_find_stdin_waiter(long shell, pid_t fg, dev_t tty_dev) {
+    pty_waiter w = {0, 0, false};
+    if (shell <= 0 || fg <= 0) return w;
     const dev_t dev_tty = makedev(5, 0);
     long *procs = static_cast<long *>(std::malloc(kMaxProcs * sizeof(long)));
     if (!procs) return w;
-    size_t len = add_children(h->pid, procs, 0, kMaxProcs);
+    size_t len = add_children(shell, procs, 0, kMaxProcs);
     for (size_t i = 0; i < len && w.value != 1; i++) {
         const long pid = procs[i];
         len = add_children(pid, procs, len, kMaxProcs);
@@ -132,8 +123,8 @@ waiter find_waiter(const pty_handle *h) {
         if (!blocked_call(pid, &nr, &arg0)) continue;
         if (is_read_call(nr)) {
             const dev_t d = fd_device(pid, arg0);
-            if (d != 0 && (d == h->tty_dev || d == dev_tty)) w = {1, pid, d == dev_tty};
-        } else if (w.value == 0 && is_wait_call(nr) && fd_device(pid, 0) == h->tty_dev) {
+            if (d != 0 && (d == tty_dev || d == dev_tty)) w = {1, pid, d == dev_tty};
+        } else if (w.value == 0 && is_wait_call(nr) && fd_device(pid, 0) == tty_dev) {
             w = {2, pid, false};
         }
     }
@@ -141,30 +132,43 @@ waiter find_waiter(const pty_handle *h) {
     return w;
 }
 
+pid_t pty_foreground_group(const pty_handle *h) {
+    if (h->master < 0 || h->pid <= 0 || !h->running) return 0;
+    const pid_t fg = tcgetpgrp(h->master);
+    return fg > 0 ? fg : 0;
+}
+
+int pty_password_prompt(const pty_handle *h, bool via_dev_tty) {
+    struct termios tio;
+    if (tcgetattr(h->master, &tio) != 0 || (tio.c_lflag & ECHO)) return 0;
+    // Password prompts clear the echo modes; the shells here run with echo off already, so
+    // what tells them is the other echo modes they clear as well, or their reading the
+    // terminal through /dev/tty rather than through their standard input.
+    const tcflag_t echo_modes = ECHOE | ECHOK | ECHONL;
+    const bool cleared = (h->base_lflag & echo_modes & ~tio.c_lflag) != 0;
+    return (h->base_lflag & ECHO) || cleared || via_dev_tty ? 1 : 0;
+}
+
+namespace {
+
+pty_waiter find_waiter(const pty_handle *h) {
+    return pty_find_stdin_waiter(h->pid, pty_foreground_group(h), h->tty_dev);
+}
+
 }  // namespace
 
 int pty_query_stdin_waiter(const pty_handle *h, int *value, int *password) {
     *password = 0;
-    const waiter w = find_waiter(h);
+    const pty_waiter w = find_waiter(h);
     *value = w.value;
-    if (w.value == 0) return 0;
-
-    struct termios tio;
-    if (tcgetattr(h->master, &tio) == 0 && !(tio.c_lflag & ECHO)) {
-        // Password prompts clear the echo modes; the shells here run with echo off already,
-        // so what tells them is the other echo modes they clear as well, or their reading the
-        // terminal through /dev/tty rather than through their standard input.
-        const tcflag_t echo_modes = ECHOE | ECHOK | ECHONL;
-        const bool cleared = (h->base_lflag & echo_modes & ~tio.c_lflag) != 0;
-        *password = (h->base_lflag & ECHO) || cleared || w.via_dev_tty ? 1 : 0;
-    }
+    if (w.value != 0) *password = pty_password_prompt(h, w.via_dev_tty);
     return 0;
 }
 
 size_t pty_describe_stdin_waiter(const pty_handle *h, char *buf, size_t cap) {
     if (cap == 0) return 0;
     buf[0] = '\0';
-    const waiter w = find_waiter(h);
+    const pty_waiter w = find_waiter(h);
     if (w.value == 0) return 0;
     char path[64], name[64];
     std::snprintf(path, sizeof path, "/proc/%ld/comm", w.pid);

@@ -117,6 +117,7 @@ void session_end_step(run_ctx *ctx, session *s) {
     s->step_marker_len = 0;
     s->draining = 0;
     s->probe_hits = 0;
+    s->probe_seq = 0;
     s->parked = 0;
     s->last_activity_ms = now_ms();
     if (s->one_shot) {

@@ -5,6 +5,7 @@
 
 #include "bridge/base/net.h"
 #include "bridge/runs/output.h"
+#include "bridge/runs/probe_link.h"
 #include "bridge/runs/read.h"
 #include "bridge/runs/session.h"
 
@@ -77,29 +78,57 @@ void deadline_passed(run_ctx *ctx, session *s) {
     }
 }
 
-// Whether the shell's processes were looked up in /proc.
-bool probe(run_ctx *ctx, session *s, int64_t now) {
+// Whether the shell's processes are to be looked up in /proc: the question goes to the
+// probe's child, and its answer is taken in a later turn (take_answers).
+bool probe(session *s, int slot, int64_t now) {
     s->last_probe_ms = now;
     if (now - s->last_input_ms < PROBE_INPUT_QUIET_MS) {
         s->probe_hits = 0;
+        s->probe_seq = 0;
         return false;
     }
-    int q = 0, password = 0;
-    pty_query_stdin_waiter(&s->pty, &q, &password);
-    int score = probe_score(s->tail, s->tail_len);
-    bool hit = q == 1 || (q == 2 && now - s->last_activity_ms >= PROBE_IDLE_MS && score > 0);
-    if (!hit) {
+    // A question still unanswered stands, until its child, which may wait in a read of a
+    // process in an exec, is given up on.
+    if (s->probe_seq != 0 && !probe_link_lost(s->probe_seq)) return true;
+    const pid_t fg = pty_foreground_group(&s->pty);
+    if (fg == 0) {
         s->probe_hits = 0;
         return true;
     }
-    if (++s->probe_hits >= PROBE_HITS_TO_PARK)
-        session_park(ctx, s, password || score == 2, "probe");
+    s->probe_seq = probe_link_ask(slot, s->pty.pid, fg, s->pty.tty_dev);
     return true;
 }
 
-// A look into /proc costs the loop a dozen system calls per shell, and under a burst of runs
-// every session falls due in the same turn: a turn probes a few, resuming where the last one
-// stopped, so that every session still gets its turn.
+void probe_answered(run_ctx *ctx, session *s, const probe_answer &a) {
+    s->probe_seq = 0;
+    const int64_t now = now_ms();
+    const int score = probe_score(s->tail, s->tail_len);
+    const bool hit =
+        a.value == 1 || (a.value == 2 && now - s->last_activity_ms >= PROBE_IDLE_MS && score > 0);
+    if (!hit) {
+        s->probe_hits = 0;
+        return;
+    }
+    if (++s->probe_hits >= PROBE_HITS_TO_PARK)
+        session_park(ctx, s, pty_password_prompt(&s->pty, a.via_dev_tty) || score == 2, "probe");
+}
+
+// Answers of the probe's child that arrived; one for a question no longer asked (its step
+// ended, or input came since) is dropped.
+void take_answers(run_ctx *ctx) {
+    probe_answer a;
+    while (probe_link_take(&a)) {
+        if (a.slot < 0 || a.slot >= ctx->max_sessions) continue;
+        session *s = &ctx->sessions[a.slot];
+        if (s->in_use && s->step_state == 1 && !s->parked && s->probe_seq == a.seq &&
+            s->pty.pid == a.shell)
+            probe_answered(ctx, s, a);
+    }
+}
+
+// Under a burst of runs every session falls due in the same turn, and a look into /proc costs
+// the probe's child a dozen system calls per shell: a turn asks about a few, resuming where
+// the last one stopped, so that every session still gets its turn.
 void probe_some(run_ctx *ctx, int64_t now) {
     const int n = ctx->max_sessions;
     int looked = 0;
@@ -109,7 +138,7 @@ void probe_some(run_ctx *ctx, int64_t now) {
         if (!s->in_use || s->step_state != 1 || s->parked || s->no_input ||
             now - s->last_probe_ms < PROBE_INTERVAL_MS)
             continue;
-        if (probe(ctx, s, now)) looked++;
+        if (probe(s, i, now)) looked++;
         ctx->probe_next = (i + 1) % n;
     }
 }
@@ -167,6 +196,7 @@ void session_tick(run_ctx *ctx) {
         if (s->in_use && s->step_state == 1 && s->deadline_ms != 0 && s->deadline_ms <= now)
             deadline_passed(ctx, s);
     }
+    take_answers(ctx);
     probe_some(ctx, now);
     for (int i = 0; i < ctx->max_sessions; i++) {
         if (ctx->sessions[i].in_use) read_output(ctx, &ctx->sessions[i], true);

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // The session tick: once per loop turn it notices shells that ended, enforces step deadlines,
-// runs the prompt probe (on a few shells per turn), reads the shells' output and sends batches that
-// waited long enough.
+// runs the prompt probe (asking its child about a few shells per turn), reads the shells' output
+// and sends batches that waited long enough.
 
 struct run_ctx;
 struct session;
@@ -16,7 +16,7 @@ enum {
     PROBE_IDLE_MS = 2000,
     PROBE_HITS_TO_PARK = 2,
     PROBE_LINE_MAX = 200,
-    TICK_PROBES_PER_TURN = 4,  // shells looked up in /proc in one turn, at most
+    TICK_PROBES_PER_TURN = 4,  // shells the probe's child is asked about in one turn, at most
     TICK_READ_BUDGET = 1048576,
 };
 

@@ -19,6 +19,7 @@
 #include "bridge/device/localep.h"
 #include "bridge/device/update.h"
 #include "bridge/runs/pool.h"
+#include "bridge/runs/probe_link.h"
 #include "bridge/runs/tick.h"
 #include "bridge/top/agent_send.h"
 #include "bridge/top/dispatch.h"
@@ -254,7 +255,7 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
     }
     const size_t nfds =
         static_cast<size_t>(ctx->runs.max_sessions > 0 ? ctx->runs.max_sessions : 1) + 2 +
-        JOBS_MAX + LOCAL_POLL_FDS_MAX;
+        JOBS_MAX + LOCAL_POLL_FDS_MAX + 1;
     struct pollfd *fds = static_cast<struct pollfd *>(std::calloc(nfds, sizeof *fds));
     if (!fds) {
         agent_set_error(ctx, "out of memory allocating pollfds");
@@ -277,6 +278,8 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
                                : -1;
             if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
         }
+        // The prompt probe's answers are taken as soon as they come.
+        if (probe_link_fd() >= 0) fds[count++] = {probe_link_fd(), POLLIN, 0};
         int stop_at = -1;
         if (stop_fd() >= 0) {
             stop_at = static_cast<int>(count);

@@ -16,6 +16,7 @@
 #include "bridge/device/policy.h"
 #include "bridge/jobs/cloud_ssh.h"
 #include "bridge/runs/pool.h"
+#include "bridge/runs/probe_link.h"
 #include "bridge/runs/session.h"
 #include "bridge/top/account.h"
 #include "bridge/top/agent.h"
@@ -53,6 +54,9 @@ static uint16_t resolve_port(const char *port_text, const char *host) {
 }
 
 int run_mode(int argc, char **argv, void (*help)()) {
+    // Forked before the options and the environment give the agent its token: the prompt
+    // probe's child holds nothing of it.
+    probe_link_start();
     run_options opt = {};
     getopt_state st = GETOPT_INIT;
     for (;;) {

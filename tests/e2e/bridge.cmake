@@ -8,3 +8,8 @@ foreach(test_file ${BRIDGE_E2E_TESTS})
     set_tests_properties(bridge_e2e.${test_name} PROPERTIES LABELS e2e TIMEOUT 480
                          ENVIRONMENT "QUELLMOTH_EXE=$<TARGET_FILE:quellmoth>")
 endforeach()
+
+# A process that stays in its exec, for the test that the agent's loop never waits on one.
+add_executable(exec_stall ${CMAKE_CURRENT_SOURCE_DIR}/bridge/fixtures/exec_stall.c)
+set_tests_properties(bridge_e2e.stuck PROPERTIES ENVIRONMENT
+                     "QUELLMOTH_EXE=$<TARGET_FILE:quellmoth>;QUELLMOTH_EXEC_STALL=$<TARGET_FILE:exec_stall>")
