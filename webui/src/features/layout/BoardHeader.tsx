@@ -1,6 +1,8 @@
 // The board's header: the project's title, its filters and their chips, the view switch, the
-// activity counters and the project search.
-import { ProjectActions } from './ProjectActions';
+// activity counters and the project search. Only the counters follow every write into the list
+// (a drop, a push): the parts beside them are drawn again when what they show changes.
+import { memo, useRef } from 'react';
+import { ProjectActions as ProjectActionsView } from './ProjectActions';
 import type { Project, ProjectMember, TodoPage } from '../../lib/api/router';
 import {
   DropdownMenu,
@@ -23,9 +25,10 @@ import {
   type IsSetupAgent,
   type PeopleSelection,
   type StatusFilterId,
+  type ViewModeId,
 } from '../../entities/todos';
 import { orderedMembers, PeopleMenuItems } from './PeopleMenu';
-import { ProjectSearch } from './ProjectSearch';
+import { ProjectSearch as ProjectSearchView } from './ProjectSearch';
 import { useLayoutStore } from '../../entities/layout';
 import { useUiStore } from '../../entities/board';
 import { useClaimStore } from '../../entities/projects';
@@ -51,12 +54,24 @@ interface HeaderProps {
 const statusLabel = (id: StatusFilterId) => STATUS_FILTERS.find((f) => f.id === id)!.label;
 
 type CountedProps = HeaderProps & { counts: HeaderCounts };
+type StatusCounts = HeaderCounts['status'];
 
-function FilterMenu(props: CountedProps & { disabled: boolean }) {
+const ProjectActions = memo(ProjectActionsView);
+const ProjectSearch = memo(ProjectSearchView);
+
+// The last counts while they keep their figures: the menu they go to is then not drawn again.
+function useSameCounts(next: StatusCounts): StatusCounts {
+  const kept = useRef(next);
+  const old = kept.current;
+  if (STATUS_FILTERS.some((f) => old[f.id] !== next[f.id])) kept.current = next;
+  return kept.current;
+}
+
+const FilterMenu = memo(function FilterMenu(props: Pick<HeaderProps, 'members' | 'meId' | 'people' | 'onPeople'> & { counts: StatusCounts; disabled: boolean }) {
   const { starredOnly, showArchivedGroups, set } = useLayoutStore();
   const { boardStatus, setUi } = useUiStore();
   const filter = normalizeStatusFilter(boardStatus);
-  const counts = props.counts.status;
+  const counts = props.counts;
   const active = Number(filter !== 'all') + Number(starredOnly) + Number(Boolean(props.people)) + Number(showArchivedGroups);
   const withPeople = props.members.length >= 2;
   return (
@@ -103,9 +118,9 @@ function FilterMenu(props: CountedProps & { disabled: boolean }) {
       </DropdownMenuContent>
     </DropdownMenu>
   );
-}
+});
 
-function FilterChips({ people, onPeople, members }: Pick<HeaderProps, 'people' | 'onPeople' | 'members'>) {
+const FilterChips = memo(function FilterChips({ people, onPeople, members }: Pick<HeaderProps, 'people' | 'onPeople' | 'members'>) {
   const { starredOnly, showArchivedGroups, set } = useLayoutStore();
   const { boardStatus, setUi } = useUiStore();
   const filter = normalizeStatusFilter(boardStatus);
@@ -127,12 +142,13 @@ function FilterChips({ people, onPeople, members }: Pick<HeaderProps, 'people' |
       ))}
     </ul>
   );
-}
+});
 
-function ViewSwitch({ pages, loaded, hasMorePages }: { pages: readonly TodoPage[]; loaded: number; hasMorePages: boolean }) {
+// The views offered, as the modes' ids joined: a string, which a write that keeps them keeps.
+const ViewSwitch = memo(function ViewSwitch({ offeredIds }: { offeredIds: string }) {
   const { boardViewMode, setUi } = useUiStore();
-  const offered = offeredViewModesOf(loaded, hasMorePages, () => pages.flatMap((p) => p.items));
-  if (!offered.length) return null;
+  if (!offeredIds) return null;
+  const offered = offeredIds.split(',') as ViewModeId[];
   const mode = effectiveViewMode(boardViewMode, offered);
   return (
     <div className="view-switch" role="group" aria-label="Board view">
@@ -143,7 +159,7 @@ function ViewSwitch({ pages, loaded, hasMorePages }: { pages: readonly TodoPage[
       ))}
     </div>
   );
-}
+});
 
 function ActivityCounters(props: CountedProps) {
   const { boardStatus, setUi } = useUiStore();
@@ -208,6 +224,8 @@ export function BoardHeader(props: HeaderProps) {
   const claim = useClaimStore((s) => (props.readOnly && props.projectId && s.claim?.seedProjectId === props.projectId ? s.claim : null));
   const title = props.project?.name ?? claim?.name;
   const counts = headerCounts(props.pages, props.isSetupAgent);
+  const statusCounts = useSameCounts(counts.status);
+  const offered = offeredViewModesOf(counts.loaded, props.hasMorePages, () => props.pages.flatMap((p) => p.items));
   return (
     <header className="board-header" ref={reserve}>
       <div className="board-header-row">
@@ -217,8 +235,8 @@ export function BoardHeader(props: HeaderProps) {
         </div>
         <div className="board-tools">
           {props.project ? <ProjectSearch projectId={props.project.id} /> : null}
-          <ViewSwitch pages={props.pages} loaded={counts.loaded} hasMorePages={props.hasMorePages} />
-          <FilterMenu {...props} counts={counts} disabled={searching} />
+          <ViewSwitch offeredIds={offered.join(',')} />
+          <FilterMenu members={props.members} meId={props.meId} people={props.people} onPeople={props.onPeople} counts={statusCounts} disabled={searching} />
         </div>
       </div>
       <div className="board-header-row">

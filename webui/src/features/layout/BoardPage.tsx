@@ -1,6 +1,6 @@
 // The board page: its header over the board's view, and the prompt dock at the bottom. The views
 // themselves (cards, list, time) and the composer are modules of their own, placed here.
-import { useMemo, useRef } from 'react';
+import { useMemo, useRef, type ComponentProps } from 'react';
 import { errorText } from '../../lib/errors';
 import { isUnansweredFetch } from '../../lib/api/reachability';
 import { useAppUser } from '../../entities/auth';
@@ -12,7 +12,8 @@ import { useFirstDisplayOnboarding } from '../../entities/onboarding';
 import { useLayoutStore } from '../../entities/layout';
 import { BoardHeader } from './BoardHeader';
 import { PromptDock } from './PromptDock';
-import { useBoardData, usePeopleFilterSaver } from './useBoardData';
+import { listPages, useBoardData, useLoadedTodoCount, usePeopleFilterSaver } from './useBoardData';
+import { useTodoList } from '../../entities/todos';
 import { showDockCreated } from './dockCreated';
 import { usePhoneScreen } from './usePhoneScreen';
 import { useBoardInsets } from './boardInsets';
@@ -20,7 +21,10 @@ import { useBoardInsets } from './boardInsets';
 export function BoardPage({ projectId, readOnly }: { projectId: string | null; readOnly: boolean }) {
   const user = useAppUser();
   const projects = useProjectList();
-  const { list, pages, members, people, isSetupAgent } = useBoardData(projectId);
+  // The list's state only: its todos are read by the parts that show them (the header, the
+  // board), so that a drop or a push does not draw the docks and the composer again.
+  const { list, members, people, isSetupAgent } = useBoardData(projectId);
+  const loadedCount = useLoadedTodoCount(projectId);
   const savePeople = usePeopleFilterSaver(projectId);
   const project = projects.data?.find((p) => p.id === projectId);
   const view = useViewStore();
@@ -29,7 +33,7 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   useBoardInsets(page, '.board-view');
   const { searchText, starredOnly, showArchivedGroups } = useLayoutStore();
   const filters = useMemo(() => ({ searchText, starredOnly, showArchived: showArchivedGroups, people }), [searchText, starredOnly, showArchivedGroups, people]);
-  useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: list.isSuccess ? pages.reduce((n, p) => n + p.items.length, 0) : undefined, enabled: !readOnly });
+  useFirstDisplayOnboarding({ userId: user?.id ?? null, projectId, boardTodoCount: loadedCount, enabled: !readOnly });
   // A list that failed is not an empty one: the user has projects the page could not read.
   if (!projects.data && projects.isError) {
     return <BoardFailure title="Your projects could not be loaded" error={projects.error} busy={projects.isFetching} onRetry={() => void projects.refetch()} />;
@@ -52,17 +56,14 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
   }
   return (
     <section className="board-page" aria-label="Board" ref={page}>
-      <BoardHeader
+      <ListedBoardHeader
         project={project}
-        pages={pages}
-        hasMorePages={Boolean(list.hasNextPage)}
         members={members.data ?? []}
         meId={user?.id}
         people={people}
         onPeople={savePeople}
         isSetupAgent={isSetupAgent}
         readOnly={readOnly}
-        loading={!projectId || list.isPending}
         projectId={projectId}
       />
       {projectId ? <BoardView projectId={projectId} project={project} readOnly={readOnly} filters={filters} isSetupAgent={isSetupAgent} /> : null}
@@ -80,6 +81,12 @@ export function BoardPage({ projectId, readOnly }: { projectId: string | null; r
       ) : null}
     </section>
   );
+}
+
+// The header over the list's loaded pages, which it counts.
+function ListedBoardHeader(props: Omit<ComponentProps<typeof BoardHeader>, 'pages' | 'hasMorePages' | 'loading'>) {
+  const list = useTodoList(props.projectId);
+  return <BoardHeader {...props} pages={listPages(list)} hasMorePages={Boolean(list.hasNextPage)} loading={!props.projectId || list.isPending} />;
 }
 
 function BoardFailure({ title, error, busy, onRetry }: { title: string; error: unknown; busy: boolean; onRetry(): void }) {

@@ -1,6 +1,6 @@
 // The sidebar: logo, project picker, the board link, the open todo, the project's todos, and at
 // the bottom this machine's bridge, downloads and the signed-in user's menu.
-import { useMemo, useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { useRouter } from '@tanstack/react-router';
 import type { Project } from '../../lib/api/router';
 import { useAppUser, useUserSettings } from '../../entities/auth';
@@ -9,8 +9,6 @@ import { useAgentDialogAddress } from '../../entities/agents';
 import { openSettings } from '../../entities/settings';
 import { AccountLinks } from '../billing';
 import { useProjectList } from '../../entities/projects';
-import { todoQuery } from '../../entities/todos';
-import { useQueryClient } from '@tanstack/react-query';
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -19,11 +17,8 @@ import {
   DropdownMenuTrigger,
 } from '../../components/ui/dropdown-menu';
 import { AppLink } from './AppLink';
-import { PeopleFilterButton } from './PeopleMenu';
 import { UserMenu } from './UserMenu';
-import { SidebarTodoList } from './SidebarTodoList';
-import { TodoRow } from './TodoRow';
-import { useBoardData, usePeopleFilterSaver } from './useBoardData';
+import { SidebarTodos } from './SidebarTodos';
 import { useLayoutStore } from '../../entities/layout';
 import { DevicesButton } from '../devices';
 import { useChatWindowStore } from '../../entities/windows';
@@ -103,17 +98,7 @@ export function Sidebar({
   const user = useAppUser();
   const settings = useUserSettings();
   const projects = useProjectList();
-  const { list, pages, members, groups, people } = useBoardData(projectId);
-  const todos = useMemo(() => pages.flatMap((p) => p.items), [pages]);
-  const qc = useQueryClient();
-  const savePeople = usePeopleFilterSaver(projectId);
   const setSidebarOpen = useLayoutStore((s) => s.setSidebarOpen);
-  const [listOpen, setListOpen] = useState(true);
-  const expanded = phone || listOpen;
-  const openIds = useMemo(() => new Set(activeTodoId ? [activeTodoId] : []), [activeTodoId]);
-  // The open todo as the list or its page loaded it; the sidebar does not fetch it itself.
-  const activeTodo = activeTodoId ? (todos.find((t) => t.id === activeTodoId) ?? qc.getQueryData(todoQuery(activeTodoId).queryKey)) : undefined;
-  const activeRow = activeTodo && activeTodo.projectId === projectId ? activeTodo : null;
   const teamAccess = Boolean((user as { teamAccess?: boolean } | null)?.teamAccess);
 
   return (
@@ -141,51 +126,7 @@ export function Sidebar({
         Dashboard
       </AppLink>
       {phone || readOnly || !projectId ? null : <NewTodoButton projectId={projectId} />}
-      {activeRow ? (
-        <ul className="todo-rows open-todos" aria-label="Open todos">
-          <TodoRow todo={activeRow} active onRename={() => undefined} onDone={() => undefined} />
-        </ul>
-      ) : null}
-      <div className="todos-heading">
-        <button type="button" className="nav-row todos-toggle" aria-expanded={expanded} onClick={() => setListOpen(!listOpen)} disabled={phone}>
-          <span aria-hidden="true">{expanded ? '▾' : '▸'}</span> TODOs
-        </button>
-        {members.data && members.data.length > 1 ? (
-          <PeopleFilterButton members={members.data} meId={user?.id} selected={people} onChange={savePeople} />
-        ) : null}
-      </div>
-      {expanded && projectId ? (
-        list.isPending ? (
-          <div className="sidebar-todos" aria-busy="true" aria-label="Loading todos">
-            {[0, 1, 2, 3].map((i) => (
-              <div key={i} className="row-skeleton" />
-            ))}
-          </div>
-        ) : list.isError ? (
-          <div className="sidebar-note" role="alert">
-            <p>Could not load the todos.</p>
-            <button type="button" onClick={() => void list.refetch()}>
-              Retry
-            </button>
-          </div>
-        ) : todos.length === 0 ? (
-          <p className="sidebar-note">No todos in this project yet.</p>
-        ) : (
-          <SidebarTodoList
-            projectId={projectId}
-            todos={todos}
-            groups={groups.data ?? []}
-            people={people}
-            activeTodoId={activeTodoId}
-            exclude={openIds}
-            hasMore={Boolean(list.hasNextPage)}
-            loadMore={() => void list.fetchNextPage()}
-            loadingMore={list.isFetchingNextPage}
-          />
-        )
-      ) : (
-        <div className="sidebar-spacer" />
-      )}
+      <SidebarTodos projectId={projectId} activeTodoId={activeTodoId} phone={phone} />
       <footer className="sidebar-footer">
         <AgentsButton />
         <DevicesButton />

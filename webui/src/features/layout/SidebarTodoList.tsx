@@ -1,5 +1,5 @@
 // The project's todos in the sidebar, grouped; collapsed to its area until the user expands it.
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../lib/api/trpc';
 import { groupTodos, passesPeopleFilter, useUpdateTodoContent, type PeopleSelection } from '../../entities/todos';
@@ -8,6 +8,26 @@ import { TodoRow } from './TodoRow';
 import { showAction, showError } from '../../components/ui/toast';
 
 const OVERFLOW_SLACK_PX = 4;
+
+interface RowActions {
+  rename(todoId: string, content: string): void;
+  done(todoId: string, done: boolean): void;
+  remove(todoId: string): void;
+}
+
+// A row drawn again only when its todo or its being open changes: a write into the list (a drop on
+// the board, a push) replaces the row of one todo and keeps the others'.
+const ListedTodoRow = memo(function ListedTodoRow({ todo, active, actions }: { todo: Todo; active: boolean; actions: RowActions }) {
+  return (
+    <TodoRow
+      todo={todo}
+      active={active}
+      onRename={(content) => actions.rename(todo.id, content)}
+      onDone={(done) => actions.done(todo.id, done)}
+      onDelete={() => actions.remove(todo.id)}
+    />
+  );
+});
 
 export function SidebarTodoList({
   projectId,
@@ -52,6 +72,17 @@ export function SidebarTodoList({
       onSettled: () => qc.invalidateQueries({ queryKey: listKey }),
     }),
   );
+  const { mutate: renameTodo } = rename;
+  const { mutate: setStatus } = status;
+  const { mutate: removeTodo } = remove;
+  const actions = useMemo<RowActions>(
+    () => ({
+      rename: (todoId, content) => renameTodo({ todoId, content }),
+      done: (todoId, done) => setStatus({ todoId, status: done ? 'DONE' : 'READY' }),
+      remove: (todoId) => removeTodo({ todoId }),
+    }),
+    [renameTodo, setStatus, removeTodo],
+  );
   const shown = useMemo(() => todos.filter((t) => passesPeopleFilter(t, people) && t.status !== 'DELETED'), [todos, people]);
   const grouped = useMemo(
     () => groupTodos(shown, groups, { activeTodoId, exclude, filtered: Boolean(people) }),
@@ -78,14 +109,7 @@ export function SidebarTodoList({
             {g.label ? <h3 className="todo-group-label">{g.label}</h3> : null}
             <ul className="todo-rows">
               {g.todos.map((t) => (
-                <TodoRow
-                  key={t.id}
-                  todo={t}
-                  active={t.id === activeTodoId}
-                  onRename={(content) => rename.mutate({ todoId: t.id, content })}
-                  onDone={(done) => status.mutate({ todoId: t.id, status: done ? 'DONE' : 'READY' })}
-                  onDelete={() => remove.mutate({ todoId: t.id })}
-                />
+                <ListedTodoRow key={t.id} todo={t} active={t.id === activeTodoId} actions={actions} />
               ))}
               {g.todos.length === 0 ? <li className="todo-group-empty">Nothing here yet</li> : null}
             </ul>

@@ -1,13 +1,26 @@
 // The project's todos, members and groups as the layout's parts read them.
 import { useMemo } from 'react';
 import type { TodoPage } from '../../lib/api/router';
-import { useQuery } from '@tanstack/react-query';
+import { useInfiniteQuery, useQuery, type InfiniteData } from '@tanstack/react-query';
 import { currentSettings, useAuthStore, useUserSettings } from '../../entities/auth';
 import { agentSettingsListQuery } from '../../entities/agents';
 import { useProjectGroups, useProjectMembers } from '../../entities/projects';
-import { useTodoList, type IsSetupAgent, type PeopleSelection } from '../../entities/todos';
+import { todoListQuery, useTodoList, type IsSetupAgent, type PeopleSelection } from '../../entities/todos';
 
 const NONE: readonly TodoPage[] = [];
+
+// The list's pages as the cache holds them: a write replaces only the page it changed. Reading
+// them subscribes the component to every write into the list, which the list's state alone
+// (pending, loaded) does not.
+export const listPages = (list: { data?: { pages: readonly TodoPage[] } }): readonly TodoPage[] => list.data?.pages ?? NONE;
+
+const loadedCount = (data: InfiniteData<TodoPage>) => data.pages.reduce((n, p) => n + p.items.length, 0);
+
+// How many todos the list has loaded once it has; a write that keeps the count wakes nobody.
+export function useLoadedTodoCount(projectId: string | null): number | undefined {
+  const count = useInfiniteQuery({ ...todoListQuery(projectId ?? ''), enabled: Boolean(projectId), select: loadedCount });
+  return count.isSuccess ? count.data : undefined;
+}
 
 export function useBoardData(projectId: string | null) {
   const list = useTodoList(projectId);
@@ -15,15 +28,13 @@ export function useBoardData(projectId: string | null) {
   const groups = useProjectGroups(projectId);
   const agents = useQuery(agentSettingsListQuery());
   const settings = useUserSettings();
-  // The pages as the cache holds them: a write replaces only the page it changed.
-  const pages = list.data?.pages ?? NONE;
   const isSetupAgent: IsSetupAgent = useMemo(() => {
     const setup = new Set((agents.data ?? []).filter((a) => a.isSetupAgent).map((a) => a.id));
     return (id) => Boolean(id && setup.has(id));
   }, [agents.data]);
   const filters = (settings?.['todoContributorFilter'] ?? {}) as Record<string, string[] | undefined>;
   const people: PeopleSelection = projectId ? filters[projectId] : undefined;
-  return { list, pages, members, groups, isSetupAgent, people };
+  return { list, members, groups, isSetupAgent, people };
 }
 
 // Saves the people filter of one project; `undefined` removes it (everyone).
