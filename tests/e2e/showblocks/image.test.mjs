@@ -107,9 +107,14 @@ test('an image block clicked in the desktop application opens its file preview t
       if (attempt === 3) throw new Error(`${e.message} after ${attempt} clicks on the image at ${JSON.stringify(inline)}\n${app.log()}`);
     }
   }
-  // Drawn whole: a solid rectangle at the image's own proportions.
+  // Drawn whole: a solid rectangle at the image's own proportions, once the dialog has finished
+  // coming in (on a busy machine its first frames show the image part way).
+  const first = large;
+  large = await until(async () => {
+    const area = colourArea(await settledPixels(app.win));
+    return preview(area) && area.count >= area.width * area.height * 0.98 ? area : null;
+  }, 20_000, `whole preview (first seen as ${JSON.stringify(first)})`);
   assert.ok(Math.abs(large.width / large.height - IMAGE.width / IMAGE.height) < 0.1, JSON.stringify(large));
-  assert.ok(large.count >= large.width * large.height * 0.98, `whole: ${JSON.stringify(large)}`);
   // The floating layout centres the chat, and its image with it: the preview tells itself apart
   // by its own size and place, drawn in the dialog's width rather than the chat's.
   assert.ok(large.width !== inline.width && Math.abs(large.top - inline.top) > 20, `the chat's image is not where the preview is: ${JSON.stringify({ inline, large })}`);
