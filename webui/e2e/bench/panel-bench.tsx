@@ -4,7 +4,8 @@
 import { createRoot, type Root } from 'react-dom/client';
 import '../../src/config/theme.css';
 import '../../src/app/styles.css';
-import { ChatPanelSurface, setPanel, type PanelContent } from '../../src/features/capabilities';
+import { setPanel, type PanelContent } from '../../src/entities/surfaces';
+import { ChatPanelSurface } from '../../src/features/capabilities';
 
 let root: Root | null = null;
 let serial = 0;
