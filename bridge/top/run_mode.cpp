@@ -54,9 +54,6 @@ static uint16_t resolve_port(const char *port_text, const char *host) {
 }
 
 int run_mode(int argc, char **argv, void (*help)()) {
-    // Forked before the options and the environment give the agent its token: the prompt
-    // probe's child holds nothing of it.
-    probe_link_start();
     run_options opt = {};
     getopt_state st = GETOPT_INIT;
     for (;;) {
@@ -107,6 +104,10 @@ int run_mode(int argc, char **argv, void (*help)()) {
         }
     }
     for (const char *name : SCRUBBED_ENV) secret_env_drop(name);
+    // Forked once a token given on the command line or in the environment is blanked there (a
+    // child forked earlier kept it readable in its own /proc cmdline) and before the device's
+    // secret is read from its file.
+    probe_link_start();
     if (env_token_too_long) {
         std::fprintf(stderr, "error: QUELLMOTH_VANTREL_TOKEN is too long (max %zu bytes).\n",
                      static_cast<size_t>(255));

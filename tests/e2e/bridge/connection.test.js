@@ -183,6 +183,11 @@ test('a session token given with -A is blanked in the agent\'s command line, and
       const cmdline = fs.readFileSync(`/proc/${agent.child.pid}/cmdline`, 'latin1');
       assert.ok(!cmdline.includes(secret), JSON.stringify(cmdline));
       assert.ok(cmdline.includes('--vantrel\0' + todo), JSON.stringify(cmdline));
+      // Nor in its children's, the prompt probe's among them, forked from the same memory.
+      const pid = agent.child.pid;
+      const children = fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean);
+      assert.ok(children.length > 0, 'the agent has its probe child');
+      for (const c of children) assert.ok(!fs.readFileSync(`/proc/${c}/cmdline`, 'latin1').includes(secret), `child ${c}`);
     }
   });
 });
