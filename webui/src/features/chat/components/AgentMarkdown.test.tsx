@@ -180,22 +180,31 @@ describe('agent text as markdown', () => {
 
 describe('long pieces parsed in the worker', () => {
   // The worker, on this thread: the real parse, answered a task later, as a worker would.
-  async function withWorker() {
+  // `held`: it answers nothing until `release` is called, as a worker still loading its script.
+  async function withWorker({ held = false } = {}) {
     const { markdownTree } = await import('../logic/markdownTree');
     const posted: string[] = [];
+    const waiting: (() => void)[] = [];
+    let loading = held;
     class InlineWorker {
       onmessage: ((e: { data: unknown }) => void) | null = null;
       onerror: (() => void) | null = null;
       postMessage({ id, text }: { id: number; text: string }) {
         posted.push(text);
-        setTimeout(() => this.onmessage?.({ data: { id, tree: markdownTree(text) } }), 0);
+        const answer = () => setTimeout(() => this.onmessage?.({ data: { id, tree: markdownTree(text) } }), 0);
+        if (loading) waiting.push(answer);
+        else answer();
       }
       terminate() {}
     }
+    const release = () => {
+      loading = false;
+      for (const answer of waiting.splice(0)) answer();
+    };
     vi.stubGlobal('Worker', InlineWorker);
     vi.resetModules();
     const { AgentMarkdown: Fresh } = await import('./AgentMarkdown');
-    return { Fresh, posted };
+    return { Fresh, posted, release };
   }
   afterEach(() => vi.unstubAllGlobals());
 
@@ -226,5 +235,34 @@ describe('long pieces parsed in the worker', () => {
     await waitFor(() => expect(container.querySelector('strong')?.textContent).toBe('more words'));
     expect(container.querySelector('.chat-md-tail')).toBeNull();
     expect(posted.at(-1)).toBe(`${LONG} **more words**`);
+  });
+
+  it('a turn that grows while the worker is still loading is drawn as markdown here, then by the worker once it answers', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    try {
+      const { Fresh, posted, release } = await withWorker({ held: true });
+      const { container, rerender } = render(<Fresh text="Starting **the survey**" streaming />);
+      expect(posted).toEqual(['']);
+      let text = LONG;
+      for (let i = 0; i < 3; i++) {
+        text += `\n\n- item **${i}**`;
+        rerender(<Fresh text={text} streaming />);
+        act(() => void vi.advanceTimersByTime(1_000));
+        expect(container.querySelector('.chat-md-raw')).toBeNull();
+        expect(container.querySelector('.chat-md-tail')).toBeNull();
+        expect(screen.getByText(String(i)).tagName).toBe('STRONG');
+      }
+      expect(posted).toEqual(['']);
+      act(() => release());
+      act(() => void vi.advanceTimersByTime(0));
+      text += '\n\n- item **last**';
+      rerender(<Fresh text={text} streaming />);
+      act(() => void vi.advanceTimersByTime(1_000));
+      expect(posted.at(-1)).toBe(text);
+      await act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+      expect(screen.getByText('last').tagName).toBe('STRONG');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

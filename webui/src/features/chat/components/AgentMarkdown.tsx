@@ -3,7 +3,8 @@
 // path, http, https, mailto, tel) and an image is shown as a link to it, never loaded. Code
 // blocks are monospaced with a copy button. A long text is cut into pieces and only the pieces
 // near the view are parsed, so a megabyte of output never holds the page; a long piece is parsed
-// in a worker where there is one, so a turn growing into it never holds a frame.
+// in a worker where there is one, so a turn growing into it never holds a frame once the worker
+// has started (until then it is parsed here at a bounded rate).
 import { memo, useEffect, useMemo, useRef, useState, type ComponentProps, type MouseEvent } from 'react';
 import { flushSync } from 'react-dom';
 import Markdown, { type Components } from 'react-markdown';
@@ -11,7 +12,7 @@ import type { Root } from 'hast';
 import { openLink } from '../../../entities/workspace';
 import { markdownChunks } from '../logic/markdownChunks';
 import { REHYPE, REMARK } from '../logic/markdownOptions';
-import { offThreadAvailable, parseOffThread } from '../logic/offThreadMarkdown';
+import { offThreadAvailable, offThreadReady, parseOffThread, warmOffThread } from '../logic/offThreadMarkdown';
 import { parseBudgetLeft, spendParse, whenParseBudget } from '../logic/parseBudget';
 import { CopyButton } from './CopyButton';
 
@@ -180,8 +181,13 @@ const Piece = memo(function Piece({ text, index, near, streaming }: { text: stri
     if (!near || may) return;
     return whenParseBudget(() => flushSync(() => setAllowed(true)));
   }, [near, may]);
-  const drawn = useStreamedText(text, streaming && near && may, cost.current);
-  const offThread = near && may && drawn.length >= OFF_THREAD_CHARS && offThreadAvailable();
+  const growing = streaming && near && may;
+  const drawn = useStreamedText(text, growing, cost.current);
+  useEffect(() => {
+    if (growing) warmOffThread();
+  }, [growing]);
+  // A growing piece is parsed here, at its bounded rate, until the worker has answered once.
+  const offThread = near && may && drawn.length >= OFF_THREAD_CHARS && offThreadAvailable() && (!growing || offThreadReady());
   const got = useOffThreadTree(offThread ? drawn : null);
   // The worker's tree while it is of this text or, as the turn grows, of its start.
   const tree = offThread && got?.tree && text.startsWith(got.text) ? got : null;

@@ -5,6 +5,8 @@ import type { Root } from 'hast';
 let worker: Worker | null | undefined;
 const pending = new Map<number, (tree: Root | null) => void>();
 let serial = 0;
+let answered = false;
+let warming = false;
 const ANSWER_BOUND_MS = 10_000;
 
 function fail() {
@@ -23,6 +25,7 @@ function started(): Worker | null {
     return (worker = null);
   }
   worker.onmessage = (e: MessageEvent<{ id: number; tree: Root | null }>) => {
+    answered = true;
     const done = pending.get(e.data.id);
     pending.delete(e.data.id);
     done?.(e.data.tree);
@@ -32,6 +35,20 @@ function started(): Worker | null {
 }
 
 export const offThreadAvailable = () => started() !== null;
+
+// Whether the worker has answered once. Until then its script may still be loading (seconds on a
+// busy machine), and a growing piece that waited for it would show the same markdown all along.
+export const offThreadReady = () => answered;
+
+// Makes the worker load its script now, with a parse of nothing, so it is ready by the time a
+// growing piece is long enough to need it.
+export function warmOffThread() {
+  if (answered || warming || !started()) return;
+  warming = true;
+  void parseOffThread('').then(() => {
+    warming = false;
+  });
+}
 
 // The sanitized tree of `text`, or null when it has to be parsed on the page after all.
 export function parseOffThread(text: string): Promise<Root | null> {
