@@ -7,6 +7,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
 import '../../src/config/theme.css';
 import '../../src/app/styles.css';
+import '../../src/app/screens.css';
 import { createQueryClient } from '../../src/lib/api/queryClient';
 import { trpc } from '../../src/lib/api/trpc';
 import { buildClientContext } from '../../src/lib/api/clientContext';

@@ -5,6 +5,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
 import '../../src/config/theme.css';
 import '../../src/app/styles.css';
+import '../../src/app/screens.css';
 import { queryClient } from '../../src/lib/api/queryClient';
 import { buildClientContext } from '../../src/lib/api/clientContext';
 import type { Message, TodoDetail } from '../../src/lib/api/router';

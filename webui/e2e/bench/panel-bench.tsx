@@ -4,6 +4,7 @@
 import { createRoot, type Root } from 'react-dom/client';
 import '../../src/config/theme.css';
 import '../../src/app/styles.css';
+import '../../src/app/screens.css';
 import { setPanel, type PanelContent } from '../../src/entities/surfaces';
 import { ChatPanelSurface } from '../../src/features/capabilities';
 

@@ -9,6 +9,7 @@ import { useTheme } from '../lib/theme';
 import { appRouter } from './router';
 import { loadShellRoute } from './routes/shellChunk';
 import { installSessionWatch, wasSignedIn } from '../entities/auth';
+import './screens.css';
 
 installSessionWatch();
 
