@@ -21,6 +21,19 @@ export function shareCards(prev: ReadonlyMap<string, GroupCard>, next: readonly 
   });
 }
 
+// A page's buckets, each replaced by the list the page it replaced gave the same card where the
+// todos are the same: a page holds todos of most cards, and a write into it (a drop) changes one
+// or two of them, so the other cards still join the slices they had.
+export function shareBuckets(prev: Buckets | undefined, next: Buckets): Buckets {
+  if (!prev) return next;
+  const out = new Map<string, readonly Todo[]>();
+  for (const [slug, list] of next) {
+    const old = prev.get(slug);
+    out.set(slug, old && sameItems(old, list) ? old : list);
+  }
+  return out;
+}
+
 // Each card's todos joined from the pages' buckets, in page order. A card whose pages gave it the
 // same slices as before keeps the list it had, so a change to one page costs that page alone.
 export interface Joined {

@@ -6,7 +6,7 @@ import { useMemo, useRef } from 'react';
 import type { BoardSurface, ProjectGroup, Todo } from '../../../lib/api/router';
 import { passesPeopleFilter, passesStatusFilter, type IsSetupAgent, type StatusFilterId, type useTodoSearch } from '../../../entities/todos';
 import { bucketTodos, cardsFor, type Buckets, type GroupCard } from '../logic/groups';
-import { joinBuckets, shareCards, type Joined } from '../logic/share';
+import { joinBuckets, shareBuckets, shareCards, type Joined } from '../logic/share';
 import type { LoadedTodos } from './useLoadedTodos';
 import type { BoardFilters } from './types';
 
@@ -41,7 +41,7 @@ export function usePlacedCards(opts: {
   isSetupAgent: IsSetupAgent;
 }): PlacedCards {
   const { projectId, loaded, found, searching, status, filters, filtered, groups, surfaces, userId, privateOffered, isSetupAgent } = opts;
-  const shared = useRef<{ joined: Joined | null; cards: Map<string, GroupCard> }>({ joined: null, cards: new Map() });
+  const shared = useRef<{ joined: Joined | null; cards: Map<string, GroupCard>; pages: readonly PlacedPage[] }>({ joined: null, cards: new Map(), pages: NONE });
   // Pages placed under the current filters and groups; a page the cache did not replace is not
   // placed again.
   const placedPages = useMemo(
@@ -59,6 +59,7 @@ export function usePlacedCards(opts: {
     let joined: Joined | null = null;
     let buckets: Buckets;
     let hits: ReadonlySet<string> | null = null;
+    let placedList: readonly PlacedPage[] = NONE;
     if (searching) {
       const all = loaded.all();
       const known = new Set(all.map((t) => t.id));
@@ -67,15 +68,16 @@ export function usePlacedCards(opts: {
       buckets = bucketTodos(narrowed, { ...placement, hits });
       shown = () => narrowed;
     } else {
-      const pages = loaded.pages.map((page) => {
+      const pages = loaded.pages.map((page, i) => {
         let placed = placedPages.get(page);
         if (!placed) {
           const kept = narrow(page.items);
-          placed = { shown: kept, buckets: bucketTodos(kept, { ...placement, hits: null }) };
+          placed = { shown: kept, buckets: shareBuckets(shared.current.pages[i]?.buckets, bucketTodos(kept, { ...placement, hits: null })) };
           placedPages.set(page, placed);
         }
         return placed;
       });
+      placedList = pages;
       let narrowed: Todo[] | null = null;
       shown = () => (narrowed ??= pages.flatMap((p) => p.shown));
       joined = joinBuckets(
@@ -85,7 +87,7 @@ export function usePlacedCards(opts: {
       buckets = joined.todos;
     }
     const cards = shareCards(shared.current.cards, cardsFor(buckets, { ...placement, hits }));
-    shared.current = { joined, cards: new Map(cards.map((c) => [c.slug, c])) };
+    shared.current = { joined, cards: new Map(cards.map((c) => [c.slug, c])), pages: placedList };
     const snippets = new Map<string, string[]>();
     for (const h of messageHits) if (h.snippet) snippets.set(h.todoId, [...(snippets.get(h.todoId) ?? []), h.snippet]);
     return { cards, shown, snippets };
