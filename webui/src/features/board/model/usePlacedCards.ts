@@ -6,7 +6,8 @@ import { useMemo, useRef } from 'react';
 import type { BoardSurface, ProjectGroup, Todo } from '../../../lib/api/router';
 import { passesPeopleFilter, passesStatusFilter, type IsSetupAgent, type StatusFilterId, type useTodoSearch } from '../../../entities/todos';
 import { bucketTodos, cardsFor, type Buckets, type GroupCard } from '../logic/groups';
-import { joinBuckets, shareBuckets, shareCards, type Joined } from '../logic/share';
+import { joinBuckets, shareBuckets, type Joined } from '../../../lib/api/pageBuckets';
+import { shareCards } from '../logic/share';
 import type { LoadedTodos } from './useLoadedTodos';
 import type { BoardFilters } from './types';
 
@@ -41,7 +42,7 @@ export function usePlacedCards(opts: {
   isSetupAgent: IsSetupAgent;
 }): PlacedCards {
   const { projectId, loaded, found, searching, status, filters, filtered, groups, surfaces, userId, privateOffered, isSetupAgent } = opts;
-  const shared = useRef<{ joined: Joined | null; cards: Map<string, GroupCard>; pages: readonly PlacedPage[] }>({ joined: null, cards: new Map(), pages: NONE });
+  const shared = useRef<{ joined: Joined<Todo> | null; cards: Map<string, GroupCard>; pages: readonly PlacedPage[] }>({ joined: null, cards: new Map(), pages: NONE });
   // Pages placed under the current filters and groups; a page the cache did not replace is not
   // placed again.
   const placedPages = useMemo(
@@ -56,7 +57,7 @@ export function usePlacedCards(opts: {
     const narrow = (todos: readonly Todo[]) => todos.filter((t) => passesStatusFilter(status, t, isSetupAgent) && passesPeopleFilter(t, filters.people));
     const placement = { groups: groups ?? NONE, surfaces: surfaces ?? NONE, userId, filtered, showArchived: filters.showArchived, privateOffered };
     let shown: () => readonly Todo[];
-    let joined: Joined | null = null;
+    let joined: Joined<Todo> | null = null;
     let buckets: Buckets;
     let hits: ReadonlySet<string> | null = null;
     let placedList: readonly PlacedPage[] = NONE;
@@ -84,7 +85,7 @@ export function usePlacedCards(opts: {
         pages.map((p) => p.buckets),
         shared.current.joined,
       );
-      buckets = joined.todos;
+      buckets = joined.lists;
     }
     const cards = shareCards(shared.current.cards, cardsFor(buckets, { ...placement, hits }));
     shared.current = { joined, cards: new Map(cards.map((c) => [c.slug, c])), pages: placedList };
