@@ -78,11 +78,20 @@ describe('the sidebar’s groups', () => {
       new Proxy(items, { get: (t, k, r) => (typeof k === 'string' && /^\d+$/.test(k) && (reads[page] = (reads[page] ?? 0) + 1), Reflect.get(t, k, r)) });
     const pages = paged(todos).map((p, i) => ({ ...p, items: counted(p.items, i) }));
     const exclude = new Set<string>();
-    const hook = renderHook(({ pages }) => useSidebarGroups({ pages, groups, people: undefined, activeTodoId: null, exclude }), { initialProps: { pages } });
+    const hook = renderHook(({ pages, groups }) => useSidebarGroups({ pages, groups, people: undefined, activeTodoId: null, exclude }), { initialProps: { pages, groups } });
     const moved = patch(pages, 't-10', (t) => ({ ...t, groupTag: 'res' }));
     reads.fill(0);
-    hook.rerender({ pages: moved });
+    hook.rerender({ pages: moved, groups });
     expect(hook.result.current.find((g) => g.key === 'group:res')?.todos.map((t) => t.id)).toContain('t-10');
     expect([reads[0], reads[2]]).toEqual([0, 0]);
+    // The groups fetched again with new totals are the same groups: no page is bucketed again.
+    const before = hook.result.current;
+    reads.fill(0);
+    hook.rerender({ pages: moved, groups: groups.map((g, i) => ({ ...g, total: i })) });
+    expect(reads).toEqual([0, 0, 0]);
+    expect(hook.result.current).toEqual(before);
+    // A group renamed is shown by its new name.
+    hook.rerender({ pages: moved, groups: groups.map((g) => (g.slug === 'web' ? { ...g, name: 'Site' } : g)) });
+    expect(hook.result.current.map((g) => g.label)).toContain('Site');
   });
 });

@@ -24,7 +24,12 @@ export function useSidebarGroups(opts: {
   exclude: ReadonlySet<string>;
 }): TodoGroup[] {
   const { pages, groups, people, activeTodoId, exclude } = opts;
-  const listed = useMemo(() => listedGroups(groups), [groups]);
+  const fresh = listedGroups(groups);
+  // The groups fetched again (their totals after a drop) are the same groups: the sidebar keeps
+  // its pages bucketed while their slugs, names and order stay.
+  const listing = fresh.map((g) => `${g.slug}\t${g.name}`).join('\n');
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- `listing` holds what the sidebar reads of the groups
+  const listed = useMemo(() => fresh, [listing]);
   const shared = useRef<Shared>({ pages: NONE, joined: null, groups: new Map() });
   // The pages bucketed under the current filter, groups and open todo.
   const bucketed = useMemo(

@@ -44,11 +44,13 @@ export function usePlacedCards(opts: {
   const { projectId, loaded, found, searching, status, filters, filtered, groups, surfaces, userId, privateOffered, isSetupAgent } = opts;
   const shared = useRef<{ joined: Joined<Todo> | null; cards: Map<string, GroupCard>; pages: readonly PlacedPage[] }>({ joined: null, cards: new Map(), pages: NONE });
   // Pages placed under the current filters and groups; a page the cache did not replace is not
-  // placed again.
+  // placed again. Of the groups, placing reads which are archived alone: the groups fetched again
+  // after a drop (their totals) keep every page placed.
+  const archived = (groups ?? NONE).filter((g) => g.archived).map((g) => g.slug).join('\n');
   const placedPages = useMemo(
     () => new WeakMap<object, PlacedPage>(),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a new cache whenever what placing a page depends on changes
-    [status, filters.people, groups, userId, privateOffered, isSetupAgent, filtered],
+    [status, filters.people, archived, userId, privateOffered, isSetupAgent, filtered],
   );
 
   return useMemo(() => {
