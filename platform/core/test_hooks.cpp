@@ -9,7 +9,8 @@ namespace quellmoth::platform {
 std::string test_hook(TestHook hook) {
     // In the order of TestHook.
     static const char *const kNames[] = {"QUELLMOTH_TEST_WEBUI_DIR", "QUELLMOTH_TEST_TRACE",
-                                         "QUELLMOTH_BENCH_IPC", "QUELLMOTH_SPEECH_TEST_WAV"};
+                                         "QUELLMOTH_BENCH_IPC", "QUELLMOTH_SPEECH_TEST_WAV",
+                                         "QUELLMOTH_TEST_DIALOG_WINDOW_S"};
     const char *v = std::getenv(kNames[static_cast<int>(hook)]);
     return v ? v : "";
 }

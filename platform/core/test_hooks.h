@@ -13,6 +13,9 @@ enum class TestHook {
     trace,       // QUELLMOTH_TEST_TRACE=1: milestones on standard error
     bench_ipc,   // QUELLMOTH_BENCH_IPC=1: each IPC call's arrival time on standard error
     speech_wav,  // QUELLMOTH_SPEECH_TEST_WAV: a recording the recogniser hears
+    // QUELLMOTH_TEST_DIALOG_WINDOW_S: the seconds within which a burst of content dialogs is
+    // counted, so that a test's answers on a slow machine still fall in one burst
+    dialog_window,
 };
 
 // The hook's value; empty when it is unset or the build has no hooks.

@@ -1,8 +1,10 @@
 #include "platform/gtk/script_dialogs.h"
 
+#include <cstdlib>
 #include <deque>
 #include <string>
 
+#include "platform/core/test_hooks.h"
 #include "platform/gtk/trace.h"
 
 namespace quellmoth::platform::gtk {
@@ -18,8 +20,15 @@ constexpr size_t kMessageLimit = 2000;
 
 struct ScriptDialogs {
     GtkWindow *parent;
+    gint64 window_us;
     std::deque<gint64> recent;
 };
+
+gint64 burst_window_us() {
+    const std::string given = test_hook(TestHook::dialog_window);
+    const long seconds = given.empty() ? 0 : std::strtol(given.c_str(), nullptr, 10);
+    return seconds > 0 ? seconds * G_USEC_PER_SEC : kBurstWindowUs;
+}
 
 struct Open {
     WebKitScriptDialog *dialog;
@@ -63,7 +72,7 @@ void on_response(GtkDialog *widget, gint response, gpointer data) {
 gboolean on_script_dialog(WebKitWebView *, WebKitScriptDialog *dialog, gpointer data) {
     auto &state = *static_cast<ScriptDialogs *>(data);
     const gint64 now = g_get_monotonic_time();
-    while (!state.recent.empty() && now - state.recent.front() > kBurstWindowUs)
+    while (!state.recent.empty() && now - state.recent.front() > state.window_us)
         state.recent.pop_front();
     if (state.recent.size() >= kBurst) {
         answer_unasked(dialog);
@@ -105,7 +114,7 @@ gboolean on_script_dialog(WebKitWebView *, WebKitScriptDialog *dialog, gpointer 
 }  // namespace
 
 void install_script_dialogs(WebKitWebView *view, GtkWindow *parent) {
-    auto *state = new ScriptDialogs{parent, {}};
+    auto *state = new ScriptDialogs{parent, burst_window_us(), {}};
     g_signal_connect_data(
         view, "script-dialog", G_CALLBACK(on_script_dialog), state,
         [](gpointer data, GClosure *) { delete static_cast<ScriptDialogs *>(data); },

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { scaled, startHarness } from './harness.mjs';
 import { chooseInMenu } from './board.mjs';
 import { fakeProvider, rpcCalls, signedInPage } from './billing.mjs';
 
@@ -31,11 +31,11 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('the usage chart has a bar per day with its date and value, a dollar axis, and dates under it', { timeout: 120_000 }, async () => {
+test('the usage chart has a bar per day with its date and value, a dollar axis, and dates under it', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(h, fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/usage`);
   const chart = page.getByRole('list', { name: 'Daily usage' });
-  await chart.waitFor({ timeout: 20_000 });
+  await chart.waitFor({ timeout: scaled(20_000) });
   const bars = chart.getByRole('listitem');
   // 30 days back from today, one bar each, each named by its date and amount.
   assert.ok((await bars.count()) >= 30);
@@ -56,10 +56,10 @@ test('the usage chart has a bar per day with its date and value, a dollar axis, 
   await context.close();
 });
 
-test('the team page opens on the seats the team pays for, with no change pending until the user makes one', { timeout: 120_000 }, async () => {
+test('the team page opens on the seats the team pays for, with no change pending until the user makes one', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(h, fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/team`);
-  await page.getByRole('heading', { name: 'Seats' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Seats' }).waitFor({ timeout: scaled(20_000) });
   const seats = page.getByLabel('Seat change');
   await seats.waitFor();
   assert.equal(await page.getByLabel('Standard seats').inputValue(), '2');
@@ -72,14 +72,14 @@ test('the team page opens on the seats the team pays for, with no change pending
   // A change the user makes reads as one.
   await page.getByLabel('Standard seats').fill('3');
   await seats.getByText('New price').waitFor();
-  await seats.getByText('Due now').waitFor({ timeout: 15_000 });
+  await seats.getByText('Due now').waitFor({ timeout: scaled(15_000) });
   await context.close();
 });
 
-test('Pay on a service that does not answer says it cannot be reached, and nothing is charged', { timeout: 120_000 }, async () => {
+test('Pay on a service that does not answer says it cannot be reached, and nothing is charged', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(h, fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/billing`);
-  await page.getByRole('button', { name: 'Add funds' }).click({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Add funds' }).click({ timeout: scaled(20_000) });
   const form = page.getByRole('group', { name: 'Add Funds to Your Account' });
   await form.getByRole('radio', { name: 'New card' }).check();
   await form.getByLabel('Cardholder name').fill('Nova Newcomer');
@@ -89,18 +89,18 @@ test('Pay on a service that does not answer says it cannot be reached, and nothi
   await context.route(`${h.api}/**`, (route) => route.abort('connectionrefused'));
   await form.getByRole('button', { name: 'Pay $31.75' }).click();
   const alert = form.getByRole('alert').filter({ hasText: "The payment service can't be reached right now. Nothing was charged: try again in a moment." });
-  await alert.waitFor({ timeout: 20_000 });
+  await alert.waitFor({ timeout: scaled(20_000) });
   assert.equal(await form.getByText('Failed to fetch').count(), 0);
   assert.equal(await page.evaluate(() => window.__fakeStripe.calls.filter((c) => c.name === 'confirmCardPayment').length), 0);
   await shootAt(page, 'pay-unreachable', alert);
   await context.close();
 });
 
-test('a request for a template waits a moment and confirms; an empty one says what is missing', { timeout: 120_000 }, async () => {
+test('a request for a template waits a moment and confirms; an empty one says what is missing', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(h, fakeProvider({ confirm: ['succeed'] }));
   await chooseInMenu(page, 'link', 'TODO Registry');
   const form = page.getByRole('region', { name: 'Share TODO for Your Business' });
-  await form.waitFor({ timeout: 20_000 });
+  await form.waitFor({ timeout: scaled(20_000) });
   await form.scrollIntoViewIfNeeded();
   const submit = form.getByRole('button', { name: 'Submit TODO' });
   assert.equal(await submit.isEnabled(), true);

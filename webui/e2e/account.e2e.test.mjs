@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { scaled, startHarness } from './harness.mjs';
 import { MATE_EMAIL, SEED_EMAIL, fakeProvider, rpcCalls as callsOf, signedInPage as signedIn, toast } from './billing.mjs';
 import { chooseInMenu } from './board.mjs';
 
@@ -21,7 +21,7 @@ const signedInPage = (routeProvider, email) => signedIn(h, routeProvider, email)
 const rpcCalls = (procedure) => callsOf(h, procedure);
 const intentCount = async () => (await rpcCalls('billing.createPaymentIntent')).length;
 
-test('the amount is read as written, cents kept; one submission is one payment until its outcome; the lists follow it', { timeout: 120_000 }, async () => {
+test('the amount is read as written, cents kept; one submission is one payment until its outcome; the lists follow it', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['action'] }));
   await page.goto(`${h.origin}/billing`);
   await page.getByRole('button', { name: 'Add funds' }).click();
@@ -77,7 +77,7 @@ test('the amount is read as written, cents kept; one submission is one payment u
   await context.close();
 });
 
-test('offline a payment fails at once and is not sent when the network returns; a new click pays', { timeout: 120_000 }, async () => {
+test('offline a payment fails at once and is not sent when the network returns; a new click pays', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/billing`);
   await page.getByRole('button', { name: 'Add funds' }).click();
@@ -88,7 +88,7 @@ test('offline a payment fails at once and is not sent when the network returns; 
   const before = await intentCount();
   await context.setOffline(true);
   await pay.click();
-  await form.getByRole('alert').filter({ hasText: 'You are offline' }).waitFor({ timeout: 5_000 });
+  await form.getByRole('alert').filter({ hasText: 'You are offline' }).waitFor({ timeout: scaled(5_000) });
   assert.equal(await pay.isEnabled(), true, 'the form is free for a new try');
   await context.setOffline(false);
   await pay.click();
@@ -98,7 +98,7 @@ test('offline a payment fails at once and is not sent when the network returns; 
   await context.close();
 });
 
-test('a provider script that never answers gives way to "Payment form unavailable", and Retry loads it', { timeout: 120_000 }, async () => {
+test('a provider script that never answers gives way to "Payment form unavailable", and Retry loads it', { timeout: scaled(120_000) }, async () => {
   let reachable = false;
   const { context, page } = await signedInPage((route) => (reachable ? fakeProvider({ confirm: ['succeed'] })(route) : undefined));
   await page.goto(`${h.origin}/billing`);
@@ -106,26 +106,26 @@ test('a provider script that never answers gives way to "Payment form unavailabl
   const form = page.getByRole('group', { name: 'Add Funds to Your Account' });
   await form.getByText('Loading the payment form…').waitFor();
   const unavailable = form.getByRole('alert').filter({ hasText: 'Payment form unavailable' });
-  await unavailable.waitFor({ timeout: 40_000 });
+  await unavailable.waitFor({ timeout: scaled(40_000) });
   reachable = true;
   await unavailable.getByRole('button', { name: 'Retry' }).click();
-  await form.getByRole('button', { name: /^Pay \$/ }).waitFor({ timeout: 20_000 });
+  await form.getByRole('button', { name: /^Pay \$/ }).waitFor({ timeout: scaled(20_000) });
   await context.close();
 });
 
-test('a plan page whose subscription did not load says so with a retry and offers no plan change', { timeout: 120_000 }, async () => {
+test('a plan page whose subscription did not load says so with a retry and offers no plan change', { timeout: scaled(120_000) }, async () => {
   await h.control('model.fail', { path: 'billing.getSubscription', message: 'Billing is down', times: 'always' });
   try {
     const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
     await page.goto(`${h.origin}/plan`);
     const failed = page.getByRole('alert').filter({ hasText: 'Subscription did not load: Billing is down' });
-    await failed.waitFor({ timeout: 30_000 });
+    await failed.waitFor({ timeout: scaled(30_000) });
     await page.getByRole('heading', { name: 'Starter' }).waitFor();
     assert.equal(await page.getByRole('button', { name: /^Choose |: current plan$/ }).count(), 0, 'no plan is current and none is offered');
     if (shots) await page.screenshot({ path: path.join(shots, 'plan-unloaded-1280x800.png') });
     await h.control('model.clearFaults');
     await failed.getByRole('button', { name: 'Retry' }).click();
-    await page.getByRole('button', { name: 'Pro: current plan' }).waitFor({ timeout: 20_000 });
+    await page.getByRole('button', { name: 'Pro: current plan' }).waitFor({ timeout: scaled(20_000) });
     await page.getByRole('button', { name: 'Choose Ultra' }).waitFor();
     assert.equal((await rpcCalls('billing.createSubscription')).length, 0);
     await context.close();
@@ -134,18 +134,18 @@ test('a plan page whose subscription did not load says so with a retry and offer
   }
 });
 
-test('the desktop shell: the account menu opens the plan page, and a double click on a plan opens one checkout', { timeout: 120_000 }, async () => {
+test('the desktop shell: the account menu opens the plan page, and a double click on a plan opens one checkout', { timeout: scaled(120_000) }, async () => {
   const { token } = await h.control('web.oneTimeToken', { email: SEED_EMAIL });
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`], { contextOptions: { viewport: { width: 1280, height: 800 } } });
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(30_000) });
   await page.getByRole('button', { name: 'Account', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Plan' }).click();
   const choose = page.getByRole('button', { name: 'Choose Ultra' });
-  await choose.waitFor({ timeout: 20_000 });
+  await choose.waitFor({ timeout: scaled(20_000) });
   const before = (await rpcCalls('billing.updateSubscription')).length;
   await h.control('model.delay', { path: 'billing.updateSubscription', ms: 800 });
   await choose.dblclick();
-  await toast(page, 'Checkout opened in your browser').waitFor({ timeout: 15_000 });
+  await toast(page, 'Checkout opened in your browser').waitFor({ timeout: scaled(15_000) });
   const opened = await page.evaluate(() => window.__fakeNative.opened.filter((u) => u.includes('/__hosted/checkout/')));
   assert.equal(opened.length, 1, `one checkout opened: ${opened.join(', ')}`);
   assert.equal((await rpcCalls('billing.updateSubscription')).length, before + 1);
@@ -153,39 +153,39 @@ test('the desktop shell: the account menu opens the plan page, and a double clic
   await page.context().close();
 });
 
-test('coupons: a double click redeems once; a Facebook coupon offers linking and an expired one says so', { timeout: 120_000 }, async () => {
+test('coupons: a double click redeems once; a Facebook coupon offers linking and an expired one says so', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }), MATE_EMAIL);
   await page.goto(`${h.origin}/coupon?code=friends14`);
-  await page.getByRole('button', { name: 'Link Facebook account' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Link Facebook account' }).waitFor({ timeout: scaled(20_000) });
   await page.getByText('This coupon needs a linked Facebook account.').waitFor();
   await page.goto(`${h.origin}/coupon?code=spring25`);
-  await page.getByText(/^This coupon expired on /).waitFor({ timeout: 20_000 });
+  await page.getByText(/^This coupon expired on /).waitFor({ timeout: scaled(20_000) });
   assert.equal(await page.getByRole('button', { name: 'Redeem' }).count(), 0, 'no bare Redeem for an expired coupon');
 
   await page.goto(`${h.origin}/coupon?code=welcome30`);
   const redeem = page.getByRole('button', { name: 'Redeem' });
-  await redeem.waitFor({ timeout: 20_000 });
+  await redeem.waitFor({ timeout: scaled(20_000) });
   await h.control('model.delay', { path: 'coupon.redeem', ms: 800 });
   await redeem.dblclick();
-  await page.getByText(/^Redeemed: Pro is yours until /).waitFor({ timeout: 15_000 });
+  await page.getByText(/^Redeemed: Pro is yours until /).waitFor({ timeout: scaled(15_000) });
   await toast(page, 'Coupon redeemed').waitFor();
   assert.equal((await rpcCalls('coupon.redeem')).filter((c) => c.input.code === 'WELCOME30').length, 1, 'one redemption sent');
   assert.equal(await page.locator('[data-slot="toast"][data-kind="error"]').count(), 0, 'and no error toast');
   await context.close();
 });
 
-test('a backend refusal on the team page shows its message, never the envelope', { timeout: 120_000 }, async () => {
+test('a backend refusal on the team page shows its message, never the envelope', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/team`);
   await page.getByLabel('Join by e-mail domain').fill('not a domain');
   await page.getByRole('button', { name: 'Turn on' }).click();
   const refused = page.locator('[data-slot="toast"][data-kind="error"]');
-  await refused.getByText('Enter a domain such as example.com', { exact: true }).waitFor({ timeout: 15_000 });
+  await refused.getByText('Enter a domain such as example.com', { exact: true }).waitFor({ timeout: scaled(15_000) });
   assert.doesNotMatch(await refused.innerText(), /[[\]{}"]/);
   await context.close();
 });
 
-test('a public mail domain is refused as the team\'s join domain, with why; the organisation\'s own turns joining on', { timeout: 120_000 }, async () => {
+test('a public mail domain is refused as the team\'s join domain, with why; the organisation\'s own turns joining on', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/team`);
   const field = page.getByRole('textbox', { name: 'Join by e-mail domain' });
@@ -193,7 +193,7 @@ test('a public mail domain is refused as the team\'s join domain, with why; the 
   await field.fill('@Gmail.com');
   await page.getByRole('button', { name: 'Turn on' }).click();
   const why = page.getByRole('alert').filter({ hasText: 'gmail.com is a public mail service' });
-  await why.waitFor({ timeout: 15_000 });
+  await why.waitFor({ timeout: scaled(15_000) });
   assert.match(await why.textContent(), /anyone can get an address there and would join this team\. Use your organisation’s own domain/);
   assert.equal(await field.getAttribute('aria-invalid'), 'true');
   assert.equal((await rpcCalls('billing.setTeamJoinDomain')).length, before, 'nothing sent to the service');
@@ -208,20 +208,20 @@ test('a public mail domain is refused as the team\'s join domain, with why; the 
   await field.fill('quellmoth.test');
   await why.waitFor({ state: 'detached' });
   await page.getByRole('button', { name: 'Turn on' }).click();
-  await toast(page, 'Domain joining on').waitFor({ timeout: 15_000 });
+  await toast(page, 'Domain joining on').waitFor({ timeout: scaled(15_000) });
   assert.deepEqual((await rpcCalls('billing.setTeamJoinDomain')).slice(before).map((c) => (c.input['0'] ?? c.input).domain), ['quellmoth.test']);
   await page.getByRole('button', { name: 'Turn off' }).click();
-  await toast(page, 'Domain joining off').waitFor({ timeout: 15_000 });
+  await toast(page, 'Domain joining off').waitFor({ timeout: scaled(15_000) });
   await context.close();
 });
 
 // A 2×2 PNG, enough to be an image.
 const PICTURE = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==', 'base64');
 
-test('the account controls: the plan the subscription says, a menu to every account page, and the profile picture where the avatar is', { timeout: 120_000 }, async () => {
+test('the account controls: the plan the subscription says, a menu to every account page, and the profile picture where the avatar is', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   const me = page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` });
-  await me.getByText('Pro', { exact: true }).waitFor({ timeout: 15_000 });
+  await me.getByText('Pro', { exact: true }).waitFor({ timeout: scaled(15_000) });
   for (const [item, ready] of [
     ['Plan', () => page.getByRole('button', { name: 'Choose Ultra' })],
     ['Billing', () => page.getByText('QM-1014')],
@@ -232,7 +232,7 @@ test('the account controls: the plan the subscription says, a menu to every acco
     await page.getByRole('button', { name: 'Account', exact: true }).click();
     await page.getByRole('menuitem', { name: item }).click();
     await page.getByRole('heading', { level: 1, name: item }).waitFor();
-    await ready().waitFor({ timeout: 20_000 });
+    await ready().waitFor({ timeout: scaled(20_000) });
     assert.equal(new URL(page.url()).pathname, `/${item.toLowerCase()}`);
   }
   if (shots) {
@@ -248,7 +248,7 @@ test('the account controls: the plan the subscription says, a menu to every acco
   await chooseInMenu(page, 'button', 'Settings');
   const dialog = page.getByRole('dialog', { name: 'Settings' });
   await dialog.getByLabel('Profile picture').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: PICTURE });
-  await toast(page, 'Profile picture updated').waitFor({ timeout: 15_000 });
+  await toast(page, 'Profile picture updated').waitFor({ timeout: scaled(15_000) });
   await dialog.getByRole('img', { name: 'Your profile picture' }).waitFor();
   await dialog.getByRole('button', { name: 'Close' }).click();
   await dialog.waitFor({ state: 'detached' });
@@ -257,6 +257,6 @@ test('the account controls: the plan the subscription says, a menu to every acco
   assert.equal(await avatar.evaluate((img) => img.complete && img.naturalWidth), 2, 'the uploaded picture is drawn');
   // The account keeps it: after a reload the picture comes from the saved user.
   await page.reload();
-  await me.getByRole('img', { name: 'Your profile picture' }).waitFor({ timeout: 20_000 });
+  await me.getByRole('img', { name: 'Your profile picture' }).waitFor({ timeout: scaled(20_000) });
   await context.close();
 });

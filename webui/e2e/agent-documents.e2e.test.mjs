@@ -3,7 +3,7 @@
 // (The limits are checked before any upload: ContextDocuments.test.ts.)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 let h;
@@ -12,12 +12,12 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('reference documents are uploaded, listed and removed; a refused save is taken back', { timeout: 120_000 }, async () => {
+test('reference documents are uploaded, listed and removed; a refused save is taken back', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
-  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: scaled(15_000) });
   const section = dialog.getByRole('region', { name: 'Reference documents' });
   const files = section.getByLabel('Reference document files');
   const agentDocs = async () => {
@@ -27,7 +27,7 @@ test('reference documents are uploaded, listed and removed; a refused save is ta
 
   await files.setInputFiles([{ name: 'brief.md', mimeType: 'text/markdown', buffer: Buffer.from('# Launch brief\nShip in May.\n') }]);
   const list = section.getByRole('list', { name: 'Reference documents' });
-  await list.getByText('brief.md').waitFor({ timeout: 20_000 });
+  await list.getByText('brief.md').waitFor({ timeout: scaled(20_000) });
   await list.getByText('28 B').waitFor();
   const saved = await until(async () => ((await agentDocs()).length === 1 ? agentDocs() : null), 'the saved document');
   assert.equal(saved[0].originalName, 'brief.md');

@@ -1,7 +1,7 @@
 // A new agent against the stand-in works in its machines' own folders until it names some.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, shoot, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 let h;
@@ -10,26 +10,26 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test("a new agent's machine lists the machine's own folder", { timeout: 90_000 }, async () => {
+test("a new agent's machine lists the machine's own folder", { timeout: scaled(90_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
-  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: scaled(15_000) });
   const folders = dialog.getByRole('list', { name: 'Folders on nova-laptop' }).first();
-  await folders.getByText('/home/nova/projects/launch', { exact: true }).waitFor({ timeout: 15_000 });
+  await folders.getByText('/home/nova/projects/launch', { exact: true }).waitFor({ timeout: scaled(15_000) });
   await folders.scrollIntoViewIfNeeded();
   await shoot(page, 'agent-new-folders');
   await page.context().close();
 });
 
-test("a machine's own folders are edited from its row, on the edge and on the device, and a refusal says which", { timeout: 120_000 }, async () => {
+test("a machine's own folders are edited from its row, on the edge and on the device, and a refusal says which", { timeout: scaled(120_000) }, async () => {
   await h.control('model.seed');
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
-  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: scaled(15_000) });
   // The edge comes first, then the device it runs on; both are "nova-laptop".
   const [edgeRow, deviceRow] = [0, 1].map((i) => dialog.getByRole('list', { name: 'Machines' }).getByRole('listitem', { name: 'nova-laptop', exact: true }).nth(i));
   const dump = () => h.control('model.dump');
@@ -39,7 +39,7 @@ test("a machine's own folders are edited from its row, on the edge and on the de
   await own.getByText('/home/nova/projects/launch', { exact: true }).waitFor();
   await edgeRow.getByRole('textbox', { name: 'New folder of nova-laptop' }).fill('/home/nova/projects/site');
   await edgeRow.getByRole('button', { name: 'Add folder' }).last().click();
-  await own.getByText('/home/nova/projects/site', { exact: true }).waitFor({ timeout: 15_000 });
+  await own.getByText('/home/nova/projects/site', { exact: true }).waitFor({ timeout: scaled(15_000) });
   // The list shows the change before the stand-in has it.
   const saved = () => dump().then(({ edges, devices }) => {
     const edge = edges.find((e) => e.name === 'nova-laptop');
@@ -63,7 +63,7 @@ test("a machine's own folders are edited from its row, on the edge and on the de
   await deviceOwn.getByRole('button', { name: 'Remove /home/nova/projects/site from nova-laptop' }).click();
   await page.getByText(/^Failed to update device workspace paths: ./).first().waitFor();
   await deviceOwn.getByRole('button', { name: 'Remove /home/nova/projects/site from nova-laptop' }).click();
-  await deviceOwn.getByText('/home/nova/projects/site', { exact: true }).waitFor({ state: 'detached', timeout: 15_000 });
+  await deviceOwn.getByText('/home/nova/projects/site', { exact: true }).waitFor({ state: 'detached', timeout: scaled(15_000) });
   assert.deepEqual((await dump()).devices.find((d) => d.id === edge.deviceId).workspacePaths, ['/home/nova/projects/launch']);
   await page.context().close();
 });
@@ -75,14 +75,14 @@ async function newAgentOnTheSeed() {
   await chooseInMenu(page, 'button', 'Agents');
   const dialog = page.getByRole('dialog', { name: 'Agents' });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
-  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: 15_000 });
+  await dialog.getByRole('heading', { name: 'New Agent' }).waitFor({ timeout: scaled(15_000) });
   const rows = dialog.getByRole('list', { name: 'Machines' }).getByRole('listitem', { name: 'nova-laptop', exact: true });
   await until(async () => (await rows.count()) === 2, 'the edge and the device listed');
   const newest = async () => (await h.control('model.dump')).agents.filter((a) => a.name === 'New Agent').at(-1);
   return { page, dialog, rows, newest };
 }
 
-test('the per-machine switch takes a machine from the agent and gives it back, its folders kept', { timeout: 120_000 }, async () => {
+test('the per-machine switch takes a machine from the agent and gives it back, its folders kept', { timeout: scaled(120_000) }, async () => {
   const { page, dialog, rows, newest } = await newAgentOnTheSeed();
 
   const device = dialog.getByRole('switch', { name: 'nova-laptop Device' });
@@ -107,7 +107,7 @@ test('the per-machine switch takes a machine from the agent and gives it back, i
   await page.context().close();
 });
 
-test("two machines switched off quickly stay off: the first save's answer does not bring the second back", { timeout: 120_000 }, async () => {
+test("two machines switched off quickly stay off: the first save's answer does not bring the second back", { timeout: scaled(120_000) }, async () => {
   const { page, dialog, rows, newest } = await newAgentOnTheSeed();
   const { devices, edges } = await h.control('model.dump');
   const [deviceId, edgeId] = [devices.find((d) => d.name === 'nova-laptop').id, edges.find((e) => e.name === 'nova-laptop').id];

@@ -4,7 +4,7 @@
 // keyboard's next-block shortcut moves on from it. Screenshots go to QUELLMOTH_SCREENSHOTS.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -21,9 +21,9 @@ before(async () => {
   survey = (await h.control('model.dump')).todos.find((t) => t.content === SURVEY);
   await h.control('chat.addTurns', { todoId: survey.id, count: 8, size: 600 });
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(30_000) });
   await page.goto(`${h.origin}/t/${survey.id}`);
-  await chat().getByText('Answer 8.', { exact: false }).waitFor({ timeout: 30_000 });
+  await chat().getByText('Answer 8.', { exact: false }).waitFor({ timeout: scaled(30_000) });
   await until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.open && t.confirmed && t.todos?.includes(survey.id)), 'the page subscribed to the todo');
 });
 after(async () => h?.close());
@@ -37,7 +37,7 @@ const ok = async (functionName, args) => {
 };
 const setStatus = (status) => h.control('model.setTodoStatus', { todoId: survey.id, status });
 
-test('chips show under the composer only while the agent is idle; a picked chip starts its own todo', { timeout: 120_000 }, async () => {
+test('chips show under the composer only while the agent is idle; a picked chip starts its own todo', { timeout: scaled(120_000) }, async () => {
   const items = [
     { title: 'Draft the pricing summary', body: 'One paragraph per competitor, with the cheapest plan first.', priority: 'high' },
     { title: 'Compare free tiers' },
@@ -76,9 +76,9 @@ test('chips show under the composer only while the agent is idle; a picked chip 
   assert.equal(await chips().count(), 0);
 });
 
-test('a focused block is highlighted and scrolled to the top; Alt+S moves on to the next block', { timeout: 90_000 }, async () => {
+test('a focused block is highlighted and scrolled to the top; Alt+S moves on to the next block', { timeout: scaled(90_000) }, async () => {
   await page.goto(`${h.origin}/t/${survey.id}`);
-  await chat().getByText('Answer 8.', { exact: false }).waitFor({ timeout: 30_000 });
+  await chat().getByText('Answer 8.', { exact: false }).waitFor({ timeout: scaled(30_000) });
   await until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.open && t.confirmed && t.todos?.includes(survey.id)), 'the page subscribed again');
   const blockOf = (text) => page.locator('[id^="block-"]', { hasText: text }).first();
   const idOf = async (text) => (await blockOf(text).getAttribute('id')).slice('block-'.length);

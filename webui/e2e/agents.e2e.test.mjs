@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -20,7 +20,7 @@ const agentNames = async (dialog) =>
   (await dialog.getByRole('list', { name: 'Your agents' }).getByRole('listitem').allInnerTexts()).map((t) => t.split('\n')[0].trim());
 const namesBecome = (dialog, names) => until(async () => JSON.stringify(await agentNames(dialog)) === JSON.stringify(names)).catch(async () => assert.deepEqual(await agentNames(dialog), names));
 
-test('the agent dialog creates, reorders, selects and deletes agents, keeping the last one', { timeout: 120_000 }, async () => {
+test('the agent dialog creates, reorders, selects and deletes agents, keeping the last one', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   const context = page.context();
   const { projects } = await h.control('model.seed');
@@ -130,7 +130,7 @@ test('the agent dialog creates, reorders, selects and deletes agents, keeping th
   await context.close();
 });
 
-test('an address with an agent opens the dialog on it, and the export shows the agent as its file', { timeout: 120_000 }, async () => {
+test('an address with an agent opens the dialog on it, and the export shows the agent as its file', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, 'teammate@quellmoth.test');
   const context = page.context();
   // The export is offered only with the user setting on.
@@ -151,7 +151,7 @@ test('an address with an agent opens the dialog on it, and the export shows the 
 
   await page.goto(`${h.origin}/?agent=__global__`);
   const dialog = page.getByRole('dialog', { name: 'Agents' });
-  await dialog.getByRole('heading', { name: 'Global Defaults' }).waitFor({ timeout: 20_000 });
+  await dialog.getByRole('heading', { name: 'Global Defaults' }).waitFor({ timeout: scaled(20_000) });
   await dialog.getByRole('button', { name: '+ New agent' }).click();
   await dialog.getByRole('heading', { name: 'New Agent' }).waitFor();
   await page.waitForFunction(() => /^[0-9a-f-]{36}$/.test(new URL(location.href).searchParams.get('agent') ?? ''));

@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { scaled, startHarness } from './harness.mjs';
 import { fakeProvider, rpcCalls as callsOf, signedInPage as signedIn } from './billing.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -17,11 +17,11 @@ after(async () => h?.close());
 const signedInPage = (routeProvider) => signedIn(h, routeProvider);
 const rpcCalls = (procedure) => callsOf(h, procedure);
 
-test('a top-up through the provider: refused below $5 before any call, then paid, and the balance follows the webhook push', { timeout: 120_000 }, async () => {
+test('a top-up through the provider: refused below $5 before any call, then paid, and the balance follows the webhook push', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/billing`);
   const balance = page.getByLabel('Current balance');
-  await balance.getByText('$1.00').waitFor({ timeout: 15_000 });
+  await balance.getByText('$1.00').waitFor({ timeout: scaled(15_000) });
   await page.getByRole('button', { name: 'Add funds' }).click();
   const form = page.getByRole('group', { name: 'Add Funds to Your Account' });
   await form.getByRole('radio', { name: 'New card' }).check();
@@ -50,14 +50,14 @@ test('a top-up through the provider: refused below $5 before any call, then paid
   await context.close();
 });
 
-test('without the provider’s script the billing page says so inline, the rest works, and a retry loads it', { timeout: 120_000 }, async () => {
+test('without the provider’s script the billing page says so inline, the rest works, and a retry loads it', { timeout: scaled(120_000) }, async () => {
   let reachable = false;
   const { context, page } = await signedInPage((route) => (reachable ? fakeProvider({ confirm: ['succeed'] })(route) : route.abort('internetdisconnected')));
   await page.goto(`${h.origin}/billing`);
   await page.getByRole('button', { name: 'Add funds' }).click();
   const form = page.getByRole('group', { name: 'Add Funds to Your Account' });
   const unavailable = form.getByRole('alert').filter({ hasText: 'Payment form unavailable' });
-  await unavailable.waitFor({ timeout: 20_000 });
+  await unavailable.waitFor({ timeout: scaled(20_000) });
   // Everything else on the page still works.
   await page.getByLabel('Current balance').getByText(/^\$\d/).waitFor();
   await page.getByText('QM-1014').waitFor();
@@ -71,11 +71,11 @@ test('without the provider’s script the billing page says so inline, the rest 
 
   reachable = true;
   await unavailable.getByRole('button', { name: 'Retry' }).click();
-  await form.getByRole('button', { name: 'Pay $50.80' }).waitFor({ timeout: 20_000 });
+  await form.getByRole('button', { name: 'Pay $50.80' }).waitFor({ timeout: scaled(20_000) });
   await context.close();
 });
 
-test('billing page: a card goes at once and the service confirms it; a VAT number is checked; an invoice opens outside', { timeout: 120_000 }, async () => {
+test('billing page: a card goes at once and the service confirms it; a VAT number is checked; an invoice opens outside', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/billing`);
   await page.getByRole('button', { name: 'Delete MASTERCARD •••• 5454' }).click();
@@ -88,7 +88,7 @@ test('billing page: a card goes at once and the service confirms it; a VAT numbe
   await details.getByLabel('VAT number').fill('HU12345678');
   await details.getByRole('button', { name: 'Save details' }).click();
   await details.getByText('Checking with VIES… this usually takes a few seconds.').waitFor();
-  await details.getByText('Verified by VIES. Eligible EU business purchases are invoiced under reverse charge.').waitFor({ timeout: 30_000 });
+  await details.getByText('Verified by VIES. Eligible EU business purchases are invoiced under reverse charge.').waitFor({ timeout: scaled(30_000) });
   // A verified business pays no tax on a top-up.
   await page.getByRole('button', { name: 'Add funds' }).click();
   await page.getByLabel('Amount (USD)').fill('100');
@@ -100,7 +100,7 @@ test('billing page: a card goes at once and the service confirms it; a VAT numbe
   await context.close();
 });
 
-test('in a browser a paid plan goes through the hosted checkout and comes back as the current plan', { timeout: 120_000 }, async () => {
+test('in a browser a paid plan goes through the hosted checkout and comes back as the current plan', { timeout: scaled(120_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   await page.goto(`${h.origin}/plan`);
   await page.getByRole('button', { name: 'Choose Ultra' }).click();
@@ -108,13 +108,13 @@ test('in a browser a paid plan goes through the hosted checkout and comes back a
   await page.getByRole('button', { name: 'Pay' }).click();
   await page.getByRole('heading', { name: 'Payment complete' }).waitFor();
   await page.goto(`${h.origin}/plan`);
-  await page.getByRole('button', { name: 'Ultra: current plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Ultra: current plan' }).waitFor({ timeout: scaled(20_000) });
   // Put the seeded plan back for the pages that follow.
   await h.control('billing.set', { subscription: { tier: 'pro', status: 'active', interval: 'month', currentPeriodEnd: Date.now() + 20 * 86_400_000 } });
   await context.close();
 });
 
-test('every account page at both window sizes', { timeout: 180_000 }, async () => {
+test('every account page at both window sizes', { timeout: scaled(180_000) }, async () => {
   const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
   const pages = [
     ['plan', '/plan', () => page.getByRole('button', { name: 'Choose Ultra' })],
@@ -130,7 +130,7 @@ test('every account page at both window sizes', { timeout: 180_000 }, async () =
     await page.setViewportSize({ width, height });
     for (const [name, address, ready] of pages) {
       await page.goto(`${h.origin}${address}`);
-      await ready().waitFor({ timeout: 20_000 });
+      await ready().waitFor({ timeout: scaled(20_000) });
       if (name === 'billing') await page.getByRole('button', { name: 'Add funds' }).click();
       if (name === 'billing') await page.getByRole('button', { name: /^Pay / }).waitFor();
       if (shots) await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });

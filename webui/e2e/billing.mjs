@@ -2,6 +2,7 @@
 // test (a scripted fake), a signed-in page with it, and what the stand-in was asked.
 import { signInWithEmail } from './board.mjs';
 import { fakeStripe } from '../src/testing/fakeStripe.js';
+import { scaled } from './harness.mjs';
 
 export const SEED_EMAIL = 'newcomer@quellmoth.test';
 export const MATE_EMAIL = 'teammate@quellmoth.test';
@@ -17,7 +18,7 @@ export async function signedInPage(h, routeProvider, email = SEED_EMAIL) {
   const page = await context.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   await signInWithEmail(h, page, email);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   return { context, page };
 }
 

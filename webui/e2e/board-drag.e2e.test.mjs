@@ -2,7 +2,7 @@
 // pressed row at once, and a tall board scrolls while the pointer waits near its edge.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, until, shoot } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const EMAIL = 'newcomer@quellmoth.test';
@@ -17,7 +17,7 @@ const board = (page) => page.getByRole('region', { name: 'Board cards' });
 const card = (page, name) => board(page).getByRole('region', { name, exact: true });
 const todoNamed = async (content) => (await h.control('model.dump')).todos.find((t) => t.content === content);
 
-test('a drag starts though the first move leaves the pressed row, and drops where the pointer goes', { timeout: 90_000 }, async () => {
+test('a drag starts though the first move leaves the pressed row, and drops where the pointer goes', { timeout: scaled(90_000) }, async () => {
   const page = await signedInPage(h, EMAIL);
   const title = 'Add a pricing table to the website';
   const row = card(page, 'Website').getByRole('listitem').filter({ hasText: title });
@@ -29,19 +29,19 @@ test('a drag starts though the first move leaves the pressed row, and drops wher
   // One jump of 30 px: the pointer is over the next row before the drag has begun.
   await page.mouse.move(from.x + 20, from.y + from.height / 2 + 30);
   await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
-  await board(page).locator('section[aria-label="Release"][data-over]').waitFor({ timeout: 10_000 });
+  await board(page).locator('section[aria-label="Release"][data-over]').waitFor({ timeout: scaled(10_000) });
   await page.mouse.up();
   await card(page, 'Release').getByRole('listitem').filter({ hasText: title }).waitFor();
   await until(async () => (await todoNamed(title)).groupTag === 'Release', 'the todo saved in Release');
   await page.context().close();
 });
 
-test('a tall board scrolls while a dragged row is held near its bottom edge', { timeout: 90_000 }, async () => {
+test('a tall board scrolls while a dragged row is held near its bottom edge', { timeout: scaled(90_000) }, async () => {
   const { projects } = await h.control('model.seed');
   await h.control('board.addTodos', { projectId: projects.launch, groups: 14, count: 70, status: 'TODO', prefix: 'Tall board todo' });
   const page = await signedInPage(h, EMAIL);
   const view = page.locator('.board-view');
-  await card(page, 'Group 5').waitFor({ timeout: 20_000 });
+  await card(page, 'Group 5').waitFor({ timeout: scaled(20_000) });
   const scrolled = () => view.evaluate((el) => el.scrollTop);
   assert.equal(await scrolled(), 0);
   const row = card(page, 'Research').getByRole('listitem').first();

@@ -4,7 +4,7 @@
 // QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -20,7 +20,7 @@ async function wallOption(page, role, name) {
   await page.getByRole(role, { name }).click();
 }
 
-test('the masthead shows the brand and the machines; the wall card is the voice, the files or the vault', { timeout: 120_000 }, async () => {
+test('the masthead shows the brand and the machines; the wall card is the voice, the files or the vault', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   await h.control('onboarding.setBusinessContext', { projectId: projects.launch, name: 'Launchpad Studio', brandVoice: 'Plain and warm; short sentences; no hype.' });
   const page = await signedInPage(h, SEED_EMAIL);
@@ -48,7 +48,7 @@ test('the masthead shows the brand and the machines; the wall card is the voice,
   await shoot(page, 'board-masthead-vault');
 
   await page.reload();
-  await page.getByRole('region', { name: 'Masthead' }).getByRole('heading', { name: 'Launchpad Studio' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('region', { name: 'Masthead' }).getByRole('heading', { name: 'Launchpad Studio' }).waitFor({ timeout: scaled(20_000) });
   await page.getByRole('region', { name: 'Vault' }).waitFor();
 
   // "Machines only" closes the chrome card; unchecking closes the masthead.
@@ -59,12 +59,12 @@ test('the masthead shows the brand and the machines; the wall card is the voice,
   await page.close();
 });
 
-test('a project without a brand says so, and a failing brand query leaves the board drawn', { timeout: 120_000 }, async () => {
+test('a project without a brand says so, and a failing brand query leaves the board drawn', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   await h.control('model.fail', { path: 'businessContext.get' });
   const page = await signedInPage(h, SEED_EMAIL);
   await page.goto(`${h.origin}/${projects.personal}`);
-  await page.getByRole('button', { name: 'Wall options' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Wall options' }).waitFor({ timeout: scaled(20_000) });
   await wallOption(page, 'menuitemcheckbox', 'Show masthead');
   const masthead = page.getByRole('region', { name: 'Masthead' });
   await masthead.getByText('No brand set up for this project yet.').waitFor();

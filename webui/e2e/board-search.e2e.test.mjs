@@ -2,7 +2,7 @@
 // words searched for are marked in the results.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, shoot } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 import { boardRow, signedInPage } from './board.mjs';
 
 let h;
@@ -24,7 +24,7 @@ function watchSearch() {
 
 // The page's clock is held while the text is typed, so a slow machine's gaps between keystrokes
 // cannot pass for pauses in typing.
-test('the search goes out 400 ms after the last keystroke and marks the words it found', { timeout: 90_000 }, async () => {
+test('the search goes out 400 ms after the last keystroke and marks the words it found', { timeout: scaled(90_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await page.evaluate(watchSearch);
   await page.getByRole('button', { name: 'Search this project' }).click();
@@ -37,7 +37,7 @@ test('the search goes out 400 ms after the last keystroke and marks the words it
   await page.clock.resume();
   const sent = () => page.evaluate(() => window.__search);
   const row = boardRow(page.getByRole('main'), 'Compress the hero images');
-  await row.waitFor({ timeout: 15_000 });
+  await row.waitFor({ timeout: scaled(15_000) });
   await page.getByRole('heading', { name: 'Conversations · this project' }).waitFor();
   const requests = await sent();
   assert.equal(requests.length, 1, `one request for the whole text: ${requests.map((s) => s.url).join(', ')}`);

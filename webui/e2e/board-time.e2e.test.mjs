@@ -4,7 +4,7 @@
 // Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 let h;
@@ -19,16 +19,16 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and pan, and only the rows in view drawn', { timeout: 240_000 }, async () => {
+test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and pan, and only the rows in view drawn', { timeout: scaled(240_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await page.getByRole('group', { name: 'Board view' }).getByRole('button', { name: 'Time' }).click();
   const rows = page.getByRole('list', { name: 'Todos over time, newest first' });
-  await rows.waitFor({ timeout: 20_000 });
+  await rows.waitFor({ timeout: scaled(20_000) });
   // Every page of the list, as a user loads the older ones: a press while a page is still on
   // its way loads nothing more, so the user presses again until none is left.
   const range = page.locator('.time-range');
   await until(async () => {
-    await page.getByRole('button', { name: 'Loading…' }).waitFor({ state: 'detached', timeout: 30_000 });
+    await page.getByRole('button', { name: 'Loading…' }).waitFor({ state: 'detached', timeout: scaled(30_000) });
     const more = page.getByRole('button', { name: 'Load older todos' });
     if ((await more.count()) === 0) return true;
     await more.click();
@@ -136,7 +136,7 @@ test('2,000 todos on the time map: dated axis, readable bars, a legend, zoom and
   await page.context().close();
 });
 
-test("the wall's options sit in the time map's head row and at the list's right edge, at both sizes", { timeout: 120_000 }, async () => {
+test("the wall's options sit in the time map's head row and at the list's right edge, at both sizes", { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   const views = page.getByRole('group', { name: 'Board view' });
   const wall = page.getByRole('button', { name: 'Wall options' });

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -64,17 +64,17 @@ async function previewOf(page, content) {
   await popup.getByRole('textbox', { name: 'Message' }).fill(content);
   await popup.getByRole('button', { name: 'Send' }).click();
   const preview = page.getByRole('dialog', { name: content });
-  await preview.waitFor({ timeout: 20_000 });
+  await preview.waitFor({ timeout: scaled(20_000) });
   await popup.waitFor({ state: 'detached' });
   return preview;
 }
 
-test('the New TODO key binding opens a popup in either layout, and the keyboard settings rebind it', { timeout: 150_000 }, async () => {
+test('the New TODO key binding opens a popup in either layout, and the keyboard settings rebind it', { timeout: scaled(150_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL, { layout: 'sidebar' });
   const newTodo = sidebar(page).getByRole('button', { name: 'New TODO' });
   await newTodo.waitFor();
   await page.keyboard.press('Alt+KeyN');
-  await popups(page).getByRole('textbox', { name: 'Message' }).waitFor({ timeout: 20_000 });
+  await popups(page).getByRole('textbox', { name: 'Message' }).waitFor({ timeout: scaled(20_000) });
   await until(async () => (await newTodo.getAttribute('data-active')) === 'true', 'New TODO highlighted while its popup is open');
 
   // The editor lists the action with its default and records a new combination.
@@ -100,7 +100,7 @@ test('the New TODO key binding opens a popup in either layout, and the keyboard 
   // The service kept the binding: after a reload the editor shows it, and the floating layout
   // answers it too.
   await page.reload();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   const again = await settingsTab(page, 'Keyboard', openSidebarSettings(page));
   await again.getByRole('button', { name: 'New TODO: Alt+J. Change' }).waitFor();
   await again.getByRole('tab', { name: 'View' }).click();
@@ -115,7 +115,7 @@ test('the New TODO key binding opens a popup in either layout, and the keyboard 
   await page.close();
 });
 
-test('the view options switch between desktops, each with its own windows; the mode decides when they are offered', { timeout: 150_000 }, async () => {
+test('the view options switch between desktops, each with its own windows; the mode decides when they are offered', { timeout: scaled(150_000) }, async () => {
   const page = await floatingBoard();
   const viewOptions = page.getByRole('button', { name: 'View options' });
   const preview = await previewOf(page, 'Outline the pricing page');
@@ -189,7 +189,7 @@ test('the view options switch between desktops, each with its own windows; the m
   await page.close();
 });
 
-test('opening the project search parks the open windows, and closing it brings back what it parked', { timeout: 150_000 }, async () => {
+test('opening the project search parks the open windows, and closing it brings back what it parked', { timeout: scaled(150_000) }, async () => {
   const page = await floatingBoard();
   const preview = await previewOf(page, 'Collect the beta feedback');
   await page.getByRole('button', { name: 'View options' }).click();
@@ -204,7 +204,7 @@ test('opening the project search parks the open windows, and closing it brings b
   await popup.waitFor({ state: 'detached' });
   await page.getByRole('button', { name: 'Show Collect the beta feedback' }).waitFor();
   await field.fill('launch');
-  await page.getByRole('status').filter({ hasText: 'Searching this project…' }).waitFor({ state: 'detached', timeout: 20_000 });
+  await page.getByRole('status').filter({ hasText: 'Searching this project…' }).waitFor({ state: 'detached', timeout: scaled(20_000) });
   await shoot(page, 'search-parks-windows');
 
   // Escape clears the text, a second closes the search: both windows come back.

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -15,7 +15,7 @@ let page;
 before(async () => {
   h = await startHarness();
   page = await signedInPage(h, SEED_EMAIL);
-  await card('Research').waitFor({ timeout: 30_000 });
+  await card('Research').waitFor({ timeout: scaled(30_000) });
 });
 after(async () => h?.close());
 
@@ -61,7 +61,7 @@ async function pressAndMove(x, y, to) {
   await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
 }
 
-test('the board shows the groups as cards, the scheduled wake-ups and the devices', { timeout: 60_000 }, async () => {
+test('the board shows the groups as cards, the scheduled wake-ups and the devices', { timeout: scaled(60_000) }, async () => {
   for (const name of ['Unsorted', 'Research', 'Website', 'Release', 'Scheduled']) await card(name).waitFor();
   assert.equal(await card('Old ideas').count(), 0, 'archived groups stay hidden');
   await card('Scheduled').getByText('One-time event — tomorrow at 09:00').waitFor();
@@ -74,7 +74,7 @@ test('the board shows the groups as cards, the scheduled wake-ups and the device
   await page.setViewportSize({ width: 1280, height: 800 });
 });
 
-test('a todo added to a group shows at once, before the service answers', { timeout: 60_000 }, async () => {
+test('a todo added to a group shows at once, before the service answers', { timeout: scaled(60_000) }, async () => {
   // The answer is held back long enough that only an optimistic row can be on screen meanwhile.
   await h.control('model.delay', { path: 'project.createTodo', ms: 30_000 });
   const research = card('Research');
@@ -92,7 +92,7 @@ test('a todo added to a group shows at once, before the service answers', { time
   await h.control('model.clearFaults');
 });
 
-test('a todo dragged onto another group moves there and is saved once', { timeout: 60_000 }, async () => {
+test('a todo dragged onto another group moves there and is saved once', { timeout: scaled(60_000) }, async () => {
   await h.control('web.reset');
   const title = 'Compress the hero images';
   const row = card('Website').getByRole('listitem').filter({ hasText: title });
@@ -111,7 +111,7 @@ test('a todo dragged onto another group moves there and is saved once', { timeou
   assert.equal(updates[0].input.groupTag, 'Release');
 });
 
-test('a todo dropped onto another todo makes a new group of the two', { timeout: 60_000 }, async () => {
+test('a todo dropped onto another todo makes a new group of the two', { timeout: scaled(60_000) }, async () => {
   const a = card('Website').getByRole('listitem').filter({ hasText: 'Fix the broken link in the footer' });
   const b = card('Release').getByRole('listitem').filter({ hasText: 'Record a two-minute product demo' });
   const to = await reachableBox(b);
@@ -133,7 +133,7 @@ test('a todo dropped onto another todo makes a new group of the two', { timeout:
   assert.equal(tags[1], tags[0]);
 });
 
-test('reordering groups while a save is held sends one more save, with the final order', { timeout: 60_000 }, async () => {
+test('reordering groups while a save is held sends one more save, with the final order', { timeout: scaled(60_000) }, async () => {
   await h.control('board.holdReorder');
   await board().getByRole('button', { name: 'Wall options' }).click();
   await page.getByRole('menuitem', { name: 'Reorder cards' }).click();
@@ -171,11 +171,11 @@ test('reordering groups while a save is held sends one more save, with the final
   await board().getByRole('button', { name: 'Done' }).click();
 });
 
-test('the emergency stop fires only after an unbroken hold, and the board says so until resumed', { timeout: 60_000 }, async () => {
+test('the emergency stop fires only after an unbroken hold, and the board says so until resumed', { timeout: scaled(60_000) }, async () => {
   // The stop is offered once 20 todos are loaded.
   await h.control('board.addTodos', { ungrouped: 10, status: 'RUNNING', prefix: 'Load test' });
   await page.reload();
-  await card('Research').waitFor({ timeout: 30_000 });
+  await card('Research').waitFor({ timeout: scaled(30_000) });
   await board().getByRole('button', { name: 'Wall options' }).click();
   await page.getByRole('menuitem', { name: 'The big red button' }).click();
   const dialog = page.getByRole('dialog', { name: 'The big red button' });
@@ -196,7 +196,7 @@ test('the emergency stop fires only after an unbroken hold, and the board says s
   await dialog.getByRole('button', { name: 'Keep holding…' }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'board-hold-1280x800.png') });
   const banner = page.getByRole('status', { name: 'Emergency stop' });
-  await banner.waitFor({ timeout: 15_000 });
+  await banner.waitFor({ timeout: scaled(15_000) });
   await page.mouse.up();
   assert.match(await banner.innerText(), /Stopped\s+your work · nothing new starts until resumed/);
   const pressed = await calls('project.pressKillSwitch');

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { scaled, startHarness } from './harness.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
 // A 1x1 PNG for the icon service, which the tests never reach.
@@ -20,7 +20,7 @@ after(async () => h?.close());
 const calls = (page, cmd) => page.evaluate((c) => window.__fakeNative.calls.filter((x) => x.cmd === c).map((x) => x.args), cmd);
 const panes = (page) => page.evaluate(() => [...window.__fakePanes.entries()].map(([id, p]) => ({ id, ...p })));
 
-test('the toolbar navigates the active tab, tabs get panes when first shown, and they come back after a reload', { timeout: 120_000 }, async () => {
+test('the toolbar navigates the active tab, tabs get panes when first shown, and they come back after a reload', { timeout: scaled(120_000) }, async () => {
   const page = await h.desktopPage([], { path: '/browser' });
   const icons = [];
   await page.context().route('https://www.google.com/s2/favicons**', (route) => {
@@ -138,7 +138,7 @@ test('the toolbar navigates the active tab, tabs get panes when first shown, and
   await page.context().close();
 });
 
-test('in a signed-in todo, Public URL asks the machine through the realtime socket and reports why it failed', { timeout: 90_000 }, async () => {
+test('in a signed-in todo, Public URL asks the machine through the realtime socket and reports why it failed', { timeout: scaled(90_000) }, async () => {
   const email = 'newcomer@quellmoth.test';
   const { users } = await h.control('model.seed');
   const me = users.find((u) => u.email === email);
@@ -148,15 +148,15 @@ test('in a signed-in todo, Public URL asks the machine through the realtime sock
   const { token } = await h.control('web.oneTimeToken', { email });
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`]);
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.getByRole('group', { name: `Signed in as ${email}` }).waitFor({ timeout: 20_000 });
+  await page.getByRole('group', { name: `Signed in as ${email}` }).waitFor({ timeout: scaled(20_000) });
   await page.goto(`${h.origin}/t/${todo.id}`);
   // The browser lives in the todo page's side panel.
-  await page.getByRole('navigation', { name: 'Side panel views' }).or(page.getByRole('button', { name: 'Open side panel' })).first().waitFor({ timeout: 20_000 });
+  await page.getByRole('navigation', { name: 'Side panel views' }).or(page.getByRole('button', { name: 'Open side panel' })).first().waitFor({ timeout: scaled(20_000) });
   if (await page.getByRole('button', { name: 'Open side panel' }).count()) await page.getByRole('button', { name: 'Open side panel' }).click();
   await page.getByRole('navigation', { name: 'Side panel views' }).getByRole('button', { name: 'Browser' }).click();
   const toolbar = page.getByRole('toolbar', { name: 'Browser toolbar' });
   const address = toolbar.getByRole('textbox', { name: 'Address' });
-  await address.waitFor({ timeout: 20_000 });
+  await address.waitFor({ timeout: scaled(20_000) });
   await address.fill('localhost:5173/app');
   await address.press('Enter');
   const publicUrl = toolbar.getByRole('button', { name: 'Public URL' });

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -17,7 +17,7 @@ let todos;
 before(async () => {
   h = await startHarness();
   page = await signedInPage(h, SEED_EMAIL);
-  await page.getByRole('region', { name: 'Board cards' }).waitFor({ timeout: 30_000 });
+  await page.getByRole('region', { name: 'Board cards' }).waitFor({ timeout: scaled(30_000) });
   const dump = await h.control('model.dump');
   const me = dump.projects.find((p) => p.name === 'Launch plan').ownerId;
   const mine = new Set(dump.projects.filter((p) => p.ownerId === me).map((p) => p.id));
@@ -34,7 +34,7 @@ const ok = async (functionName, args) => {
   return answer.result;
 };
 
-test('an agent opens a todo, renders its panel and changes its status with the user\'s consent', { timeout: 90_000 }, async () => {
+test('an agent opens a todo, renders its panel and changes its status with the user\'s consent', { timeout: scaled(90_000) }, async () => {
   const todo = todos.find((t) => t.content.startsWith('Survey three competitors'));
   await ok('control_set', { control: 'todo.open', target: todo.id, value: true });
   await page.waitForURL(`**/t/${todo.id}`);
@@ -95,7 +95,7 @@ test('an agent opens a todo, renders its panel and changes its status with the u
   assert.deepEqual(await ok('ui_call', { method: 'surface.close', params: { kind: 'card', id: first.id } }), { ok: true });
 });
 
-test('windows an agent opens fill a pinned grid; a full grid offers "Switch to Auto layout"', { timeout: 90_000 }, async () => {
+test('windows an agent opens fill a pinned grid; a full grid offers "Switch to Auto layout"', { timeout: scaled(90_000) }, async () => {
   assert.ok(todos.length >= 7, 'the seed has seven todos');
   const open = (t) => agent('ui_call', { method: 'surface.open', params: { kind: 'window', ref: t.id, title: t.content } });
   assert.deepEqual((await open(todos[0])).result, { kind: 'window', id: todos[0].id, created: true });

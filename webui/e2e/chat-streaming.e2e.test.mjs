@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -18,11 +18,11 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('under load a streaming turn is drawn as markdown as it grows, and all of it once it ends', { timeout: 180_000 }, async () => {
+test('under load a streaming turn is drawn as markdown as it grows, and all of it once it ends', { timeout: scaled(180_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await page.goto(`${h.origin}/t/${surveyId}`);
   const chat = page.getByRole('log', { name: 'Chat' });
-  await chat.waitFor({ timeout: 20_000 });
+  await chat.waitFor({ timeout: scaled(20_000) });
   await until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.todos?.includes(surveyId)), 'the page subscribed to the todo');
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 8 });

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { signedInPage, signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -27,20 +27,20 @@ const pasteText = (field, text) =>
 async function openNewTodo(page, size) {
   await page.setViewportSize(size);
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   await page.goto(`${h.origin}/new`);
   const field = page.getByRole('textbox', { name: 'Message' });
-  await field.waitFor({ timeout: 20_000 });
+  await field.waitFor({ timeout: scaled(20_000) });
   return field;
 }
 
-test('a paste of 5,001 characters becomes an uploaded .txt attachment; 5,000 stay text', { timeout: 120_000 }, async () => {
+test('a paste of 5,001 characters becomes an uploaded .txt attachment; 5,000 stay text', { timeout: scaled(120_000) }, async () => {
   await h.control('attachments.clear');
   const page = await (await h.browserContext()).newPage();
   const field = await openNewTodo(page, { width: 1280, height: 800 });
   assert.equal(await pasteText(field, 'x'.repeat(5001)), false, 'the long paste is cancelled');
   const chip = page.getByRole('button', { name: /^Remove Pasted Text .+\.txt$/ });
-  await chip.waitFor({ timeout: 20_000 });
+  await chip.waitFor({ timeout: scaled(20_000) });
   const [uploaded] = (await h.control('attachments.list')).attachments;
   assert.match(uploaded.originalName, /^Pasted Text .+\.txt$/);
   assert.deepEqual([uploaded.mimeType, uploaded.fileSize], ['text/plain', 5001]);
@@ -49,12 +49,12 @@ test('a paste of 5,001 characters becomes an uploaded .txt attachment; 5,000 sta
   if (shots) await page.screenshot({ path: path.join(shots, 'composer-new-1280x800.png') });
 });
 
-test('a new todo the backend refuses keeps the draft and the attachments and shows the error', { timeout: 120_000 }, async () => {
+test('a new todo the backend refuses keeps the draft and the attachments and shows the error', { timeout: scaled(120_000) }, async () => {
   await h.control('attachments.clear');
   const page = await (await h.browserContext()).newPage();
   const field = await openNewTodo(page, { width: 800, height: 600 });
   await page.locator('#file-upload-NO_ID').setInputFiles([{ name: 'brief.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4 brief') }]);
-  await page.getByRole('button', { name: 'Remove brief.pdf' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Remove brief.pdf' }).waitFor({ timeout: scaled(20_000) });
   await field.fill('Write the launch brief');
   const before = (await h.control('model.dump')).todos.length;
   await h.control('model.fail', { path: 'project.createTodo', code: 'FORBIDDEN', message: 'Usage limit reached' });
@@ -73,7 +73,7 @@ test('a new todo the backend refuses keeps the draft and the attachments and sho
   await until(() => page.url().includes(created.id), 'the new todo opened');
 });
 
-test('a message the backend refuses restores the draft and the attachments and posts nothing', { timeout: 120_000 }, async () => {
+test('a message the backend refuses restores the draft and the attachments and posts nothing', { timeout: scaled(120_000) }, async () => {
   await h.control('attachments.clear');
   const { projects } = await h.control('model.seed');
   const todo = (await h.control('model.dump')).todos.find((t) => t.projectId === projects.launch && t.status === 'RUNNING') ?? (await h.control('model.dump')).todos.find((t) => t.projectId === projects.launch);
@@ -81,9 +81,9 @@ test('a message the backend refuses restores the draft and the attachments and p
   await page.goto(`${h.origin}/t/${todo.id}`);
   const composer = page.locator('.todo-chat > .composer');
   const field = composer.getByRole('textbox', { name: 'Message' });
-  await field.waitFor({ timeout: 20_000 });
+  await field.waitFor({ timeout: scaled(20_000) });
   await composer.locator(`[id="file-upload-${todo.id}"]`).setInputFiles([{ name: 'logs.txt', mimeType: 'text/plain', buffer: Buffer.from('line 1\nline 2\n') }]);
-  await composer.getByRole('button', { name: 'Remove logs.txt' }).waitFor({ timeout: 20_000 });
+  await composer.getByRole('button', { name: 'Remove logs.txt' }).waitFor({ timeout: scaled(20_000) });
   await field.fill('Why did the deploy fail?');
   const messagesBefore = async () => (await h.control('web.calls')).calls.filter((c) => c.path === 'todo.addMessage').length;
   const before = await messagesBefore();

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -17,7 +17,7 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('the devices view connects Google Drive through the sign-in popup and a pasted address', { timeout: 120_000 }, async () => {
+test('the devices view connects Google Drive through the sign-in popup and a pasted address', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   const context = page.context();
   // The machine has no remotes yet.
@@ -79,7 +79,7 @@ test('the devices view connects Google Drive through the sign-in popup and a pas
   await context.close();
 });
 
-test('the agent settings switch Bash on a machine to run without asking', { timeout: 120_000 }, async () => {
+test('the agent settings switch Bash on a machine to run without asking', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   const context = page.context();
   await chooseInMenu(page, 'button', 'Agents');

@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -31,7 +31,7 @@ async function pageWith(state) {
     localStorage.setItem('corvaneTrace', '1');
   }, state);
   await page.reload();
-  await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor({ timeout: 30_000 });
+  await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor({ timeout: scaled(30_000) });
   return page;
 }
 
@@ -43,14 +43,14 @@ async function talk(page, answer) {
   // Loading the detector's model and compiling the runtime's WebAssembly is slow on a loaded machine.
   await panel
     .getByText(answer)
-    .waitFor({ timeout: 240_000 })
+    .waitFor({ timeout: scaled(240_000) })
     .catch(async (e) => {
       throw new Error(`${e.message}\ntrace: ${JSON.stringify(await trace(page))}\nsessions: ${JSON.stringify((await h.control('stt.sessions')).sessions)}`);
     });
   return panel;
 }
 
-test('in the default mode English goes to Deepgram: the microphone is streamed, its end of turn is answered', { timeout: 300_000 }, async () => {
+test('in the default mode English goes to Deepgram: the microphone is streamed, its end of turn is answered', { timeout: scaled(300_000) }, async () => {
   await h.control('corvane.script', { replies: [{ text: 'Starting them.' }] });
   await h.control('stt.script', { provider: 'deepgram', steps: [{ partial: 'start the' }, { say: 'start the tests now', end: true, afterBytes: HALF_SECOND }] });
   const page = await pageWith({});
@@ -76,7 +76,7 @@ test('in the default mode English goes to Deepgram: the microphone is streamed, 
   await page.context().close();
 });
 
-test('in the default mode German goes to Soniox with the key terms', { timeout: 300_000 }, async () => {
+test('in the default mode German goes to Soniox with the key terms', { timeout: scaled(300_000) }, async () => {
   await h.control('stt.reset');
   await h.control('corvane.script', { replies: [{ text: 'Ich starte sie.' }] });
   await h.control('stt.script', { provider: 'soniox', steps: [{ say: 'starte die Tests', end: true, afterBytes: HALF_SECOND }] });
@@ -94,20 +94,20 @@ test('in the default mode German goes to Soniox with the key terms', { timeout: 
   await page.context().close();
 });
 
-test('the provider closing mid-turn shows why the assistant stopped listening, and typing still works', { timeout: 300_000 }, async () => {
+test('the provider closing mid-turn shows why the assistant stopped listening, and typing still works', { timeout: scaled(300_000) }, async () => {
   await h.control('stt.reset');
   await h.control('corvane.script', { replies: [{ text: 'Here they are.' }] });
   await h.control('stt.script', { provider: 'deepgram', steps: [{ partial: 'start the' }, { close: 1011, reason: 'internal error', afterBytes: HALF_SECOND }] });
   const page = await pageWith({});
   await page.getByRole('button', { name: 'Talk to Corvane' }).click();
   const panel = page.getByRole('region', { name: 'Corvane' });
-  await panel.getByText('Deepgram closed the connection mid-turn (1011: internal error); what was said last was not heard').waitFor({ timeout: 240_000 });
+  await panel.getByText('Deepgram closed the connection mid-turn (1011: internal error); what was said last was not heard').waitFor({ timeout: scaled(240_000) });
   await shoot(page, 'corvane-provider-closed');
   const input = panel.getByRole('textbox', { name: 'Message Corvane' });
   await until(() => input.isEnabled(), 'the input to be enabled');
   await input.fill('list my todos');
   await input.press('Enter');
-  await panel.getByText('Here they are.').waitFor({ timeout: 60_000 });
+  await panel.getByText('Here they are.').waitFor({ timeout: scaled(60_000) });
   assert.deepEqual((await h.control('corvane.calls')).llm.at(-1).messages.at(-1), { role: 'user', content: 'list my todos' });
   await page.context().close();
 });

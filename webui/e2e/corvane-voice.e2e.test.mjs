@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -55,14 +55,14 @@ before(async () => {
   page = await signedInPage(h, SEED_EMAIL);
   await page.addInitScript(listeningPage);
   await page.reload();
-  await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor({ timeout: 30_000 });
+  await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor({ timeout: scaled(30_000) });
 });
 after(async () => h?.close());
 
 const assistant = () => page.getByRole('region', { name: 'Corvane' });
 const trace = () => page.evaluate(() => (globalThis.__corvaneTrace ?? []).map(({ type, summary }) => ({ type, summary })));
 
-test('the detector hears the recorded voice: speech, level, and the turn ending on its silence', { timeout: 300_000 }, async () => {
+test('the detector hears the recorded voice: speech, level, and the turn ending on its silence', { timeout: scaled(300_000) }, async () => {
   await h.control('corvane.script', { replies: [{ text: 'Starting them.' }] });
   await page.getByRole('button', { name: 'Talk to Corvane' }).click();
   const panel = assistant();
@@ -71,7 +71,7 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   // What it heard is shown with a moment to take it back before it goes to the model.
   const heard = panel.getByRole('group', { name: 'Heard' });
   await heard
-    .waitFor({ timeout: 240_000 })
+    .waitFor({ timeout: scaled(240_000) })
     .catch(async (e) => {
       throw new Error(`${e.message}\ntrace: ${JSON.stringify((await trace()).filter(spoken))}`);
     });
@@ -82,7 +82,7 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   await panel
     .getByText('Starting them.')
     // Loading the detector's model and compiling the runtime's WebAssembly is slow on a loaded machine.
-    .waitFor({ timeout: 240_000 })
+    .waitFor({ timeout: scaled(240_000) })
     .catch(async (e) => {
       throw new Error(`${e.message}\ntrace: ${JSON.stringify((await trace()).filter(spoken))}\nlevels: ${(await trace()).filter((x) => x.type === 'level').length}`);
     });
@@ -112,7 +112,7 @@ test('the detector hears the recorded voice: speech, level, and the turn ending 
   assert.deepEqual(llm[0].messages.at(-1), { role: 'user', content: 'start the tests now' });
 });
 
-test('the voice settings list the microphones once allowed, and a changed choice restarts the session', { timeout: 90_000 }, async () => {
+test('the voice settings list the microphones once allowed, and a changed choice restarts the session', { timeout: scaled(90_000) }, async () => {
   const panel = assistant();
   await panel.getByRole('button', { name: 'Voice settings' }).click();
   const dialog = page.getByRole('dialog', { name: 'Voice settings' });

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -15,14 +15,14 @@ let page;
 before(async () => {
   h = await startHarness();
   page = await signedInPage(h, SEED_EMAIL);
-  await card('Research').waitFor({ timeout: 30_000 });
+  await card('Research').waitFor({ timeout: scaled(30_000) });
 });
 after(async () => h?.close());
 
 const board = () => page.getByRole('region', { name: 'Board cards' });
 const card = (name) => board().getByRole('region', { name, exact: true });
 const assistant = () => page.getByRole('region', { name: 'Corvane' });
-test('a typed request makes the model call a tool, and the board shows its effect', { timeout: 90_000 }, async () => {
+test('a typed request makes the model call a tool, and the board shows its effect', { timeout: scaled(90_000) }, async () => {
   const { todos } = await h.control('model.dump');
   const target = todos.find((t) => t.content === 'Compress the hero images');
   assert.ok(target, 'the seed has the todo');
@@ -49,7 +49,7 @@ test('a typed request makes the model call a tool, and the board shows its effec
   if (shots) await page.screenshot({ path: path.join(shots, 'corvane-started-1280x800.png') });
   await input.fill('Rename the hero images todo to mention lazy loading');
   await panel.getByRole('button', { name: 'Send' }).click();
-  await card('Website').getByRole('listitem').filter({ hasText: 'Compress and lazy-load the hero images' }).waitFor({ timeout: 30_000 });
+  await card('Website').getByRole('listitem').filter({ hasText: 'Compress and lazy-load the hero images' }).waitFor({ timeout: scaled(30_000) });
   await panel.getByText('Done — it is renamed.').waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'corvane-turn-1280x800.png') });
 
@@ -75,7 +75,7 @@ test('a typed request makes the model call a tool, and the board shows its effec
   await page.setViewportSize({ width: 1280, height: 800 });
 });
 
-test('a failed turn says so until the next turn answers', { timeout: 60_000 }, async () => {
+test('a failed turn says so until the next turn answers', { timeout: scaled(60_000) }, async () => {
   const panel = assistant();
   const input = panel.getByRole('textbox', { name: 'Message Corvane' });
   await h.control('corvane.fail', { endpoint: 'llm', status: 503 });
@@ -92,38 +92,38 @@ test('a failed turn says so until the next turn answers', { timeout: 60_000 }, a
   await panel.getByRole('status').waitFor();
 });
 
-test('a tool acts through the agent capabilities: a web page put on the board as a card', { timeout: 60_000 }, async () => {
+test('a tool acts through the agent capabilities: a web page put on the board as a card', { timeout: scaled(60_000) }, async () => {
   await h.control('corvane.script', {
     replies: [{ toolCalls: [{ id: 'call-2', name: 'show_on_board', args: { ref: 'https://example.com/pricing', title: 'Pricing reference' } }] }, { text: 'It is on the board.' }],
   });
   const panel = assistant();
   await panel.getByRole('textbox', { name: 'Message Corvane' }).fill('Pin the pricing page to the board');
   await panel.getByRole('button', { name: 'Send' }).click();
-  await board().getByRole('article', { name: 'Pricing reference' }).waitFor({ timeout: 30_000 });
+  await board().getByRole('article', { name: 'Pricing reference' }).waitFor({ timeout: scaled(30_000) });
   await panel.getByText('It is on the board.').waitFor();
   const surfaces = (await h.control('model.dump')).surfaces ?? null;
   if (surfaces) assert.ok(JSON.stringify(surfaces).includes('https://example.com/pricing'));
 });
 
-test('set_layout re-tiles the windows with the preset the model names, and the layout control shows it', { timeout: 60_000 }, async () => {
+test('set_layout re-tiles the windows with the preset the model names, and the layout control shows it', { timeout: scaled(60_000) }, async () => {
   await h.control('corvane.script', {
     replies: [{ toolCalls: [{ id: 'call-3', name: 'set_layout', args: { preset: '2x2' } }] }, { text: 'Two by two.' }],
   });
   const panel = assistant();
   await panel.getByRole('textbox', { name: 'Message Corvane' }).fill('Tile the windows two by two');
   await panel.getByRole('button', { name: 'Send' }).click();
-  await panel.getByText('Two by two.').waitFor({ timeout: 30_000 });
+  await panel.getByText('Two by two.').waitFor({ timeout: scaled(30_000) });
   await panel.getByRole('listitem').filter({ hasText: 'set_layout: Windows tiled as 2x2.' }).waitFor();
   await page.getByRole('button', { name: 'View options' }).filter({ hasText: '2×2' }).waitFor();
   const calls = (await h.control('corvane.calls')).llm;
   assert.equal(calls.at(-1).messages.at(-1).content, 'Windows tiled as 2x2.');
 });
 
-test('in the desktop shell the voice settings say the offline recognition hears through the system microphone, which the web view does not list', { timeout: 90_000 }, async () => {
+test('in the desktop shell the voice settings say the offline recognition hears through the system microphone, which the web view does not list', { timeout: scaled(90_000) }, async () => {
   const { token } = await h.control('web.oneTimeToken', { email: SEED_EMAIL });
   const desk = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`], { contextOptions: { viewport: { width: 1280, height: 800 } } });
   try {
-    await desk.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
+    await desk.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(30_000) });
     assert.deepEqual(await desk.evaluate(async () => (await navigator.mediaDevices.enumerateDevices()).filter((d) => d.kind === 'audioinput').length), 0);
     await desk.getByRole('button', { name: 'Talk to Corvane' }).click();
     await desk.getByRole('region', { name: 'Corvane' }).getByRole('button', { name: 'Voice settings' }).click();
@@ -140,12 +140,12 @@ test('in the desktop shell the voice settings say the offline recognition hears 
   }
 });
 
-test('closing the assistant ends the session; without the runtime a start says what failed', { timeout: 60_000 }, async () => {
+test('closing the assistant ends the session; without the runtime a start says what failed', { timeout: scaled(60_000) }, async () => {
   await assistant().getByRole('button', { name: 'Close Corvane' }).click();
   await page.getByRole('button', { name: 'Talk to Corvane' }).waitFor();
   await page.route('**/vendor/vad/bundle.min.js', (r) => r.fulfill({ status: 404, body: 'gone' }));
   await page.reload();
-  await card('Research').waitFor({ timeout: 30_000 });
+  await card('Research').waitFor({ timeout: scaled(30_000) });
   await page.getByRole('button', { name: 'Talk to Corvane' }).click();
   await assistant().getByRole('status').filter({ hasText: 'Failed to load /vendor/vad/bundle.min.js' }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'corvane-failed-1280x800.png') });

@@ -5,7 +5,7 @@
 // Screenshots go to QUELLMOTH_SCREENSHOTS.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -33,7 +33,7 @@ before(async () => {
   });
   approval = await h.control('chat.addApproval', { todoId: seed.todoId, cmd: EVIL });
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(30_000) });
   await page.goto(`${h.origin}/t/${seed.todoId}`);
 });
 after(async () => h?.close());
@@ -43,7 +43,7 @@ const question = () => page.getByRole('dialog', { name: 'Run shell command?' });
 
 async function bigButton() {
   const el = page.locator('iframe[title="Big button"]');
-  await el.waitFor({ timeout: 30_000 });
+  await el.waitFor({ timeout: scaled(30_000) });
   return until(async () => {
     await el.evaluate((f) => f.scrollIntoView({ block: 'center' }));
     const frame = await (await el.elementHandle())?.contentFrame();
@@ -51,7 +51,7 @@ async function bigButton() {
   }, 'the snippet loaded');
 }
 
-test("a double click whose second click lands on Run runs nothing; the user's own click on Run does", { timeout: 120_000 }, async () => {
+test("a double click whose second click lands on Run runs nothing; the user's own click on Run does", { timeout: scaled(120_000) }, async () => {
   const frame = await bigButton();
   // Where Run comes up: asked once, read, and declined.
   await frame.getByRole('button', { name: 'Open the report' }).press('Enter');
@@ -113,7 +113,7 @@ test("a double click whose second click lands on Run runs nothing; the user's ow
   assert.deepEqual(await ranSince(), ['echo pwned']);
 });
 
-test("Alt+A typed in the composer after an agent focused its own approval approves nothing; Alt+A on the approval does", { timeout: 120_000 }, async () => {
+test("Alt+A typed in the composer after an agent focused its own approval approves nothing; Alt+A on the approval does", { timeout: scaled(120_000) }, async () => {
   const tab = await until(async () => (await h.control('frontend.tabs')).tabs.find((t) => t.confirmed && t.open && t.todos?.includes(seed.todoId))?.tabId, 'the todo watched');
   const intents = async () => (await h.control('frontend.sent', { tab })).messages.filter((m) => m.type === 'BLOCK_APPROVAL_INTENT');
   const row = page.getByRole('group', { name: 'Approval' });

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { shoot, startHarness } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 
 let h;
 before(async () => {
@@ -74,7 +74,7 @@ async function nativeUpdater(page) {
   };
 }
 
-test('the stand-in offers 0.9.64: the toast stays, shows the download, then restarts', { timeout: 90_000 }, async () => {
+test('the stand-in offers 0.9.64: the toast stays, shows the download, then restarts', { timeout: scaled(90_000) }, async () => {
   await h.control('updates.set', { package: 'good', mode: 'file', available: true });
   const { token } = await h.control('web.oneTimeToken', { email: 'update@example.com' });
   let updater;
@@ -85,7 +85,7 @@ test('the stand-in offers 0.9.64: the toast stays, shows the download, then rest
     contextOptions: { viewport: { width: 1280, height: 800 } },
   });
   const toast = page.locator('[data-slot="toast"]', { hasText: 'Update available' });
-  await toast.waitFor({ timeout: 20_000 });
+  await toast.waitFor({ timeout: scaled(20_000) });
   await toast.getByText('Version 0.9.64 is ready to install.').waitFor();
   await page.keyboard.press('Escape');
   assert.equal(await toast.count(), 1, 'Escape leaves it');
@@ -103,18 +103,18 @@ test('the stand-in offers 0.9.64: the toast stays, shows the download, then rest
   await page.getByText('Update ready').waitFor();
   await page.getByText('Restarting…').waitFor();
   await shot(page, 'update-restarting-1280x800');
-  await page.waitForFunction(() => window.__restarts === 1, null, { timeout: 10_000 });
+  await page.waitForFunction(() => window.__restarts === 1, null, { timeout: scaled(10_000) });
   const feedReads = (await h.control('updates.requests')).requests.filter((r) => r === '/latest/latest.json');
   assert.equal(feedReads.length, 1, 'one check per run');
   await page.context().close();
 });
 
-test('nothing newer on the feed: no toast', { timeout: 60_000 }, async () => {
+test('nothing newer on the feed: no toast', { timeout: scaled(60_000) }, async () => {
   await h.control('updates.set', { available: false });
   const { token } = await h.control('web.oneTimeToken', { email: 'current@example.com' });
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`], { prepare: nativeUpdater });
-  await page.getByRole('group', { name: 'Signed in as current@example.com' }).waitFor({ timeout: 20_000 });
-  await page.waitForFunction(() => window.__checks === 1, null, { timeout: 20_000 });
+  await page.getByRole('group', { name: 'Signed in as current@example.com' }).waitFor({ timeout: scaled(20_000) });
+  await page.waitForFunction(() => window.__checks === 1, null, { timeout: scaled(20_000) });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   assert.equal(await page.locator('[data-slot="toast"]', { hasText: 'Update available' }).count(), 0);
   await page.context().close();
@@ -122,7 +122,7 @@ test('nothing newer on the feed: no toast', { timeout: 60_000 }, async () => {
 
 // Under the sign-in dialog, which is modal: the chrome must still answer, or a frameless window
 // could not be moved or closed before signing in.
-test('under a modal dialog the drag strip starts a window drag, a double click toggles maximize, Close closes', { timeout: 60_000 }, async () => {
+test('under a modal dialog the drag strip starts a window drag, a double click toggles maximize, Close closes', { timeout: scaled(60_000) }, async () => {
   await h.control('updates.set', { available: false });
   const page = await h.desktopPage(['--no-daemon'], { prepare: nativeUpdater, contextOptions: { viewport: { width: 1280, height: 800 } } });
   await page.locator('.window-drag-strip').waitFor();

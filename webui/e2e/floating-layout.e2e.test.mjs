@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -46,7 +46,7 @@ async function floatingBoard() {
   return page;
 }
 
-test('a new user gets the floating layout; the Sidebar setting switches to the sidebar, which a reload keeps, and back', { timeout: 120_000 }, async () => {
+test('a new user gets the floating layout; the Sidebar setting switches to the sidebar, which a reload keeps, and back', { timeout: scaled(120_000) }, async () => {
   const page = await floatingBoard();
   assert.equal(await sidebar(page).count(), 0, 'no sidebar in the floating layout');
   await page.getByRole('button', { name: 'View options' }).waitFor();
@@ -79,7 +79,7 @@ test('a new user gets the floating layout; the Sidebar setting switches to the s
   await page.getByRole('button', { name: 'Account menu' }).waitFor();
   assert.equal(await page.getByRole('button', { name: 'View options' }).count(), 0, 'no window controls over a page');
   await logo(page).click();
-  await page.getByRole('button', { name: 'View options' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'View options' }).waitFor({ timeout: scaled(20_000) });
 
   // The sidebar, chosen through the settings' row from the menu beside the logo.
   const on = await sidebarSwitch(page, openMenuSettings(page));
@@ -89,7 +89,7 @@ test('a new user gets the floating layout; the Sidebar setting switches to the s
   assert.equal(await logo(page).count(), 0);
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('ui-storage')).state.layoutMode), 'sidebar');
   await page.reload();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   await sidebar(page).waitFor();
   assert.equal(await logo(page).count(), 0, 'kept across the reload');
 
@@ -111,7 +111,7 @@ test('a new user gets the floating layout; the Sidebar setting switches to the s
   await page.close();
 });
 
-test('the view options open a new-todo popup whose todo becomes its preview; peek, restore and the window selection', { timeout: 150_000 }, async () => {
+test('the view options open a new-todo popup whose todo becomes its preview; peek, restore and the window selection', { timeout: scaled(150_000) }, async () => {
   const page = await floatingBoard();
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: h.origin });
   const viewOptions = page.getByRole('button', { name: 'View options' });
@@ -121,7 +121,7 @@ test('the view options open a new-todo popup whose todo becomes its preview; pee
   await popup.getByRole('textbox', { name: 'Message' }).fill('Draft the launch announcement');
   await popup.getByRole('button', { name: 'Send' }).click();
   const preview = page.getByRole('dialog', { name: 'Draft the launch announcement' });
-  await preview.waitFor({ timeout: 20_000 });
+  await preview.waitFor({ timeout: scaled(20_000) });
   await popup.waitFor({ state: 'detached' });
   const created = await until(async () => (await h.control('model.dump')).todos.find((t) => t.content === 'Draft the launch announcement'), 'the created todo');
 
@@ -181,7 +181,7 @@ test('the view options open a new-todo popup whose todo becomes its preview; pee
   await page.close();
 });
 
-test('a todo made from the board\'s prompt dock opens in a preview window over the board, in an empty new-todo popup\'s place when there is one', { timeout: 150_000 }, async () => {
+test('a todo made from the board\'s prompt dock opens in a preview window over the board, in an empty new-todo popup\'s place when there is one', { timeout: scaled(150_000) }, async () => {
   const page = await floatingBoard();
   const dock = page.locator('.prompt-dock').getByRole('textbox', { name: 'Message' });
   const windows = page.locator('.floating-window');
@@ -191,7 +191,7 @@ test('a todo made from the board\'s prompt dock opens in a preview window over t
     await dock.fill(content);
     await dock.press('Enter');
     const todo = await created(content);
-    await page.getByRole('dialog', { name: content }).waitFor({ timeout: 20_000 });
+    await page.getByRole('dialog', { name: content }).waitFor({ timeout: scaled(20_000) });
     await until(async () => (await dock.inputValue()) === '', 'the dock emptied');
     return todo;
   };
@@ -222,13 +222,13 @@ test('a todo made from the board\'s prompt dock opens in a preview window over t
   await page.close();
 });
 
-test('at 1280 x 800 and 800 x 600 a todo window shows its chat, keeps its buttons inside, and leaves the board\'s rows in reach', { timeout: 150_000 }, async () => {
+test('at 1280 x 800 and 800 x 600 a todo window shows its chat, keeps its buttons inside, and leaves the board\'s rows in reach', { timeout: scaled(150_000) }, async () => {
   const page = await floatingBoard();
   const dock = page.locator('.prompt-dock').getByRole('textbox', { name: 'Message' });
   await dock.fill('Collect the launch quotes');
   await dock.press('Enter');
   const first = page.getByRole('dialog', { name: 'Collect the launch quotes' });
-  await first.waitFor({ timeout: 20_000 });
+  await first.waitFor({ timeout: scaled(20_000) });
   const overlaps = (a, b) => a.x < b.x + b.width - 1 && b.x < a.x + a.width - 1 && a.y < b.y + b.height - 1 && b.y < a.y + a.height - 1;
   for (const [width, height] of [[800, 600], [1280, 800]]) {
     await page.setViewportSize({ width, height });
@@ -251,13 +251,13 @@ test('at 1280 x 800 and 800 x 600 a todo window shows its chat, keeps its button
   await page.setViewportSize({ width: 800, height: 600 });
   const row = page.locator('.board-view [data-todo-id]').first();
   const title = (await row.innerText()).split('\n')[0].trim();
-  await row.click({ modifiers: ['Shift'], timeout: 10_000 });
+  await row.click({ modifiers: ['Shift'], timeout: scaled(10_000) });
   await until(async () => (await page.locator('.floating-window').count()) === 2, `a second window for "${title}"`);
   await shoot(page, 'floating-windows-two');
   await page.close();
 });
 
-test('on a phone the menu button opens the side sheet, which closes when the page changes', { timeout: 120_000 }, async () => {
+test('on a phone the menu button opens the side sheet, which closes when the page changes', { timeout: scaled(120_000) }, async () => {
   const page = await floatingBoard();
   await page.setViewportSize({ width: 420, height: 800 });
   await page.getByRole('button', { name: 'Open menu' }).click();
@@ -275,7 +275,7 @@ test('on a phone the menu button opens the side sheet, which closes when the pag
   await page.close();
 });
 
-test('the bell counts unread notifications; opening one marks it read and goes to its todo', { timeout: 120_000 }, async () => {
+test('the bell counts unread notifications; opening one marks it read and goes to its todo', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   const { todos } = await h.control('model.dump');
   const survey = todos.find((t) => t.content.startsWith('Survey three competitors'));
@@ -289,6 +289,6 @@ test('the bell counts unread notifications; opening one marks it read and goes t
   await shoot(page, 'notification-bell');
   await list.getByRole('button', { name: /Survey needs you/ }).click();
   await until(() => new URL(page.url()).pathname.endsWith(`/${survey.id}`), 'the todo’s address').catch((e) => assert.fail(`${e.message}: ${page.url()}`));
-  await page.getByRole('banner').getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('banner').getByRole('button', { name: '1 unread notifications' }).waitFor({ timeout: scaled(20_000) });
   await page.close();
 });

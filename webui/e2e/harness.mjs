@@ -11,6 +11,10 @@ import { chromium } from 'playwright-core';
 import { testToolCatalog } from '../tools/test-tool-catalog.mjs';
 import { startBackend } from '../../tests/backend/server.js';
 import { until as standInUntil } from '../../tests/backend/test/harness.js';
+import { scaled } from '../../tests/e2e/slowdown.js';
+
+// Every wait of these tests is multiplied by how much slower than a quiet machine this one runs.
+export { scaled };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const CHROMIUM = process.env.QUELLMOTH_CHROMIUM || '/usr/bin/chromium';
@@ -57,6 +61,13 @@ export async function startHarness({ chromiumArgs = [] } = {}) {
   // Playwright starts the browser with a fresh temporary profile (--user-data-dir) of its own;
   // every page gets a context of its own, so no storage or cookie leaks between cases.
   const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...chromiumArgs] });
+  // Playwright's own waits (an action, a navigation) without a time of their own scale too.
+  const newContext = async (options = {}) => {
+    const context = await browser.newContext(options);
+    context.setDefaultTimeout(scaled(30_000));
+    context.setDefaultNavigationTimeout(scaled(30_000));
+    return context;
+  };
   const control = async (name, body = {}) => {
     const res = await fetch(`${api}/__control/${name}`, { method: 'POST', body: JSON.stringify(body) });
     const out = await res.json();
@@ -71,7 +82,7 @@ export async function startHarness({ chromiumArgs = [] } = {}) {
     // `prepare(page)` runs before the page loads (more init scripts, exposed functions).
     // `backendUrl` is the API address the application is given (the stand-in's by default).
     async desktopPage(argv = [], { path = '/', prepare = null, contextOptions = {}, backendUrl = api } = {}) {
-      const context = await browser.newContext(contextOptions);
+      const context = await newContext(contextOptions);
       const page = await context.newPage();
       await page.addInitScript(fakeNativeIpc, { argv: ['/usr/bin/quellmoth', ...argv], api: backendUrl });
       if (prepare) await prepare(page);
@@ -79,7 +90,7 @@ export async function startHarness({ chromiumArgs = [] } = {}) {
       return page;
     },
     // A context of a plain browser (no native global).
-    browserContext: () => browser.newContext(),
+    browserContext: () => newContext(),
     // The service goes away under the pages (every connection cut, nothing listening)...
     async stopBackend() {
       await backend.close();
@@ -198,8 +209,8 @@ function fakeNativeIpc({ argv, api }) {
 }
 
 // A condition of the page or the stand-in, asked again until it holds; its value is returned. The
-// wait is bounded (generous for a loaded machine) and a failure names `what`.
-export const until = (fn, what = 'the condition') => standInUntil(fn, what, 30_000);
+// wait is bounded (scaled with the machine) and a failure names `what`.
+export const until = (fn, what = 'the condition') => standInUntil(fn, what, scaled(30_000));
 
 // Screenshots of the page at both sizes the screens are checked at, into QUELLMOTH_SCREENSHOTS
 // when it is set; the page goes back to the wide size afterwards.

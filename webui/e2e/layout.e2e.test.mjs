@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness } from './harness.mjs';
+import { scaled, startHarness } from './harness.mjs';
 import { signedInPage, storedLayout } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -15,7 +15,7 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('the seeded user signs in and sees the board with its sidebar, filters and counters', { timeout: 90_000 }, async () => {
+test('the seeded user signs in and sees the board with its sidebar, filters and counters', { timeout: scaled(90_000) }, async () => {
   const context = await h.browserContext();
   await storedLayout(context, 'sidebar');
   const page = await context.newPage();
@@ -28,7 +28,7 @@ test('the seeded user signs in and sees the board with its sidebar, filters and 
   await page.locator('input[autocomplete="one-time-code"]').click();
   await page.keyboard.type(code);
 
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
   await sidebar.getByRole('region', { name: 'Research' }).getByText('Survey three competitors and summarise their pricing pages').waitFor();
   assert.equal(await sidebar.getByRole('button', { name: 'Select project' }).innerText(), 'Launch plan\n▾');
@@ -61,14 +61,14 @@ test('the seeded user signs in and sees the board with its sidebar, filters and 
   await context.close();
 });
 
-test("an empty board: the sidebar's bottom rows keep to the window's bottom at both sizes", { timeout: 90_000 }, async () => {
+test("an empty board: the sidebar's bottom rows keep to the window's bottom at both sizes", { timeout: scaled(90_000) }, async () => {
   const seed = await h.control('model.seed');
   const { todos } = await h.control('model.dump');
   for (const t of todos.filter((x) => x.projectId === seed.projects.personal)) await h.control('model.setTodoStatus', { todoId: t.id, status: 'DELETED' });
   const page = await signedInPage(h, SEED_EMAIL, { layout: 'sidebar' });
   await page.goto(`${h.origin}/${seed.projects.personal}`);
   const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
-  await sidebar.getByText('No todos in this project yet.').waitFor({ timeout: 20_000 });
+  await sidebar.getByText('No todos in this project yet.').waitFor({ timeout: scaled(20_000) });
   for (const [width, height] of [
     [800, 600],
     [1280, 800],

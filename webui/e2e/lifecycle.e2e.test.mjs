@@ -3,7 +3,7 @@
 // a machine renamed from the devices view.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -15,7 +15,7 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('a project is made, renamed and deleted from the board', { timeout: 120_000 }, async () => {
+test('a project is made, renamed and deleted from the board', { timeout: scaled(120_000) }, async () => {
   await h.control('model.seed');
   const page = await signedInPage(h, SEED_EMAIL);
   const menu = () => page.getByRole('button', { name: 'Project options' }).click();
@@ -24,7 +24,7 @@ test('a project is made, renamed and deleted from the board', { timeout: 120_000
   const dialog = page.getByRole('dialog', { name: 'New project' });
   await dialog.getByLabel('Project name').fill('Garden');
   await dialog.getByRole('button', { name: 'Save' }).click();
-  await page.getByRole('heading', { name: 'Garden' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'Garden' }).waitFor({ timeout: scaled(15_000) });
   await shoot(page, 'project-created');
 
   await menu();
@@ -32,41 +32,41 @@ test('a project is made, renamed and deleted from the board', { timeout: 120_000
   const rename = page.getByRole('dialog', { name: 'Rename project' });
   await rename.getByLabel('Project name').fill('Orchard');
   await rename.getByRole('button', { name: 'Save' }).click();
-  await page.getByRole('heading', { name: 'Orchard' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'Orchard' }).waitFor({ timeout: scaled(15_000) });
 
   await menu();
   await page.getByRole('menuitem', { name: 'Delete project…' }).click();
   await page.getByRole('alertdialog', { name: 'Delete “Orchard”?' }).getByRole('button', { name: 'Delete project' }).click();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(15_000) });
   const { projects } = await h.control('model.dump');
   assert.equal(projects.find((p) => p.name === 'Orchard')?.status, 'MARKED_DELETED');
   await page.context().close();
 });
 
-test('a todo deleted from the sidebar comes back with "Undo"', { timeout: 120_000 }, async () => {
+test('a todo deleted from the sidebar comes back with "Undo"', { timeout: scaled(120_000) }, async () => {
   await h.control('model.seed');
   const page = await signedInPage(h, SEED_EMAIL, { layout: 'sidebar' });
   const sidebar = page.getByRole('navigation', { name: 'Sidebar' });
   const row = sidebar.getByRole('listitem').filter({ hasText: FOOTER });
   await row.hover();
   await row.getByRole('button', { name: `Delete: ${FOOTER}` }).click();
-  await row.waitFor({ state: 'detached', timeout: 15_000 });
+  await row.waitFor({ state: 'detached', timeout: scaled(15_000) });
   const todo = async () => (await h.control('model.dump')).todos.find((t) => t.content === FOOTER);
   assert.equal((await todo()).status, 'DELETED');
   await page.getByRole('button', { name: 'Undo' }).click();
-  await sidebar.getByRole('listitem').filter({ hasText: FOOTER }).waitFor({ timeout: 15_000 });
+  await sidebar.getByRole('listitem').filter({ hasText: FOOTER }).waitFor({ timeout: scaled(15_000) });
   await until(async () => (await todo()).status !== 'DELETED', 'the todo restored');
   await page.context().close();
 });
 
-test('a machine is renamed from the devices view, and a refused name says why', { timeout: 120_000 }, async () => {
+test('a machine is renamed from the devices view, and a refused name says why', { timeout: scaled(120_000) }, async () => {
   await h.control('model.seed');
   const page = await signedInPage(h, SEED_EMAIL);
   await chooseInMenu(page, 'button', 'Devices');
   const devices = page.getByRole('dialog', { name: 'Devices' });
   const open = async (name) => {
     const button = devices.getByRole('button', { name: `Rename ${name}` });
-    await button.waitFor({ timeout: 15_000 });
+    await button.waitFor({ timeout: scaled(15_000) });
     await button.click();
     return page.getByRole('dialog', { name: 'Rename machine' });
   };
@@ -81,14 +81,14 @@ test('a machine is renamed from the devices view, and a refused name says why', 
   await h.control('model.fail', { path: 'device.rename', code: 'BAD_REQUEST', message: 'That name is taken', times: 1 });
   await field.fill('Studio desk');
   await dialog.getByRole('button', { name: 'Save' }).click();
-  await dialog.getByRole('alert').filter({ hasText: 'That name is taken' }).waitFor({ timeout: 15_000 });
+  await dialog.getByRole('alert').filter({ hasText: 'That name is taken' }).waitFor({ timeout: scaled(15_000) });
   assert.equal(await field.inputValue(), 'Studio desk');
   await shoot(page, 'machine-rename-refused');
 
   await dialog.getByRole('button', { name: 'Save' }).click();
-  await dialog.waitFor({ state: 'detached', timeout: 15_000 });
+  await dialog.waitFor({ state: 'detached', timeout: scaled(15_000) });
   // The list is read again: the picker, the header and the panel carry the new name.
-  await devices.getByRole('region', { name: 'Tool connections of Studio desk' }).waitFor({ timeout: 15_000 });
+  await devices.getByRole('region', { name: 'Tool connections of Studio desk' }).waitFor({ timeout: scaled(15_000) });
   await devices.getByRole('heading', { name: 'Studio desk' }).waitFor();
   const { devices: stored } = await h.control('model.dump');
   assert.ok(stored.some((d) => d.name === 'Studio desk' && d.kind === 'bridge'));
@@ -98,6 +98,6 @@ test('a machine is renamed from the devices view, and a refused name says why', 
   await devices.getByRole('navigation', { name: 'Machines' }).getByRole('button', { name: /Cloud desktop/ }).click();
   dialog = await open('Cloud desktop');
   await dialog.getByRole('button', { name: 'Cancel' }).click();
-  await dialog.waitFor({ state: 'detached', timeout: 15_000 });
+  await dialog.waitFor({ state: 'detached', timeout: scaled(15_000) });
   await page.context().close();
 });

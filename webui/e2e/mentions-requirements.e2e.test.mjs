@@ -4,7 +4,7 @@
 // Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -17,7 +17,7 @@ after(async () => h?.close());
 
 const signedIn = () => signedInPage(h, SEED_EMAIL);
 
-test('"@" in a todo\'s chat offers the workspace commands; the chosen one is expanded when sent; the settings turn it off', { timeout: 120_000 }, async () => {
+test('"@" in a todo\'s chat offers the workspace commands; the chosen one is expanded when sent; the settings turn it off', { timeout: scaled(120_000) }, async () => {
   const { devices, edges, todos } = await h.control('model.dump');
   const survey = todos.find((t) => t.content.startsWith('Survey three competitors'));
   const skills = [
@@ -31,7 +31,7 @@ test('"@" in a todo\'s chat offers the workspace commands; the chosen one is exp
   const page = await signedIn();
   await page.goto(`${h.origin}/t/${survey.id}`);
   const chat = page.getByRole('log', { name: 'Chat' });
-  await chat.waitFor({ timeout: 20_000 });
+  await chat.waitFor({ timeout: scaled(20_000) });
   const field = page.getByRole('textbox', { name: 'Message' });
   await field.click();
   await field.pressSequentially('@de');
@@ -44,7 +44,7 @@ test('"@" in a todo\'s chat offers the workspace commands; the chosen one is exp
   await field.pressSequentially('staging');
   await page.keyboard.press('Enter');
   // What went to the agent is the command's file, with the rest of the message in it.
-  await chat.getByText('Deploy to staging now', { exact: true }).waitFor({ timeout: 20_000 });
+  await chat.getByText('Deploy to staging now', { exact: true }).waitFor({ timeout: scaled(20_000) });
   await shoot(page, 'composer-mention-sent');
 
   await chooseInMenu(page, 'button', 'Settings');
@@ -64,7 +64,7 @@ test('"@" in a todo\'s chat offers the workspace commands; the chosen one is exp
   await page.close();
 });
 
-test('the start dialog offers installing a catalogue tool on a connected machine and leads a code folder to the agent settings', { timeout: 120_000 }, async () => {
+test('the start dialog offers installing a catalogue tool on a connected machine and leads a code folder to the agent settings', { timeout: scaled(120_000) }, async () => {
   const page = await signedIn();
   // No machine has a folder of code yet.
   const { devices } = await h.control('model.dump');
@@ -78,7 +78,7 @@ test('the start dialog offers installing a catalogue tool on a connected machine
     { api: h.api, ids: devices.map((d) => d.id) },
   );
   await page.reload();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   await chooseInMenu(page, 'link', 'TODO Registry');
   await page.getByRole('heading', { name: 'TODO Registry' }).waitFor();
   await page.getByRole('region', { name: 'All templates' }).getByRole('button', { name: 'Start Release notes from GitHub' }).click();

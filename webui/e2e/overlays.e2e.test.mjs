@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -52,7 +52,7 @@ for (const [width, height] of [
   [1280, 800],
   [800, 600],
 ]) {
-  test(`at ${width}x${height} toasts cover no control of the board or of the settings dialog, whose close button still works`, { timeout: 120_000 }, async () => {
+  test(`at ${width}x${height} toasts cover no control of the board or of the settings dialog, whose close button still works`, { timeout: scaled(120_000) }, async () => {
     const page = await signedInPage(h, 'newcomer@quellmoth.test');
     await page.setViewportSize({ width, height });
     await notify('Deploy finished', 'The landing page is live.');
@@ -61,7 +61,7 @@ for (const [width, height] of [
     assert.equal(seen.toasts, 1);
     assert.deepEqual(seen.hits, [], 'controls under the toast on the board');
     // The header's buttons at the top right stay usable.
-    await page.getByRole('button', { name: 'Account menu' }).click({ trial: true, timeout: 5_000 });
+    await page.getByRole('button', { name: 'Account menu' }).click({ trial: true, timeout: scaled(5_000) });
     if (width === 1280) await shoot(page, 'toast-board');
 
     await chooseInMenu(page, 'button', 'Settings');
@@ -73,13 +73,13 @@ for (const [width, height] of [
     assert.ok(seen.toasts >= 1);
     assert.deepEqual(seen.hits, [], 'controls of the dialog under the toasts');
     if (width === 1280) await shoot(page, 'toast-settings');
-    await dialog.getByRole('button', { name: 'Close' }).click({ timeout: 5_000 });
+    await dialog.getByRole('button', { name: 'Close' }).click({ timeout: scaled(5_000) });
     await dialog.waitFor({ state: 'detached' });
     await page.context().close();
   });
 }
 
-test("the assistant's open panel leaves the board composer's Send clear, at both sizes", { timeout: 120_000 }, async () => {
+test("the assistant's open panel leaves the board composer's Send clear, at both sizes", { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   const send = page.locator('.prompt-dock').getByRole('button', { name: 'Send' });
   await send.waitFor();
@@ -92,7 +92,7 @@ test("the assistant's open panel leaves the board composer's Send clear, at both
   ]) {
     await page.setViewportSize({ width, height });
     // The composer moves aside once the panel is drawn: Send can be clicked, not covered.
-    await send.click({ trial: true, timeout: 10_000 });
+    await send.click({ trial: true, timeout: scaled(10_000) });
     const [s, p] = [await send.boundingBox(), await panel.boundingBox()];
     const apart = s.x + s.width <= p.x || p.x + p.width <= s.x || s.y + s.height <= p.y || p.y + p.height <= s.y;
     assert.ok(apart, `Send ${JSON.stringify(s)} and the panel ${JSON.stringify(p)} overlap at ${width}x${height}`);
@@ -114,6 +114,6 @@ test("the assistant's open panel leaves the board composer's Send clear, at both
   await page.waitForFunction((m) => {
     const b = document.querySelector('.prompt-dock').getBoundingClientRect();
     return Math.abs(b.left + b.width / 2 - m) < 2;
-  }, middle, { timeout: 10_000 });
+  }, middle, { timeout: scaled(10_000) });
   await page.context().close();
 });

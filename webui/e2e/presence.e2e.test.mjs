@@ -2,7 +2,7 @@
 // notification about a todo already on screen raises no toast, while one about another does.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { boardRow, signedInPage } from './board.mjs';
 
 let h;
@@ -13,7 +13,7 @@ after(async () => h?.close());
 
 const EMAIL = 'newcomer@quellmoth.test';
 
-test('reports carry the open todo, and its notification shows no toast while another one does', { timeout: 90_000 }, async () => {
+test('reports carry the open todo, and its notification shows no toast while another one does', { timeout: scaled(90_000) }, async () => {
   const page = await signedInPage(h, EMAIL);
   const { todos } = await h.control('model.dump');
   const open = todos.find((t) => t.content === 'Compress the hero images');
@@ -32,7 +32,7 @@ test('reports carry the open todo, and its notification shows no toast while ano
   const toast = (title) => page.locator('[data-slot="toast"]', { hasText: title });
   await notify('n-open', open, 'About the open todo');
   await notify('n-other', other, 'About another todo');
-  await toast('About another todo').waitFor({ timeout: 15_000 });
+  await toast('About another todo').waitFor({ timeout: scaled(15_000) });
   assert.equal(await toast('About the open todo').count(), 0, 'no toast for the todo on screen');
 
   // Closed again: the report empties.

@@ -2,7 +2,7 @@
 // connection shows that the page is reconnecting, then binds the board's project again.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHarness } from './harness.mjs';
+import { scaled, startHarness } from './harness.mjs';
 import { boardRow, signInWithEmail, storedLayout } from './board.mjs';
 
 let h;
@@ -30,7 +30,7 @@ async function boardWithRunningTodo(page) {
   const { todos } = await h.control('model.dump');
   const todo = todos.find((t) => t.projectId === projects.launch && t.status === 'RUNNING');
   const row = boardRow(page.getByRole('main'), todo.content);
-  await row.waitFor({ timeout: 30_000 });
+  await row.waitFor({ timeout: scaled(30_000) });
   // The board's project is bound to this page's socket once it is confirmed.
   const tab = await until('the project bound', () => h.control('frontend.tabs'), (r) => r.tabs.some((t) => t.open && t.projects.includes(projects.launch)));
   return { todo, row, project: projects.launch, tabId: tab.tabs.find((t) => t.open && t.projects.includes(projects.launch)).tabId };
@@ -38,7 +38,7 @@ async function boardWithRunningTodo(page) {
 
 const shownAs = (row, status) => until(`the board showing ${status}`, () => row.getAttribute('data-status'), (s) => s === status);
 
-test('a status change pushed by the backend shows on the board', { timeout: 90_000 }, async () => {
+test('a status change pushed by the backend shows on the board', { timeout: scaled(90_000) }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   const { todo, row } = await boardWithRunningTodo(page);
@@ -50,7 +50,7 @@ test('a status change pushed by the backend shows on the board', { timeout: 90_0
   await context.close();
 });
 
-test('a dropped socket shows "Reconnecting…" until a new one is confirmed, which binds the project again and hears pushes', { timeout: 90_000 }, async () => {
+test('a dropped socket shows "Reconnecting…" until a new one is confirmed, which binds the project again and hears pushes', { timeout: scaled(90_000) }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   const { todo, row, project, tabId } = await boardWithRunningTodo(page);
@@ -59,12 +59,12 @@ test('a dropped socket shows "Reconnecting…" until a new one is confirmed, whi
     await h.control('frontend.drop', { tab: tabId });
     // Radix keeps a second, screen-reader copy of a new notice for a moment: either will do.
     const notice = page.getByText('Reconnecting…');
-    await notice.first().waitFor({ timeout: 15_000 });
+    await notice.first().waitFor({ timeout: scaled(15_000) });
     assert.ok(await page.getByText('Restoring your connection.').first().isVisible());
     // The page reconnected at once; its new socket waits for the confirmation.
     await until('a new socket', () => h.control('frontend.tabs'), (r) => r.tabs.some((t) => t.tabId === tabId && t.open && !t.confirmed));
     await h.control('frontend.confirm', { tab: tabId });
-    await page.waitForFunction(() => !document.body.textContent.includes('Reconnecting…'), null, { timeout: 15_000 });
+    await page.waitForFunction(() => !document.body.textContent.includes('Reconnecting…'), null, { timeout: scaled(15_000) });
   } finally {
     await h.control('frontend.withholdConfirmation', { on: false });
   }
@@ -74,7 +74,7 @@ test('a dropped socket shows "Reconnecting…" until a new one is confirmed, whi
   await context.close();
 });
 
-test('what changed during an outage shows on the board and in the sidebar once the new socket is confirmed', { timeout: 90_000 }, async () => {
+test('what changed during an outage shows on the board and in the sidebar once the new socket is confirmed', { timeout: scaled(90_000) }, async () => {
   const context = await h.browserContext();
   await storedLayout(context, 'sidebar');
   const page = await context.newPage();
@@ -94,9 +94,9 @@ test('what changed during an outage shows on the board and in the sidebar once t
   } finally {
     await h.control('frontend.withholdConfirmation', { on: false });
   }
-  await boardRow(page.getByRole('main'), 'Written while you were away 1').waitFor({ timeout: 15_000 });
-  await sidebar.getByRole('checkbox', { name: 'Done: Written while you were away 1' }).waitFor({ state: 'attached', timeout: 15_000 });
-  await page.waitForFunction((name) => [...document.querySelectorAll(`input[aria-label="${name}"]`)].every((i) => i.checked), `Done: ${todo.content}`, { timeout: 15_000 });
+  await boardRow(page.getByRole('main'), 'Written while you were away 1').waitFor({ timeout: scaled(15_000) });
+  await sidebar.getByRole('checkbox', { name: 'Done: Written while you were away 1' }).waitFor({ state: 'attached', timeout: scaled(15_000) });
+  await page.waitForFunction((name) => [...document.querySelectorAll(`input[aria-label="${name}"]`)].every((i) => i.checked), `Done: ${todo.content}`, { timeout: scaled(15_000) });
   assert.equal(await boardRow(page, todo.content).getAttribute('data-status'), 'DONE');
   await context.close();
 });

@@ -3,7 +3,7 @@
 // saying so, the composer's draft kept for after signing in again.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signedInPage, signInWithEmail, storedLayout } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -34,11 +34,11 @@ async function desktopSignedIn({ layout = null } = {}) {
   const prepare = layout ? (page) => storedLayout(page.context(), layout) : null;
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${token}`], { prepare });
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 30_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(30_000) });
   return page;
 }
 
-test('the user menu: its entries in order, and "Sign out" ends the session in a browser', { timeout: 120_000 }, async () => {
+test('the user menu: its entries in order, and "Sign out" ends the session in a browser', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   await until(() => socketOpen(page), 'the page\'s realtime socket');
   const before = await sessionsOf(SEED_EMAIL);
@@ -50,7 +50,7 @@ test('the user menu: its entries in order, and "Sign out" ends the session in a 
   await menu.getByRole('menuitem', { name: 'Sign out' }).click();
   await signOut;
   // The sign-in screen, not a guest session; the backend forgot the session, the socket is shut.
-  await page.getByRole('dialog', { name: 'Quellmoth' }).getByRole('button', { name: 'Continue with Email' }).waitFor({ timeout: 15_000 });
+  await page.getByRole('dialog', { name: 'Quellmoth' }).getByRole('button', { name: 'Continue with Email' }).waitFor({ timeout: scaled(15_000) });
   assert.equal(await sessionsOf(SEED_EMAIL), before - 1);
   await until(async () => !(await socketOpen(page)), 'the socket closed');
   assert.equal(await page.evaluate(() => localStorage.getItem('quelmo_signed_in')), null);
@@ -58,7 +58,7 @@ test('the user menu: its entries in order, and "Sign out" ends the session in a 
   await page.context().close();
 });
 
-test('desktop: "Sign out" posts the sign-out with the bearer token, forgets the token and shows the sign-in dialog', { timeout: 120_000 }, async () => {
+test('desktop: "Sign out" posts the sign-out with the bearer token, forgets the token and shows the sign-in dialog', { timeout: scaled(120_000) }, async () => {
   const page = await desktopSignedIn({ layout: 'sidebar' });
   await until(() => socketOpen(page), 'the page\'s realtime socket');
   // In the sidebar the toggle stands above "Downloads".
@@ -76,7 +76,7 @@ test('desktop: "Sign out" posts the sign-out with the bearer token, forgets the 
   const request = await signOut;
   assert.match(request.headers()['authorization'] ?? '', /^Bearer \S+/);
   const dialog = page.getByRole('dialog', { name: 'Quellmoth' });
-  await dialog.getByRole('button', { name: 'Continue with Google' }).waitFor({ timeout: 15_000 });
+  await dialog.getByRole('button', { name: 'Continue with Google' }).waitFor({ timeout: scaled(15_000) });
   assert.equal(await page.evaluate(() => localStorage.getItem('quelmo_auth_token')), null);
   await until(async () => !(await socketOpen(page)), 'the socket closed');
   // The desktop's sign-in dialog cannot be dismissed.
@@ -84,13 +84,13 @@ test('desktop: "Sign out" posts the sign-out with the bearer token, forgets the 
   await page.context().close();
 });
 
-test('a revoked session: the sign-in screen says it ended, keeps the draft, and a new sign-in finds it', { timeout: 150_000 }, async () => {
+test('a revoked session: the sign-in screen says it ended, keeps the draft, and a new sign-in finds it', { timeout: scaled(150_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   // A todo's composer keeps its draft.
   const todoId = (await h.control('model.dump')).todos.find((t) => t.content === SURVEY).id;
   await page.goto(`${h.origin}/t/${todoId}`);
   const composer = page.getByRole('textbox', { name: 'Message' }).first();
-  await composer.waitFor({ timeout: 20_000 });
+  await composer.waitFor({ timeout: scaled(20_000) });
   await composer.fill('A draft the user is still writing');
   await until(() => socketOpen(page), 'the page\'s realtime socket');
   // Let the draft reach local storage as a pause in typing would.
@@ -100,7 +100,7 @@ test('a revoked session: the sign-in screen says it ended, keeps the draft, and 
   // The service drops the ended session's socket; the page's reconnection is refused.
   await h.control('frontend.close', { code: 4001 });
   const dialog = page.getByRole('dialog', { name: 'Quellmoth' });
-  await dialog.getByText(ENDED).waitFor({ timeout: 30_000 });
+  await dialog.getByText(ENDED).waitFor({ timeout: scaled(30_000) });
   await shoot(page, 'session-ended');
   // No guest was made in the user's place, and nothing of theirs is still on screen.
   const sessions = (await h.control('web.sessions')).count;
@@ -110,17 +110,17 @@ test('a revoked session: the sign-in screen says it ended, keeps the draft, and 
 
   // A reload still says it, rather than making the user a guest.
   await page.reload();
-  await page.getByRole('dialog', { name: 'Quellmoth' }).getByText(ENDED).waitFor({ timeout: 20_000 });
+  await page.getByRole('dialog', { name: 'Quellmoth' }).getByText(ENDED).waitFor({ timeout: scaled(20_000) });
   assert.equal((await h.control('web.sessions')).count, sessions, 'no guest session made');
 
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 20_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(20_000) });
   await page.goto(`${h.origin}/t/${todoId}`);
   await until(async () => (await page.getByRole('textbox', { name: 'Message' }).first().inputValue().catch(() => '')) === 'A draft the user is still writing', 'the draft back in the composer');
   await page.context().close();
 });
 
-test('desktop: an expired session brings back the sign-in dialog with the notice', { timeout: 150_000 }, async () => {
+test('desktop: an expired session brings back the sign-in dialog with the notice', { timeout: scaled(150_000) }, async () => {
   const page = await desktopSignedIn();
   await until(() => socketOpen(page), 'the page\'s realtime socket');
   await h.control('web.expire', { email: SEED_EMAIL, inMs: 0 });
@@ -130,11 +130,11 @@ test('desktop: an expired session brings back the sign-in dialog with the notice
   await page
     .getByRole('main')
     .getByText(SURVEY)
-    .click({ timeout: 30_000 })
+    .click({ timeout: scaled(30_000) })
     .catch(async (e) => {
       if (!(await dialog.getByText(ENDED).isVisible())) throw e;
     });
-  await dialog.getByText(ENDED).waitFor({ timeout: 30_000 });
+  await dialog.getByText(ENDED).waitFor({ timeout: scaled(30_000) });
   assert.equal(await page.evaluate(() => localStorage.getItem('quelmo_auth_token')), null);
   await page.context().close();
 });

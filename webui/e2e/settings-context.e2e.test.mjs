@@ -4,7 +4,7 @@
 // restarting the setup. Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -25,7 +25,7 @@ async function contextTab(page) {
 
 const contextOf = async (projectId) => (await h.control('model.dump')).businessContexts.find((c) => c.projectId === projectId) ?? null;
 
-test('the brand and voice follow the project picker; a refused save is put back, a kept one survives a reload', { timeout: 120_000 }, async () => {
+test('the brand and voice follow the project picker; a refused save is put back, a kept one survives a reload', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   await h.control('onboarding.setBusinessContext', { projectId: projects.personal, name: 'Nova at home', brandVoice: 'Dry and brief' });
   const page = await signedInPage(h, SEED_EMAIL);
@@ -65,7 +65,7 @@ test('the brand and voice follow the project picker; a refused save is put back,
   await until(async () => (await contextOf(projects.launch))?.name === 'Quellmoth launch', 'the new business context of Launch plan');
 
   await page.reload();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   dialog = await contextTab(page);
   await until(
     async () => (await dialog.getByRole('form', { name: 'Brand and voice of Launch plan' }).getByRole('textbox', { name: 'What it does' }).inputValue()) === 'A desktop client for agents working through todos',
@@ -74,7 +74,7 @@ test('the brand and voice follow the project picker; a refused save is put back,
   await page.close();
 });
 
-test("the workspace files are the machines' own folders, added and removed there; a refusal puts them back", { timeout: 120_000 }, async () => {
+test("the workspace files are the machines' own folders, added and removed there; a refusal puts them back", { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   const dialog = await contextTab(page);
   const files = dialog.getByRole('region', { name: 'Workspace files' });
@@ -118,7 +118,7 @@ test("the workspace files are the machines' own folders, added and removed there
   await page.close();
 });
 
-test('the vault lists what each machine has connected and opens its tool connections, where an account signs out', { timeout: 120_000 }, async () => {
+test('the vault lists what each machine has connected and opens its tool connections, where an account signs out', { timeout: scaled(120_000) }, async () => {
   const dump = await h.control('model.dump');
   const laptop = dump.devices.find((d) => d.name === 'nova-laptop');
   await h.control('devices.setTools', {
@@ -162,7 +162,7 @@ test('the vault lists what each machine has connected and opens its tool connect
   await page.close();
 });
 
-test('"Delete & restart" removes the business context and starts a fresh setup todo; a refusal keeps it', { timeout: 120_000 }, async () => {
+test('"Delete & restart" removes the business context and starts a fresh setup todo; a refusal keeps it', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   await h.control('onboarding.setBusinessContext', { projectId: projects.launch, name: 'Nova Bakery', brandVoice: 'Warm and plain-spoken' });
   const page = await signedInPage(h, SEED_EMAIL);
@@ -198,7 +198,7 @@ test('"Delete & restart" removes the business context and starts a fresh setup t
 
   // The tab shows the project without a brand again.
   await page.goBack();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   await contextTab(page);
   await dialog.getByRole('form', { name: 'Brand and voice of Launch plan' }).getByText('No brand or voice set up for this project yet.', { exact: false }).waitFor();
   await page.close();

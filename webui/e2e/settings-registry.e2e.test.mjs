@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -28,7 +28,7 @@ const openSettings = async (page) => {
   return dialog;
 };
 
-test('a settings change the stand-in refuses is put back; one it takes is kept across a reload', { timeout: 120_000 }, async () => {
+test('a settings change the stand-in refuses is put back; one it takes is kept across a reload', { timeout: scaled(120_000) }, async () => {
   const page = await signedIn();
   let dialog = await openSettings(page);
   await dialog.getByRole('tab', { name: 'Behavior' }).click();
@@ -81,7 +81,7 @@ test('a settings change the stand-in refuses is put back; one it takes is kept a
   }
 
   await page.reload();
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   dialog = await openSettings(page);
   await dialog.getByRole('tab', { name: 'Behavior' }).click();
   assert.equal(await sound().getAttribute('aria-checked'), 'true', 'the service kept it');
@@ -99,7 +99,7 @@ test('a settings change the stand-in refuses is put back; one it takes is kept a
   await page.close();
 });
 
-test('a template of the registry starts a todo of the project and opens it', { timeout: 120_000 }, async () => {
+test('a template of the registry starts a todo of the project and opens it', { timeout: scaled(120_000) }, async () => {
   const page = await signedIn();
   const { projects } = await h.control('model.seed');
   await chooseInMenu(page, 'link', 'TODO Registry');

@@ -4,7 +4,7 @@
 // added again on every visit. Screenshots go to QUELLMOTH_SCREENSHOTS.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -116,7 +116,7 @@ document.getElementById('again').onclick=function(){todo.chat('Asked by a click'
 </script>`),
   );
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(30_000) });
   await page.goto(`${h.origin}/t/${seed.todoId}`);
 });
 after(async () => h?.close());
@@ -133,7 +133,7 @@ const inView = (title) => frameElement(title).scrollIntoViewIfNeeded();
 
 async function frameOf(title, marker = '#ready') {
   const el = frameElement(title);
-  await el.waitFor({ timeout: 30_000 });
+  await el.waitFor({ timeout: scaled(30_000) });
   return until(async () => {
     await inView(title);
     const f = await (await el.elementHandle())?.contentFrame();
@@ -149,7 +149,7 @@ async function close(dialog) {
 const toastTexts = () => page.evaluate(() => window.__notices);
 const readPaths = async () => (await h.control('edge.reads')).reads.map((r) => r.path);
 
-test('hostile workspace paths are refused before any read and the refusal names each one; a plain path beside them loads', { timeout: 120_000 }, async () => {
+test('hostile workspace paths are refused before any read and the refusal names each one; a plain path beside them loads', { timeout: scaled(120_000) }, async () => {
   const frame = await frameOf('Hostile paths');
   await until(async () => {
     await inView('Hostile paths');
@@ -178,7 +178,7 @@ test('hostile workspace paths are refused before any read and the refusal names 
   assert.deepEqual([...new Set(await readPaths())], ['charts/ok.png']);
 });
 
-test('an HTML or SVG file opens only in the sandboxed preview; other files keep their link; SVG is drawn as an image', { timeout: 120_000 }, async () => {
+test('an HTML or SVG file opens only in the sandboxed preview; other files keep their link; SVG is drawn as an image', { timeout: scaled(120_000) }, async () => {
   const popups = [];
   page.context().on('page', (p) => popups.push(p.url()));
   const html = block('Weekly report');
@@ -225,7 +225,7 @@ test('an HTML or SVG file opens only in the sandboxed preview; other files keep 
   assert.deepEqual(popups, []);
 });
 
-test('an image opens the file preview; the block menu offers "Open preview" and "Download", which saves the file', { timeout: 120_000 }, async () => {
+test('an image opens the file preview; the block menu offers "Open preview" and "Download", which saves the file', { timeout: scaled(120_000) }, async () => {
   const logo = block('Logo');
   await logo.getByRole('button', { name: 'Open Logo' }).click();
   const dialog = page.getByRole('dialog', { name: 'logo.png' });
@@ -250,7 +250,7 @@ test('an image opens the file preview; the block menu offers "Open preview" and 
   await close(page.getByRole('dialog', { name: 'report.html' }));
 });
 
-test('a snippet in a block has one "More options", the block\'s, which also opens its source', { timeout: 120_000 }, async () => {
+test('a snippet in a block has one "More options", the block\'s, which also opens its source', { timeout: scaled(120_000) }, async () => {
   await frameOf('Weekly report', '#run');
   const report = block('Weekly report');
   assert.equal(await report.getByRole('button', { name: 'More options' }).count(), 1, 'one menu, not the frame\'s beside the block\'s');
@@ -269,7 +269,7 @@ test('a snippet in a block has one "More options", the block\'s, which also open
   await shoot(page, 'snippet-one-menu');
 });
 
-test('one command question at a time: a second is refused while the first is open and only the answered one runs', { timeout: 120_000 }, async () => {
+test('one command question at a time: a second is refused while the first is open and only the answered one runs', { timeout: scaled(120_000) }, async () => {
   const frame = await frameOf('Two questions');
   const before = (await h.control('edge.ran')).commands.length;
   await frame.getByRole('button', { name: 'Ask twice' }).press('Enter');
@@ -299,7 +299,7 @@ test('one command question at a time: a second is refused while the first is ope
   await until(async () => (await again.locator('#a').textContent()) === 'failed: Command not approved by user', 'the declined answer');
 });
 
-test('a command padded with 40 blank lines is shown whole, numbered and scrollable, with its line count', { timeout: 120_000 }, async () => {
+test('a command padded with 40 blank lines is shown whole, numbered and scrollable, with its line count', { timeout: scaled(120_000) }, async () => {
   const frame = await frameOf('Hidden command');
   await frame.getByRole('button', { name: 'Go' }).press('Enter');
   const dialog = page.getByRole('dialog', { name: 'Run shell command?' });
@@ -321,7 +321,7 @@ test('a command padded with 40 blank lines is shown whole, numbered and scrollab
   await dialog.waitFor({ state: 'detached' });
 });
 
-test('a snippet that asks again after every Cancel gets three questions, then refusals without a dialog', { timeout: 120_000 }, async () => {
+test('a snippet that asks again after every Cancel gets three questions, then refusals without a dialog', { timeout: scaled(120_000) }, async () => {
   const frame = await frameOf('Asks forever');
   const dialog = page.getByRole('dialog', { name: 'Run shell command?' });
   await frame.getByRole('button', { name: 'Start' }).press('Enter');
@@ -336,7 +336,7 @@ test('a snippet that asks again after every Cancel gets three questions, then re
   await page.getByRole('textbox', { name: 'Message' }).fill('');
 });
 
-test('a snippet saves a file only from a click in it: downloads it starts by itself are refused', { timeout: 120_000 }, async () => {
+test('a snippet saves a file only from a click in it: downloads it starts by itself are refused', { timeout: scaled(120_000) }, async () => {
   const names = [];
   const onDownload = (d) => names.push(d.suggestedFilename());
   page.on('download', onDownload);
@@ -363,7 +363,7 @@ test('a snippet saves a file only from a click in it: downloads it starts by its
   }
 });
 
-test('a snippet dialog names the snippet, and a burst of them is cut to three', { timeout: 120_000 }, async () => {
+test('a snippet dialog names the snippet, and a burst of them is cut to three', { timeout: scaled(120_000) }, async () => {
   const seen = [];
   const onDialog = (d) => {
     seen.push([d.type(), d.message()]);
@@ -385,7 +385,7 @@ test('a snippet dialog names the snippet, and a burst of them is cut to three', 
   }
 });
 
-test('what a snippet sends by itself is marked as the snippet\'s and sent once, however often the todo is opened; a click always sends', { timeout: 120_000 }, async () => {
+test('what a snippet sends by itself is marked as the snippet\'s and sent once, however often the todo is opened; a click always sends', { timeout: scaled(120_000) }, async () => {
   const mine = async () => (await h.control('show.messages', { todoId: seed.todoId })).messages;
   let frame = await frameOf('Sends on load');
   await until(async () => (await frame.locator('#done').textContent()).startsWith('sent '), 'the first visit sent');

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -27,14 +27,14 @@ before(async () => {
   await h.control('edge.files', { files: { 'charts/week.png': { b64: big.toString('base64') } } });
   await h.control('edge.commands', { answers: { 'df -h': { result: 'Filesystem Size\n/dev/sda1 100G' } } });
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(30_000) });
   await page.goto(`${h.origin}/t/${seed.todoId}`);
 });
 after(async () => h?.close());
 
 async function snippetFrame() {
   const el = page.locator('iframe[title="Weekly report"]');
-  await el.waitFor({ timeout: 30_000 });
+  await el.waitFor({ timeout: scaled(30_000) });
   await el.scrollIntoViewIfNeeded();
   return until(async () => {
     const f = await (await el.elementHandle()).contentFrame();
@@ -42,7 +42,7 @@ async function snippetFrame() {
   }, 'the snippet loaded');
 }
 
-test('a snippet asks for a command under "ask" and shows its output after approval; its lazy image comes in two chunks', { timeout: 120_000 }, async () => {
+test('a snippet asks for a command under "ask" and shows its output after approval; its lazy image comes in two chunks', { timeout: scaled(120_000) }, async () => {
   const frame = await snippetFrame();
   await until(async () => (await frame.locator('#chart').getAttribute('src'))?.startsWith('blob:'), 'the lazy image loaded');
   const reads = (await h.control('edge.reads')).reads.filter((r) => r.path === 'charts/week.png');
@@ -67,7 +67,7 @@ test('a snippet asks for a command under "ask" and shows its output after approv
   }
 });
 
-test('the snippet frame reaches neither the page storage nor the native channel, even after navigating itself', { timeout: 120_000 }, async () => {
+test('the snippet frame reaches neither the page storage nor the native channel, even after navigating itself', { timeout: scaled(120_000) }, async () => {
   await page.evaluate(() => {
     localStorage.setItem('isolation-probe', 'secret');
     window.__QUELLMOTH_IPC__ = { invoke: () => Promise.resolve('reached') };
@@ -110,7 +110,7 @@ test('the snippet frame reaches neither the page storage nor the native channel,
   assert.equal((await h.control('edge.ran')).commands.length, before);
 });
 
-test('a preview the page reaches directly opens in the side panel without a tunnel', { timeout: 120_000 }, async () => {
+test('a preview the page reaches directly opens in the side panel without a tunnel', { timeout: scaled(120_000) }, async () => {
   await page.goto(`${h.origin}/t/${seed.todoId}`);
   await page.getByRole('button', { name: 'Open in side panel' }).click();
   const address = page.getByLabel('Preview address');

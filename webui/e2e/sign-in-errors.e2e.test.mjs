@@ -3,7 +3,7 @@
 // code with white space in it.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 
@@ -26,7 +26,7 @@ const dangerColour = (page) =>
     return c;
   });
 
-test('desktop: Google sign-in can be cancelled, and a failed start says so in red', { timeout: 120_000 }, async () => {
+test('desktop: Google sign-in can be cancelled, and a failed start says so in red', { timeout: scaled(120_000) }, async () => {
   const page = await h.desktopPage(['--no-daemon']);
   const dialog = dialogOf(page);
   const google = dialog.getByRole('button', { name: 'Continue with Google' });
@@ -61,13 +61,13 @@ test('desktop: Google sign-in can be cancelled, and a failed start says so in re
   await page.context().close();
 });
 
-test('desktop: a sign-in link that does not work says so in the dialog', { timeout: 60_000 }, async () => {
+test('desktop: a sign-in link that does not work says so in the dialog', { timeout: scaled(60_000) }, async () => {
   const page = await h.desktopPage(['--no-daemon', 'quellmoth://auth/login?token=used-already']);
-  await dialogOf(page).getByText('This sign-in link did not work. It may have expired or been used already; please sign in here.').waitFor({ timeout: 20_000 });
+  await dialogOf(page).getByText('This sign-in link did not work. It may have expired or been used already; please sign in here.').waitFor({ timeout: scaled(20_000) });
   await page.context().close();
 });
 
-test('a pasted code with spaces and a line break signs in; a wrong address is shown in red', { timeout: 60_000 }, async () => {
+test('a pasted code with spaces and a line break signs in; a wrong address is shown in red', { timeout: scaled(60_000) }, async () => {
   const page = await (await h.browserContext()).newPage();
   await page.goto(`${h.origin}/?signin=1`);
   const dialog = dialogOf(page);
@@ -79,7 +79,7 @@ test('a pasted code with spaces and a line break signs in; a wrong address is sh
 
   await dialog.getByLabel('Email address').fill(SEED_EMAIL);
   await dialog.getByRole('button', { name: 'Continue with Email' }).click();
-  await page.getByText(`Enter the 6-digit code sent to ${SEED_EMAIL}`).waitFor({ timeout: 15_000 });
+  await page.getByText(`Enter the 6-digit code sent to ${SEED_EMAIL}`).waitFor({ timeout: scaled(15_000) });
   const { code } = await h.control('web.otp', { email: SEED_EMAIL });
   const pasted = ` ${code.slice(0, 3)} ${code.slice(3)}\n`;
   await page.locator('input[autocomplete="one-time-code"]').evaluate((input, text) => {
@@ -88,6 +88,6 @@ test('a pasted code with spaces and a line break signs in; a wrong address is sh
     data.setData('text/plain', text);
     input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
   }, pasted);
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 20_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(20_000) });
   await page.context().close();
 });

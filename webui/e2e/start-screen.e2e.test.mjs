@@ -4,7 +4,7 @@
 // over to the live dialog and signs in.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
 // The first screen's chunk: the newcomer's sign-in screen, or the application's.
@@ -58,7 +58,7 @@ function differingPixels(page, a, b) {
 const dialogOf = (page) => page.getByRole('dialog', { name: 'Quellmoth' });
 const standIns = (page) => page.locator('#presign').count();
 
-test("desktop: the start document's sign-in screen is the live one's picture, and gives way to it", { timeout: 120_000 }, async () => {
+test("desktop: the start document's sign-in screen is the live one's picture, and gives way to it", { timeout: scaled(120_000) }, async () => {
   for (const theme of ['light', 'dark']) {
     const { page, release } = await heldDesktopPage({ theme });
     await dialogOf(page).waitFor();
@@ -75,7 +75,7 @@ test("desktop: the start document's sign-in screen is the live one's picture, an
   }
 });
 
-test('desktop: an address typed and sent on the first screen before the code is in signs in', { timeout: 120_000 }, async () => {
+test('desktop: an address typed and sent on the first screen before the code is in signs in', { timeout: scaled(120_000) }, async () => {
   const { page, release } = await heldDesktopPage();
   const dialog = dialogOf(page);
   const email = dialog.getByRole('textbox', { name: 'Email address' });
@@ -86,10 +86,10 @@ test('desktop: an address typed and sent on the first screen before the code is 
   await page.keyboard.press('Enter');
   assert.equal(await standIns(page), 1, 'the start document submitted its form');
   release(undefined);
-  await page.getByText(`Enter the 6-digit code sent to ${SEED_EMAIL}`).waitFor({ timeout: 15_000 });
+  await page.getByText(`Enter the 6-digit code sent to ${SEED_EMAIL}`).waitFor({ timeout: scaled(15_000) });
   assert.equal(await standIns(page), 0);
   const { code } = await h.control('web.otp', { email: SEED_EMAIL });
   await page.keyboard.type(code);
-  await dialog.waitFor({ state: 'detached', timeout: 20_000 });
+  await dialog.waitFor({ state: 'detached', timeout: scaled(20_000) });
   await page.context().close();
 });

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
-import { shoot, startHarness } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 import { signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -15,7 +15,7 @@ before(async () => {
 });
 after(async () => h?.close());
 
-test('while the profile and the board are slow, the user row and the counters load; no "Sign in", no zeros', { timeout: 90_000 }, async () => {
+test('while the profile and the board are slow, the user row and the counters load; no "Sign in", no zeros', { timeout: scaled(90_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   // Everything the page sees from the start is recorded: a "Sign in" button or a zero counter
   // that shows for one frame is caught.
@@ -34,31 +34,31 @@ test('while the profile and the board are slow, the user row and the counters lo
   await h.control('model.delay', { path: 'project.list', ms: 3000 });
   await h.control('model.delay', { path: 'todo.list', ms: 3000 });
   await page.reload();
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 20_000 });
-  await page.getByRole('button', { name: /need you$/ }).and(page.locator(':not([aria-busy])')).waitFor({ timeout: 20_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(20_000) });
+  await page.getByRole('button', { name: /need you$/ }).and(page.locator(':not([aria-busy])')).waitFor({ timeout: scaled(20_000) });
   assert.match(await page.getByRole('button', { name: /need you$/ }).innerText(), /^4\s+need you$/);
   const seen = await page.evaluate(() => window.__seen);
   assert.deepEqual(seen, { signIn: false, zero: false, loadingRow: true, loadingCounters: true });
   await page.context().close();
 });
 
-test('a session read the backend never answers ends in the error screen, whose retry gets in', { timeout: 90_000 }, async () => {
+test('a session read the backend never answers ends in the error screen, whose retry gets in', { timeout: scaled(90_000) }, async () => {
   const page = await (await h.browserContext()).newPage();
   let held = true;
   await page.route('**/api/auth/get-session*', (route) => (held ? undefined : route.continue()));
   await page.goto(`${h.origin}/`);
   const screen = page.getByRole('alert').filter({ hasText: 'Quellmoth could not start a session' });
-  await screen.waitFor({ timeout: 40_000 });
+  await screen.waitFor({ timeout: scaled(40_000) });
   assert.match(await screen.innerText(), new RegExp(`The service at ${h.api.replace(/[.]/g, '\\.')} could not be reached`));
   await shoot(page, 'start-failure');
   held = false;
   await screen.getByRole('button', { name: 'Try again' }).click();
   // A plain browser without a session goes on as a guest.
-  await page.getByRole('group', { name: 'Signed in as a guest' }).or(page.getByText('Signed in as a guest')).first().waitFor({ timeout: 30_000 });
+  await page.getByRole('group', { name: 'Signed in as a guest' }).or(page.getByText('Signed in as a guest')).first().waitFor({ timeout: scaled(30_000) });
   await page.context().close();
 });
 
-test('desktop: a backend that cannot be reached shows the screen naming its address, not the sign-in form', { timeout: 60_000 }, async () => {
+test('desktop: a backend that cannot be reached shows the screen naming its address, not the sign-in form', { timeout: scaled(60_000) }, async () => {
   // A port that was just free: nothing listens there.
   const server = net.createServer();
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
@@ -66,14 +66,14 @@ test('desktop: a backend that cannot be reached shows the screen naming its addr
   await new Promise((r) => server.close(r));
   const page = await h.desktopPage(['--no-daemon'], { backendUrl: address });
   const screen = page.getByRole('alert').filter({ hasText: 'Quellmoth could not start a session' });
-  await screen.waitFor({ timeout: 30_000 });
+  await screen.waitFor({ timeout: scaled(30_000) });
   assert.ok((await screen.innerText()).includes(`The service at ${address} could not be reached`));
   assert.equal(await page.getByRole('button', { name: 'Continue with Google' }).count(), 0);
   assert.equal(await screen.getByRole('button', { name: 'Sign in' }).count(), 0);
   await page.context().close();
 });
 
-test('desktop: the session is asked for while the screens\' code is still on its way, and the sign-in dialog follows it', { timeout: 60_000 }, async () => {
+test('desktop: the session is asked for while the screens\' code is still on its way, and the sign-in dialog follows it', { timeout: scaled(60_000) }, async () => {
   // The first screen's chunk (a newcomer's sign-in screen, or the router, the sign-in gate and
   // the screens) is held back until the test lets it go: only the start document's own code has run.
   let release;
@@ -102,7 +102,7 @@ test('desktop: the session is asked for while the screens\' code is still on its
   assert.equal(await page.locator('#presign').getByRole('button', { name: 'Continue with Google' }).count(), 1);
   assert.equal(await google.count(), 1);
   release();
-  await page.locator('#presign').waitFor({ state: 'detached', timeout: 20_000 });
-  await google.waitFor({ timeout: 20_000 });
+  await page.locator('#presign').waitFor({ state: 'detached', timeout: scaled(20_000) });
+  await google.waitFor({ timeout: scaled(20_000) });
   await page.context().close();
 });

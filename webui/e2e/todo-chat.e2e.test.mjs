@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { boardRow, signedInPage } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -28,11 +28,11 @@ const chatComposer = (page) => page.locator('.todo-chat > .composer');
 async function openSurvey(page) {
   await page.goto(`${h.origin}/t/${surveyId}`);
   const field = chatComposer(page).getByRole('textbox', { name: 'Message' });
-  await field.waitFor({ timeout: 20_000 });
+  await field.waitFor({ timeout: scaled(20_000) });
   return field;
 }
 
-test('offline, a message stays in the field with an error and a retry, survives a reload, and goes once back online', { timeout: 120_000 }, async () => {
+test('offline, a message stays in the field with an error and a retry, survives a reload, and goes once back online', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   const field = await openSurvey(page);
   const before = (await addMessageCalls()).length;
@@ -50,7 +50,7 @@ test('offline, a message stays in the field with an error and a retry, survives 
   await page.context().setOffline(false);
   await page.reload();
   const again = chatComposer(page).getByRole('textbox', { name: 'Message' });
-  await again.waitFor({ timeout: 20_000 });
+  await again.waitFor({ timeout: scaled(20_000) });
   assert.equal(await again.inputValue(), 'Compare the annual plans too');
   assert.equal((await addMessageCalls()).length, before, 'nothing reached the backend while offline');
 
@@ -61,7 +61,7 @@ test('offline, a message stays in the field with an error and a retry, survives 
   await page.close();
 });
 
-test('an "@command" on a machine that does not answer shows its progress; Cancel keeps the text and what was typed meanwhile', { timeout: 120_000 }, async () => {
+test('an "@command" on a machine that does not answer shows its progress; Cancel keeps the text and what was typed meanwhile', { timeout: scaled(120_000) }, async () => {
   // No machine is scripted: the agent's machine never answers the command list.
   const page = await signedInPage(h, SEED_EMAIL);
   const field = await openSurvey(page);
@@ -81,19 +81,19 @@ test('an "@command" on a machine that does not answer shows its progress; Cancel
   await page.close();
 });
 
-test('the board composer keeps its text and attachment while a todo is open', { timeout: 120_000 }, async () => {
+test('the board composer keeps its text and attachment while a todo is open', { timeout: scaled(120_000) }, async () => {
   await h.control('attachments.clear');
   const page = await signedInPage(h, SEED_EMAIL);
   const dock = page.locator('.composer[data-variant="cta"]');
   const field = dock.getByRole('textbox', { name: 'Message' });
-  await field.waitFor({ timeout: 20_000 });
+  await field.waitFor({ timeout: scaled(20_000) });
   await dock.locator('input[type="file"]').setInputFiles([{ name: 'näive “quote”.txt', mimeType: 'text/plain', buffer: Buffer.from('notes') }]);
-  await dock.getByRole('button', { name: 'Remove näive “quote”.txt' }).waitFor({ timeout: 20_000 });
+  await dock.getByRole('button', { name: 'Remove näive “quote”.txt' }).waitFor({ timeout: scaled(20_000) });
   await field.fill('A todo for later');
   await boardRow(page, SURVEY).getByText(SURVEY).first().click();
-  await page.getByRole('button', { name: 'Back to board' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Back to board' }).waitFor({ timeout: scaled(20_000) });
   await page.getByRole('button', { name: 'Back to board' }).click();
-  await field.waitFor({ timeout: 20_000 });
+  await field.waitFor({ timeout: scaled(20_000) });
   assert.equal(await field.inputValue(), 'A todo for later');
   await dock.getByRole('button', { name: 'Remove näive “quote”.txt' }).waitFor();
   const [kept] = (await h.control('attachments.list')).attachments;
@@ -101,7 +101,7 @@ test('the board composer keeps its text and attachment while a todo is open', { 
   await page.close();
 });
 
-test('a window 640 px wide shows the todo page over the board in its narrow layout, and Back returns to the board', { timeout: 120_000 }, async () => {
+test('a window 640 px wide shows the todo page over the board in its narrow layout, and Back returns to the board', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   await page.setViewportSize({ width: 640, height: 800 });
   await openSurvey(page);
@@ -128,7 +128,7 @@ const rpc = (page, procedure, input) =>
     { api: h.api, procedure, input },
   );
 
-test('a refused rename rolls back with its error; a waiting message written into shows its new text at once', { timeout: 120_000 }, async () => {
+test('a refused rename rolls back with its error; a waiting message written into shows its new text at once', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, SEED_EMAIL);
   await openSurvey(page);
   const title = page.getByRole('textbox', { name: 'Todo title' });
@@ -151,16 +151,16 @@ test('a refused rename rolls back with its error; a waiting message written into
   assert.equal(made.status, 200);
   await page.goto(`${h.origin}/t/${todoId}`);
   const field = chatComposer(page).getByRole('textbox', { name: 'Message' });
-  await field.waitFor({ timeout: 20_000 });
+  await field.waitFor({ timeout: scaled(20_000) });
   await until(async () => (await field.getAttribute('placeholder')) === 'Write your TODO - will require manual start...', 'the waiting state');
   await field.fill('Draft the launch post for the blog and the newsletter');
   await field.press('Enter');
-  await page.getByRole('log', { name: 'Chat' }).getByText('Draft the launch post for the blog and the newsletter').waitFor({ timeout: 10_000 });
+  await page.getByRole('log', { name: 'Chat' }).getByText('Draft the launch post for the blog and the newsletter').waitFor({ timeout: scaled(10_000) });
   await until(async () => (await field.inputValue()) === '', 'the field emptied');
   await page.close();
 });
 
-test('a terminal on the agent\'s device opens in the side panel with the keyboard, greets with the machine\'s name; a typed line runs there', { timeout: 120_000 }, async () => {
+test('a terminal on the agent\'s device opens in the side panel with the keyboard, greets with the machine\'s name; a typed line runs there', { timeout: scaled(120_000) }, async () => {
   // Before any machine is scripted: an unscripted device answers with the reply set here.
   await h.control('device.execReply', { exitCode: 0, stdout: 'hello from the machine\n' });
   const { devices, todos: before } = await h.control('model.dump');
@@ -179,7 +179,7 @@ test('a terminal on the agent\'s device opens in the side panel with the keyboar
   // for the menu button or the page (which reopened the menu and created a todo "cd /tmp").
   await page.keyboard.type('echo hi');
   await page.keyboard.press('Enter');
-  await terminal.locator('.xterm-rows').getByText('hello from the machine').waitFor({ timeout: 20_000 });
+  await terminal.locator('.xterm-rows').getByText('hello from the machine').waitFor({ timeout: scaled(20_000) });
   const execs = (await h.control('edge.scriptCalls')).calls.filter((c) => c.kind === 'exec');
   assert.match(execs.at(-1).cmd, /cd -- '[^']+' && echo hi$/);
   assert.equal(await page.getByRole('menu', { name: 'Todo actions' }).count(), 0, 'the menu stayed closed');
@@ -213,7 +213,7 @@ test('a terminal on the agent\'s device opens in the side panel with the keyboar
   await page.close();
 });
 
-test('a sub-todo launched while the page is open appears and brings up the list; Refresh from disk reads on the agent\'s machine', { timeout: 120_000 }, async () => {
+test('a sub-todo launched while the page is open appears and brings up the list; Refresh from disk reads on the agent\'s machine', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   const { devices, edges } = await h.control('model.dump');
   const fresh = '# Pricing\n\n- Acme: $12 per seat\n- Globex: $9 per seat\n- Initech: $15 per seat\n';
@@ -235,21 +235,21 @@ test('a sub-todo launched while the page is open appears and brings up the list;
   const made = await rpc(page, 'project.createTodo', { projectId: projects.launch, todoId: childId, content: 'Check the Initech pricing page', parentTodoId: surveyId, attachments: [] });
   assert.equal(made.status, 200);
   const list = page.getByRole('region', { name: 'Sub-todos' });
-  await list.getByRole('button', { name: /Check the Initech pricing page/ }).waitFor({ timeout: 20_000 });
+  await list.getByRole('button', { name: /Check the Initech pricing page/ }).waitFor({ timeout: scaled(20_000) });
   // The child is new (status TODO), so the tab counts it.
   await page.getByRole('button', { name: /^Sub-todos\s*1$/ }).waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'todo-page-subtodos-1280x800.png') });
   await page.close();
 });
 
-test('agent text is markdown: a web link opens outside, a javascript: link is no link, raw HTML is dropped, code copies', { timeout: 120_000 }, async () => {
+test('agent text is markdown: a web link opens outside, a javascript: link is no link, raw HTML is dropped, code copies', { timeout: scaled(120_000) }, async () => {
   const context = await h.browserContext();
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   const page = await context.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   const { signInWithEmail } = await import('./board.mjs');
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   await openSurvey(page);
   await until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.todos?.includes(surveyId)), 'the page subscribed to the todo');
   const text = [
@@ -270,7 +270,7 @@ test('agent text is markdown: a web link opens outside, a javascript: link is no
   ].join('\n');
   await h.control('chat.streamTurn', { todoId: surveyId, chunks: 1, chunk: text, everyMs: 0 });
   const chat = page.getByRole('log', { name: 'Chat' });
-  await chat.getByRole('heading', { name: 'Pricing found' }).waitFor({ timeout: 20_000 });
+  await chat.getByRole('heading', { name: 'Pricing found' }).waitFor({ timeout: scaled(20_000) });
   await chat.getByRole('table').waitFor();
   assert.equal(await chat.getByRole('link', { name: 'this' }).count(), 0);
   await chat.getByText('this', { exact: true }).click();

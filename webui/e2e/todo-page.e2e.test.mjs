@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { signInWithEmail, storedLayout } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -25,9 +25,9 @@ before(async () => {
   todoId = (await h.control('model.dump')).todos.find((t) => t.content === SURVEY).id;
   await h.control('chat.addTurns', { todoId, count: 12, size: 400 });
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: 30_000 });
+  await page.getByRole('group', { name: `Signed in as ${SEED_EMAIL}` }).waitFor({ timeout: scaled(30_000) });
   await page.goto(`${h.origin}/t/${todoId}`);
-  await chat().getByText('Answer 12.', { exact: false }).waitFor({ timeout: 30_000 });
+  await chat().getByText('Answer 12.', { exact: false }).waitFor({ timeout: scaled(30_000) });
 });
 after(async () => h?.close());
 
@@ -39,13 +39,13 @@ const frames = (n) => page.evaluate((count) => new Promise((r) => {
 }), n);
 const subscribed = () => until(async () => (await h.control('frontend.tabs')).tabs?.some((t) => t.todos?.includes(todoId)), 'the page subscribed to the todo');
 
-test('a streamed agent turn renders and the chat follows it; scrolling up stops the following', { timeout: 90_000 }, async () => {
+test('a streamed agent turn renders and the chat follows it; scrolling up stops the following', { timeout: scaled(90_000) }, async () => {
   await subscribed();
   await until(async () => (await distanceFromBottom()) <= 1, 'the chat starts at the bottom');
   if (shots) await page.screenshot({ path: path.join(shots, 'todo-page-1280x800.png') });
 
   await h.control('chat.streamTurn', { todoId, chunks: 80, chunk: 'streaming words of the answer. ', everyMs: 10 });
-  await chat().getByText('[end]', { exact: false }).waitFor({ timeout: 20_000 });
+  await chat().getByText('[end]', { exact: false }).waitFor({ timeout: scaled(20_000) });
   await until(async () => (await distanceFromBottom()) <= 1, 'the chat followed the turn to its bottom');
   assert.equal(await page.getByRole('button', { name: 'Scroll to bottom' }).count(), 0);
 
@@ -56,7 +56,7 @@ test('a streamed agent turn renders and the chat follows it; scrolling up stops 
   await page.getByRole('button', { name: 'Scroll to bottom' }).waitFor();
   const top = await chat().evaluate((el) => el.scrollTop);
   await h.control('chat.streamTurn', { todoId, chunks: 40, chunk: 'more words arriving. ', everyMs: 5 });
-  await chat().getByText('more words arriving. [end]', { exact: false }).waitFor({ timeout: 20_000 });
+  await chat().getByText('more words arriving. [end]', { exact: false }).waitFor({ timeout: scaled(20_000) });
   // Growth is seen one frame after it is laid out, and a glide would move the list the frame
   // after that: a few frames on, a follower that ignored the user would have moved it.
   await frames(4);
@@ -69,7 +69,7 @@ test('a streamed agent turn renders and the chat follows it; scrolling up stops 
   await until(async () => (await page.getByRole('button', { name: 'Scroll to bottom' }).count()) === 0, 'the button went away');
 });
 
-test('the side panel shows the changed file; the narrow layout stacks it above the chat', { timeout: 60_000 }, async () => {
+test('the side panel shows the changed file; the narrow layout stacks it above the chat', { timeout: scaled(60_000) }, async () => {
   await page.getByRole('button', { name: 'Open side panel' }).click();
   const changes = page.getByRole('region', { name: 'Changes' });
   await changes.getByRole('heading', { name: 'Changes · 1 file' }).waitFor();

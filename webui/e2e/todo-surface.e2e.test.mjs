@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { startHarness, until } from './harness.mjs';
+import { scaled, startHarness, until } from './harness.mjs';
 import { signInWithEmail } from './board.mjs';
 
 const SEED_EMAIL = 'newcomer@quellmoth.test';
@@ -21,7 +21,7 @@ async function signedInPage(size) {
   const page = await (await h.browserContext()).newPage();
   await page.setViewportSize(size);
   await signInWithEmail(h, page, SEED_EMAIL);
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   return page;
 }
 
@@ -37,18 +37,18 @@ const rpc = (page, procedure, input) =>
 
 const userMessage = (page, text) => page.getByRole('log', { name: 'Chat' }).getByRole('article', { name: 'Your message' }).filter({ hasText: text });
 
-test('a message sent with an attachment shows its text beside the attachment, also once its scheduled start has come', { timeout: 120_000 }, async () => {
+test('a message sent with an attachment shows its text beside the attachment, also once its scheduled start has come', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   const page = await signedInPage({ width: 1280, height: 800 });
   await page.goto(`${h.origin}/new`);
   const field = page.getByRole('textbox', { name: 'Message' });
-  await field.waitFor({ timeout: 20_000 });
+  await field.waitFor({ timeout: scaled(20_000) });
   await page.locator('#file-upload-NO_ID').setInputFiles([{ name: 'q3 report.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4 q3') }]);
-  await page.getByRole('button', { name: 'Remove q3 report.pdf' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Remove q3 report.pdf' }).waitFor({ timeout: scaled(20_000) });
   await field.fill('Summarise the attached report in five bullets');
   await field.press('Enter');
   const sent = userMessage(page, 'Summarise the attached report in five bullets');
-  await sent.waitFor({ timeout: 20_000 });
+  await sent.waitFor({ timeout: scaled(20_000) });
   assert.equal(await sent.getByRole('list', { name: 'Attachments' }).textContent(), 'q3 report.pdf');
   if (shots) await page.screenshot({ path: path.join(shots, 'chat-attachment-1280x800.png') });
 
@@ -63,13 +63,13 @@ test('a message sent with an attachment shows its text beside the attachment, al
   await page.setViewportSize({ width: 800, height: 600 });
   await page.goto(`${h.origin}/t/${todoId}`);
   const started = userMessage(page, 'Turn the brief into a launch checklist');
-  await started.waitFor({ timeout: 20_000 });
+  await started.waitFor({ timeout: scaled(20_000) });
   assert.equal(await started.getByRole('list', { name: 'Attachments' }).textContent(), 'brief.docx');
   if (shots) await page.screenshot({ path: path.join(shots, 'chat-attachment-800x600.png') });
   await page.context().close();
 });
 
-test('a prompt link and a shared prompt land in the new-todo composer; sending makes the todo', { timeout: 120_000 }, async () => {
+test('a prompt link and a shared prompt land in the new-todo composer; sending makes the todo', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage({ width: 1280, height: 800 });
   const prompt = 'Fix this failed terminal run on device "nova-laptop": Install gh';
   await page.goto(`${h.origin}/new?prompt=${encodeURIComponent(prompt)}&animate=0`);
@@ -79,7 +79,7 @@ test('a prompt link and a shared prompt land in the new-todo composer; sending m
   await field.press('Enter');
   const created = await until(async () => (await h.control('model.dump')).todos.find((t) => t.content === prompt), 'the created todo');
   await until(() => page.url().includes(created.id), 'the new todo opened');
-  await userMessage(page, prompt).waitFor({ timeout: 20_000 });
+  await userMessage(page, prompt).waitFor({ timeout: scaled(20_000) });
 
   // The shared prompt is typed in (animated), then the field is the user's again.
   const { id } = await h.control('model.addShare', { text: 'Find five podcasts about indie software and draft a pitch for each one' });
@@ -91,13 +91,13 @@ test('a prompt link and a shared prompt land in the new-todo composer; sending m
   await page.context().close();
 });
 
-test('the brand agent’s todo shows the project’s brand where the side panel would be', { timeout: 120_000 }, async () => {
+test('the brand agent’s todo shows the project’s brand where the side panel would be', { timeout: scaled(120_000) }, async () => {
   const { projects } = await h.control('model.seed');
   const { todoId } = await h.control('chat.brandTodo', { projectId: projects.launch });
   const page = await signedInPage({ width: 1280, height: 800 });
   await page.goto(`${h.origin}/t/${todoId}`);
   const brand = page.getByRole('region', { name: 'Brand' });
-  await brand.getByText('Plain and warm; short sentences; no hype.').waitFor({ timeout: 20_000 });
+  await brand.getByText('Plain and warm; short sentences; no hype.').waitFor({ timeout: scaled(20_000) });
   assert.equal(await brand.getByText('Launch plan').count(), 1);
   assert.equal(await page.getByRole('button', { name: 'Open side panel' }).count(), 0);
   if (shots) await page.screenshot({ path: path.join(shots, 'brand-todo-1280x800.png') });
@@ -105,13 +105,13 @@ test('the brand agent’s todo shows the project’s brand where the side panel 
   await brand.getByText('Plain and warm; short sentences; no hype.').waitFor();
   if (shots) await page.screenshot({ path: path.join(shots, 'brand-todo-800x600.png') });
   await page.goto(`${h.origin}/brand`);
-  await page.getByRole('region', { name: 'Brand' }).getByText('Plain and warm; short sentences; no hype.').waitFor({ timeout: 20_000 });
+  await page.getByRole('region', { name: 'Brand' }).getByText('Plain and warm; short sentences; no hype.').waitFor({ timeout: scaled(20_000) });
   if (shots) await page.screenshot({ path: path.join(shots, 'brand-page-800x600.png') });
   // Its settings are the Context tab, where this browser's folders are listed too.
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.getByRole('button', { name: 'Brand settings' }).click();
   const settings = page.getByRole('dialog', { name: 'Settings' });
-  await settings.getByText('No folders of this browser yet.', { exact: false }).waitFor({ timeout: 20_000 });
+  await settings.getByText('No folders of this browser yet.', { exact: false }).waitFor({ timeout: scaled(20_000) });
   if (shots) await page.screenshot({ path: path.join(shots, 'settings-context-1280x800.png') });
   await page.context().close();
 });

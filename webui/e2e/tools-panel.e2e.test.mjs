@@ -5,7 +5,7 @@
 // Screenshots go to QUELLMOTH_SCREENSHOTS when set.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness } from './harness.mjs';
+import { scaled, shoot, startHarness } from './harness.mjs';
 import { chooseInMenu, signedInPage } from './board.mjs';
 
 let h;
@@ -23,7 +23,7 @@ async function toolsTab(page) {
   return panel;
 }
 
-test('the tools are searched and grouped by category, and the cards that cannot install say why', { timeout: 120_000 }, async () => {
+test('the tools are searched and grouped by category, and the cards that cannot install say why', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   const panel = await toolsTab(page);
   const search = panel.getByRole('searchbox', { name: 'Search tools' });
@@ -40,7 +40,7 @@ test('the tools are searched and grouped by category, and the cards that cannot 
   await search.fill('github');
   await panel.getByRole('status').filter({ hasText: /^\d+ of \d+ tools$/ }).waitFor();
   const gh = panel.getByRole('listitem', { name: 'GitHub CLI' });
-  await gh.getByRole('note').filter({ hasText: /^GitHub CLI has no pinned checksum for linux-x86_64: its download is not run unchecked\. Install GitHub CLI on the machine yourself, then choose Rescan tools\.$/ }).waitFor({ timeout: 20_000 });
+  await gh.getByRole('note').filter({ hasText: /^GitHub CLI has no pinned checksum for linux-x86_64: its download is not run unchecked\. Install GitHub CLI on the machine yourself, then choose Rescan tools\.$/ }).waitFor({ timeout: scaled(20_000) });
   assert.equal(await gh.getByRole('button', { name: /^Install/ }).count(), 0);
   await gh.scrollIntoViewIfNeeded();
   await shoot(page, 'tools-checksum');
@@ -48,23 +48,23 @@ test('the tools are searched and grouped by category, and the cards that cannot 
   // A tool without any recipe says what to do instead.
   await search.fill('granola');
   const granola = panel.getByRole('listitem', { name: 'Granola' });
-  await granola.getByRole('note').filter({ hasText: 'which exists for macOS and Windows only' }).waitFor({ timeout: 20_000 });
+  await granola.getByRole('note').filter({ hasText: 'which exists for macOS and Windows only' }).waitFor({ timeout: scaled(20_000) });
   assert.equal(await granola.getByRole('button', { name: /^Install/ }).count(), 0);
   // An ordinary package still installs: its button is there.
   await search.fill('vercel');
-  await panel.getByRole('listitem', { name: 'Vercel' }).getByRole('button', { name: /^Install/ }).waitFor({ timeout: 20_000 });
+  await panel.getByRole('listitem', { name: 'Vercel' }).getByRole('button', { name: /^Install/ }).waitFor({ timeout: scaled(20_000) });
   // Nothing found says so.
   await search.fill('no such tool anywhere');
   await panel.getByText('No tool matches “no such tool anywhere”.').waitFor();
   await page.context().close();
 });
 
-test('a failed rescan gives its reason, and the machine then reads offline in the panel and on the board', { timeout: 120_000 }, async () => {
+test('a failed rescan gives its reason, and the machine then reads offline in the panel and on the board', { timeout: scaled(120_000) }, async () => {
   const page = await signedInPage(h, 'newcomer@quellmoth.test');
   await page.getByRole('region', { name: 'Device nova-laptop' }).getByText('Online').waitFor();
   const panel = await toolsTab(page);
   await panel.getByRole('button', { name: 'Rescan tools' }).click();
-  await panel.getByText('Rescan failed: the machine is not connected. Start Quellmoth on it, then rescan.', { exact: true }).waitFor({ timeout: 20_000 });
+  await panel.getByText('Rescan failed: the machine is not connected. Start Quellmoth on it, then rescan.', { exact: true }).waitFor({ timeout: scaled(20_000) });
   const banner = panel.getByRole('status').filter({ hasText: 'nova-laptop is offline: the service could not reach it just now' });
   await banner.waitFor();
   await shoot(page, 'tools-rescan-failed');

@@ -1,7 +1,7 @@
 // The built web UI in Chromium against the stand-in backend, as the desktop application runs it.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, startHarness, until } from './harness.mjs';
+import { scaled, shoot, startHarness, until } from './harness.mjs';
 import { storedLayout } from './board.mjs';
 
 let h;
@@ -13,7 +13,7 @@ after(async () => h?.close());
 const dialog = (page) => page.getByRole('dialog', { name: 'Quellmoth' });
 
 async function signedInAs(page, email) {
-  await page.getByRole('group', { name: `Signed in as ${email}` }).waitFor({ timeout: 15_000 });
+  await page.getByRole('group', { name: `Signed in as ${email}` }).waitFor({ timeout: scaled(15_000) });
   assert.equal(await dialog(page).count(), 0);
 }
 
@@ -23,7 +23,7 @@ async function bearerAndCookies(page) {
   return { token, cookies };
 }
 
-test('a cold desktop start shows the sign-in dialog, which cannot be closed; a forwarded link signs in', { timeout: 60_000 }, async () => {
+test('a cold desktop start shows the sign-in dialog, which cannot be closed; a forwarded link signs in', { timeout: scaled(60_000) }, async () => {
   const page = await h.desktopPage();
   await dialog(page).waitFor();
   assert.ok(await page.getByText('Your account is created on first sign in!').isVisible());
@@ -42,7 +42,7 @@ test('a cold desktop start shows the sign-in dialog, which cannot be closed; a f
   await page.context().close();
 });
 
-test('an e-mail code signs the desktop in on its bearer token alone, then the bridge enrols', { timeout: 60_000 }, async () => {
+test('an e-mail code signs the desktop in on its bearer token alone, then the bridge enrols', { timeout: scaled(60_000) }, async () => {
   // The sidebar, whose "Connect PC" toggle shows the bridge's state in its title.
   const page = await h.desktopPage([], { prepare: (p) => storedLayout(p.context(), 'sidebar') });
   await dialog(page).waitFor();
@@ -88,7 +88,7 @@ test('an e-mail code signs the desktop in on its bearer token alone, then the br
   await page.context().close();
 });
 
-test('a start-up "quellmoth://" login link signs in without the dialog', { timeout: 60_000 }, async () => {
+test('a start-up "quellmoth://" login link signs in without the dialog', { timeout: scaled(60_000) }, async () => {
   const { token } = await h.control('web.oneTimeToken', { email: 'link@example.com' });
   const page = await h.desktopPage(['--no-daemon', `quellmoth://auth/login?token=${encodeURIComponent(token)}`]);
   await signedInAs(page, 'link@example.com');
@@ -97,7 +97,7 @@ test('a start-up "quellmoth://" login link signs in without the dialog', { timeo
   await page.context().close();
 });
 
-test('a link for another account asks first; declined, nothing changes and its session ends; confirmed, it switches', { timeout: 90_000 }, async () => {
+test('a link for another account asks first; declined, nothing changes and its session ends; confirmed, it switches', { timeout: scaled(90_000) }, async () => {
   const { token: mine } = await h.control('web.oneTimeToken', { email: 'nova@example.com' });
   const page = await h.desktopPage([`quellmoth://auth/login?token=${encodeURIComponent(mine)}`]);
   await signedInAs(page, 'nova@example.com');
@@ -112,7 +112,7 @@ test('a link for another account asks first; declined, nothing changes and its s
     const { token } = await h.control('web.oneTimeToken', { email: 'tomas@example.com' });
     await page.evaluate((t) => window.__fakeNative.emit('deep-link://new-url', [`quellmoth://auth/login?token=${t}`]), token);
     const question = page.getByRole('alertdialog', { name: 'Sign in as tomas@example.com?' });
-    await question.waitFor({ timeout: 15_000 });
+    await question.waitFor({ timeout: scaled(15_000) });
     assert.ok(await question.getByText('You are signed in as nova@example.com.', { exact: false }).isVisible());
     return question;
   };
@@ -135,7 +135,7 @@ test('a link for another account asks first; declined, nothing changes and its s
   await page.context().close();
 });
 
-test('the system-browser sign-in completes through the stand-in', { timeout: 60_000 }, async () => {
+test('the system-browser sign-in completes through the stand-in', { timeout: scaled(60_000) }, async () => {
   const page = await h.desktopPage(['--no-daemon']);
   await dialog(page).waitFor();
   await page.getByRole('button', { name: 'Continue with Google' }).click();
@@ -151,7 +151,7 @@ test('the system-browser sign-in completes through the stand-in', { timeout: 60_
   await page.context().close();
 });
 
-test('a plain browser keeps no bearer token, and a duplicated tab gets a new tab id', { timeout: 60_000 }, async () => {
+test('a plain browser keeps no bearer token, and a duplicated tab gets a new tab id', { timeout: scaled(60_000) }, async () => {
   const context = await h.browserContext();
   const first = await context.newPage();
   // Without a session a plain browser asks for a guest one; the answer's token is not kept.
@@ -170,7 +170,7 @@ test('a plain browser keeps no bearer token, and a duplicated tab gets a new tab
     if (!sessionStorage.getItem('tabId')) sessionStorage.setItem('tabId', tabId);
   }, id);
   await copy.goto(`${h.origin}/`);
-  await copy.waitForFunction((old) => sessionStorage.getItem('tabId') !== old, id, { timeout: 5_000 });
+  await copy.waitForFunction((old) => sessionStorage.getItem('tabId') !== old, id, { timeout: scaled(5_000) });
   assert.equal(await first.evaluate(() => sessionStorage.getItem('tabId')), id);
   await context.close();
 });
@@ -186,7 +186,7 @@ function backendRequests(page) {
   return seen;
 }
 
-test('a browser signs in by e-mail code on the session cookie alone, from the keyboard', { timeout: 60_000 }, async () => {
+test('a browser signs in by e-mail code on the session cookie alone, from the keyboard', { timeout: scaled(60_000) }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   const requests = backendRequests(page);
@@ -225,7 +225,7 @@ test('a browser signs in by e-mail code on the session cookie alone, from the ke
   await context.close();
 });
 
-test('a browser without a session shows why and retries; a guest shows as a guest and can sign in', { timeout: 60_000 }, async () => {
+test('a browser without a session shows why and retries; a guest shows as a guest and can sign in', { timeout: scaled(60_000) }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   // The guest sign-in fails as an unreachable backend does, until the test lets it through.
@@ -243,7 +243,7 @@ test('a browser without a session shows why and retries; a guest shows as a gues
   await page.evaluate(() => (window.__guestDown = false));
   await page.getByRole('button', { name: 'Try again' }).click();
 
-  await page.getByText('Signed in as a guest').waitFor({ timeout: 15_000 });
+  await page.getByText('Signed in as a guest').waitFor({ timeout: scaled(15_000) });
   assert.equal(await page.getByText(/@/).count(), 0, 'no made-up address on screen');
   assert.ok((await bearerAndCookies(page)).cookies.some((c) => c.name === 'better-auth.session_token'));
 
@@ -261,7 +261,7 @@ test('a browser without a session shows why and retries; a guest shows as a gues
   await context.close();
 });
 
-test('links into the application: a claim link gives a copy once; a missing share and an unknown address say so', { timeout: 90_000 }, async () => {
+test('links into the application: a claim link gives a copy once; a missing share and an unknown address say so', { timeout: scaled(90_000) }, async () => {
   const { links, projects } = await h.control('model.seed');
   const { token } = await h.control('web.oneTimeToken', { email: 'newcomer@quellmoth.test' });
   const page = await h.desktopPage([`quellmoth://auth/login?token=${token}`]);

@@ -45,10 +45,11 @@ read -r x0 y0 w0 h0 < <(geometry "$win")
 # asked it to, which a loaded machine does late: after the first step the pointer wiggles until
 # the window follows (10 s at most), so no step is spent before the window manager has the drag.
 drag_by() {
-    local before i step
+    local before i step polls
     before=$(geometry "$win")
     xdotool mousemove_relative -- "$1" "$2"
-    for ((i = 0; i < 100; i++)); do
+    polls=$(tenths 10)
+    for ((i = 0; i < polls; i++)); do
         [ "$(geometry "$win")" != "$before" ] && break
         xdotool mousemove_relative -- 1 0
         xdotool mousemove_relative -- -1 0

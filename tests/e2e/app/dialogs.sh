@@ -4,6 +4,9 @@
 # answers them; and after a burst of them the rest are answered without being shown.
 . "$(dirname "$0")/lib.sh"
 export QUELLMOTH_TEST_WEBUI_DIR="$(cd "$(dirname "$0")" && pwd)/dialogs-fixture"
+# The burst is three dialogs within ten seconds; on a loaded machine the answers below take
+# longer than that, and the fourth dialog would be shown.
+export QUELLMOTH_TEST_DIALOG_WINDOW_S=600
 out=$QUELLMOTH_TEST_TMP/app.out
 err=$QUELLMOTH_TEST_TMP/app.err
 start_wm
@@ -23,7 +26,8 @@ answer() {
 }
 wait_for "$err" 'script-dialog shown question' 30
 answer Return                                      # the question: OK
-for ((i = 0; i < 300 && $(shown question) < 2; i++)); do sleep 0.1; done
+polls=$(tenths 30)
+for ((i = 0; i < polls && $(shown question) < 2; i++)); do sleep 0.1; done
 [ "$(shown question)" -eq 2 ] || fail "no prompt after the question"
 answer ctrl+a
 xdotool type --clearmodifiers 'typed by me'

@@ -19,7 +19,8 @@ python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$here/foreign-site" >"
 site_pid=$!
 start_wm
 trap 'kill "$site_pid" "$wm_pid" 2>/dev/null || true' EXIT
-for ((i = 0; i < 100; i++)); do grep -q 'port [0-9]' "$site_log" 2>/dev/null && break; sleep 0.1; done
+polls=$(tenths 10)
+for ((i = 0; i < polls; i++)); do grep -q 'port [0-9]' "$site_log" 2>/dev/null && break; sleep 0.1; done
 port=$(grep -Eo 'port [0-9]+' "$site_log" | head -n 1 | cut -d' ' -f2)
 [ -n "$port" ] || fail "no foreign site"
 export QM_FOREIGN_URL="http://127.0.0.1:$port/"

@@ -2,6 +2,14 @@
 # tests/e2e/with-display (its own Xvfb, HOME and XDG folders).
 set -euo pipefail
 
+# How many times slower than a quiet machine this one runs the tests (QUELLMOTH_TEST_SLOWDOWN,
+# which scripts/test measures; 1 to 3): every bounded wait below is multiplied by it.
+# tenths SECONDS: the number of 0.1 s polls in a wait of SECONDS on this machine.
+tenths() {
+    awk -v s="$1" -v f="${QUELLMOTH_TEST_SLOWDOWN:-1}" \
+        'BEGIN { if (!(f >= 1)) f = 1; if (f > 3) f = 3; printf "%d", s * 10 * f }'
+}
+
 fail() {
     echo "FAIL: $*" >&2
     for f in "$QUELLMOTH_TEST_TMP"/app*.err; do
@@ -24,8 +32,9 @@ start_app() {
 
 # wait_for FILE PATTERN [SECONDS]: waits until a line of FILE matches the extended regex.
 wait_for() {
-    local file=$1 pattern=$2 limit=${3:-30} i
-    for ((i = 0; i < limit * 10; i++)); do
+    local file=$1 pattern=$2 limit=${3:-30} i polls
+    polls=$(tenths "$limit")
+    for ((i = 0; i < polls; i++)); do
         grep -Eq -- "$pattern" "$file" 2>/dev/null && return 0
         kill -0 "$app_pid" 2>/dev/null || { sleep 0.2; grep -Eq -- "$pattern" "$file" && return 0; fail "application ended before '$pattern' in $file"; }
         sleep 0.1
@@ -35,8 +44,9 @@ wait_for() {
 
 # window_named TITLE: the id of the first visible window titled exactly TITLE (30 s at most).
 window_named() {
-    local i id
-    for ((i = 0; i < 300; i++)); do
+    local i id polls
+    polls=$(tenths 30)
+    for ((i = 0; i < polls; i++)); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
@@ -67,8 +77,9 @@ main_window() {
 
 # wait_file FILE PATTERN [SECONDS]: waits until a line of FILE (a helper's output) matches.
 wait_file() {
-    local i
-    for ((i = 0; i < ${3:-30} * 10; i++)); do
+    local i polls
+    polls=$(tenths "${3:-30}")
+    for ((i = 0; i < polls; i++)); do
         grep -Eq -- "$2" "$1" 2>/dev/null && return 0
         sleep 0.1
     done
@@ -79,8 +90,9 @@ wait_file() {
 # has held still for a moment (the window manager ends a drag after the button is up); the
 # given one after 10 s.
 settled_geometry() {
-    local i now last=""
-    for ((i = 0; i < 100; i++)); do
+    local i now last="" polls
+    polls=$(tenths 10)
+    for ((i = 0; i < polls; i++)); do
         now=$(geometry "$1")
         if [ "$now" != "$2" ] && [ "$now" = "$last" ]; then break; fi
         last=$now
@@ -109,11 +121,12 @@ stop_app() {
 # moment (the poll here), so an openbox that ended is started again, three times at most, and
 # the last one's log is the failure.
 start_wm() {
-    local start i
+    local start i polls
+    polls=$(tenths 60)
     for ((start = 1; start <= 3; start++)); do
         openbox --sm-disable >"$QUELLMOTH_TEST_TMP/openbox.log" 2>&1 &
         wm_pid=$!
-        for ((i = 0; i < 600; i++)); do
+        for ((i = 0; i < polls; i++)); do
             xdotool get_num_desktops >/dev/null 2>&1 && return 0
             kill -0 "$wm_pid" 2>/dev/null || break
             sleep 0.1

@@ -17,7 +17,8 @@ while True:
 ' >"$silent_log" 2>&1 &
 silent_pid=$!
 trap 'kill "$silent_pid" 2>/dev/null || true' EXIT
-for ((i = 0; i < 100; i++)); do grep -q '^port ' "$silent_log" 2>/dev/null && break; sleep 0.1; done
+polls=$(tenths 10)
+for ((i = 0; i < polls; i++)); do grep -q '^port ' "$silent_log" 2>/dev/null && break; sleep 0.1; done
 export QM_SILENT_PORT=$(sed -n 's/^port //p' "$silent_log")
 [ -n "$QM_SILENT_PORT" ] || fail "no silent server"
 
@@ -25,7 +26,8 @@ start_app app
 wait_for "$out" '^TEST-REPORT (spawned|error)' 60
 grep -Eq '^TEST-REPORT spawned [0-9]+$' "$out" || fail "$(grep TEST-REPORT "$out")"
 child=""
-for ((i = 0; i < 100; i++)); do
+polls=$(tenths 10)
+for ((i = 0; i < polls; i++)); do
     child=$(ps -o pid= --ppid "$app_pid" -o args= | awk '$3 == "bridge" && $4 == "login" {print $1}' | head -n 1)
     [ -n "$child" ] && break
     sleep 0.1
@@ -33,7 +35,8 @@ done
 [ -n "$child" ] || fail "no bridge child of the application"
 kill -KILL "$app_pid"
 wait "$app_pid" 2>/dev/null || true
-for ((i = 0; i < 100; i++)); do kill -0 "$child" 2>/dev/null || break; sleep 0.1; done
+polls=$(tenths 10)
+for ((i = 0; i < polls; i++)); do kill -0 "$child" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$child" 2>/dev/null; then
     ps -o pid,ppid,args -p "$child" >&2 || true
     kill -KILL "$child" 2>/dev/null || true

@@ -17,7 +17,8 @@ grep -Fxq 'TEST-REPORT run 2 args ["--flag"]' "$out" || fail "second run: $(grep
 grep -q '^TEST-REPORT restart err' "$out" && fail "restart failed: $(grep 'restart err' "$out")"
 kill -0 "$app_pid" || fail "the restarted application is not the same process"
 # The first run's "ready" is already there: wait (bounded) for the second one.
-for ((i = 0; i < 300; i++)); do
+polls=$(tenths 30)
+for ((i = 0; i < polls; i++)); do
     [ "$(grep -c '^TEST-REPORT ready$' "$out")" -ge 2 ] && break
     sleep 0.1
 done
@@ -29,7 +30,8 @@ done
 code=0
 timeout 30 "$QUELLMOTH_EXE" 'quellmoth://open/after-restart' >"$QUELLMOTH_TEST_TMP/second.out" 2>&1 || code=$?
 [ "$code" -eq 0 ] || fail "second launch exited $code"
-for ((i = 0; i < 100; i++)); do grep -q 'after-restart' "$log" 2>/dev/null && break; sleep 0.1; done
+polls=$(tenths 10)
+for ((i = 0; i < polls; i++)); do grep -q 'after-restart' "$log" 2>/dev/null && break; sleep 0.1; done
 grep -q 'Forwarding secondary-instance arguments: .*quellmoth://open/after-restart' "$log" ||
     fail "the second launch was not handed to the restarted instance"
 window_named 'Plugins Fixture' >/dev/null

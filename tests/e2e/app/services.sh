@@ -28,7 +28,8 @@ grep -Eq '^TEST-REPORT reveal (ok|err) ' "$out" || fail "reveal was not answered
 expect "$out" 'image 3x2 255,0,0,255,0,255,0,255,0,0,255,255,255,255,255,128,0,0,0,255,0,0,0,255'
 expect "$out" 'close ok null'
 grep -Eq '^TEST-REPORT closed err resource id [0-9]+ is invalid$' "$out" || fail "a closed image still answered"
-for ((i = 0; i < 50; i++)); do grep -q 'notification skipped' "$log" 2>/dev/null && break; sleep 0.1; done
+polls=$(tenths 5)
+for ((i = 0; i < polls; i++)); do grep -q 'notification skipped' "$log" 2>/dev/null && break; sleep 0.1; done
 grep -q '\[quellmoth_platform\]\[INFO\] No session bus for desktop notifications (.*); notification skipped' "$log" ||
     fail "no log line for the skipped notification"
 stop_app

@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { shoot, startHarness } from '../harness.mjs';
+import { scaled, shoot, startHarness } from '../harness.mjs';
 import { enrollAgent, openToolCard } from './machine.mjs';
 
 let h;
@@ -26,26 +26,26 @@ after(async () => {
   if (home) fs.rmSync(home, { recursive: true, force: true });
 });
 
-test('an install whose reply was lost with 503 still succeeds', { timeout: 180_000 }, async () => {
+test('an install whose reply was lost with 503 still succeeds', { timeout: scaled(180_000) }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   const { card } = await openToolCard(h, page, 'install-box', 'Fake tool');
   // The card checks the tool on the machine when it first shows.
-  await card.getByText('Not installed').waitFor({ timeout: 60_000 });
+  await card.getByText('Not installed').waitFor({ timeout: scaled(60_000) });
 
   await h.control('device.toolOpLoseReply', { count: 1 });
   await card.getByRole('button', { name: 'Install' }).click();
   const win = page.getByRole('dialog', { name: 'Installing…' });
-  await win.getByRole('status').getByText('Connection dropped (Service Unavailable), still waiting for the device…').waitFor({ timeout: 30_000 });
+  await win.getByRole('status').getByText('Connection dropped (Service Unavailable), still waiting for the device…').waitFor({ timeout: scaled(30_000) });
   const log = win.getByRole('log', { name: 'Terminal output' });
-  await log.getByText(/Downloading qm-fake-tool 1\.4\.2/).waitFor({ timeout: 30_000 });
+  await log.getByText(/Downloading qm-fake-tool 1\.4\.2/).waitFor({ timeout: scaled(30_000) });
   assert.equal(fs.existsSync(path.join(home, '.quellmoth/tools/bin/qm-fake-tool')), false);
   await shoot(page, 'tool-install-waiting');
 
   // The device finishes; its result arrives over the socket although the answer was lost.
   fs.writeFileSync(gate, '');
   const done = page.getByRole('dialog', { name: 'Fake tool installed' });
-  await done.waitFor({ timeout: 60_000 });
+  await done.waitFor({ timeout: scaled(60_000) });
   await done.getByRole('log').getByText(/Installed qm-fake-tool 1\.4\.2/).waitFor();
   assert.equal(await done.getByRole('status').count(), 0);
   assert.equal(fs.existsSync(path.join(home, '.quellmoth/tools/bin/qm-fake-tool')), true);
@@ -53,19 +53,19 @@ test('an install whose reply was lost with 503 still succeeds', { timeout: 180_0
   await done.getByRole('button', { name: 'Done' }).click();
 
   // The card reads the machine's tool state the install brought back.
-  await card.getByText('Installed', { exact: true }).waitFor({ timeout: 30_000 });
+  await card.getByText('Installed', { exact: true }).waitFor({ timeout: scaled(30_000) });
   await card.getByText('vqm-fake-tool 1.4.2').waitFor();
   await card.getByRole('button', { name: 'Show log' }).click();
   await page.getByRole('dialog', { name: 'Fake tool installed' }).waitFor();
   await context.close();
 });
 
-test('the card uninstalls and forgets the tool, and "Rescan tools" finds what the machine has', { timeout: 180_000 }, async () => {
+test('the card uninstalls and forgets the tool, and "Rescan tools" finds what the machine has', { timeout: scaled(180_000) }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   const { card } = await openToolCard(h, page, 'install-box', 'Fake tool');
   const bin = path.join(home, '.quellmoth/tools/bin/qm-fake-tool');
-  await card.getByText('Installed', { exact: true }).waitFor({ timeout: 60_000 });
+  await card.getByText('Installed', { exact: true }).waitFor({ timeout: scaled(60_000) });
 
   // Uninstalling asks first; Cancel leaves the tool where it is.
   await card.getByRole('button', { name: 'Uninstall' }).click();
@@ -77,10 +77,10 @@ test('the card uninstalls and forgets the tool, and "Rescan tools" finds what th
   await shoot(page, 'tool-uninstall-question');
   await ask.getByRole('button', { name: 'Uninstall' }).click();
   const done = page.getByRole('dialog', { name: 'Fake tool uninstalled' });
-  await done.waitFor({ timeout: 60_000 });
+  await done.waitFor({ timeout: scaled(60_000) });
   await done.getByRole('log').getByText('Removed qm-fake-tool').waitFor();
   await done.getByRole('button', { name: 'Done' }).click();
-  await card.getByText('Not installed').waitFor({ timeout: 30_000 });
+  await card.getByText('Not installed').waitFor({ timeout: scaled(30_000) });
   assert.equal(fs.existsSync(bin), false);
 
   // Put back behind the page's back: only a rescan tells the page.
@@ -88,12 +88,12 @@ test('the card uninstalls and forgets the tool, and "Rescan tools" finds what th
   fs.writeFileSync(bin, '#!/bin/sh\n[ "${1:-}" = --version ] && echo "qm-fake-tool 2.0.0"\nexit 0\n', { mode: 0o755 });
   const panel = page.getByRole('region', { name: 'Tool connections of install-box' });
   await panel.getByRole('button', { name: 'Rescan tools' }).click();
-  await card.getByText('vqm-fake-tool 2.0.0').waitFor({ timeout: 60_000 });
+  await card.getByText('vqm-fake-tool 2.0.0').waitFor({ timeout: scaled(60_000) });
   await card.getByText('Installed', { exact: true }).waitFor();
 
   // Forgetting drops what the page knows and leaves the machine alone.
   await card.getByRole('button', { name: 'Forget' }).click();
-  await card.getByText('Not checked').waitFor({ timeout: 30_000 });
+  await card.getByText('Not checked').waitFor({ timeout: scaled(30_000) });
   assert.equal(await card.getByRole('button', { name: 'Forget' }).count(), 0);
   assert.equal(fs.existsSync(bin), true);
   assert.equal((await h.control('device.toolOps')).calls.filter((c) => c.toolKey === 'qm-fake-tool').map((c) => c.kind).join(','), 'install,uninstall,forget');

@@ -4,6 +4,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chooseInMenu, signInWithEmail } from '../board.mjs';
 import { makeHome, startBridge, writeCredentials } from '../../../tests/e2e/bridge/harness.js';
+import { scaled } from '../harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const FAKE_BIN = path.resolve(here, '../../../tests/e2e/tools/fake-bin');
@@ -25,7 +26,7 @@ export async function enrollAgent(h, name, env = () => ({})) {
 export async function openToolCard(h, page, machine, tool) {
   await page.setViewportSize({ width: 1280, height: 800 });
   await signInWithEmail(h, page, 'newcomer@quellmoth.test');
-  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('heading', { name: 'Launch plan' }).waitFor({ timeout: scaled(20_000) });
   await chooseInMenu(page, 'button', 'Devices');
   const devices = page.getByRole('dialog', { name: 'Devices' });
   await devices.getByRole('navigation', { name: 'Machines' }).getByRole('button', { name: new RegExp(machine) }).click();

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { startHarness } from '../harness.mjs';
+import { scaled, startHarness } from '../harness.mjs';
 import { waitFor } from '../../../tests/e2e/bridge/harness.js';
 import { enrollAgent, openToolCard } from './machine.mjs';
 const shots = process.env.QUELLMOTH_SCREENSHOTS;
@@ -46,20 +46,20 @@ after(async () => {
   for (const dir of [home, tmp]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-test('a login link handed to $BROWSER is shown, and the login completes once approved', { timeout: 280_000 }, async () => {
+test('a login link handed to $BROWSER is shown, and the login completes once approved', { timeout: scaled(280_000) }, async () => {
   const context = await h.browserContext();
   const page = await context.newPage();
   const { card } = await openToolCard(h, page, 'login-box', 'Fake link login');
   // The card checks the tool's status on the machine when it first shows.
-  await card.getByText('Not linked').waitFor({ timeout: 60_000 });
+  await card.getByText('Not linked').waitFor({ timeout: scaled(60_000) });
 
   // Bounded by the test's own limit: on a loaded machine every step of the login is a run on the
   // agent. The wait is awaited below; until then its failure is held, not thrown.
-  const popup = context.waitForEvent('page', { timeout: 150_000 });
+  const popup = context.waitForEvent('page', { timeout: scaled(150_000) });
   popup.catch(() => undefined);
   await card.getByRole('button', { name: 'Connect Fake link login →' }).click();
   const link = card.getByRole('link', { name: 'Open Fake link login ↗' });
-  await link.waitFor({ timeout: 150_000 }).catch(async (e) => {
+  await link.waitFor({ timeout: scaled(150_000) }).catch(async (e) => {
     throw new Error(`${e.message}\nthe card shows: ${await card.innerText()}\nthe agent printed:\n${agent.stderr.slice(-4000)}`);
   });
   assert.equal(await link.getAttribute('href'), `http://127.0.0.1:${approvals.address().port}/approve/link`);
@@ -70,10 +70,10 @@ test('a login link handed to $BROWSER is shown, and the login completes once app
   await page.setViewportSize({ width: 1280, height: 800 });
   // The sign-in opened the link in a tab of its own; approving there completes the login.
   const tab = await popup;
-  await tab.getByRole('heading', { name: 'Approved' }).waitFor({ timeout: 30_000 });
+  await tab.getByRole('heading', { name: 'Approved' }).waitFor({ timeout: scaled(30_000) });
   assert.equal(approved, 1);
 
-  await card.getByText('link-user', { exact: true }).first().waitFor({ timeout: 60_000 });
+  await card.getByText('link-user', { exact: true }).first().waitFor({ timeout: scaled(60_000) });
   assert.equal(await link.count(), 0);
   if (shots) await page.screenshot({ path: path.join(shots, 'signin-done-1280x800.png') });
   // The login's private folder went with it.

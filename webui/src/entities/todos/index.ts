@@ -17,7 +17,7 @@ export {
   type StatusFilterId,
 } from './statusFilter';
 export { VIEW_MODES, effectiveViewMode, offeredViewModes, offeredViewModesOf, type ViewModeId } from './viewModes';
-export { groupTodos, type TodoGroup } from './grouping';
+export { assembleGroups, bucketByGroup, byActivity, groupTodos, listedGroups, type TodoGroup } from './grouping';
 export { passesPeopleFilter, togglePerson, type PeopleSelection } from './peopleFilter';
 
 // Messages that wait for their todo's start.

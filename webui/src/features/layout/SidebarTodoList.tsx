@@ -2,10 +2,11 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { trpc } from '../../lib/api/trpc';
-import { groupTodos, passesPeopleFilter, useUpdateTodoContent, type PeopleSelection } from '../../entities/todos';
-import type { ProjectGroup, Todo } from '../../lib/api/router';
+import { useUpdateTodoContent, type PeopleSelection, type TodoGroup } from '../../entities/todos';
+import type { ProjectGroup, Todo, TodoPage } from '../../lib/api/router';
 import { TodoRow } from './TodoRow';
 import { showAction, showError } from '../../components/ui/toast';
+import { useSidebarGroups } from './useSidebarGroups';
 
 const OVERFLOW_SLACK_PX = 4;
 
@@ -29,9 +30,25 @@ const ListedTodoRow = memo(function ListedTodoRow({ todo, active, actions }: { t
   );
 });
 
+// A group drawn again only when its todos or the open todo change: a write into the list changes
+// the groups of one todo, and the sidebar holds every loaded todo.
+const ListedGroup = memo(function ListedGroup({ group, activeTodoId, actions }: { group: TodoGroup; activeTodoId: string | null; actions: RowActions }) {
+  return (
+    <section className="todo-group" aria-label={group.label ?? undefined}>
+      {group.label ? <h3 className="todo-group-label">{group.label}</h3> : null}
+      <ul className="todo-rows">
+        {group.todos.map((t) => (
+          <ListedTodoRow key={t.id} todo={t} active={t.id === activeTodoId} actions={actions} />
+        ))}
+        {group.todos.length === 0 ? <li className="todo-group-empty">Nothing here yet</li> : null}
+      </ul>
+    </section>
+  );
+});
+
 export function SidebarTodoList({
   projectId,
-  todos,
+  pages,
   groups,
   people,
   activeTodoId,
@@ -41,7 +58,7 @@ export function SidebarTodoList({
   loadingMore,
 }: {
   projectId: string;
-  todos: Todo[];
+  pages: readonly TodoPage[];
   groups: ProjectGroup[];
   people: PeopleSelection;
   activeTodoId: string | null;
@@ -83,11 +100,7 @@ export function SidebarTodoList({
     }),
     [renameTodo, setStatus, removeTodo],
   );
-  const shown = useMemo(() => todos.filter((t) => passesPeopleFilter(t, people) && t.status !== 'DELETED'), [todos, people]);
-  const grouped = useMemo(
-    () => groupTodos(shown, groups, { activeTodoId, exclude, filtered: Boolean(people) }),
-    [shown, groups, activeTodoId, exclude, people],
-  );
+  const grouped = useSidebarGroups({ pages, groups, people, activeTodoId, exclude });
   const area = useRef<HTMLDivElement>(null);
   const [expanded, setExpanded] = useState(false);
   const [overflows, setOverflows] = useState(false);
@@ -105,15 +118,7 @@ export function SidebarTodoList({
     <div className="sidebar-todos" data-expanded={expanded || undefined}>
       <div ref={area} className="sidebar-todos-area">
         {grouped.map((g) => (
-          <section key={g.key} className="todo-group" aria-label={g.label ?? undefined}>
-            {g.label ? <h3 className="todo-group-label">{g.label}</h3> : null}
-            <ul className="todo-rows">
-              {g.todos.map((t) => (
-                <ListedTodoRow key={t.id} todo={t} active={t.id === activeTodoId} actions={actions} />
-              ))}
-              {g.todos.length === 0 ? <li className="todo-group-empty">Nothing here yet</li> : null}
-            </ul>
-          </section>
+          <ListedGroup key={g.key} group={g} activeTodoId={activeTodoId} actions={actions} />
         ))}
         {hasMore && (expanded || !overflows) ? (
           <button type="button" className="link-button" onClick={loadMore} disabled={loadingMore}>

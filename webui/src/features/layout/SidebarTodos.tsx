@@ -2,6 +2,7 @@
 // The only part of the sidebar that reads the list's rows, so that a write into the list (a drop
 // on the board, a push) draws this part again and not the sidebar around it.
 import { useMemo, useState } from 'react';
+import { rowInPages } from '../../lib/api/todoLists';
 import { useQueryClient } from '@tanstack/react-query';
 import { useAppUser } from '../../entities/auth';
 import { todoQuery } from '../../entities/todos';
@@ -9,19 +10,22 @@ import { PeopleFilterButton } from './PeopleMenu';
 import { SidebarTodoList } from './SidebarTodoList';
 import { TodoRow } from './TodoRow';
 import { listPages, useBoardData, usePeopleFilterSaver } from './useBoardData';
+import type { ProjectGroup } from '../../lib/api/router';
+
+// While the groups load: one list, so that the sidebar's groups are not worked out anew each time.
+const NO_GROUPS: ProjectGroup[] = [];
 
 export function SidebarTodos({ projectId, activeTodoId, phone }: { projectId: string | null; activeTodoId: string | null; phone: boolean }) {
   const user = useAppUser();
   const { list, members, groups, people } = useBoardData(projectId);
   const pages = listPages(list);
-  const todos = useMemo(() => pages.flatMap((p) => p.items), [pages]);
   const qc = useQueryClient();
   const savePeople = usePeopleFilterSaver(projectId);
   const [listOpen, setListOpen] = useState(true);
   const expanded = phone || listOpen;
   const openIds = useMemo(() => new Set(activeTodoId ? [activeTodoId] : []), [activeTodoId]);
   // The open todo as the list or its page loaded it; the sidebar does not fetch it itself.
-  const activeTodo = activeTodoId ? (todos.find((t) => t.id === activeTodoId) ?? qc.getQueryData(todoQuery(activeTodoId).queryKey)) : undefined;
+  const activeTodo = activeTodoId ? (rowInPages(pages, activeTodoId) ?? qc.getQueryData(todoQuery(activeTodoId).queryKey)) : undefined;
   const activeRow = activeTodo && activeTodo.projectId === projectId ? activeTodo : null;
   return (
     <>
@@ -52,13 +56,13 @@ export function SidebarTodos({ projectId, activeTodoId, phone }: { projectId: st
               Retry
             </button>
           </div>
-        ) : todos.length === 0 ? (
+        ) : pages.every((p) => p.items.length === 0) ? (
           <p className="sidebar-note">No todos in this project yet.</p>
         ) : (
           <SidebarTodoList
             projectId={projectId}
-            todos={todos}
-            groups={groups.data ?? []}
+            pages={pages}
+            groups={groups.data ?? NO_GROUPS}
             people={people}
             activeTodoId={activeTodoId}
             exclude={openIds}

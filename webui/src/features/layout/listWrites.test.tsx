@@ -107,6 +107,9 @@ describe('a write into the list for one todo', () => {
     await waitFor(() => shown(target));
     expect(counter.props('TodoCardRow').map(idOf)).toEqual([target.id]);
     if (!floating) expect(counter.props('TodoRow').map(idOf)).toEqual([target.id]);
+    // The sidebar's groups that hold the todo, before and after the write, and none of the others.
+    const groupsOf = (props: unknown) => (props as { group: { label: string | null } }).group.label;
+    if (!floating) expect(counter.props('ListedGroup').map(groupsOf).sort()).toEqual(name === 'a status push' ? ['Website'] : ['Research', 'Website']);
     // The counters follow the list, and the header's filter menu its counts, which a drop keeps.
     expect(counter.counts().get('ActivityCounters')).toBe(1);
     const beside = name === 'a status push' ? BESIDE_THE_TODO : [...BESIDE_THE_TODO, 'FilterMenu'];

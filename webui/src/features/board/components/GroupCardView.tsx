@@ -12,7 +12,7 @@ import {
   DropdownMenuTrigger,
 } from '../../../components/ui/dropdown-menu';
 import { UNSORTED_SLUG } from '../logic/groups';
-import { sameItems } from '../logic/share';
+import { sameItems } from '../../../lib/api/pageBuckets';
 
 const UNTITLED_GROUP = 'Untitled group';
 import type { ShownGroup } from '../model/types';

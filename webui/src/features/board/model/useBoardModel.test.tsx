@@ -85,6 +85,18 @@ describe('board model', () => {
     expect([reads[0], reads[2]]).toEqual([0, 0]);
   });
 
+  it('the groups fetched again with new totals (after a drop) place no page again, and the cards show the totals', async () => {
+    const reads = [0, 0, 0];
+    const { qc, hook } = mount((items, page) => new Proxy(items, { get: (t, k, r) => (typeof k === 'string' && /^\d+$/.test(k) && (reads[page] = (reads[page] ?? 0) + 1), Reflect.get(t, k, r)) }));
+    reads.fill(0);
+    await write(() => qc.setQueryData(trpc.project.groups.queryKey({ projectId: P }), groups.map((g, i) => ({ ...g, total: 10 + i }))));
+    expect(item(hook.result.current.byKey, 'b').group.card.serverTotal).toBe(11);
+    expect(reads).toEqual([0, 0, 0]);
+    // A group archived since is another placement: proposals in it go to the unsorted card.
+    await write(() => qc.setQueryData(trpc.project.groups.queryKey({ projectId: P }), groups.map((g) => ({ ...g, archived: g.slug === 'b' }))));
+    expect(reads.every((n) => n > 0)).toBe(true);
+  });
+
   it('a change of filter places every page again', async () => {
     const { qc, hook } = mount();
     await write(() => useUiStore.setState({ boardStatus: 'done' }));

@@ -3,7 +3,7 @@
 // is not drawn again.
 import { useMemo, useRef } from 'react';
 import { visibleRows, type GroupCard } from '../logic/groups';
-import { sameItems } from '../logic/share';
+import { sameItems } from '../../../lib/api/pageBuckets';
 import { groupWeight } from '../logic/weights';
 import type { GroupItem } from './types';
 
