@@ -41,7 +41,8 @@ const coveredByToasts = (page) =>
 // loaded under them.
 async function clearOfToasts(page) {
   let seen = await coveredByToasts(page);
-  for (let i = 0; i < 30 && seen.hits.length > 0; i++) {
+  const deadline = Date.now() + scaled(3_000);
+  while (Date.now() < deadline && seen.hits.length > 0) {
     await page.waitForTimeout(100);
     seen = await coveredByToasts(page);
   }
