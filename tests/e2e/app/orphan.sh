@@ -17,6 +17,7 @@ while True:
 ' >"$silent_log" 2>&1 &
 silent_pid=$!
 trap 'kill "$silent_pid" 2>/dev/null || true' EXIT
+# Each bounded wait below: ten seconds on a quiet machine.
 polls=$(tenths 10)
 for ((i = 0; i < polls; i++)); do grep -q '^port ' "$silent_log" 2>/dev/null && break; sleep 0.1; done
 export QM_SILENT_PORT=$(sed -n 's/^port //p' "$silent_log")
@@ -26,7 +27,6 @@ start_app app
 wait_for "$out" '^TEST-REPORT (spawned|error)' 60
 grep -Eq '^TEST-REPORT spawned [0-9]+$' "$out" || fail "$(grep TEST-REPORT "$out")"
 child=""
-polls=$(tenths 10)
 for ((i = 0; i < polls; i++)); do
     child=$(ps -o pid= --ppid "$app_pid" -o args= | awk '$3 == "bridge" && $4 == "login" {print $1}' | head -n 1)
     [ -n "$child" ] && break
@@ -35,7 +35,6 @@ done
 [ -n "$child" ] || fail "no bridge child of the application"
 kill -KILL "$app_pid"
 wait "$app_pid" 2>/dev/null || true
-polls=$(tenths 10)
 for ((i = 0; i < polls; i++)); do kill -0 "$child" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$child" 2>/dev/null; then
     ps -o pid,ppid,args -p "$child" >&2 || true
