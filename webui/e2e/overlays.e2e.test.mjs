@@ -21,7 +21,8 @@ after(async () => h?.close());
 const notify = (title, message, severity = 'warning') =>
   until(async () => (await h.control('model.push', { userId, message: { type: 'NOTIFY', payload: { title, message, severity } } })).delivered > 0 || null, 'the notice delivered');
 
-// The reachable controls (in the open modal dialog when there is one) that a shown toast covers.
+// The reachable controls (in the open modal dialog when there is one: a Radix dialog hides the
+// page behind it) that a shown toast covers.
 const coveredByToasts = (page) =>
   page.evaluate(() => {
     const toasts = [...document.querySelectorAll('[data-slot="toast"]')].map((t) => t.getBoundingClientRect());
@@ -29,7 +30,7 @@ const coveredByToasts = (page) =>
     const scope = modal ?? document;
     const hits = [];
     for (const el of scope.querySelectorAll('button, a[href], input, textarea, select, [role="tab"], [role="switch"]')) {
-      if (el.closest('[data-slot="toast-viewport"]')) continue;
+      if (el.closest('[data-slot="toast-viewport"], [aria-hidden="true"], [inert]')) continue;
       const r = el.getBoundingClientRect();
       if (!r.width || !r.height) continue;
       if (toasts.some((t) => t.left < r.right && r.left < t.right && t.top < r.bottom && r.top < t.bottom)) hits.push(el.getAttribute('aria-label') || el.textContent.trim().slice(0, 30));
@@ -56,7 +57,9 @@ for (const [width, height] of [
   test(`at ${width}x${height} toasts cover no control of the board or of the settings dialog, whose close button still works`, { timeout: scaled(120_000) }, async () => {
     const page = await signedInPage(h, 'newcomer@quellmoth.test');
     await page.setViewportSize({ width, height });
-    await notify('Deploy finished', 'The landing page is live.');
+    // An error stays 10 s: it is still there, above the next one, when the dialog opens, as a
+    // notice of 4 s is on a busy machine.
+    await notify('Deploy finished', 'The landing page is live.', 'error');
     await page.getByText('The landing page is live.', { exact: true }).waitFor();
     let seen = await clearOfToasts(page);
     assert.equal(seen.toasts, 1);

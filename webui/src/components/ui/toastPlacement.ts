@@ -42,13 +42,17 @@ export function toastPlace(view: { width: number; height: number }, stack: { wid
 
 const CONTROLS = 'button, a[href], input, select, textarea, summary, [role="button"], [role="link"], [role="tab"], [role="switch"], [role="checkbox"], [role="menuitem"], [role="slider"], [contenteditable="true"]';
 
+// What a modal layer shuts off: Radix's dialogs set no aria-modal but hide the rest of the page
+// from the user this way, so the page behind one is not counted.
+const SHUT_OFF = '[aria-hidden="true"], [inert]';
+
 // The boxes of the controls a user can reach now, leaving out those inside `except` (the toasts).
 export function reachableControls(except: Element | null, doc: Document = document): Box[] {
   const modals = doc.querySelectorAll('[role="dialog"][aria-modal="true"], [role="alertdialog"][aria-modal="true"], dialog[open]');
   const scope: ParentNode = modals.length > 0 ? modals[modals.length - 1]! : doc;
   const out: Box[] = [];
   for (const el of scope.querySelectorAll(CONTROLS)) {
-    if (except?.contains(el)) continue;
+    if (except?.contains(el) || el.closest(SHUT_OFF)) continue;
     const r = el.getBoundingClientRect();
     if (r.width === 0 || r.height === 0) continue;
     out.push({ left: r.left, top: r.top, width: r.width, height: r.height });
