@@ -152,6 +152,14 @@ int pool_take_spare(pty_handle *out) {
     return 0;
 }
 
+bool pool_has_ready() {
+    if (g_wanted <= 0) return false;
+    for (const spare_shell &s : g_spares) {
+        if (s.alive && s.ready) return true;
+    }
+    return false;
+}
+
 void pool_kill_all() {
     for (spare_shell &s : g_spares) {
         if (s.alive) {

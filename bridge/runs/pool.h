@@ -33,6 +33,8 @@ void pool_init(const char *shell, const char *init_line, size_t init_len);
 void pool_tick(int64_t now, int steps_running = 0);
 // 1 and a ready, running shell moved into *out (the pool forgets it); 0 when none.
 int pool_take_spare(pty_handle *out);
+// Whether a spare is ready to be taken.
+bool pool_has_ready();
 // Kills and closes every spare.
 void pool_kill_all();
 

@@ -14,6 +14,7 @@
 #include "bridge/base/shell_quote.h"
 #include "bridge/base/shells.h"
 #include "bridge/runs/pool.h"
+#include "bridge/runs/start_gate.h"
 
 const char SESSION_POSIX_INIT_LINE[] =
     "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
@@ -75,6 +76,7 @@ int run_ctx_init(run_ctx *ctx, char *device_token, const char *api_url) {
     ctx->max_sessions = n;
     for (int i = 0; i < n; i++) pty_init(&ctx->sessions[i].pty);
     ctx->discard_shell = pty_discard;
+    ctx->start_limit = session_start_limit();
     // Without the lock, wrappers are typed: a script of ours that no lock protects would be
     // swept away by the next agent that starts.
     run_scripts_claim();
@@ -265,6 +267,7 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
     }
     copy_text(s->cwd, sizeof s->cwd, nullptr, cwd, std::strlen(cwd));
     s->last_activity_ms = now_ms();
+    s->launched_ms = adopted ? 0 : s->last_activity_ms;
     s->one_shot = 1;
     s->in_use = 1;
     std::fprintf(stderr, "PTY %s %s (run, one-shot)\n", adopted ? "adopted" : "spawned", s->id);

@@ -67,6 +67,7 @@ struct session {
     uint8_t tail[PROBE_TAIL_MAX];
     size_t tail_len;
     int64_t last_activity_ms;
+    int64_t launched_ms;  // when its shell was started for this run; 0 for an adopted spare
     int64_t last_probe_ms;
     int32_t probe_hits;
     int32_t parked;
@@ -119,6 +120,8 @@ struct run_ctx {
     int probe_next;
     // Ends a one-shot session's shell when its step ends (run_ctx_init sets pty_discard).
     void (*discard_shell)(pty_handle *pty);
+    // How many new shells may be starting at once (start_gate.h); 0 no limit.
+    int start_limit;
 };
 
 // The table size of BRIDGE_MAX_SESSIONS: unset or empty gives 256; otherwise the decimal

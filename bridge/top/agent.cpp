@@ -98,10 +98,24 @@ void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len) {
         agent_dispatch(&ctx->dispatch, text, len);
 }
 
+static bool may_take_queued(void *arg, const char *text, size_t len) {
+    return dispatch_may_take(static_cast<dispatch_ctx *>(arg), text, len, now_ms(), nullptr);
+}
+
 void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms) {
+    // What is left when the connection ends is handled at once, as without a limit.
     if (ctx->inbox.head)
         inbox_drain(&ctx->inbox, budget_ms < 0 ? INT64_MAX : budget_ms, dispatch_queued,
-                    &ctx->dispatch);
+                    &ctx->dispatch, budget_ms < 0 ? nullptr : may_take_queued);
+}
+
+int agent_inbox_wait_ms(const bridge_ctx *ctx) {
+    const inbox_entry *head = ctx->inbox.head;
+    if (!head) return AGENT_POLL_MS;
+    int64_t wait = 0;
+    if (dispatch_may_take(&ctx->dispatch, head->text, head->len, now_ms(), &wait)) return 0;
+    // A starting shell's begin marker wakes the loop earlier: its terminal is polled.
+    return static_cast<int>(wait < 1 ? 1 : wait < AGENT_POLL_MS ? wait : AGENT_POLL_MS);
 }
 
 // The per-turn work of sessions, spare shells, jobs and a pending update.
@@ -291,8 +305,9 @@ int agent_connect_and_serve(bridge_ctx *ctx, const char *device_id, const char *
         // Job workers wake the loop as soon as they write, under the same condition.
         if (agent_tx_backlog(ctx) < AGENT_JOBS_BACKLOG_MAX)
             count += static_cast<nfds_t>(jobs_poll_fds(ctx->jobs, fds + count, JOBS_MAX));
-        // Messages carried over from the last turn are handled without waiting.
-        const int r = poll(fds, count, ctx->inbox.head ? 0 : AGENT_POLL_MS);
+        // Messages carried over from the last turn are handled without waiting, unless the
+        // first is a run held until a starting shell is up.
+        const int r = poll(fds, count, agent_inbox_wait_ms(ctx));
         if (r < 0 && errno != EINTR) {
             agent_set_error(ctx, "poll failed (%s)", std::strerror(errno));
             break;

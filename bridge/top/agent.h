@@ -92,7 +92,11 @@ bool agent_may_read(const bridge_ctx *ctx, const session *s);
 // A decrypted message from the backend: a ping is answered at once, any other message is
 // queued behind those not handled yet (agent_handle_inbox).
 void agent_deliver(bridge_ctx *ctx, const uint8_t *msg, size_t len);
-// Handles queued messages in order for at most AGENT_INBOX_BUDGET_MS (budget_ms < 0: all).
+// Handles queued messages in order for at most AGENT_INBOX_BUDGET_MS (budget_ms < 0: all,
+// without holding a run for the shells that are starting).
 void agent_handle_inbox(bridge_ctx *ctx, int64_t budget_ms);
+// How long the loop may wait for events: 0 while queued messages can be handled now, until
+// the first may be when it is a held run, AGENT_POLL_MS when none is queued.
+int agent_inbox_wait_ms(const bridge_ctx *ctx);
 // Builds the auth frame into buf; its length, or -1 when it does not fit.
 long agent_build_auth(const bridge_ctx *ctx, char *buf, size_t cap);

@@ -14,6 +14,7 @@
 
 #include "bridge/device/policy.h"
 #include "bridge/runs/session.h"
+#include "bridge/runs/start_gate.h"
 #include "bridge/runs/tick.h"
 
 namespace {
@@ -680,6 +681,15 @@ int uuid_text_valid(const char *s, size_t len) {
 bool message_type_is(const char *text, size_t len, const char *name) {
     span type;
     return get_string(text, len, "type", &type) && type_is(type, name);
+}
+
+bool dispatch_may_take(const dispatch_ctx *ctx, const char *text, size_t len, int64_t now,
+                       int64_t *wait_ms) {
+    span sid;
+    if (!ctx->runs || !message_type_is(text, len, "run") ||
+        (get_string(text, len, "sessionId", &sid) && sid.len > 0))
+        return true;
+    return session_start_open(ctx->runs, now, wait_ms);
 }
 
 void agent_dispatch(dispatch_ctx *ctx, const char *text, size_t len) {

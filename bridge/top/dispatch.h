@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Inbound messages: every decrypted message from the backend is validated here and routed to
 // the run engine, or answered directly (ping), or stored (subagent_token). Every outcome the
@@ -61,6 +62,11 @@ struct dispatch_ctx {
 };
 
 void agent_dispatch(dispatch_ctx *ctx, const char *text, size_t len);
+
+// Whether the message may be handled now: a run that needs a new shell waits while as many
+// shells as may be starting at once are starting (start_gate.h), *wait_ms (if given) at most.
+bool dispatch_may_take(const dispatch_ctx *ctx, const char *text, size_t len, int64_t now,
+                       int64_t *wait_ms);
 
 // 36 characters, "-" at 8, 13, 18 and 23, hexadecimal digits of either case elsewhere.
 int uuid_text_valid(const char *s, size_t len);

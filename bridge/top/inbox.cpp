@@ -33,10 +33,12 @@ static inbox_entry *take_head(inbox_queue *q) {
 }
 
 size_t inbox_drain(inbox_queue *q, int64_t budget_ms,
-                   void (*fn)(void *arg, const char *text, size_t len), void *arg) {
+                   void (*fn)(void *arg, const char *text, size_t len), void *arg,
+                   bool (*may_take)(void *arg, const char *text, size_t len)) {
     const int64_t start = now_ms();
     size_t handed = 0;
     while (q->head && (handed == 0 || now_ms() - start < budget_ms)) {
+        if (may_take && !may_take(arg, q->head->text, q->head->len)) break;
         // Taken off first: the handler may queue more, which then waits behind the rest.
         inbox_entry *e = take_head(q);
         fn(arg, e->text, e->len);

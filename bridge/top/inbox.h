@@ -27,10 +27,12 @@ struct inbox_queue {
 // Queues a copy of the message at the end. 0, or -1 when out of memory.
 int inbox_push(inbox_queue *q, const char *text, size_t len);
 // Hands the queued messages to fn in order, each removed before fn sees it, until none is
-// left or budget_ms have passed since the first; at least one is handed over. The number
-// handed over.
+// left or budget_ms have passed since the first; at least one is handed over, unless
+// may_take (when given) says the first must wait: then it and all behind it stay, in order.
+// The number handed over.
 size_t inbox_drain(inbox_queue *q, int64_t budget_ms,
-                   void (*fn)(void *arg, const char *text, size_t len), void *arg);
+                   void (*fn)(void *arg, const char *text, size_t len), void *arg,
+                   bool (*may_take)(void *arg, const char *text, size_t len) = nullptr);
 void inbox_free(inbox_queue *q);
 // Whether the queue holds INBOX_MAX_BYTES or more, so no more should be read for now.
 bool inbox_full(const inbox_queue *q);

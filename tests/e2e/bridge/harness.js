@@ -90,8 +90,10 @@ export async function startSeededMachine(control, port, email, env = {}) {
   return { me, edge, dump, bridge, home };
 }
 
-export function startBridge(home, port, extra = [], env = {}) {
-  const child = spawn(EXE, ['bridge', '--host', '127.0.0.1', '--port', String(port), ...extra], {
+// `prefix` runs the agent through another command (taskset, for one).
+export function startBridge(home, port, extra = [], env = {}, prefix = []) {
+  const argv = [...prefix, EXE, 'bridge', '--host', '127.0.0.1', '--port', String(port), ...extra];
+  const child = spawn(argv[0], argv.slice(1), {
     env: {
       PATH: process.env.PATH,
       HOME: home,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/base/net.h"
+#include "bridge/runs/session.h"
 #include "bridge/top/agent.h"
 #include "bridge/top/inbox.h"
 
@@ -128,6 +130,46 @@ TEST(Inbox, PingsAreAnsweredAtOnceWhileEarlierMessagesKeepTheirOrderAndErrors) {
     EXPECT_EQ(g_answers, (std::vector<std::string>{"pong p1", "INVALID_BLOCK_ID ", "pong ",
                                                    "MISSING_BLOCK_ID ", "INVALID_BASE64 b2",
                                                    "MISSING_CMD b3"}));
+}
+
+// A run that needs a new shell waits while as many shells as may start at once are starting:
+// it and what came after it stay queued, in order, while pings are still answered; once the
+// shell is up (its begin marker seen) they are handled. The loop's wait is the time until then
+// at most, and what is left when the connection ends is handled at once.
+TEST(Inbox, ARunWaitsWhileShellsAreStartingAndWhatFollowsKeepsItsPlace) {
+    agent_fixture f;
+    session table[2] = {};
+    table[0].in_use = 1;
+    table[0].step_state = 1;
+    table[0].draining = 1;
+    table[0].launched_ms = now_ms();
+    f.ctx->runs.sessions = table;
+    f.ctx->runs.max_sessions = 2;
+    f.ctx->runs.start_limit = 1;
+    f.deliver(R"({"type":"run","blockId":"b1"})");
+    f.deliver(R"({"type":"run","blockId":"b2","sessionId":"x"})");
+    f.deliver(R"({"type":"ping","requestId":"p1"})");
+    agent_handle_inbox(f.ctx, 60000);
+    EXPECT_EQ(g_answers, (std::vector<std::string>{"pong p1"}));
+    EXPECT_EQ(f.ctx->inbox.count, 2u);
+    const int wait = agent_inbox_wait_ms(f.ctx);
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, AGENT_POLL_MS);
+
+    // The starting shell has shown its begin marker.
+    table[0].draining = 0;
+    EXPECT_EQ(agent_inbox_wait_ms(f.ctx), 0);
+    agent_handle_inbox(f.ctx, 60000);
+    EXPECT_EQ(g_answers, (std::vector<std::string>{"pong p1", "MISSING_CMD b1", "MISSING_CMD b2"}));
+    EXPECT_EQ(agent_inbox_wait_ms(f.ctx), AGENT_POLL_MS);
+
+    table[0].draining = 1;
+    f.deliver(R"({"type":"run","blockId":"b3"})");
+    agent_handle_inbox(f.ctx, -1);
+    EXPECT_EQ(g_answers.back(), "MISSING_CMD b3");
+    EXPECT_EQ(f.ctx->inbox.count, 0u);
+    f.ctx->runs.sessions = nullptr;
+    f.ctx->runs.max_sessions = 0;
 }
 
 }  // namespace
