@@ -26,6 +26,14 @@ const char *test_hook_update_pubkey() {
 #endif
 }
 
+const char *test_hook_start_hold_ms() {
+#ifdef QUELLMOTH_TEST_HOOKS
+    return std::getenv("QUELLMOTH_TEST_START_HOLD_MS");
+#else
+    return nullptr;
+#endif
+}
+
 const char *test_hook_probe_stall() {
 #ifdef QUELLMOTH_TEST_HOOKS
     return std::getenv("QUELLMOTH_TEST_PROBE_STALL");

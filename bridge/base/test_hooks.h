@@ -18,3 +18,8 @@ const char *test_hook_update_pubkey();
 // waits there until a writer comes, as a read of a process in an exec waits; NULL when unset
 // or compiled out.
 const char *test_hook_probe_stall();
+
+// QUELLMOTH_TEST_START_HOLD_MS: how long a starting shell holds the next start back, in place of
+// the second a busy test machine's slow starts outlast (text as given); NULL when unset or
+// compiled out.
+const char *test_hook_start_hold_ms();

@@ -77,6 +77,7 @@ int run_ctx_init(run_ctx *ctx, char *device_token, const char *api_url) {
     for (int i = 0; i < n; i++) pty_init(&ctx->sessions[i].pty);
     ctx->discard_shell = pty_discard;
     ctx->start_limit = session_start_limit();
+    ctx->start_hold_ms = session_start_hold_ms();
     // Without the lock, wrappers are typed: a script of ours that no lock protects would be
     // swept away by the next agent that starts.
     run_scripts_claim();

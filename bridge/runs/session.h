@@ -120,8 +120,10 @@ struct run_ctx {
     int probe_next;
     // Ends a one-shot session's shell when its step ends (run_ctx_init sets pty_discard).
     void (*discard_shell)(pty_handle *pty);
-    // How many new shells may be starting at once (start_gate.h); 0 no limit.
+    // How many new shells may be starting at once (start_gate.h); 0 no limit. How long one
+    // counts as starting at most; 0 SESSION_START_HOLD_MS.
     int start_limit;
+    int64_t start_hold_ms;
 };
 
 // The table size of BRIDGE_MAX_SESSIONS: unset or empty gives 256; otherwise the decimal

@@ -11,10 +11,12 @@ struct run_ctx;
 // counts as starting until its begin marker comes back, or for SESSION_START_HOLD_MS at most, so
 // a shell whose start hangs holds no later run for long.
 
-enum { SESSION_START_HOLD_MS = 1000 };
+constexpr int64_t SESSION_START_HOLD_MS = 1000;
 
 // The processors the agent may run on, at least 1: how many shells may start at once.
 int session_start_limit();
+// SESSION_START_HOLD_MS, or the tests' own hold.
+int64_t session_start_hold_ms();
 
 // Whether a run may start now: another shell may start, or a spare is ready for it; when not,
 // *wait_ms (if given) is how long until the oldest starting shell stops counting. A limit of 0

@@ -19,23 +19,24 @@ const firstCpu = () => {
 };
 
 // A shell that notes when it started and then, for `delay` seconds (a file's content, read
-// each start), stays in its start before it becomes bash.
+// first at each start, so a change after the note is for the next shell), stays in its start
+// before it becomes bash.
 function slowShell(dir) {
   const shell = path.join(dir, 'slow-shell');
   fs.writeFileSync(
     shell,
-    `#!/bin/bash\necho "$(date +%s%N)" >>"${dir}/starts"\nsleep "$(cat "${dir}/delay")"\nexec /bin/bash "$@"\n`,
+    `#!/bin/bash\ndelay=$(cat "${dir}/delay")\necho "$(date +%s%N)" >>"${dir}/starts"\nsleep "$delay"\nexec /bin/bash "$@"\n`,
     { mode: 0o755 },
   );
   return shell;
 }
 
-async function agent(n, dir) {
+async function agent(n, dir, env = {}) {
   const dev = device(n);
   const b = await backend({ devices: [dev] });
   const home = makeHome();
   writeCredentials(home, { ...dev, publicKey: b.publicKey });
-  const p = startBridge(home, b.port, [], { BRIDGE_SHELL: slowShell(dir) }, ['taskset', '-c', firstCpu()]);
+  const p = startBridge(home, b.port, [], { BRIDGE_SHELL: slowShell(dir), ...env }, ['taskset', '-c', firstCpu()]);
   await p.waitFor(/Connecting to/);
   await waitFor(async () => (await b.control('bridge/info')).accepted > 0);
   await b.control('bridge/push', { message: { type: 'ping', requestId: 'hello' } });
@@ -51,7 +52,9 @@ async function agent(n, dir) {
 test('a burst of runs starts its shells one after another on one processor, and every run ends', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'starts-'));
   fs.writeFileSync(path.join(dir, 'delay'), '0.3');
-  const a = await agent(61, dir);
+  // A hold longer than any start here, so that a busy machine's slow start never lets the next
+  // shell go ahead of the one before it.
+  const a = await agent(61, dir, { QUELLMOTH_TEST_START_HOLD_MS: '60000' });
   try {
     for (let i = 0; i < 4; i++) await a.run(i);
     await a.done(4);
@@ -75,15 +78,19 @@ test('a shell whose start hangs holds the next run back for a second, not for th
   fs.writeFileSync(path.join(dir, 'delay'), '5');
   const a = await agent(62, dir);
   try {
+    // The hanging shell is started after this moment, and the second one, held for a second
+    // from that start, at least a second after it.
+    const pushed = Date.now();
     await a.run(0);
     await waitFor(() => fs.existsSync(path.join(dir, 'starts')), 10000);
     // The next shells start at once.
     fs.writeFileSync(path.join(dir, 'delay'), '0');
+    const again = Date.now();
     await a.run(1);
     await waitFor(async () => (await a.frames()).some((f) => f.type === 'step_done' && f.blockId === 'b1'), 10000, () => a.p.stderr);
-    const [first, second] = a.starts();
-    const gap = second - first;
-    assert.ok(gap >= 900 && gap < scaled(4000), `the second shell began ${gap.toFixed(0)} ms after the hanging one`);
+    const [, second] = a.starts();
+    assert.ok(second - pushed >= 995, `the second shell began ${(second - pushed).toFixed(0)} ms after the first run was sent`);
+    assert.ok(second - again < scaled(4000), `the second shell began ${(second - again).toFixed(0)} ms after it was sent`);
     // The hanging one still runs once it is up.
     await a.done(2);
   } finally {
