@@ -85,6 +85,9 @@ test('offline a payment fails at once and is not sent when the network returns; 
   await form.getByRole('radio', { name: 'VISA •••• 4242' }).check();
   await form.getByLabel('Amount (USD)').fill('25');
   const pay = form.getByRole('button', { name: /^Pay \$(25\.00|31\.75)$/ });
+  // The form has its code and the provider's before the network goes: what is offline here is the
+  // payment, not the loading of the form.
+  await pay.waitFor({ timeout: scaled(20_000) });
   const before = await intentCount();
   await context.setOffline(true);
   await pay.click();
@@ -95,6 +98,22 @@ test('offline a payment fails at once and is not sent when the network returns; 
   await form.waitFor({ state: 'detached' });
   assert.equal(await intentCount(), before + 1, 'only the click made online paid');
   await h.control('billing.settle');
+  await context.close();
+});
+
+test('a card form whose code failed to arrive says "Payment form unavailable", and Retry fetches it again', { timeout: scaled(120_000) }, async () => {
+  const { context, page } = await signedInPage(fakeProvider({ confirm: ['succeed'] }));
+  let refused = 0;
+  await page.route(/\/assets\/CardPayment-[^/]*\.js$/, (route) => (refused++ === 0 ? route.abort('internetdisconnected') : route.continue()));
+  await page.goto(`${h.origin}/billing`);
+  await page.getByRole('button', { name: 'Add funds' }).click();
+  const form = page.getByRole('group', { name: 'Add Funds to Your Account' });
+  const unavailable = form.getByRole('alert').filter({ hasText: 'Payment form unavailable' });
+  await unavailable.waitFor({ timeout: scaled(20_000) });
+  await form.getByLabel('Amount (USD)').fill('25');
+  await unavailable.getByRole('button', { name: 'Retry' }).click();
+  await form.getByRole('button', { name: /^Pay \$(25\.00|31\.75)$/ }).waitFor({ timeout: scaled(20_000) });
+  assert.equal(refused, 2, 'the retry fetched the form again');
   await context.close();
 });
 

@@ -4,10 +4,15 @@ import userEvent from '@testing-library/user-event';
 import { renderWithProviders } from '../../../testing/render';
 import { stubRpc, type RpcHandlers } from '../../../testing/fakeRpc';
 import { fakeStripe, type FakeStripeScript } from '../../../testing/fakeStripe.js';
+import { loadCardForm } from '../payments/cardForm';
 import { loadPaymentProvider } from '../payments/provider';
 import { TopUp } from './TopUp';
 
 vi.mock('../payments/provider', () => ({ loadPaymentProvider: vi.fn() }));
+vi.mock('../payments/cardForm', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../payments/cardForm')>();
+  return { loadCardForm: vi.fn(real.loadCardForm) };
+});
 
 // Generous bounds: the suite shares a loaded machine.
 configure({ asyncUtilTimeout: 10_000 });
@@ -83,9 +88,13 @@ describe('the top-up with a scripted provider', () => {
     expect(screen.getByLabelText('Estimate').textContent).toContain('Tax (27%)$0.00');
   });
 
-  it('an unreachable provider leaves the amount and estimate working, and a retry loads it', async () => {
+  it.each([
+    ['a provider that cannot be reached', 'provider'],
+    ['a card form whose code did not arrive', 'form'],
+  ] as const)('%s leaves the amount and estimate working, and a retry loads the form', async (_, missing) => {
     const user = userEvent.setup();
-    setUp('unreachable');
+    if (missing === 'form') vi.mocked(loadCardForm).mockImplementationOnce(() => Promise.reject(new TypeError('Failed to fetch dynamically imported module')));
+    setUp(missing === 'provider' ? 'unreachable' : { confirm: ['succeed'] });
     const unavailable = await screen.findByText(/Payment form unavailable/);
     await user.type(screen.getByLabelText('Amount (USD)'), '0');
     expect(screen.getByLabelText('Estimate').textContent).toContain('Total$12.70');

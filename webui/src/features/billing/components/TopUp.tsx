@@ -3,7 +3,7 @@
 // Without the provider's script the rest of the form still works and says why it cannot pay.
 // One submission is one payment: the form is locked from the first click until the outcome,
 // which for a card that needs an extra step is the service's report of the intent.
-import { lazy, Suspense, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useMutation } from '@tanstack/react-query';
 import { trpc } from '../../../lib/api/trpc';
 import { errorText } from '../../../lib/errors';
@@ -17,8 +17,6 @@ import { PAYMENT_FAILED, paymentOutcome, type PaymentOutcome } from '../payments
 import { usePaymentProvider } from '../payments/usePaymentProvider';
 import { formatDollars, readAmount, topUpEstimate, topUpRefusal, type Estimate } from '../utils/money';
 import { MAX_AMOUNT, MIN_AMOUNT } from '../utils/plans';
-
-const CardPayment = lazy(() => import('../payments/CardPayment').then((m) => ({ default: m.CardPayment })));
 
 export const OFFLINE_MESSAGE = 'You are offline. Check your connection, then pay again.';
 export const UNREACHABLE_MESSAGE = "The payment service can't be reached right now. Nothing was charged: try again in a moment.";
@@ -175,9 +173,7 @@ export function TopUp({ onClose }: { onClose: () => void }) {
           Loading the payment form…
         </p>
       ) : (
-        <Suspense fallback={<p className="loading-text">Loading the payment form…</p>}>
-          <CardPayment stripe={provider.stripe} paymentMethodId={methodId === 'new' ? null : methodId} total={shown?.total ?? null} locked={locked} pay={pay} />
-        </Suspense>
+        <provider.CardPayment stripe={provider.stripe} paymentMethodId={methodId === 'new' ? null : methodId} total={shown?.total ?? null} locked={locked} pay={pay} />
       )}
       {status?.kind === 'waiting' ? (
         <p className="notice" role="status">
