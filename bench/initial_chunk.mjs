@@ -35,11 +35,15 @@ while (wanted.length > 0) {
 
 let raw = 0;
 let brotli = 0;
+// The web view keeps a script's text at one byte a character only when all of it is ASCII.
+const wide = [];
 for (const file of [...seen].sort()) {
   const bytes = readFileSync(path.join(dist, file));
+  if (file.endsWith('.js') && bytes.some((b) => b > 0x7f)) wide.push(file);
   const packed = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
   raw += bytes.length;
   brotli += packed;
   console.log(`${file}: ${(bytes.length / 1024).toFixed(1)} KB, brotli ${(packed / 1024).toFixed(1)} KB`);
 }
 console.log(`initial load: ${seen.size} files, ${(raw / 1024).toFixed(1)} KB, brotli ${(brotli / 1024).toFixed(1)} KB (target <= 200 KB)`);
+console.log(`scripts with text beyond ASCII: ${wide.length === 0 ? 'none' : wide.join(', ')} (target: none)`);

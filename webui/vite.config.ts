@@ -104,12 +104,14 @@ function preloadFirstScreen(): Plugin {
 
 export default defineConfig({
   plugins: [react(), shellDocument(), uiFont(), preloadFirstScreen(), presignPlugin(), cdpEnginePlugin(), frameScriptPlugin(), voiceRuntimePlugin(), testToolCatalog()],
-  worker: { plugins: () => [workerResolvePlugin()] },
+  worker: { plugins: () => [workerResolvePlugin()], rolldownOptions: { output: { charset: 'ascii' } } },
   base: '/',
   define: { __APP_VERSION__: JSON.stringify(appVersion()) },
   // The desktop application's development builds load the UI from here.
   server: { port: 3001, strictPort: true },
-  build: { outDir: 'dist', emptyOutDir: true },
+  // ASCII output: a script whose text is all ASCII is kept by the web view at one byte a character;
+  // one typographic quote anywhere in a chunk would store the whole chunk at two.
+  build: { outDir: 'dist', emptyOutDir: true, rolldownOptions: { output: { charset: 'ascii' } } },
   // Generous limits: the tests share the machine with native builds and fuzzers.
   test: { include: ['{src,tools}/**/*.test.{ts,tsx}'], environment: 'jsdom', setupFiles: ['src/testing/setup.ts'], testTimeout: 30_000, hookTimeout: 60_000 },
 });
