@@ -5,6 +5,7 @@ import { useMemo, useState } from 'react';
 import { rowInPages } from '../../lib/api/todoLists';
 import { useQueryClient } from '@tanstack/react-query';
 import { useAppUser } from '../../entities/auth';
+import { useProjectGroups } from '../../entities/projects';
 import { todoQuery } from '../../entities/todos';
 import { PeopleFilterButton } from './PeopleMenu';
 import { SidebarTodoList } from './SidebarTodoList';
@@ -17,7 +18,8 @@ const NO_GROUPS: ProjectGroup[] = [];
 
 export function SidebarTodos({ projectId, activeTodoId, phone }: { projectId: string | null; activeTodoId: string | null; phone: boolean }) {
   const user = useAppUser();
-  const { list, members, groups, people } = useBoardData(projectId);
+  const { list, members, people } = useBoardData(projectId);
+  const groups = useProjectGroups(projectId);
   const pages = listPages(list);
   const qc = useQueryClient();
   const savePeople = usePeopleFilterSaver(projectId);

@@ -3,14 +3,15 @@
 // that show nothing of it are not drawn again.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
-import { QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from '@tanstack/react-router';
 import { fake, type FakeUser } from '../../testing/fakeAuthClient';
-import { testQueryClient } from '../../testing/render';
+import { queryClient as appQueryClient } from '../../lib/api/queryClient';
 import { renderCounter } from '../../testing/renderCounter';
 import { stubRpc } from '../../testing/fakeRpc';
 import type { Todo, TodoRow } from '../../lib/api/router';
 import { patchListedTodo } from '../../lib/api/todoLists';
+import { dispatchMessage } from '../../lib/realtime/dispatch';
 import { setUserRecord } from '../../entities/auth';
 import { useViewStore } from '../../entities/projects';
 import { useLayoutStore } from '../../entities/layout';
@@ -55,7 +56,10 @@ async function open(floating: boolean, todos: Todo[]) {
   const root = createRootRoute({
     component: () => <AppLayout viewId={P} todoId={null} page={null} todoInMain={false} claiming={false} floating={floating} phone={false} />,
   });
-  const queryClient = testQueryClient();
+  // The application's own client: the service's pushes write into it.
+  const queryClient = appQueryClient();
+  queryClient.clear();
+  queryClient.setDefaultOptions({ queries: { ...queryClient.getDefaultOptions().queries, retry: false } });
   const history = createMemoryHistory({ initialEntries: ['/'] });
   const router = createRouter({ routeTree: root.addChildren([createRoute({ getParentRoute: () => root, path: '/' })]), history, context: { queryClient } });
   await router.load();
@@ -78,15 +82,22 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
-// Each write with what shows it: the row in its new group, the row's new status.
+// Each write with what shows it: the row in its new group, the row's new status. The service's
+// push also asks for the project's groups again (their counts), which the page's docks show
+// nothing of either.
+const showsReady = (t: Todo) => expect(cardOf('Website').querySelector(`[data-todo-id="${t.id}"]`)?.getAttribute('data-status')).toBe('READY');
 const WRITES = {
   'a drop into another group': {
-    write: (r: TodoRow): TodoRow => ({ ...r, groupTag: 'res' }),
+    write: (qc: QueryClient, t: Todo) => patchListedTodo(qc, P, t.id, (r: TodoRow): TodoRow => ({ ...r, groupTag: 'res' })),
     shown: (t: Todo) => within(cardOf('Research')).getByRole('link', { name: t.content }),
   },
   'a status push': {
-    write: (r: TodoRow): TodoRow => ({ ...r, status: 'READY' }),
-    shown: (t: Todo) => expect(cardOf('Website').querySelector(`[data-todo-id="${t.id}"]`)?.getAttribute('data-status')).toBe('READY'),
+    write: (qc: QueryClient, t: Todo) => patchListedTodo(qc, P, t.id, (r: TodoRow): TodoRow => ({ ...r, status: 'READY' })),
+    shown: showsReady,
+  },
+  'a status push from the service': {
+    write: (_: QueryClient, t: Todo) => dispatchMessage({ type: 'project:status', payload: { todoId: t.id, projectId: P, status: 'READY', groupTag: t.groupTag } }),
+    shown: showsReady,
   },
 };
 
@@ -103,16 +114,18 @@ describe('a write into the list for one todo', () => {
     if (!floating) expect(counter.props('TodoRow').length).toBeGreaterThanOrEqual(todos.length);
     const target = todos[2]!;
     counter.reset();
-    act(() => patchListedTodo(queryClient, P, target.id, write));
+    act(() => write(queryClient, target));
     await waitFor(() => shown(target));
+    // What the write asked for again has come too.
+    await waitFor(() => expect(queryClient.isFetching()).toBe(0));
     expect(counter.props('TodoCardRow').map(idOf)).toEqual([target.id]);
     if (!floating) expect(counter.props('TodoRow').map(idOf)).toEqual([target.id]);
     // The sidebar's groups that hold the todo, before and after the write, and none of the others.
     const groupsOf = (props: unknown) => (props as { group: { label: string | null } }).group.label;
-    if (!floating) expect(counter.props('ListedGroup').map(groupsOf).sort()).toEqual(name === 'a status push' ? ['Website'] : ['Research', 'Website']);
+    if (!floating) expect(counter.props('ListedGroup').map(groupsOf).sort()).toEqual(name !== 'a drop into another group' ? ['Website'] : ['Research', 'Website']);
     // The counters follow the list, and the header's filter menu its counts, which a drop keeps.
     expect(counter.counts().get('ActivityCounters')).toBe(1);
-    const beside = name === 'a status push' ? BESIDE_THE_TODO : [...BESIDE_THE_TODO, 'FilterMenu'];
+    const beside = name !== 'a drop into another group' ? BESIDE_THE_TODO : [...BESIDE_THE_TODO, 'FilterMenu'];
     expect(beside.filter((part) => counter.counts().has(part))).toEqual([]);
   });
 });

@@ -1,10 +1,10 @@
 // The project's todos, members and groups as the layout's parts read them.
-import { useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 import type { TodoPage } from '../../lib/api/router';
 import { useInfiniteQuery, useQuery, type InfiniteData } from '@tanstack/react-query';
 import { currentSettings, useAuthStore, useUserSettings } from '../../entities/auth';
 import { agentSettingsListQuery } from '../../entities/agents';
-import { useProjectGroups, useProjectMembers } from '../../entities/projects';
+import { useProjectMembers } from '../../entities/projects';
 import { todoListQuery, useTodoList, type IsSetupAgent, type PeopleSelection } from '../../entities/todos';
 
 const NONE: readonly TodoPage[] = [];
@@ -22,10 +22,11 @@ export function useLoadedTodoCount(projectId: string | null): number | undefined
   return count.isSuccess ? count.data : undefined;
 }
 
+// The groups are not among them: a query read by no one wakes its reader on every change of its
+// state, and a status push asks for the groups again; the sidebar reads them itself.
 export function useBoardData(projectId: string | null) {
   const list = useTodoList(projectId);
   const members = useProjectMembers(projectId);
-  const groups = useProjectGroups(projectId);
   const agents = useQuery(agentSettingsListQuery());
   const settings = useUserSettings();
   const isSetupAgent: IsSetupAgent = useMemo(() => {
@@ -34,17 +35,20 @@ export function useBoardData(projectId: string | null) {
   }, [agents.data]);
   const filters = (settings?.['todoContributorFilter'] ?? {}) as Record<string, string[] | undefined>;
   const people: PeopleSelection = projectId ? filters[projectId] : undefined;
-  return { list, members, groups, isSetupAgent, people };
+  return { list, members, isSetupAgent, people };
 }
 
 // Saves the people filter of one project; `undefined` removes it (everyone).
 export function usePeopleFilterSaver(projectId: string | null) {
   const update = useAuthStore((s) => s.updateUserSettingWithServer);
-  return (next: PeopleSelection) => {
-    if (!projectId) return;
-    const all = { ...((currentSettings()?.['todoContributorFilter'] ?? {}) as Record<string, string[]>) };
-    if (next) all[projectId] = [...next];
-    else delete all[projectId];
-    void update({ todoContributorFilter: all }).catch(() => undefined);
-  };
+  return useCallback(
+    (next: PeopleSelection) => {
+      if (!projectId) return;
+      const all = { ...((currentSettings()?.['todoContributorFilter'] ?? {}) as Record<string, string[]>) };
+      if (next) all[projectId] = [...next];
+      else delete all[projectId];
+      void update({ todoContributorFilter: all }).catch(() => undefined);
+    },
+    [projectId, update],
+  );
 }
