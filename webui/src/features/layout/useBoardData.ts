@@ -1,4 +1,4 @@
-// The project's todos, members and groups as the layout's parts read them.
+// The project's todos and members as the layout's parts read them.
 import { useCallback, useMemo } from 'react';
 import type { TodoPage } from '../../lib/api/router';
 import { useInfiniteQuery, useQuery, type InfiniteData } from '@tanstack/react-query';

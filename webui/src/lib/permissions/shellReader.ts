@@ -1,5 +1,6 @@
 // The shell reader behind approvals: the bash parser and everything that reads its trees, in a
 // chunk of its own that loads on first use, so that the start of the application stays small.
+import { loadOnce } from '../loadOnce';
 import type { CommandPattern } from './commandPattern';
 import type { Decision, MatchContext, PermissionRules } from './rules';
 
@@ -8,15 +9,5 @@ export interface ShellReader {
   decide(rules: PermissionRules, server: string, script: string, ctx?: MatchContext, fallback?: Decision): Decision;
 }
 
-let loading: Promise<ShellReader> | null = null;
-
-export function loadShellReader(): Promise<ShellReader> {
-  loading ??= import('./shellReaderImpl')
-    .then((m): ShellReader => m.shellReader)
-    .catch((e: unknown) => {
-      // A failed chunk load may succeed later; until then every command asks.
-      loading = null;
-      throw e;
-    });
-  return loading;
-}
+// A failed chunk load may succeed later; until then every command asks.
+export const loadShellReader: () => Promise<ShellReader> = loadOnce(() => import('./shellReaderImpl').then((m): ShellReader => m.shellReader));

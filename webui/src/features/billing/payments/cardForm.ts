@@ -1,18 +1,9 @@
 // The card form's code comes in a chunk of its own, fetched beside the provider's script. A fetch
 // that fails (the network dropped while the form opened) is forgotten, as the script's is, so that
 // Retry fetches it again: a lazy component would keep the failure and throw it at the screen.
+import { loadOnce } from '../../../lib/loadOnce';
 import type { CardPayment } from './CardPayment';
 
 export type CardForm = typeof CardPayment;
 
-let loading: Promise<CardForm> | null = null;
-
-export function loadCardForm(): Promise<CardForm> {
-  loading ??= import('./CardPayment')
-    .then((m) => m.CardPayment)
-    .catch((e: unknown) => {
-      loading = null;
-      throw e;
-    });
-  return loading;
-}
+export const loadCardForm: () => Promise<CardForm> = loadOnce(() => import('./CardPayment').then((m) => m.CardPayment));

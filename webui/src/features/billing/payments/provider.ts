@@ -5,6 +5,7 @@
 // retry fetches the script again. Nothing else in the application imports the provider's SDK.
 import type { PaymentIntentResult, Stripe } from '@stripe/stripe-js';
 import { settings } from '../../../lib/api/settings';
+import { loadOnce } from '../../../lib/loadOnce';
 
 export type PaymentProvider = Stripe;
 export type ConfirmResult = PaymentIntentResult;
@@ -39,20 +40,13 @@ function fetchScript(): Promise<void> {
   });
 }
 
-let loading: Promise<PaymentProvider> | null = null;
-
-export function loadPaymentProvider(): Promise<PaymentProvider> {
-  loading ??= fetchScript()
+export const loadPaymentProvider: () => Promise<PaymentProvider> = loadOnce(() =>
+  fetchScript()
     // With the script in place the SDK's loader finds it and only builds the client.
     .then(() => import('@stripe/stripe-js/pure'))
     .then(({ loadStripe }) => loadStripe(settings().PUBLISHABLE_KEY))
     .then((stripe) => {
       if (!stripe) throw new Error('Stripe.js not available');
       return stripe;
-    })
-    .catch((e: unknown) => {
-      loading = null;
-      throw e;
-    });
-  return loading;
-}
+    }),
+);
