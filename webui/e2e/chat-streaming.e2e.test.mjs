@@ -27,22 +27,31 @@ test('under load a streaming turn is drawn as markdown as it grows, and all of i
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 8 });
 
-  const streamed = h.control('chat.streamTurn', { todoId: surveyId, chunks: 150, chunk: '- a **priced** plan with `code`\n', everyMs: 15 });
-  // Sampled as the page draws the turn: how many of its items show as markdown, and how much of
-  // its text has arrived, until all of it is drawn.
-  const samples = [];
-  for (let i = 0; i < 600; i++) {
-    const seen = await page.evaluate(() => {
+  // Every state the page draws of the turn, noted by the page itself as its DOM changes (a poll
+  // from here misses states while the throttled page answers slowly): how many of its items show
+  // as markdown, and how much of its text has arrived.
+  await page.evaluate(() => {
+    const log = document.querySelector('[role="log"]');
+    window.__drawnStates = [];
+    const note = () => {
       const live = [...document.querySelectorAll('[role="log"] article[aria-label="Agent message"]')].at(-1);
       const text = live?.textContent ?? '';
-      return { drawn: live ? live.querySelectorAll('li strong').length : 0, arrived: text.split('priced').length - 1 };
-    });
-    samples.push(seen);
-    if (seen.drawn >= 20 && shots && !samples.shot) {
-      samples.shot = true;
+      const state = { drawn: live ? live.querySelectorAll('li strong').length : 0, arrived: text.split('priced').length - 1 };
+      const last = window.__drawnStates.at(-1);
+      if (!last || last.drawn !== state.drawn || last.arrived !== state.arrived) window.__drawnStates.push(state);
+    };
+    new MutationObserver(note).observe(log, { childList: true, subtree: true, characterData: true });
+  });
+  const streamed = h.control('chat.streamTurn', { todoId: surveyId, chunks: 150, chunk: '- a **priced** plan with `code`\n', everyMs: 15 });
+  let samples = [];
+  let shot = false;
+  for (let i = 0; i < 600; i++) {
+    samples = await page.evaluate(() => window.__drawnStates);
+    if (samples.some((x) => x.drawn >= 20) && shots && !shot) {
+      shot = true;
       await page.screenshot({ path: path.join(shots, 'chat-streaming-1280x800.png') });
     }
-    if (seen.drawn === 150) break;
+    if (samples.at(-1)?.drawn === 150) break;
     await new Promise((r) => setTimeout(r, 40));
   }
   await streamed;
