@@ -64,6 +64,9 @@ test("a machine's own folders are edited from its row, on the edge and on the de
   await page.getByText(/^Failed to update device workspace paths: ./).first().waitFor();
   await deviceOwn.getByRole('button', { name: 'Remove /home/nova/projects/site from nova-laptop' }).click();
   await deviceOwn.getByText('/home/nova/projects/site', { exact: true }).waitFor({ state: 'detached', timeout: scaled(15_000) });
+  // As above, the list drops the folder before the stand-in has the save.
+  const deviceSaved = () => dump().then(({ devices: now }) => now.find((d) => d.id === edge.deviceId).workspacePaths.length === 1);
+  await until(deviceSaved, 'the device saved');
   assert.deepEqual((await dump()).devices.find((d) => d.id === edge.deviceId).workspacePaths, ['/home/nova/projects/launch']);
   await page.context().close();
 });
