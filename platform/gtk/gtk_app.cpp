@@ -462,7 +462,10 @@ class GtkApp : public App {
 
     // A new document in the main view: the listeners of the old one are gone.
     static void on_main_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer data) {
-        if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkApp *>(data)->main_document_replaced();
+        auto *self = static_cast<GtkApp *>(data);
+        if (event == WEBKIT_LOAD_COMMITTED) self->main_document_replaced();
+        if (event == WEBKIT_LOAD_FINISHED)
+            self->dispatch_run_event({RunEventKind::PageLoaded, kMainWindow, 0});
     }
 
     static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {

@@ -1,9 +1,12 @@
 #include "platform/plugins/deep_link.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "base/url_scheme.h"
@@ -36,15 +39,21 @@ namespace {
 
 // The thread a claim runs on, of the lowest priority (which the tools it starts inherit): the
 // desktop's tools are shell scripts that start many processes, and they must not take the
-// processor from the web view's start. Ending the application stops it at once.
+// processor from the web view's start. It waits for the main window's document to have loaded
+// (or for kClaimFallbackMs, should no load ever finish): on a machine of few processors the tools
+// running beside the web process's start delayed the start document by tens of milliseconds.
+// Ending the application stops it at once.
 class ClaimThread {
   public:
+    static constexpr int kClaimFallbackMs = 10000;
+
     ClaimThread() {
-        if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+        if (pipe2(stop_fds_, O_CLOEXEC) != 0) stop_fds_[0] = stop_fds_[1] = -1;
+        if (pipe2(go_fds_, O_CLOEXEC) != 0) go_fds_[0] = go_fds_[1] = -1;
     }
     ~ClaimThread() {
         stop();
-        for (int fd : fds_) {
+        for (int fd : {stop_fds_[0], stop_fds_[1], go_fds_[0], go_fds_[1]}) {
             if (fd >= 0) close(fd);
         }
     }
@@ -52,11 +61,12 @@ class ClaimThread {
     ClaimThread &operator=(const ClaimThread &) = delete;
 
     void start(SchemeClaim claim, Result<std::string> entry) {
-        claim.stop_fd = fds_[0];
-        thread_ = std::thread([claim = std::move(claim), entry = std::move(entry)]() mutable {
+        claim.stop_fd = stop_fds_[0];
+        thread_ = std::thread([this, claim = std::move(claim), entry = std::move(entry)]() mutable {
             // Below the start-up's own work, not below everything else on the machine: at the
             // lowest priority a busy machine starved the desktop tools past their limit.
             (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+            if (!wait_for_go()) return;
             const Status done = run(claim, entry);
             if (!done) {
                 log_warn("quellmoth_platform::deep_link",
@@ -64,12 +74,27 @@ class ClaimThread {
             }
         });
     }
+    // The start document has loaded: the claim may run. Written once, so that a page loading
+    // again and again cannot fill the pipe.
+    void go() {
+        if (go_fds_[1] >= 0 && !went_.exchange(true)) (void)!write(go_fds_[1], "x", 1);
+    }
     void stop() {
-        if (fds_[1] >= 0) (void)!write(fds_[1], "x", 1);
+        if (stop_fds_[1] >= 0) (void)!write(stop_fds_[1], "x", 1);
         if (thread_.joinable()) thread_.join();
     }
 
   private:
+    // False when the application ends first.
+    bool wait_for_go() const {
+        struct pollfd fds[2] = {{stop_fds_[0], POLLIN, 0}, {go_fds_[0], POLLIN, 0}};
+        int r;
+        do {
+            r = poll(fds, 2, kClaimFallbackMs);
+        } while (r < 0 && errno == EINTR);
+        return !(fds[0].revents & POLLIN);
+    }
+
     static Status run(SchemeClaim &claim, const Result<std::string> &entry) {
         char buf[4096];
         const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -82,7 +107,9 @@ class ClaimThread {
         return claim_schemes(claim);
     }
 
-    int fds_[2] = {-1, -1};
+    int stop_fds_[2] = {-1, -1};
+    int go_fds_[2] = {-1, -1};
+    std::atomic<bool> went_{false};
     std::thread thread_;
 };
 
@@ -107,6 +134,7 @@ Plugin deep_link_plugin(std::vector<std::string> start_args, SchemeClaimMode cla
     Plugin p;
     p.name = "deep-link";
     p.on_event = [worker](App &, const RunEvent &e) {
+        if (e.kind == RunEventKind::PageLoaded) worker->go();
         if (e.kind == RunEventKind::Exit) worker->stop();
     };
     p.setup = [start_args = std::move(start_args), claim, worker](App &app) {

@@ -14,6 +14,7 @@ class Window;
 enum class RunEventKind {
     Ready,          // the event loop runs; windows are created next
     WindowClosing,  // a window is about to close (label set)
+    PageLoaded,     // the main window's document has finished loading (label set), each time
     Exit,           // the event loop is ending; the process ends after the callbacks
 };
 

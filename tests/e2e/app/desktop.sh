@@ -74,8 +74,22 @@ stop_app
 grep -q 'Wrote the desktop entry' "$log" && fail "the other copy's entry was rewritten"
 [ "$(cat "$entry")" = "$before" ] || fail "the other copy's entry changed: $(grep Exec "$entry")"
 
-# A desktop tool that fails is logged and the application runs on.
+# The claim's tools wait for the start document: started beside the web view's own start they
+# took the processor from it. Each run of the tools notes whether the document had loaded.
 mkdir -p "$QUELLMOTH_TEST_TMP/bin"
+marks=$QUELLMOTH_TEST_TMP/tool-runs
+printf '#!/bin/sh\nif grep -q "^quellmoth-trace: load-finished " "%s"; then echo loaded; else echo early; fi >>"%s"\nexec %s "$@"\n' \
+    "$QUELLMOTH_TEST_TMP/waiting.err" "$marks" "$(command -v xdg-mime)" >"$QUELLMOTH_TEST_TMP/bin/xdg-mime"
+chmod +x "$QUELLMOTH_TEST_TMP/bin/xdg-mime"
+printf '[Default Applications]\n%s=other.desktop\n' "$mime" >"$XDG_CONFIG_HOME/mimeapps.list"
+: >"$log"
+PATH="$QUELLMOTH_TEST_TMP/bin:$PATH" start_app waiting
+wait_for "$log" 'Made com.quellmoth.desktop.desktop the default handler' 120
+stop_app
+grep -q . "$marks" || fail "the claim ran no xdg-mime"
+grep -q early "$marks" && fail "a desktop tool ran before the start document had loaded"
+
+# A desktop tool that fails is logged and the application runs on.
 printf '#!/bin/sh\necho "no mime database" >&2\nexit 4\n' >"$QUELLMOTH_TEST_TMP/bin/xdg-mime"
 chmod +x "$QUELLMOTH_TEST_TMP/bin/xdg-mime"
 : >"$log"
