@@ -1,9 +1,12 @@
-import { screen } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { cleanup, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Block } from '../../../lib/api/router';
 import { loadShellReader } from '../../../lib/permissions';
 import { renderWithProviders } from '../../../testing/render';
 import { ApprovalRow } from './ApprovalRow';
+
+// A row left drawn keeps its question's timer, which would fire once the test's window is gone.
+afterEach(cleanup);
 
 const bash = (cmd: string) => ({ id: 'b1', type: 'bash', cmd, status: 'AWAITING_APPROVAL' }) as Block;
 
