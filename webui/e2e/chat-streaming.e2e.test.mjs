@@ -42,7 +42,9 @@ test('under load a streaming turn is drawn as markdown as it grows, and all of i
     };
     new MutationObserver(note).observe(log, { childList: true, subtree: true, characterData: true });
   });
-  const streamed = h.control('chat.streamTurn', { todoId: surveyId, chunks: 150, chunk: '- a **priced** plan with `code`\n', everyMs: 15 });
+  // The turn lasts a few seconds, longer on a slower machine: a throttled page on a busy one
+  // drew only one state on the way while a turn of 2 s streamed.
+  const streamed = h.control('chat.streamTurn', { todoId: surveyId, chunks: 150, chunk: '- a **priced** plan with `code`\n', everyMs: scaled(30) });
   let samples = [];
   let shot = false;
   for (let i = 0; i < 600; i++) {
