@@ -62,6 +62,14 @@ int shell_wants_norc(const char *path) {
     return strcasecmp(name, "bash") == 0 || strcasecmp(name, "bash.exe") == 0;
 }
 
+int shell_reads_startup_files(const char *path) {
+    if (shell_wants_norc(path)) return 0;
+    const char *name = file_name(path);
+    if (strcasecmp(name, "sh") != 0 && strcasecmp(name, "dash") != 0) return 1;
+    const char *env = std::getenv("ENV");
+    return env && *env ? 1 : 0;
+}
+
 int shell_is_cmd(const char *path) {
     const char *name = file_name(path);
     return strcasecmp(name, "cmd") == 0 || strcasecmp(name, "cmd.exe") == 0;

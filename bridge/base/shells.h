@@ -12,6 +12,11 @@ const char *shell_find(const char *shell);
 // shell is started with --norc --noprofile.
 int shell_wants_norc(const char *path);
 
+// 1 when the shell, started as the agent starts it (interactive, not a login shell), may run a
+// startup file of the user's: any shell but bash (started with --norc --noprofile) and a POSIX
+// sh or dash while ENV, the only file those read, is unset or empty.
+int shell_reads_startup_files(const char *path);
+
 // 1 when the file name is "cmd" or "cmd.exe", any case (cmd mode of a session).
 int shell_is_cmd(const char *path);
 

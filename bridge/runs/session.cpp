@@ -16,9 +16,16 @@
 #include "bridge/runs/pool.h"
 #include "bridge/runs/start_gate.h"
 
-const char SESSION_POSIX_INIT_LINE[] =
-    "stty -echo 2>/dev/null; PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
+#define POSIX_ECHO_OFF "stty -echo 2>/dev/null; "
+
+const char SESSION_POSIX_INIT_LINE[] = POSIX_ECHO_OFF
+    "PS1=; PS2=; export PAGER=cat GH_PAGER=cat GIT_PAGER=cat "
     "MANPAGER=cat SYSTEMD_PAGER=cat AWS_PAGER=\n";
+
+const char *session_posix_init_line(const char *shell) {
+    if (shell_reads_startup_files(shell)) return SESSION_POSIX_INIT_LINE;
+    return SESSION_POSIX_INIT_LINE + sizeof POSIX_ECHO_OFF - 1;
+}
 
 namespace {
 
@@ -248,7 +255,7 @@ int session_give_shell(run_ctx *ctx, session *s, const char *cwd, int *err) {
             pty_init(&s->pty);
             return -1;
         }
-        const char *init = cmd_mode ? kCmdInitLine : SESSION_POSIX_INIT_LINE;
+        const char *init = cmd_mode ? kCmdInitLine : session_posix_init_line(shell);
         if (pty_write_all(&s->pty, init, std::strlen(init)) != 0) {
             std::fprintf(stderr, "init-line PTY write failed (%s) — aborting spawn\n",
                          std::strerror(errno));

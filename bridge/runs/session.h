@@ -107,6 +107,12 @@ struct run_frames {
 // The first line a fresh POSIX shell is given; the spare pool gives it to its shells too.
 extern const char SESSION_POSIX_INIT_LINE[];
 
+// The first line for a fresh POSIX `shell`: SESSION_POSIX_INIT_LINE, without its stty where the
+// shell runs no startup file of the user's (shell_reads_startup_files). Echo is off before any
+// shell starts (pty_spawn), so only a startup file could turn it back on; elsewhere the stty
+// was a second process start in every run without a spare, the larger part of its latency.
+const char *session_posix_init_line(const char *shell);
+
 struct run_ctx {
     session *sessions;
     int max_sessions;

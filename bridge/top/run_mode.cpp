@@ -9,6 +9,7 @@
 #include "bridge/base/cli.h"
 #include "bridge/base/parse.h"
 #include "bridge/base/secret_arg.h"
+#include "bridge/base/shells.h"
 #include "bridge/base/stop.h"
 #include "bridge/base/version.h"
 #include "bridge/device/creds.h"
@@ -173,7 +174,8 @@ int run_mode(int argc, char **argv, void (*help)()) {
     stop_install();
     policy_load();
     policy_print_status();
-    pool_init(nullptr, SESSION_POSIX_INIT_LINE, std::strlen(SESSION_POSIX_INIT_LINE));
+    const char *spare_init = session_posix_init_line(shell_find(nullptr));
+    pool_init(nullptr, spare_init, std::strlen(spare_init));
 
     bridge_ctx *ctx = static_cast<bridge_ctx *>(std::calloc(1, sizeof(bridge_ctx)));
     if (!ctx) return 1;

@@ -323,6 +323,67 @@ TEST(Dispatch, InputSizesAndDeadlines) {
     EXPECT_NE(fx.output().find("got 4000 zzzz"), std::string::npos) << fx.output();
 }
 
+// Input typed to a waiting command never comes back as an echo, whether or not the shell was
+// given the first line's stty: it is left out only for shells that run no startup file, and a
+// startup file that turns echo on gets it. A stty on PATH notes each call and runs the real one.
+TEST(Dispatch, TypedInputIsNotEchoedWithOrWithoutTheFirstLinesStty) {
+    TempTmpdir tmp;
+    const std::string bin = tmp / "bin", log = tmp / "stty.log", rc = tmp / "rc";
+    std::filesystem::create_directory(bin);
+    {
+        std::FILE *f = std::fopen((bin + "/stty").c_str(), "w");
+        std::fprintf(f, "#!/bin/sh\necho \"$*\" >>'%s'\nexec /usr/bin/stty \"$@\"\n", log.c_str());
+        std::fclose(f);
+        f = std::fopen(rc.c_str(), "w");
+        std::fputs("stty echo\n", f);
+        std::fclose(f);
+    }
+    chmod((bin + "/stty").c_str(), 0755);
+    ASSERT_EQ(symlink("/bin/dash", (bin + "/ksh").c_str()), 0);
+    const std::string path = getenv("PATH");
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    struct echo_case {
+        std::string name, shell, env;  // env: the ENV file, "" for none
+        bool stty;                     // whether the first line runs stty
+    };
+    const echo_case cases[] = {
+        {"bash, no startup file", "/bin/bash", "", false},
+        {"sh without ENV", "/bin/sh", "", false},
+        {"sh whose ENV turns echo on", "/bin/sh", rc, true},
+        {"a shell of another name", bin + "/ksh", "", true},
+    };
+    for (const echo_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log);
+        setenv("BRIDGE_SHELL", c.shell.c_str(), 1);
+        if (c.env.empty()) {
+            unsetenv("ENV");
+        } else {
+            setenv("ENV", c.env.c_str(), 1);
+        }
+        run_fixture fx;
+        fx.dispatch(run_msg("read a; echo \"got $a\"", ",\"timeoutMs\":300"));
+        ASSERT_TRUE(fx.tick_until("step_awaiting_input")) << fx.output();
+        const std::string sid = fx.find("run_started")->session_id;
+        fx.dispatch("{\"type\":\"input\",\"sessionId\":\"" + sid + "\",\"data\":\"" +
+                    b64("typed-secret\n") + "\"}");
+        ASSERT_TRUE(fx.tick_until("step_done")) << fx.output();
+        const std::string out = fx.output();
+        EXPECT_NE(out.find("got typed-secret"), std::string::npos) << out;
+        EXPECT_EQ(out.find("typed-secret"), out.find("got typed-secret") + 4) << out;
+        std::string calls;
+        if (std::FILE *f = std::fopen(log.c_str(), "r")) {
+            char line[64];
+            while (std::fgets(line, sizeof line, f)) calls += line;
+            std::fclose(f);
+        }
+        EXPECT_EQ(calls.find("-echo") != std::string::npos, c.stty) << calls;
+    }
+    unsetenv("ENV");
+    unsetenv("BRIDGE_SHELL");
+    setenv("PATH", path.c_str(), 1);
+}
+
 TEST(Dispatch, NoInputTimesOutWithoutExit) {
     run_fixture fx;
     fx.dispatch(run_msg("echo start; sleep 30", ",\"timeoutMs\":300,\"noInput\":true"));
