@@ -90,6 +90,10 @@ test("the assistant's open panel leaves the board composer's Send clear, at both
   await page.getByRole('button', { name: 'Talk to Corvane' }).click();
   const panel = page.getByRole('region', { name: 'Corvane' });
   await panel.waitFor();
+  // The panel grows upwards while the session starts (its status line comes last): a click on
+  // Close then could land where the button was a moment before.
+  await until(async () => panel.getByRole('textbox', { name: 'Message Corvane' }).isEnabled(), 'the assistant started');
+  await panel.getByRole('status').waitFor();
   for (const [width, height] of [
     [1280, 800],
     [800, 600],
