@@ -341,6 +341,15 @@ TEST(Dispatch, TypedInputIsNotEchoedWithOrWithoutTheFirstLinesStty) {
     chmod((bin + "/stty").c_str(), 0755);
     ASSERT_EQ(symlink("/bin/dash", (bin + "/ksh").c_str()), 0);
     const std::string path = getenv("PATH");
+    // Put back however the test ends: a shell left in BRIDGE_SHELL is gone with the folder.
+    struct restore {
+        std::string path;
+        ~restore() {
+            unsetenv("ENV");
+            unsetenv("BRIDGE_SHELL");
+            setenv("PATH", path.c_str(), 1);
+        }
+    } restore_env{path};
     setenv("PATH", (bin + ":" + path).c_str(), 1);
     struct echo_case {
         std::string name, shell, env;  // env: the ENV file, "" for none
@@ -379,9 +388,6 @@ TEST(Dispatch, TypedInputIsNotEchoedWithOrWithoutTheFirstLinesStty) {
         }
         EXPECT_EQ(calls.find("-echo") != std::string::npos, c.stty) << calls;
     }
-    unsetenv("ENV");
-    unsetenv("BRIDGE_SHELL");
-    setenv("PATH", path.c_str(), 1);
 }
 
 TEST(Dispatch, NoInputTimesOutWithoutExit) {
